@@ -1,0 +1,411 @@
+#include "bdfio.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+long BdfFileSource::read(uint8_t* buffer, size_t size) {
+    size_t n = std::fread(buffer, 1, size, file_);
+    if (n == 0 && std::ferror(file_)) {
+        error_ = std::strerror(errno);
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+long BdfMemorySource::read(uint8_t* buffer, size_t size) {
+    size_t left = bytes_.size() - position_;
+    size_t n = size < left ? size : left;
+    if (n) std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    return static_cast<long>(n);
+}
+
+// ---------------------------------------------------------------------------
+
+struct BdfGzipSource::Inflater {
+    z_stream stream{};
+    bool initialised = false;
+    std::vector<uint8_t> input = std::vector<uint8_t>(65536);
+    ~Inflater() {
+        if (initialised) inflateEnd(&stream);
+    }
+};
+
+BdfGzipSource::BdfGzipSource(BdfSource& inner) : inner_(inner) {}
+BdfGzipSource::~BdfGzipSource() = default;
+
+long BdfGzipSource::probe() {
+    probed_ = true;
+    pending_.resize(2);
+    size_t got = 0;
+    while (got < 2) {
+        long n = inner_.read(pending_.data() + got, 2 - got);
+        if (n < 0) {
+            error_ = inner_.error();
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    pending_.resize(got);
+    compressed_ = got == 2 && pending_[0] == 0x1f && pending_[1] == 0x8b;
+    if (compressed_) {
+        inflater_ = std::make_unique<Inflater>();
+        // 15 + 32: accept gzip and zlib headers, with automatic detection.
+        if (inflateInit2(&inflater_->stream, 15 + 32) != Z_OK) {
+            error_ = "cannot initialise decompression";
+            return -1;
+        }
+        inflater_->initialised = true;
+        std::memcpy(inflater_->input.data(), pending_.data(), got);
+        inflater_->stream.next_in = inflater_->input.data();
+        inflater_->stream.avail_in = static_cast<uInt>(got);
+        pending_.clear();
+    }
+    return 0;
+}
+
+long BdfGzipSource::read(uint8_t* buffer, size_t size) {
+    if (!probed_ && probe() < 0) return -1;
+    if (!compressed_) {
+        if (pending_pos_ < pending_.size()) {
+            size_t n = std::min(size, pending_.size() - pending_pos_);
+            std::memcpy(buffer, pending_.data() + pending_pos_, n);
+            pending_pos_ += n;
+            return static_cast<long>(n);
+        }
+        long n = inner_.read(buffer, size);
+        if (n < 0) error_ = inner_.error();
+        return n;
+    }
+    if (finished_ || size == 0) return 0;
+    z_stream& zs = inflater_->stream;
+    zs.next_out = buffer;
+    zs.avail_out = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    while (zs.avail_out > 0) {
+        if (zs.avail_in == 0) {
+            long n = inner_.read(inflater_->input.data(), inflater_->input.size());
+            if (n < 0) {
+                error_ = inner_.error();
+                return -1;
+            }
+            if (n == 0) {
+                // Truncated stream: hand out what was inflated and stop.
+                finished_ = true;
+                break;
+            }
+            zs.next_in = inflater_->input.data();
+            zs.avail_in = static_cast<uInt>(n);
+        }
+        int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            // Concatenated gzip members are legal; continue with the next one.
+            if (zs.avail_in > 0 && inflateReset(&zs) == Z_OK) continue;
+            uint8_t probe_byte;
+            long n = zs.avail_in ? 0 : inner_.read(&probe_byte, 1);
+            if (n == 1) {
+                inflater_->input[0] = probe_byte;
+                zs.next_in = inflater_->input.data();
+                zs.avail_in = 1;
+                if (inflateReset(&zs) == Z_OK) continue;
+            }
+            finished_ = true;
+            break;
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            error_ = zs.msg ? zs.msg : "corrupt compressed data";
+            finished_ = true;
+            size_t produced = size - zs.avail_out;
+            return produced ? static_cast<long>(produced) : -1;
+        }
+        if (rc == Z_BUF_ERROR && zs.avail_in != 0) {
+            error_ = "corrupt compressed data";
+            finished_ = true;
+            break;
+        }
+    }
+    return static_cast<long>(size - zs.avail_out);
+}
+
+// ---------------------------------------------------------------------------
+
+bool bdfInflateIfCompressed(std::vector<uint8_t>* bytes, std::string* error, size_t limit) {
+    if (bytes->size() < 2 || (*bytes)[0] != 0x1f || (*bytes)[1] != 0x8b) return true;
+    BdfMemorySource raw(*bytes);
+    BdfGzipSource gz(raw);
+    std::vector<uint8_t> out;
+    uint8_t chunk[65536];
+    for (;;) {
+        long n = gz.read(chunk, sizeof chunk);
+        if (n < 0) {
+            if (error) *error = gz.error();
+            return false;
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > limit) {
+            if (error) *error = "decompressed data too large";
+            return false;
+        }
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    if (!gz.error().empty() && out.empty()) {
+        if (error) *error = gz.error();
+        return false;
+    }
+    bytes->swap(out);
+    return true;
+}
+
+bool bdfReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* error,
+                      size_t limit) {
+    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!file) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (file != stdin) std::fclose(file);
+        if (error) *error = "is a directory";
+        return false;
+    }
+    out->clear();
+    uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n == 0) {
+            if (std::ferror(file)) {
+                if (error) *error = std::strerror(errno);
+                ok = false;
+            }
+            break;
+        }
+        if (out->size() + n > limit) {
+            if (error) *error = "file too large";
+            ok = false;
+            break;
+        }
+        out->insert(out->end(), chunk, chunk + n);
+    }
+    if (file != stdin) std::fclose(file);
+    return ok && bdfInflateIfCompressed(out, error, limit);
+}
+
+// ---------------------------------------------------------------------------
+
+bool BdfByteReader::seek(size_t offset) {
+    if (offset > bytes_.size()) {
+        ok_ = false;
+        position_ = bytes_.size();
+        return false;
+    }
+    position_ = offset;
+    return true;
+}
+
+bool BdfByteReader::skip(size_t count) {
+    if (count > remaining()) {
+        ok_ = false;
+        position_ = bytes_.size();
+        return false;
+    }
+    position_ += count;
+    return true;
+}
+
+uint8_t BdfByteReader::u8() {
+    if (position_ >= bytes_.size()) {
+        ok_ = false;
+        return 0;
+    }
+    return bytes_[position_++];
+}
+
+uint16_t BdfByteReader::u16le() {
+    if (!has(2)) {
+        ok_ = false;
+        position_ = bytes_.size();
+        return 0;
+    }
+    uint16_t v = static_cast<uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
+    position_ += 2;
+    return v;
+}
+
+uint16_t BdfByteReader::u16be() {
+    if (!has(2)) {
+        ok_ = false;
+        position_ = bytes_.size();
+        return 0;
+    }
+    uint16_t v = static_cast<uint16_t>((bytes_[position_] << 8) | bytes_[position_ + 1]);
+    position_ += 2;
+    return v;
+}
+
+uint32_t BdfByteReader::u32le() {
+    if (!has(4)) {
+        ok_ = false;
+        position_ = bytes_.size();
+        return 0;
+    }
+    const uint8_t* p = bytes_.data() + position_;
+    position_ += 4;
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+uint32_t BdfByteReader::u32be() {
+    if (!has(4)) {
+        ok_ = false;
+        position_ = bytes_.size();
+        return 0;
+    }
+    const uint8_t* p = bytes_.data() + position_;
+    position_ += 4;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+std::span<const uint8_t> BdfByteReader::bytes(size_t count) {
+    if (!has(count)) {
+        ok_ = false;
+        position_ = bytes_.size();
+        return {};
+    }
+    auto s = bytes_.subspan(position_, count);
+    position_ += count;
+    return s;
+}
+
+BdfByteReader BdfByteReader::sub(size_t offset, size_t length) const {
+    if (offset > bytes_.size() || length > bytes_.size() - offset) {
+        BdfByteReader r;
+        r.ok_ = false;
+        return r;
+    }
+    return BdfByteReader(bytes_.subspan(offset, length));
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::string directoryOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool copyFile(const std::string& from, const std::string& to, std::string* error) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    std::string tmp = to + ".tmpXXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        std::fclose(in);
+        return false;
+    }
+    bool ok = true;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        const char* p = chunk;
+        while (n > 0) {
+            ssize_t w = ::write(fd, p, n);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                break;
+            }
+            p += w;
+            n -= static_cast<size_t>(w);
+        }
+        if (!ok) break;
+    }
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok && std::rename(tmp.c_str(), to.c_str()) != 0) ok = false;
+    if (!ok) {
+        *error = std::strerror(errno ? errno : EIO);
+        unlink(tmp.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                    std::string* error, const std::string& backup) {
+    std::string scratch;
+    if (!error) error = &scratch;
+    std::string tmp = directoryOf(path) + "/.";
+    auto slash = path.rfind('/');
+    tmp += (slash == std::string::npos ? path : path.substr(slash + 1)) + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    // Keep the permissions of the file being replaced, else the usual ones.
+    struct stat st;
+    mode_t mode = 0666;
+    bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
+    fchmod(fd, mode);
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        *error = std::strerror(errno);
+        close(fd);
+        unlink(tmp.c_str());
+        return false;
+    }
+    errno = 0;
+    bool ok = write(file);
+    if (ok && std::fflush(file) != 0) ok = false;
+    if (ok && std::ferror(file)) ok = false;
+    if (ok && fsync(fileno(file)) != 0 && errno != EINVAL) ok = false;
+    int saved = errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        *error = saved ? std::strerror(saved) : "write error";
+        unlink(tmp.c_str());
+        return false;
+    }
+    if (existed && !backup.empty()) {
+        // The backup is made before the rename, so the old contents always
+        // exist under one of the two names.
+        unlink(backup.c_str());
+        if (link(path.c_str(), backup.c_str()) != 0 && !copyFile(path, backup, error)) {
+            *error = "cannot make backup " + backup + ": " + *error;
+            unlink(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        *error = std::strerror(errno);
+        unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
