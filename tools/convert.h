@@ -1,0 +1,138 @@
+// quorvin-convert: the font library on the command line.
+//
+// Input formats, output formats, options and operations are registered by
+// the files that implement them (one static ConvertRegistration each), so
+// that main only parses the command line, reads, applies and writes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bdf.h"
+
+struct ConvertContext;
+
+// One font produced by a reader.  `suffix` extends the output stem when an
+// input yields several fonts ("-16", "-14", "-08" for CP files; the point
+// size for Windows fonts); it is empty for a single font.
+struct ConvertLoadedFont {
+    BdfFontPtr font;
+    std::string suffix;
+};
+
+struct ConvertInputFormat {
+    std::string name;  // shown in messages and --help
+    // Recognises the (already decompressed) bytes: 0 means "not mine"; the
+    // highest score among all formats wins.  `path` is the input's name for
+    // formats that need to open the file themselves (FreeType).
+    std::function<int(std::span<const uint8_t> bytes, const std::string& path)> probe;
+    // Reads the fonts.  Returns false with a message in `error` when the
+    // input cannot be read at all.
+    std::function<bool(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
+                       std::vector<ConvertLoadedFont>* fonts, std::string* error)>
+        load;
+    // Prints what the input holds (--list); may be empty.
+    std::function<bool(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
+                       std::FILE* out, std::string* error)>
+        list;
+};
+
+struct ConvertOutputFormat {
+    std::vector<std::string> extensions;  // with the dot: ".bdf"
+    std::string description;
+    // Writes one font; false on a write error or when the font cannot be
+    // written in this format (message in `error`).
+    std::function<bool(ConvertContext& ctx, BdfFont& font, std::FILE* file, std::string* error)>
+        write;
+};
+
+// An operation queued by an option, applied to every loaded font in the
+// order the options were given.  Returns false (with a message) when it
+// failed; a refusal that leaves the font unchanged returns true after
+// saying so through ctx.warn().
+using ConvertOperation = std::function<bool(ConvertContext& ctx, BdfFont& font, std::string* error)>;
+
+struct ConvertOption {
+    std::vector<std::string> names;  // "-nm", "--range"
+    std::string argument;            // empty: takes no argument; else its placeholder
+    std::string help;
+    // Handles the option when it appears; false means a usage error (with
+    // a message in `error`).
+    std::function<bool(ConvertContext& ctx, const std::string& argument, std::string* error)> handle;
+};
+
+struct ConvertContext {
+    BdfOptions options = bdfDefaultOptions();
+    bool quiet = false;
+    std::string program = "quorvin-convert";
+    std::string input_path;
+    std::string output_path;
+
+    // The code range that following operations act on (--range, --unencoded).
+    bool has_range = false;
+    long range_start = 0;
+    long range_end = BDF_MAX_CODE;
+    bool unencoded = false;
+
+    // Settings of format-specific options, by option name without dashes
+    // ("face", "platform", "psf-mode").
+    std::map<std::string, std::string> settings;
+    bool list_only = false;
+
+    std::vector<ConvertOperation> operations;
+
+    // Replaces reading INPUT (for sources that are not files, such as
+    // --server-font).  When set, INPUT is not taken from the command line.
+    std::function<bool(ConvertContext& ctx, std::vector<ConvertLoadedFont>* fonts,
+                       std::string* error)>
+        input_override;
+
+    // A message on standard error prefixed with the program name.
+    void warn(const std::string& text) const;
+    // The setting, or `fallback` when not given.
+    std::string setting(const std::string& key, const std::string& fallback = {}) const {
+        auto it = settings.find(key);
+        return it == settings.end() ? fallback : it->second;
+    }
+};
+
+class ConvertRegistry {
+public:
+    static ConvertRegistry& instance();
+
+    void addInput(ConvertInputFormat format) { inputs_.push_back(std::move(format)); }
+    void addOutput(ConvertOutputFormat format) { outputs_.push_back(std::move(format)); }
+    void addOption(ConvertOption option) { options_.push_back(std::move(option)); }
+
+    const std::vector<ConvertInputFormat>& inputs() const { return inputs_; }
+    const std::vector<ConvertOutputFormat>& outputs() const { return outputs_; }
+    const std::vector<ConvertOption>& options() const { return options_; }
+
+    const ConvertOption* findOption(const std::string& name) const;
+    const ConvertOutputFormat* findOutput(const std::string& path) const;
+    // The input format with the highest probe score, or null.
+    const ConvertInputFormat* detectInput(std::span<const uint8_t> bytes,
+                                          const std::string& path) const;
+
+private:
+    std::vector<ConvertInputFormat> inputs_;
+    std::vector<ConvertOutputFormat> outputs_;
+    std::vector<ConvertOption> options_;
+};
+
+// Runs `register_` once at program start: one per implementing file.
+struct ConvertRegistration {
+    explicit ConvertRegistration(void (*register_)(ConvertRegistry&)) {
+        register_(ConvertRegistry::instance());
+    }
+};
+
+// Parses a code ("65", "0x41", "U+0041") or a range "A-B" (a single code
+// gives A-A).  False when the text is not one.
+bool convertParseCode(const std::string& text, long* code);
+bool convertParseRange(const std::string& text, long* start, long* end);
