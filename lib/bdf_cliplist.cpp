@@ -1,0 +1,231 @@
+#include "bdf_cliplist.h"
+
+#include <algorithm>
+
+#include "bdfio.h"
+
+namespace {
+
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+// Rows of a box as sent on the wire; negative when the box is inconsistent.
+long wireHeight(const BdfBBX& bbx) { return long(bbx.ascent) + long(bbx.descent); }
+
+long wireBitmapSize(const BdfBBX& bbx, uint32_t bpp) {
+    long height = wireHeight(bbx);
+    if (height < 0) return -1;
+    return long(bdfRowBytes(bbx.width, bpp)) * height;
+}
+
+class Writer {
+public:
+    explicit Writer(std::vector<uint8_t>* out) : out_(out) {}
+    void u16(uint32_t v) {
+        out_->push_back(uint8_t(v >> 8));
+        out_->push_back(uint8_t(v));
+    }
+    void s16(int32_t v) { u16(uint16_t(int16_t(v))); }
+    void s32(int32_t v) {
+        uint32_t u = uint32_t(v);
+        out_->push_back(uint8_t(u >> 24));
+        out_->push_back(uint8_t(u >> 16));
+        out_->push_back(uint8_t(u >> 8));
+        out_->push_back(uint8_t(u));
+    }
+    void bytes(const uint8_t* data, size_t n) { out_->insert(out_->end(), data, data + n); }
+    void zeros(size_t n) { out_->insert(out_->end(), n, 0); }
+
+private:
+    std::vector<uint8_t>* out_;
+};
+
+}  // namespace
+
+size_t bdfGlyphListEncodedSize(const BdfGlyphList& list, std::string* error) {
+    if (list.glyphs.size() > 0xFFFF) {
+        setError(error, "too many glyphs for the clipboard (" + std::to_string(list.glyphs.size()) +
+                            ", at most 65535)");
+        return 0;
+    }
+    if (list.bpp != 1 && list.bpp != 2 && list.bpp != 4) {
+        setError(error, "bits per pixel " + std::to_string(list.bpp) + " cannot be sent");
+        return 0;
+    }
+    size_t total = BDF_CLIPLIST_HEADER_SIZE;
+    for (const BdfGlyph& g : list.glyphs) {
+        size_t name_length = g.name.empty() ? 0 : g.name.size() + 1;
+        if (name_length > 0xFFFF) {
+            setError(error, "glyph " + std::to_string(g.encoding) + ": name too long");
+            return 0;
+        }
+        long bitmap_size = wireBitmapSize(g.bbx, list.bpp);
+        if (bitmap_size < 0 || bitmap_size > long(BDF_MAX_BITMAP_SIZE)) {
+            setError(error, "glyph " + std::to_string(g.encoding) + ": bitmap does not fit");
+            return 0;
+        }
+        if (g.unicode.size() > 0xFFFF) {
+            setError(error, "glyph " + std::to_string(g.encoding) + ": mapping too long");
+            return 0;
+        }
+        total += BDF_CLIPLIST_GLYPH_HEAD_SIZE + name_length + size_t(bitmap_size) + 2 +
+                 g.unicode.size();
+    }
+    return total;
+}
+
+bool bdfEncodeGlyphList(const BdfGlyphList& list, std::vector<uint8_t>* out, std::string* error) {
+    out->clear();
+    size_t total = bdfGlyphListEncodedSize(list, error);
+    if (total == 0) return false;
+    out->reserve(total);
+    Writer w(out);
+    w.u16(list.bpp);
+    w.s32(list.start);
+    w.s32(list.end);
+    w.u16(uint32_t(list.glyphs.size()));
+    w.u16(list.bbx.width);
+    w.s16(list.bbx.x_offset);
+    w.s16(list.bbx.ascent);
+    w.s16(list.bbx.descent);
+    for (const BdfGlyph& g : list.glyphs) {
+        size_t name_length = g.name.empty() ? 0 : g.name.size() + 1;
+        size_t bitmap_size = size_t(wireBitmapSize(g.bbx, list.bpp));
+        w.s32(g.encoding);
+        w.u16(g.dwidth);
+        w.u16(uint32_t(name_length));
+        w.u16(g.bbx.width);
+        w.s16(g.bbx.x_offset);
+        w.s16(g.bbx.ascent);
+        w.s16(g.bbx.descent);
+        if (name_length) {
+            w.bytes(reinterpret_cast<const uint8_t*>(g.name.data()), g.name.size());
+            w.zeros(1);
+        }
+        size_t have = std::min(bitmap_size, g.bitmap.size());
+        w.bytes(g.bitmap.data(), have);
+        w.zeros(bitmap_size - have);
+        w.u16(uint32_t(g.unicode.size()));
+        w.bytes(g.unicode.data(), g.unicode.size());
+    }
+    return true;
+}
+
+namespace {
+
+// Reads the four box fields the format carries and derives the other two.
+// False when the derived values do not fit the model's 16-bit fields.
+bool readBox(BdfByteReader& r, BdfBBX* bbx) {
+    bbx->width = r.u16be();
+    bbx->x_offset = r.s16be();
+    bbx->ascent = r.s16be();
+    bbx->descent = r.s16be();
+    long height = long(bbx->ascent) + long(bbx->descent);
+    if (height < 0 || height > 0xFFFF || bbx->descent == INT16_MIN) return false;
+    bbx->height = uint16_t(height);
+    bbx->y_offset = int16_t(-bbx->descent);
+    return true;
+}
+
+}  // namespace
+
+bool bdfDecodeGlyphList(std::span<const uint8_t> bytes, BdfGlyphList* list, std::string* error) {
+    BdfByteReader r(bytes);
+    if (!r.has(BDF_CLIPLIST_HEADER_SIZE)) {
+        setError(error, "clipboard data shorter than its header (" + std::to_string(bytes.size()) +
+                            " bytes)");
+        return false;
+    }
+    BdfGlyphList decoded;
+    decoded.bpp = r.u16be();
+    decoded.start = r.s32be();
+    decoded.end = r.s32be();
+    uint32_t count = r.u16be();
+    if (!readBox(r, &decoded.bbx)) {
+        setError(error, "clipboard list box is inconsistent");
+        return false;
+    }
+    if (decoded.bpp != 1 && decoded.bpp != 2 && decoded.bpp != 4) {
+        setError(error, "clipboard list has " + std::to_string(decoded.bpp) + " bits per pixel");
+        return false;
+    }
+    if (decoded.start < 0 || decoded.end < decoded.start || decoded.end > BDF_MAX_CODE) {
+        setError(error, "clipboard range " + std::to_string(decoded.start) + ".." +
+                            std::to_string(decoded.end) + " is not inside 0..65535");
+        return false;
+    }
+    if (count > uint32_t(decoded.end - decoded.start) + 1) {
+        setError(error, "clipboard holds more glyphs than its range has codes");
+        return false;
+    }
+    // Every glyph takes at least its head and the mapping length, so the
+    // count can be checked against the size before anything is allocated.
+    if (size_t(count) * (BDF_CLIPLIST_GLYPH_HEAD_SIZE + 2) > r.remaining()) {
+        setError(error, "clipboard announces " + std::to_string(count) +
+                            " glyphs but is too short for them");
+        return false;
+    }
+    decoded.glyphs.resize(count);
+    long previous = long(decoded.start) - 1;
+    for (uint32_t i = 0; i < count; ++i) {
+        BdfGlyph& g = decoded.glyphs[i];
+        if (!r.has(BDF_CLIPLIST_GLYPH_HEAD_SIZE)) {
+            setError(error, "clipboard glyph " + std::to_string(i) + " is cut short");
+            return false;
+        }
+        g.encoding = r.s32be();
+        g.dwidth = r.u16be();
+        uint32_t name_length = r.u16be();
+        if (!readBox(r, &g.bbx)) {
+            setError(error, "clipboard glyph " + std::to_string(i) + " has an inconsistent box");
+            return false;
+        }
+        if (g.encoding <= previous || g.encoding > decoded.end) {
+            setError(error, "clipboard glyph code " + std::to_string(g.encoding) +
+                                " is out of order or outside the range");
+            return false;
+        }
+        previous = g.encoding;
+        if (name_length > 0) {
+            auto name = r.bytes(name_length);
+            if (!r.ok()) {
+                setError(error, "clipboard glyph " + std::to_string(g.encoding) +
+                                    ": name runs past the end");
+                return false;
+            }
+            if (name[name_length - 1] != 0) {
+                setError(error, "clipboard glyph " + std::to_string(g.encoding) +
+                                    ": name is not terminated");
+                return false;
+            }
+            // A name stops at its first NUL, as a C string would.
+            size_t n = 0;
+            while (name[n] != 0) ++n;
+            g.name.assign(reinterpret_cast<const char*>(name.data()), n);
+        }
+        size_t bitmap_size = size_t(bdfRowBytes(g.bbx.width, decoded.bpp)) * g.bbx.height;
+        if (bitmap_size > BDF_MAX_BITMAP_SIZE) {
+            setError(error, "clipboard glyph " + std::to_string(g.encoding) +
+                                ": bitmap larger than 65535 bytes");
+            return false;
+        }
+        auto bitmap = r.bytes(bitmap_size);
+        uint32_t mapping_length = r.u16be();
+        auto mapping = r.bytes(mapping_length);
+        if (!r.ok()) {
+            setError(error, "clipboard glyph " + std::to_string(g.encoding) +
+                                ": data runs past the end");
+            return false;
+        }
+        g.bitmap.assign(bitmap.begin(), bitmap.end());
+        g.unicode.assign(mapping.begin(), mapping.end());
+    }
+    if (r.remaining() != 0) {
+        setError(error, "clipboard data has " + std::to_string(r.remaining()) +
+                            " bytes after its last glyph");
+        return false;
+    }
+    *list = std::move(decoded);
+    return true;
+}

@@ -1,0 +1,47 @@
+// The FONTGRID_GLYPHLIST wire format: one BdfGlyphList serialized as bytes,
+// the content of the FONTGRID_CLIPBOARD property that font grids of every
+// running editor exchange.  Pure functions, no display: the property may
+// come from any X client, so the decoder checks every count and length
+// against the bytes it was given.
+//
+// All integers big-endian, signed ones two's complement.
+//   header (20): bpp u16, start s32, end s32, glyph count u16,
+//                box width u16, box x offset s16, box ascent s16, box descent s16
+//   per glyph:   encoding s32, dwidth u16, name length L u16 (with NUL, 0: no name),
+//                width u16, x offset s16, ascent s16, descent s16,
+//                name (L), bitmap (B = row bytes * (ascent + descent)),
+//                mapping length M u16, mapping (M)
+// Height and y offset are not sent (height = ascent + descent, y offset =
+// -descent); swidth is not sent and arrives as 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bdf.h"
+
+constexpr size_t BDF_CLIPLIST_HEADER_SIZE = 20;
+constexpr size_t BDF_CLIPLIST_GLYPH_HEAD_SIZE = 16;
+
+// Number of bytes the list takes on the wire, or 0 when it cannot be
+// represented (more than 65535 glyphs, a name or mapping longer than the
+// 16-bit lengths allow, a bitmap beyond 65535 bytes, a negative height).
+size_t bdfGlyphListEncodedSize(const BdfGlyphList& list, std::string* error = nullptr);
+
+// Serializes the list.  Returns false (and leaves `out` empty) when the list
+// does not fit the format; `error` then says why.  A glyph whose bitmap is
+// shorter than its box asks for is padded with zero bytes, a longer one is
+// cut, so that the bytes always agree with the box.
+bool bdfEncodeGlyphList(const BdfGlyphList& list, std::vector<uint8_t>* out,
+                        std::string* error = nullptr);
+
+// Reads a serialized list.  The bytes must be exactly one well-formed list:
+// bpp 1, 2 or 4; 0 <= start <= end <= 65535; glyph codes strictly ascending
+// inside start..end; every length inside the data; no bytes left over.
+// On success `list` is replaced by the decoded list; on failure it is left
+// untouched, false is returned and `error` names the first fault.
+bool bdfDecodeGlyphList(std::span<const uint8_t> bytes, BdfGlyphList* list,
+                        std::string* error = nullptr);

@@ -1,0 +1,313 @@
+// The FONTGRID_GLYPHLIST wire format on its own: exact bytes, round trips,
+// the limits of the 16-bit fields, and a decoder that must refuse every
+// malformed or hostile property without touching the list it was given.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "bdf_cliplist.h"
+
+namespace {
+
+BdfBBX box(int width, int x_offset, int ascent, int descent) {
+    BdfBBX b;
+    b.width = uint16_t(width);
+    b.height = uint16_t(ascent + descent);
+    b.x_offset = int16_t(x_offset);
+    b.y_offset = int16_t(-descent);
+    b.ascent = int16_t(ascent);
+    b.descent = int16_t(descent);
+    return b;
+}
+
+BdfGlyph glyph(int32_t code, const std::string& name, BdfBBX bbx, uint16_t bpp,
+               uint16_t dwidth = 8) {
+    BdfGlyph g;
+    g.encoding = code;
+    g.name = name;
+    g.dwidth = dwidth;
+    g.bbx = bbx;
+    g.bitmap.resize(bdfRowBytes(bbx.width, bpp) * bbx.height);
+    for (size_t i = 0; i < g.bitmap.size(); ++i) g.bitmap[i] = uint8_t(i * 37 + code);
+    return g;
+}
+
+// The list a copy of 0x41..0x43 makes from a font holding "A" (8 wide,
+// ascent 8, descent 0) and 0x43.
+BdfGlyphList sampleList() {
+    BdfGlyphList list;
+    list.bpp = 1;
+    list.start = 0x41;
+    list.end = 0x43;
+    list.bbx = box(9, 0, 8, 1);
+    list.glyphs.push_back(glyph(0x41, "A", box(8, 0, 8, 0), 1));
+    list.glyphs.push_back(glyph(0x43, "C", box(9, 0, 7, 1), 1, 9));
+    list.glyphs.back().unicode = {0x00, 0x43, 0xFF, 0xFF};
+    return list;
+}
+
+std::vector<uint8_t> encode(const BdfGlyphList& list) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(bdfEncodeGlyphList(list, &bytes, &error)) << error;
+    return bytes;
+}
+
+void expectSameList(const BdfGlyphList& a, const BdfGlyphList& b) {
+    EXPECT_EQ(a.bpp, b.bpp);
+    EXPECT_EQ(a.start, b.start);
+    EXPECT_EQ(a.end, b.end);
+    EXPECT_EQ(a.bbx, b.bbx);
+    ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+    for (size_t i = 0; i < a.glyphs.size(); ++i) {
+        const BdfGlyph& x = a.glyphs[i];
+        const BdfGlyph& y = b.glyphs[i];
+        EXPECT_EQ(x.encoding, y.encoding);
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.dwidth, y.dwidth);
+        EXPECT_EQ(y.swidth, 0) << "swidth is not carried";
+        EXPECT_EQ(x.bbx, y.bbx);
+        EXPECT_EQ(x.bitmap, y.bitmap);
+        EXPECT_EQ(x.unicode, y.unicode);
+    }
+}
+
+}  // namespace
+
+TEST(ClipList, ExactBytesOfASmallList) {
+    std::vector<uint8_t> bytes = encode(sampleList());
+    // Header: bpp 1, start 0x41, end 0x43, 2 glyphs, box 9 wide, x 0, ascent 8, descent 1.
+    const std::vector<uint8_t> header = {0, 1, 0, 0, 0, 0x41, 0, 0, 0, 0x43,
+                                         0, 2, 0, 9, 0, 0,    0, 8, 0, 1};
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20), header);
+    // First glyph: 16-byte head, "A\0", 8 rows of one byte, mapping length 0.
+    const std::vector<uint8_t> head = {0, 0, 0, 0x41, 0, 8, 0, 2, 0, 8, 0, 0, 0, 8, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 20, bytes.begin() + 36), head);
+    EXPECT_EQ(bytes[36], 'A');
+    EXPECT_EQ(bytes[37], 0);
+    size_t second = 20 + 16 + 2 + 8 + 2;
+    EXPECT_EQ(bytes[second - 2], 0);
+    EXPECT_EQ(bytes[second - 1], 0);
+    // Second glyph: 9 wide gives two bytes per row, 8 rows, then 4 mapping bytes.
+    EXPECT_EQ(bytes[second + 3], 0x43);
+    EXPECT_EQ(bytes.size(), second + 16 + 2 + 16 + 2 + 4);
+    EXPECT_EQ(bytes.size(), bdfGlyphListEncodedSize(sampleList()));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()),
+              (std::vector<uint8_t>{0x00, 0x43, 0xFF, 0xFF}));
+}
+
+TEST(ClipList, NegativeFieldsAreTwosComplementBigEndian) {
+    BdfGlyphList list;
+    list.bpp = 2;
+    list.start = 7;
+    list.end = 7;
+    list.bbx = box(3, -2, -1, 4);
+    list.glyphs.push_back(glyph(7, "", box(3, -2, -1, 4), 2));
+    std::vector<uint8_t> bytes = encode(list);
+    EXPECT_EQ(bytes[14], 0xFF);  // x offset -2
+    EXPECT_EQ(bytes[15], 0xFE);
+    EXPECT_EQ(bytes[16], 0xFF);  // ascent -1
+    EXPECT_EQ(bytes[17], 0xFF);
+    EXPECT_EQ(bytes[20 + 6], 0);  // no name: length 0
+    EXPECT_EQ(bytes[20 + 7], 0);
+    BdfGlyphList back;
+    ASSERT_TRUE(bdfDecodeGlyphList(bytes, &back));
+    expectSameList(list, back);
+    EXPECT_EQ(back.glyphs[0].bbx.y_offset, -4);
+    EXPECT_EQ(back.glyphs[0].bbx.height, 3);
+}
+
+TEST(ClipList, RoundTripsEveryDepthNamesAndMappings) {
+    for (uint16_t bpp : {1, 2, 4}) {
+        BdfGlyphList list;
+        list.bpp = bpp;
+        list.start = 100;
+        list.end = 65535;
+        list.bbx = box(13, -1, 11, 3);
+        list.glyphs.push_back(glyph(100, "uni0064", box(13, -1, 11, 3), bpp));
+        list.glyphs.push_back(glyph(2000, "", box(0, 0, 0, 0), bpp));
+        list.glyphs.push_back(glyph(65535, "last", box(5, 2, 4, 0), bpp));
+        list.glyphs[2].unicode.assign(300, 0xAB);
+        BdfGlyphList back;
+        std::string error;
+        ASSERT_TRUE(bdfDecodeGlyphList(encode(list), &back, &error)) << error;
+        expectSameList(list, back);
+    }
+    BdfGlyphList empty;
+    empty.start = 5;
+    empty.end = 9;
+    BdfGlyphList back;
+    ASSERT_TRUE(bdfDecodeGlyphList(encode(empty), &back));
+    EXPECT_EQ(back.glyphs.size(), 0u);
+    EXPECT_EQ(back.start, 5);
+    EXPECT_EQ(back.end, 9);
+}
+
+TEST(ClipList, BitmapBytesFollowTheBoxNotTheBuffer) {
+    BdfGlyphList list = sampleList();
+    list.glyphs[0].bitmap.resize(3);    // short: padded with zeros
+    list.glyphs[1].bitmap.resize(100);  // long: cut to 16 bytes
+    BdfGlyphList back;
+    ASSERT_TRUE(bdfDecodeGlyphList(encode(list), &back));
+    ASSERT_EQ(back.glyphs[0].bitmap.size(), 8u);
+    EXPECT_EQ(back.glyphs[0].bitmap[2], list.glyphs[0].bitmap[2]);
+    EXPECT_EQ(back.glyphs[0].bitmap[7], 0);
+    EXPECT_EQ(back.glyphs[1].bitmap.size(), 16u);
+}
+
+TEST(ClipList, EncoderRefusesWhatTheFormatCannotHold) {
+    struct Case {
+        const char* what;
+        void (*spoil)(BdfGlyphList&);
+    } cases[] = {
+        {"65536 glyphs",
+         [](BdfGlyphList& l) {
+             l.start = 0;
+             l.end = 65535;
+             l.glyphs.resize(65536);
+             for (int i = 0; i < 65536; ++i) l.glyphs[i].encoding = i;
+         }},
+        {"name of 65535 bytes", [](BdfGlyphList& l) { l.glyphs[0].name.assign(65535, 'n'); }},
+        {"mapping of 65536 bytes", [](BdfGlyphList& l) { l.glyphs[0].unicode.resize(65536); }},
+        {"bitmap beyond 65535 bytes",
+         [](BdfGlyphList& l) { l.glyphs[0].bbx = box(4000, 0, 200, 0); }},
+        {"negative height", [](BdfGlyphList& l) { l.glyphs[0].bbx = box(4, 0, -5, 2); }},
+        {"bpp 3", [](BdfGlyphList& l) { l.bpp = 3; }},
+    };
+    for (const Case& c : cases) {
+        BdfGlyphList list = sampleList();
+        c.spoil(list);
+        std::vector<uint8_t> bytes = {1, 2, 3};
+        std::string error;
+        EXPECT_FALSE(bdfEncodeGlyphList(list, &bytes, &error)) << c.what;
+        EXPECT_TRUE(bytes.empty()) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(bdfGlyphListEncodedSize(list), 0u) << c.what;
+    }
+    // The largest name that fits: 65534 bytes plus its NUL.
+    BdfGlyphList list = sampleList();
+    list.glyphs[0].name.assign(65534, 'n');
+    BdfGlyphList back;
+    ASSERT_TRUE(bdfDecodeGlyphList(encode(list), &back));
+    EXPECT_EQ(back.glyphs[0].name.size(), 65534u);
+}
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v >> 8);
+    b[at + 1] = uint8_t(v);
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    put16(b, at, v >> 16);
+    put16(b, at + 2, v & 0xFFFF);
+}
+
+}  // namespace
+
+TEST(ClipList, DecoderRefusesMalformedDataAndKeepsTheOldList) {
+    const std::vector<uint8_t> good = encode(sampleList());
+    const size_t g0 = 20, g1 = 20 + 28;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    auto spoiled = [&](const char* what, auto change) {
+        std::vector<uint8_t> b = good;
+        change(b);
+        cases.push_back({what, b});
+    };
+    cases.push_back({"empty", {}});
+    cases.push_back({"header only half", std::vector<uint8_t>(good.begin(), good.begin() + 10)});
+    spoiled("one byte left over", [](auto& b) { b.push_back(0); });
+    spoiled("bpp 0", [](auto& b) { put16(b, 0, 0); });
+    spoiled("bpp 8", [](auto& b) { put16(b, 0, 8); });
+    spoiled("negative start", [](auto& b) { put32(b, 2, 0xFFFFFFFF); });
+    spoiled("end below start", [](auto& b) { put32(b, 6, 0x40); });
+    spoiled("end above 65535", [](auto& b) { put32(b, 6, 0x10000); });
+    spoiled("count one too many", [](auto& b) { put16(b, 10, 3); });
+    spoiled("count one too few", [](auto& b) { put16(b, 10, 1); });
+    spoiled("count 65535 on small data", [&](auto& b) {
+        put32(b, 2, 0);
+        put32(b, 6, 65535);
+        put16(b, 10, 65535);
+    });
+    spoiled("list box with negative height", [](auto& b) { put16(b, 16, 0xFFF0); });
+    spoiled("glyph code below the range", [&](auto& b) { put32(b, g0, 0x40); });
+    spoiled("glyph code above the range", [&](auto& b) { put32(b, g1, 0x44); });
+    spoiled("codes not ascending", [&](auto& b) { put32(b, g1, 0x41); });
+    spoiled("name length past the end", [&](auto& b) { put16(b, g0 + 6, 60000); });
+    spoiled("name without NUL", [&](auto& b) { b[g0 + 17] = 'x'; });
+    spoiled("glyph taller than its data", [&](auto& b) { put16(b, g0 + 12, 9); });
+    spoiled("glyph wider than its data", [&](auto& b) { put16(b, g0 + 8, 9); });
+    spoiled("glyph with negative height", [&](auto& b) { put16(b, g0 + 12, 0x8000); });
+    spoiled("bitmap larger than 65535 bytes", [&](auto& b) {
+        put16(b, g0 + 8, 0xFFFF);
+        put16(b, g0 + 12, 0x7FFF);
+    });
+    spoiled("mapping length past the end", [&](auto& b) { put16(b, b.size() - 6, 5); });
+    spoiled("descent -32768", [&](auto& b) {
+        put16(b, g0 + 12, 0x7FFF);
+        put16(b, g0 + 14, 0x8000);
+    });
+
+    for (const Case& c : cases) {
+        BdfGlyphList list = sampleList();
+        list.start = 1234;
+        std::string error;
+        EXPECT_FALSE(bdfDecodeGlyphList(c.bytes, &list, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(list.start, 1234) << c.what << ": the old list must survive";
+        EXPECT_EQ(list.glyphs.size(), 2u) << c.what;
+    }
+}
+
+TEST(ClipList, EveryTruncationIsRefused) {
+    // A property read stops at some unit boundary; any prefix of a list is
+    // malformed, whatever the cut.
+    BdfGlyphList list = sampleList();
+    list.glyphs[0].name = "a-longer-glyph-name";
+    const std::vector<uint8_t> good = encode(list);
+    for (size_t n = 0; n < good.size(); ++n) {
+        BdfGlyphList out;
+        EXPECT_FALSE(bdfDecodeGlyphList(std::span(good.data(), n), &out)) << n << " bytes";
+    }
+}
+
+TEST(ClipList, RandomDamageNeverBreaksTheInvariants) {
+    std::mt19937 rng(5);
+    BdfGlyphList base = sampleList();
+    base.bpp = 4;
+    base.glyphs[0] = glyph(0x41, "A", box(8, 0, 8, 0), 4);
+    base.glyphs[1] = glyph(0x43, "C", box(9, 0, 7, 1), 4);
+    const std::vector<uint8_t> good = encode(base);
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<uint8_t> b = good;
+        int changes = 1 + int(rng() % 4);
+        for (int i = 0; i < changes; ++i) b[rng() % b.size()] = uint8_t(rng());
+        if (rng() % 4 == 0) b.resize(rng() % (b.size() + 8), 0x7F);
+        BdfGlyphList out;
+        if (!bdfDecodeGlyphList(b, &out)) continue;
+        ++accepted;
+        ASSERT_TRUE(out.bpp == 1 || out.bpp == 2 || out.bpp == 4);
+        ASSERT_LE(0, out.start);
+        ASSERT_LE(out.start, out.end);
+        ASSERT_LE(out.end, 65535);
+        long previous = long(out.start) - 1;
+        for (const BdfGlyph& g : out.glyphs) {
+            ASSERT_GT(g.encoding, previous);
+            ASSERT_LE(g.encoding, out.end);
+            previous = g.encoding;
+            ASSERT_EQ(g.bitmap.size(), bdfRowBytes(g.bbx.width, out.bpp) * g.bbx.height);
+            ASSERT_EQ(g.bbx.height, g.bbx.ascent + g.bbx.descent);
+        }
+        // What was accepted encodes back to the same bytes.
+        std::vector<uint8_t> again;
+        ASSERT_TRUE(bdfEncodeGlyphList(out, &again));
+        ASSERT_EQ(again, b);
+    }
+    EXPECT_GT(accepted, 0) << "some harmless changes (bitmap bytes) must decode";
+}
