@@ -1,0 +1,476 @@
+// PSF1/PSF2 reading, PSF2 and Unicode-map writing, and the text form of
+// glyph mappings.
+#include "bdfpsf.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "bdfio.h"
+
+namespace {
+
+constexpr uint8_t kSequenceMark = 0xFE;
+constexpr uint8_t kEntryEnd = 0xFF;
+constexpr size_t kPsf2HeaderSize = 32;
+constexpr uint32_t kPsfResolution = 72;
+
+// Continuation bytes that follow a lead byte, or -1 when the byte cannot
+// start a character.
+int continuationCount(uint8_t lead) {
+    if (lead < 0x80) return 0;
+    if (lead < 0xC0) return -1;
+    if (lead < 0xE0) return 1;
+    if (lead < 0xF0) return 2;
+    if (lead < 0xF8) return 3;
+    return -1;
+}
+
+bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// Decodes the character at `pos`; returns its length, or 0 when it is
+// malformed or cut off by the end of the bytes.
+size_t decodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_t* code) {
+    uint8_t lead = bytes[pos];
+    int follow = continuationCount(lead);
+    if (follow < 0 || bytes.size() - pos < size_t(follow) + 1) return 0;
+    static constexpr uint8_t kLeadMask[] = {0x7F, 0x1F, 0x0F, 0x07};
+    uint32_t value = lead & kLeadMask[follow];
+    for (int k = 1; k <= follow; ++k) {
+        uint8_t b = bytes[pos + k];
+        if (!isContinuation(b)) return 0;
+        value = (value << 6) | (b & 0x3F);
+    }
+    *code = value;
+    return size_t(follow) + 1;
+}
+
+void report(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
+            int32_t maximum) {
+    if (!callback) return;
+    BdfCallbackRecord record;
+    record.reason = reason;
+    record.current = current;
+    record.maximum = maximum;
+    callback(&record, client_data);
+}
+
+std::string format(const char* fmt, auto... args) {
+    char buffer[256];
+    int n = std::snprintf(buffer, sizeof buffer, fmt, args...);
+    if (n < 0) return {};
+    return std::string(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1));
+}
+
+// Reads the Unicode table into the glyphs' mapping bytes.  `declared` is
+// the header's glyph count; glyphs beyond the kept ones end the table
+// quietly.  On an error, *glyph_index is the glyph whose entry was read.
+int readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>& glyphs,
+                     uint64_t declared, size_t* glyph_index) {
+    size_t g = 0;
+    *glyph_index = 0;
+    while (in.remaining() > 0) {
+        *glyph_index = g;
+        if (g >= declared) return BDF_PSF_LONG_TABLE;
+        if (g >= glyphs.size()) return 0;
+        std::vector<uint8_t>& mapping = glyphs[g].unicode;
+        if (version == 2) {
+            uint8_t lead = in.u8();
+            if (lead == kEntryEnd) {
+                ++g;
+                continue;
+            }
+            if (lead == kSequenceMark) {
+                mapping.push_back(lead);
+                continue;
+            }
+            int follow = continuationCount(lead);
+            if (follow < 0) return BDF_PSF_CORRUPT_UTF8;
+            uint8_t character[4] = {lead};
+            for (int k = 1; k <= follow; ++k) {
+                if (in.remaining() == 0) return BDF_PSF_SHORT_TABLE;
+                character[k] = in.u8();
+                if (!isContinuation(character[k])) return BDF_PSF_CORRUPT_UTF8;
+            }
+            mapping.insert(mapping.end(), character, character + follow + 1);
+        } else {
+            if (in.remaining() < 2) return BDF_PSF_SHORT_TABLE;
+            uint16_t value = in.u16le();
+            if (value == 0xFFFF) {
+                ++g;
+            } else if (value == 0xFFFE) {
+                mapping.push_back(kSequenceMark);
+            } else {
+                bdfPsfAppendUtf8(&mapping, value);
+            }
+        }
+    }
+    return 0;
+}
+
+bool writeU32(std::FILE* file, uint32_t value) {
+    uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    return std::fwrite(b, 1, 4, file) == 4;
+}
+
+}  // namespace
+
+int bdfPsfVersion(std::span<const uint8_t> bytes) {
+    if (bytes.size() >= 4 && bytes[0] == 0x72 && bytes[1] == 0xB5 && bytes[2] == 0x4A &&
+        bytes[3] == 0x86)
+        return 2;
+    if (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) return 1;
+    return 0;
+}
+
+bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) {
+    if (code < 0x80) {
+        bytes->push_back(uint8_t(code));
+    } else if (code < 0x800) {
+        bytes->push_back(uint8_t(0xC0 | (code >> 6)));
+        bytes->push_back(uint8_t(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        bytes->push_back(uint8_t(0xE0 | (code >> 12)));
+        bytes->push_back(uint8_t(0x80 | ((code >> 6) & 0x3F)));
+        bytes->push_back(uint8_t(0x80 | (code & 0x3F)));
+    } else if (code <= 0x1FFFFF) {
+        bytes->push_back(uint8_t(0xF0 | (code >> 18)));
+        bytes->push_back(uint8_t(0x80 | ((code >> 12) & 0x3F)));
+        bytes->push_back(uint8_t(0x80 | ((code >> 6) & 0x3F)));
+        bytes->push_back(uint8_t(0x80 | (code & 0x3F)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, void* client_data,
+                          int32_t* cell_width, std::string* error) {
+    auto fail = [error](std::string text) -> BdfFontPtr {
+        if (error) *error = std::move(text);
+        return nullptr;
+    };
+    const int version = bdfPsfVersion(bytes);
+    if (version == 0) return fail("not a PSF font (no PSF1 or PSF2 magic number)");
+
+    BdfByteReader in(bytes);
+    std::vector<std::string> notes;
+    uint32_t width = 0, height = 0, charsize = 0;
+    uint64_t declared = 0;
+    bool has_table = false;
+    size_t data_offset = 0;
+    if (version == 1) {
+        in.skip(2);
+        uint8_t mode = in.u8();
+        uint8_t size = in.u8();
+        if (!in.ok()) return fail("PSF1 header is truncated");
+        width = 8;
+        height = charsize = size;
+        declared = (mode & 0x01) ? 512 : 256;
+        has_table = (mode & 0x02) != 0;
+        data_offset = 4;
+    } else {
+        in.skip(4);
+        in.u32le();  // version: every version so far has this layout
+        uint32_t header_size = in.u32le();
+        uint32_t flags = in.u32le();
+        uint32_t length = in.u32le();
+        charsize = in.u32le();
+        height = in.u32le();
+        width = in.u32le();
+        if (!in.ok()) return fail("PSF2 header is truncated");
+        declared = length;
+        has_table = (flags & 0x01) != 0;
+        data_offset = header_size;
+        if (header_size < kPsf2HeaderSize) {
+            notes.push_back(format("PSF2 header size %u is too small; glyphs read from offset 32.",
+                                   header_size));
+            data_offset = kPsf2HeaderSize;
+        }
+    }
+    if (width == 0 || height == 0)
+        return fail(format("PSF font has an empty glyph cell (%u x %u)", width, height));
+    if (width > BDF_PSF_MAX_DIMENSION || height > BDF_PSF_MAX_DIMENSION)
+        return fail(format("PSF glyph cell %u x %u is too large", width, height));
+    const uint32_t row_bytes = bdfRowBytes(width, 1);
+    const uint64_t needed = uint64_t(row_bytes) * height;
+    if (needed > BDF_MAX_BITMAP_SIZE)
+        return fail(format("PSF glyph cell %u x %u is too large", width, height));
+    if (charsize < needed)
+        return fail(format("PSF2 glyph size %u is too small for %u x %u pixels", charsize, width,
+                           height));
+    if (charsize > needed)
+        notes.push_back(format("PSF2 glyph size %u is larger than %u x %u pixels need; the extra "
+                               "bytes are ignored.",
+                               charsize, width, height));
+
+    uint64_t kept = std::min<uint64_t>(declared, BDF_PSF_MAX_GLYPHS);
+    if (declared > kept)
+        notes.push_back(format("PSF font holds %llu glyphs; only the first %u are kept.",
+                               static_cast<unsigned long long>(declared), BDF_PSF_MAX_GLYPHS));
+    // Only glyphs with at least one byte in the file are made, so that the
+    // glyph count can never outrun the file.
+    const uint64_t available = data_offset < bytes.size() ? bytes.size() - data_offset : 0;
+    const uint64_t present = (available + charsize - 1) / charsize;
+    bool truncated = false;
+    if (present < kept) {
+        truncated = true;
+        if (available % charsize != 0)
+            notes.push_back(format("PSF font ends inside glyph %llu of %llu; its missing rows are "
+                                   "blank and the following glyphs are missing.",
+                                   static_cast<unsigned long long>(present - 1),
+                                   static_cast<unsigned long long>(declared)));
+        else
+            notes.push_back(format("PSF font ends after %llu of %llu glyphs.",
+                                   static_cast<unsigned long long>(present),
+                                   static_cast<unsigned long long>(declared)));
+        kept = present;
+    }
+
+    BdfFontPtr font = bdfNewFont(nullptr, int32_t(height), kPsfResolution, kPsfResolution,
+                                 BDF_SPACING_CHARCELL, 1);
+    if (!font) return fail("cannot create a font");
+    // The box follows the PSF cell exactly; the default metrics of a new font
+    // agree only for heights up to 133.
+    font->bbx.width = uint16_t(width);
+    font->bbx.height = uint16_t(height);
+    font->bbx.x_offset = 0;
+    font->bbx.y_offset = int16_t(-int32_t(height / 4));
+    bdfUpdateBBXDerived(&font->bbx);
+    font->monowidth = uint16_t(width);
+    font->logical_ascent = font->bbx.ascent;
+    font->logical_descent = font->bbx.descent;
+    const uint16_t swidth = bdfComputeSwidth(uint16_t(width), int32_t(height), kPsfResolution);
+
+    const int32_t total = int32_t(kept);
+    report(callback, client_data, BDF_LOAD_START, 0, total);
+    font->glyphs.resize(size_t(kept));
+    for (size_t i = 0; i < kept; ++i) {
+        BdfGlyph& glyph = font->glyphs[i];
+        glyph.encoding = int32_t(i);
+        glyph.dwidth = uint16_t(width);
+        glyph.swidth = swidth;
+        glyph.bbx = font->bbx;
+        glyph.bitmap.assign(size_t(needed), 0);
+        const uint64_t offset = data_offset + uint64_t(i) * charsize;
+        const size_t take = size_t(std::min<uint64_t>(needed, bytes.size() - offset));
+        std::memcpy(glyph.bitmap.data(), bytes.data() + offset, take);
+        report(callback, client_data, BDF_LOADING, int32_t(i + 1), total);
+    }
+
+    for (const auto& note : notes) bdfAppendMessage(font.get(), note);
+    if (has_table && !truncated) {
+        // The table follows every declared glyph; `available / charsize`
+        // bounds the product so that it cannot overflow.
+        const bool table_in_file = declared <= available / charsize;
+        const uint64_t table_offset = table_in_file ? data_offset + declared * charsize : 0;
+        if (table_in_file && table_offset < bytes.size()) {
+            BdfByteReader table(bytes.subspan(size_t(table_offset)));
+            size_t glyph_index = 0;
+            int result = readUnicodeTable(table, version, font->glyphs, declared, &glyph_index);
+            long encoding = long(glyph_index);
+            if (result == BDF_PSF_SHORT_TABLE)
+                bdfAppendMessageF(font.get(), "PSF Unicode table too short at 0x%04lX (%ld).",
+                                  encoding & 0xFFFF, encoding);
+            else if (result == BDF_PSF_CORRUPT_UTF8)
+                bdfAppendMessageF(font.get(), "PSF UTF-8 sequence corrupt at 0x%04lX (%ld).",
+                                  encoding & 0xFFFF, encoding);
+            else if (result == BDF_PSF_LONG_TABLE)
+                bdfAppendMessage(font.get(), "PSF Unicode table too long.");
+        }
+    }
+    std::string converted = format("Font converted from PSF%c to BDF.", version == 1 ? '1' : '2');
+    bdfAppendComment(font.get(), converted.data(), converted.size());
+    bdfAppendMessage(font.get(), converted);
+    if (cell_width) *cell_width = int32_t(width);
+    return font;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out) {
+    out->singles.clear();
+    out->sequences.clear();
+    size_t pos = 0;
+    while (pos < mapping.size()) {
+        if (mapping[pos] == kSequenceMark) {
+            out->sequences.emplace_back();
+            ++pos;
+            continue;
+        }
+        uint32_t code = 0;
+        size_t length = decodeCharacter(mapping, pos, &code);
+        if (length == 0) return BDF_PSF_CORRUPT_UTF8;
+        (out->sequences.empty() ? out->singles : out->sequences.back()).push_back(code);
+        pos += length;
+    }
+    return 0;
+}
+
+int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list) {
+    if (!file || !list) return BDF_PSF_UNSUITABLE;
+    const size_t count = std::min<size_t>(list->glyphs.size(), BDF_PSF_MAX_EXPORT);
+    const char* position_format = count <= 256 ? "0x%02lx" : "0x%03lx";
+    BdfPsfMappings mappings;
+    for (size_t i = 0; i < count; ++i) {
+        if (bdfPsfDecodeMappings(list->glyphs[i].unicode, &mappings) != 0)
+            return BDF_PSF_CORRUPT_UTF8;
+        std::string line = format(position_format, static_cast<unsigned long>(i));
+        bool first = true;
+        auto add = [&](uint32_t code, char separator) {
+            line += first ? '\t' : separator;
+            first = false;
+            line += format("U+%05lx", static_cast<unsigned long>(code));
+        };
+        for (uint32_t code : mappings.singles) add(code, ' ');
+        for (const auto& sequence : mappings.sequences)
+            for (size_t k = 0; k < sequence.size(); ++k) add(sequence[k], k == 0 ? ' ' : ',');
+        line += '\n';
+        if (std::fwrite(line.data(), 1, line.size(), file) != line.size())
+            return BDF_PSF_WRITE_ERROR;
+    }
+    return std::fflush(file) == 0 && !std::ferror(file) ? 0 : BDF_PSF_WRITE_ERROR;
+}
+
+int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
+                     long last) {
+    if (!font || font->glyphs.empty() || font->spacing == BDF_SPACING_PROPORTIONAL)
+        return BDF_PSF_UNSUITABLE;
+    if (first == last) return BDF_PSF_ONE_GLYPH;
+    if (!file) return BDF_PSF_WRITE_ERROR;
+    const int32_t mode = options ? options->psf_flags : BDF_PSF_ALL;
+    if (last < first) std::swap(first, last);
+    first = std::clamp<long>(first, 0, BDF_MAX_CODE);
+    last = std::clamp<long>(last, 0, BDF_MAX_CODE);
+
+    BdfGlyphList list;
+    bdfCopyGlyphs(font, first, last, &list, false);
+    if (list.glyphs.empty()) return BDF_PSF_UNSUITABLE;
+    if (mode == BDF_PSF_UNIMAP) return bdfExportPsfUnicodeMap(file, &list);
+
+    const size_t count = std::min<size_t>(list.glyphs.size(), BDF_PSF_MAX_EXPORT);
+    const uint32_t width = list.bbx.width;
+    const uint32_t height = list.bbx.height;
+    if (width == 0 || height == 0) return BDF_PSF_UNSUITABLE;
+    const uint32_t charsize = bdfRowBytes(width, 1) * height;
+
+    bool with_table = false;
+    if (mode & BDF_PSF_UNIMAP) {
+        BdfPsfMappings mappings;
+        for (size_t i = 0; i < count; ++i) {
+            const auto& unicode = list.glyphs[i].unicode;
+            if (unicode.empty()) continue;
+            if (bdfPsfDecodeMappings(unicode, &mappings) != 0) return BDF_PSF_CORRUPT_UTF8;
+            with_table = true;
+        }
+    }
+
+    // PSF glyphs are one bit deep: any ink of a gray glyph becomes a set
+    // pixel.  The cell "font" gives the crop and pad helpers the export
+    // cell's box and depth.
+    if (list.bpp != 1) bdfConvertGlyphListDepth(&list, 1);
+    auto cell_font = std::make_unique<BdfFont>();
+    cell_font->bbx = list.bbx;
+    cell_font->bpp = 1;
+    cell_font->spacing = font->spacing;
+    cell_font->monowidth = font->monowidth;
+
+    static constexpr uint8_t kMagic[4] = {0x72, 0xB5, 0x4A, 0x86};
+    bool ok = std::fwrite(kMagic, 1, 4, file) == 4;
+    const uint32_t header[7] = {0, uint32_t(kPsf2HeaderSize), with_table ? 1u : 0u,
+                                uint32_t(count), charsize, height, width};
+    for (uint32_t value : header) ok = ok && writeU32(file, value);
+
+    BdfGlyph cell;
+    cell.bbx = list.bbx;
+    for (size_t i = 0; i < count && ok; ++i) {
+        BdfGlyph& glyph = list.glyphs[i];
+        if (font->spacing == BDF_SPACING_CHARCELL) bdfCropGlyph(cell_font.get(), &glyph);
+        cell.bitmap.assign(charsize, 0);
+        bdfPadGlyph(cell_font.get(), &glyph, &cell);
+        ok = std::fwrite(cell.bitmap.data(), 1, charsize, file) == charsize;
+    }
+    if (with_table) {
+        for (size_t i = 0; i < count && ok; ++i) {
+            const auto& unicode = list.glyphs[i].unicode;
+            ok = std::fwrite(unicode.data(), 1, unicode.size(), file) == unicode.size() &&
+                 std::fputc(kEntryEnd, file) != EOF;
+        }
+    }
+    ok = ok && std::fflush(file) == 0 && !std::ferror(file);
+    return ok ? 0 : BDF_PSF_WRITE_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+// Text form of mappings
+
+std::vector<std::string> bdfPsfMappingsToStrings(std::span<const uint8_t> mapping) {
+    BdfPsfMappings mappings;
+    bdfPsfDecodeMappings(mapping, &mappings);  // keeps what precedes a malformed character
+    std::vector<std::string> strings;
+    for (uint32_t code : mappings.singles)
+        strings.push_back(format("U+%05lx", static_cast<unsigned long>(code)));
+    for (const auto& sequence : mappings.sequences) {
+        std::string text;
+        for (uint32_t code : sequence) {
+            if (!text.empty()) text += ' ';
+            text += format("U+%05lx", static_cast<unsigned long>(code));
+        }
+        strings.push_back(std::move(text));
+    }
+    return strings;
+}
+
+namespace {
+
+// The codes of one mapping string: each starts at a "U"/"u" followed by
+// "+" or "-" and a hexadecimal digit, or at a "0" (with or without "x").
+std::vector<uint32_t> parseCodes(const std::string& text) {
+    std::vector<uint32_t> codes;
+    const char* s = text.c_str();
+    const size_t n = std::strlen(s);
+    size_t i = 0;
+    while (i < n) {
+        char c = s[i];
+        if (c == 'U' || c == 'u') {
+            bool number = i + 2 < n && (s[i + 1] == '+' || s[i + 1] == '-') &&
+                          std::isxdigit(static_cast<unsigned char>(s[i + 2]));
+            if (!number) {
+                ++i;
+                continue;
+            }
+        } else if (c != '0') {
+            ++i;
+            continue;
+        }
+        const char* end = nullptr;
+        codes.push_back(bdfParseUnsigned(s + i, &end, 16));
+        i = std::max<size_t>(size_t(end - s), i + 1);
+    }
+    return codes;
+}
+
+}  // namespace
+
+int bdfPsfStringsToMappings(const std::vector<std::string>& strings,
+                            std::vector<uint8_t>* mapping) {
+    if (!mapping) return 0;
+    mapping->clear();
+    std::vector<const std::string*> ordered;
+    for (const auto& s : strings) ordered.push_back(&s);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const std::string* a, const std::string* b) {
+        if (a->size() != b->size()) return a->size() < b->size();
+        return *a < *b;
+    });
+    for (const std::string* s : ordered) {
+        std::vector<uint32_t> codes = parseCodes(*s);
+        if (codes.size() > 1) {
+            mapping->push_back(kSequenceMark);
+            for (uint32_t code : codes) bdfPsfAppendUtf8(mapping, code);
+        } else if (codes.size() == 1) {
+            bdfPsfAppendUtf8(mapping, codes[0]);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,107 @@
+// Linux console fonts in the PSF formats: reading PSF1 and PSF2 (with the
+// Unicode table that may follow the glyphs), writing PSF2 (with or without
+// the table) and the plain-text Unicode map, and the text form of a glyph's
+// mappings used by the mapping editor.
+//
+// A glyph's `unicode` bytes hold its mappings: UTF-8 characters; every
+// character before the first 0xFE is a single-code mapping, and each 0xFE
+// opens one sequence made of the characters up to the next 0xFE or the
+// end.  The PSF end-of-glyph byte 0xFF is never stored.
+//
+// Well-formed mapping bytes, as the reader stores and the writers accept
+// them: 0x00-0x7F, or a lead byte 0xC0-0xDF / 0xE0-0xEF / 0xF0-0xF7 followed
+// by 1 / 2 / 3 continuation bytes 0x80-0xBF, and 0xFE.  Anything else is a
+// malformed character (BDF_PSF_CORRUPT_UTF8).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bdf.h"
+
+// Result codes (0 = success).
+enum : int {
+    BDF_PSF_SHORT_TABLE = -13,   // the Unicode table ends inside a character
+    BDF_PSF_LONG_TABLE = -14,    // data after the last glyph's entry
+    BDF_PSF_CORRUPT_UTF8 = -15,  // malformed character (file or stored mapping)
+    BDF_PSF_WRITE_ERROR = -16,   // the output stream reported an error
+    BDF_PSF_ONE_GLYPH = -98,     // export range whose first and last code are equal
+    BDF_PSF_UNSUITABLE = -99,    // no encoded glyphs in the range, proportional font
+};
+
+// PSF export modes (BdfOptions::psf_flags): bit 0 glyphs, bit 1 Unicode map.
+enum : int32_t {
+    BDF_PSF_FONT = 1,    // "Font Only"
+    BDF_PSF_UNIMAP = 2,  // "Unicode Map Only (plain text)"
+    BDF_PSF_ALL = 3,     // "Font with Unicode Map"
+};
+
+// A PSF2 export holds at most this many glyphs (the console's limit).
+constexpr uint32_t BDF_PSF_MAX_EXPORT = 512;
+
+// Reading limits: encodings live in 0..65535, so at most 65536 glyphs are
+// kept; a glyph cell must fit a bitmap of BDF_MAX_BITMAP_SIZE bytes and
+// 16-bit signed box fields.
+constexpr uint32_t BDF_PSF_MAX_GLYPHS = BDF_CODE_COUNT;
+constexpr uint32_t BDF_PSF_MAX_DIMENSION = 32767;
+
+// 1 for the PSF1 magic (0x36 0x04), 2 for the PSF2 magic
+// (0x72 0xB5 0x4A 0x86), 0 otherwise.
+int bdfPsfVersion(std::span<const uint8_t> bytes);
+
+// Reads a PSF1 or PSF2 font from the whole file's bytes (magic included).
+// Problems with the Unicode table, a file that ends inside the glyphs and
+// odd header fields become font messages.  Returns null with a message in
+// `error` (when given) only when the bytes hold no usable PSF header: no
+// magic, a truncated header, an empty or oversized glyph cell, or a PSF2
+// glyph size too small for its cell.  `cell_width` (when given) receives
+// the glyph cell width.
+BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, void* client_data,
+                          int32_t* cell_width, std::string* error = nullptr);
+
+// Writes the encoded glyphs with codes first..last (swapped when last <
+// first, clamped to 0..65535) as a PSF2 font, or as the plain-text map, by
+// options->psf_flags (null options: BDF_PSF_ALL).  Refusals write nothing:
+// BDF_PSF_UNSUITABLE (no encoded glyphs, proportional spacing, no glyph in
+// the range, an empty cell), BDF_PSF_ONE_GLYPH, and BDF_PSF_CORRUPT_UTF8
+// when an exported glyph's mapping is malformed and the table is written.
+//
+// Fonts of 2 or 4 bits per pixel are exported with every non-zero pixel
+// (any ink, however light) as a set pixel, as depth conversion of a glyph
+// list does; the font itself is not changed.
+int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
+                     long last);
+
+// Writes the plain-text Unicode map of the first min(count, 512) glyphs of
+// the list: one line per position.  Stops with BDF_PSF_CORRUPT_UTF8 at a
+// malformed mapping (the lines before it stay written).
+int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list);
+
+// The decoded content of a glyph's mapping bytes.
+struct BdfPsfMappings {
+    std::vector<uint32_t> singles;
+    std::vector<std::vector<uint32_t>> sequences;
+
+    friend bool operator==(const BdfPsfMappings&, const BdfPsfMappings&) = default;
+};
+
+// Decodes mapping bytes; returns 0, or BDF_PSF_CORRUPT_UTF8 with `out`
+// holding what was decoded before the malformed character.
+int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out);
+
+// Appends the UTF-8 form of `code` (up to 0x1FFFFF; larger codes are
+// dropped and false is returned).
+bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code);
+
+// One string "U+%05lx" per single mapping, then one per sequence with its
+// codes separated by single spaces, in stored order.  Decoding stops at a
+// malformed character.
+std::vector<std::string> bdfPsfMappingsToStrings(std::span<const uint8_t> mapping);
+
+// Replaces `mapping` by the mappings parsed from the strings (shorter
+// strings first; a string with several codes is a sequence).  Returns 0.
+int bdfPsfStringsToMappings(const std::vector<std::string>& strings,
+                            std::vector<uint8_t>* mapping);
