@@ -1,0 +1,96 @@
+// Console font inputs: PSF1 and PSF2, Sun vfont, CP codepage files and raw
+// VGA/EGA dumps, recognised by content in the order the console loader
+// tests them (magic numbers first, then the file size).
+#include <string>
+
+#include "bdfcons.h"
+#include "convert.h"
+
+namespace {
+
+std::string fileName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file name with its extension (from the last dot) replaced by `suffix`,
+// or with `suffix` appended when it has none: lat1.cp gives lat1-16.
+std::string replaceExtension(const std::string& name, const std::string& suffix) {
+    auto dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + suffix;
+}
+
+bool loadConsoleFonts(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
+                      std::vector<ConvertLoadedFont>* fonts, std::string* error) {
+    std::vector<BdfFontPtr> loaded;
+    std::string why;
+    const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
+    const std::string name = fileName(path);
+    int result = bdfLoadConsoleFont(bytes, &ctx.options, nullptr, nullptr, &loaded, &why);
+    if (result == BDF_CONSOLE_COMBINED) {
+        *error = "Combined PSF fonts not yet supported.  Edit them individually.";
+        return false;
+    }
+    if (result == BDF_CONSOLE_UNRECOGNISED) {
+        *error = "File " + name + " is not a recognized format.";
+        return false;
+    }
+    if (result != 0) {
+        *error = "Problem loading console font '" + name + "': " + why;
+        return false;
+    }
+    // Fonts are named as the editor names imported console fonts: the file
+    // name, or for the three fonts of a CP file the name with its extension
+    // replaced by the height.
+    static const char* const kCpSuffixes[3] = {"-16", "-14", "-08"};
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        ConvertLoadedFont entry;
+        entry.font = std::move(loaded[i]);
+        if (kind == BDF_CONSOLE_KIND_CP && i < 3) {
+            entry.suffix = kCpSuffixes[i];
+            entry.font->name = replaceExtension(name, entry.suffix);
+        } else {
+            entry.font->name = name;
+        }
+        fonts->push_back(std::move(entry));
+    }
+    return true;
+}
+
+// Console kinds are told apart by bdfConsoleFontKind; the scores only
+// rank them against other formats.  Raw dumps have no magic number at all
+// (any file of 256 x 4..32 bytes), so every other format outranks them.
+int scoreFor(BdfConsoleKind want, std::span<const uint8_t> bytes) {
+    const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
+    if (kind != want && !(want == BDF_CONSOLE_KIND_PSF1 && kind == BDF_CONSOLE_KIND_PSF2))
+        return 0;
+    switch (kind) {
+        case BDF_CONSOLE_KIND_PSF1:
+        case BDF_CONSOLE_KIND_PSF2: return 100;
+        case BDF_CONSOLE_KIND_COMBINED: return 60;
+        case BDF_CONSOLE_KIND_VFONT: return 50;
+        case BDF_CONSOLE_KIND_CP: return 20;
+        case BDF_CONSOLE_KIND_RAW: return 5;
+        default: return 0;
+    }
+}
+
+void addKind(ConvertRegistry& reg, const char* name, BdfConsoleKind kind) {
+    ConvertInputFormat format;
+    format.name = name;
+    format.probe = [kind](std::span<const uint8_t> bytes, const std::string&) {
+        return scoreFor(kind, bytes);
+    };
+    format.load = loadConsoleFonts;
+    reg.addInput(std::move(format));
+}
+
+static ConvertRegistration registration([](ConvertRegistry& reg) {
+    addKind(reg, "PSF console font (PSF1, PSF2)", BDF_CONSOLE_KIND_PSF1);
+    addKind(reg, "combined console font description", BDF_CONSOLE_KIND_COMBINED);
+    addKind(reg, "Sun vfont console font", BDF_CONSOLE_KIND_VFONT);
+    addKind(reg, "CP codepage file (three fonts)", BDF_CONSOLE_KIND_CP);
+    addKind(reg, "raw VGA/EGA font dump", BDF_CONSOLE_KIND_RAW);
+});
+
+}  // namespace
