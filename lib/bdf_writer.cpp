@@ -1,0 +1,459 @@
+// The BDF writer and the two bitmap helpers it shares with the HEX and PSF
+// writers: cropping a glyph to its ink and padding it to the font box.
+//
+// The whole text is formatted by hand into one large buffer that goes to the
+// file in big chunks: fonts of 60,000 glyphs are normal, and a formatted
+// print per line would dominate the time of a save.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "bdf.h"
+
+namespace {
+
+uint32_t validBpp(const BdfFont* font) {
+    uint32_t bpp = font ? font->bpp : 1;
+    return bpp == 2 || bpp == 4 ? bpp : 1;
+}
+
+// Mask of the bits of a row's last byte that belong to pixels inside the
+// width; the remaining low bits are padding and are ignored.
+uint8_t lastByteMask(uint32_t width, uint32_t bpp) {
+    uint32_t used = (width * bpp) % 8;
+    return used == 0 ? 0xFF : static_cast<uint8_t>(0xFF << (8 - used));
+}
+
+// Rows of the glyph's bitmap that really exist: a bitmap shorter than its
+// box claims is read only as far as it goes.
+uint32_t availableRows(const BdfGlyph& glyph, uint32_t row_bytes) {
+    if (row_bytes == 0) return 0;
+    size_t rows = glyph.bitmap.size() / row_bytes;
+    return static_cast<uint32_t>(std::min<size_t>(rows, glyph.bbx.height));
+}
+
+// Copies `width` pixels of a row starting at pixel `first` into `out`,
+// left-aligned, with the padding bits of the last byte cleared.
+void shiftRow(const uint8_t* src, uint32_t src_bytes, uint32_t first, uint32_t width,
+              uint32_t bpp, uint8_t* out) {
+    uint32_t out_bytes = bdfRowBytes(width, bpp);
+    uint32_t bit = first * bpp;
+    uint32_t byte = bit / 8;
+    uint32_t shift = bit % 8;
+    for (uint32_t j = 0; j < out_bytes; ++j) {
+        uint32_t hi = byte + j < src_bytes ? src[byte + j] : 0;
+        uint32_t lo = byte + j + 1 < src_bytes ? src[byte + j + 1] : 0;
+        out[j] = static_cast<uint8_t>(shift ? (hi << shift) | (lo >> (8 - shift)) : hi);
+    }
+    if (out_bytes) out[out_bytes - 1] &= lastByteMask(width, bpp);
+}
+
+// ---------------------------------------------------------------------------
+// Output buffer
+
+constexpr size_t kChunk = size_t(1) << 20;
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+class Output {
+public:
+    Output(std::FILE* file, int32_t eol) : file_(file), buffer_(kChunk) {
+        switch (eol) {
+            case BDF_EOL_DOS:
+                eol_ = "\r\n";
+                break;
+            case BDF_EOL_MAC:
+                eol_ = "\r";
+                break;
+            default:
+                eol_ = "\n";
+                break;
+        }
+        eol_len_ = std::strlen(eol_);
+    }
+
+    // Writes what is buffered; true when every write and the flush succeeded.
+    bool finish() {
+        flush();
+        if (std::fflush(file_) != 0) ok_ = false;
+        if (std::ferror(file_)) ok_ = false;
+        return ok_;
+    }
+
+    void raw(const char* text, size_t length) {
+        reserve(length);
+        std::memcpy(buffer_.data() + used_, text, length);
+        used_ += length;
+    }
+    void raw(const char* text) { raw(text, std::strlen(text)); }
+
+    // Text that came from outside (names, comments, atoms): a line end or a
+    // NUL inside it would break the file's line structure, so those become
+    // blanks.
+    void text(std::string_view s) {
+        reserve(s.size());
+        char* out = buffer_.data() + used_;
+        for (char c : s) *out++ = (c == '\n' || c == '\r' || c == '\0') ? ' ' : c;
+        used_ += s.size();
+    }
+
+    void eol() { raw(eol_, eol_len_); }
+
+    void number(int64_t value) {
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v);
+        if (value < 0) *--p = '-';
+        raw(p, static_cast<size_t>(end - p));
+    }
+
+    // `rows` rows of `row_bytes` bytes as two upper-case hex digits each,
+    // every row followed by a line end; bytes missing from `bitmap` are 0.
+    void bitmapRows(const std::vector<uint8_t>& bitmap, uint32_t row_bytes, uint32_t rows) {
+        const uint8_t* data = bitmap.data();
+        const size_t size = bitmap.size();
+        const size_t line = 2 * static_cast<size_t>(row_bytes) + eol_len_;
+        size_t offset = 0;
+        for (uint32_t r = 0; r < rows; ++r) {
+            reserve(line);
+            char* out = buffer_.data() + used_;
+            for (uint32_t j = 0; j < row_bytes; ++j, ++offset) {
+                uint8_t b = offset < size ? data[offset] : 0;
+                *out++ = kHexDigits[b >> 4];
+                *out++ = kHexDigits[b & 15];
+            }
+            std::memcpy(out, eol_, eol_len_);
+            used_ += line;
+        }
+    }
+
+private:
+    // Makes room for `length` more bytes; only a pathologically long name
+    // or row needs the buffer to grow beyond one chunk.
+    void reserve(size_t length) {
+        if (length <= buffer_.size() - used_) return;
+        flush();
+        if (length > buffer_.size()) buffer_.resize(length);
+    }
+    void flush() {
+        if (used_ && ok_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) ok_ = false;
+        used_ = 0;
+    }
+
+    std::FILE* file_;
+    const char* eol_ = "\n";
+    size_t eol_len_ = 1;
+    std::vector<char> buffer_;
+    size_t used_ = 0;
+    bool ok_ = true;
+};
+
+void notify(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
+            int32_t maximum) {
+    if (!callback) return;
+    BdfCallbackRecord record;
+    record.reason = reason;
+    record.current = current;
+    record.maximum = maximum;
+    callback(&record, client_data);
+}
+
+void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint32_t bpp) {
+    out.raw("STARTCHAR ");
+    if (!g.name.empty()) {
+        out.text(g.name);
+    } else {
+        out.raw(unencoded ? "unencoded" : "char");
+        out.number(unencoded ? index : g.encoding);
+    }
+    out.eol();
+    out.raw("ENCODING ");
+    out.number(unencoded ? -1 : g.encoding);
+    out.eol();
+    out.raw("SWIDTH ");
+    out.number(static_cast<int16_t>(g.swidth));
+    out.raw(" 0");
+    out.eol();
+    out.raw("DWIDTH ");
+    out.number(static_cast<int16_t>(g.dwidth));
+    out.raw(" 0");
+    out.eol();
+    out.raw("BBX ");
+    out.number(static_cast<int16_t>(g.bbx.width));
+    out.raw(" ");
+    out.number(static_cast<int16_t>(g.bbx.height));
+    out.raw(" ");
+    out.number(g.bbx.x_offset);
+    out.raw(" ");
+    out.number(g.bbx.y_offset);
+    out.eol();
+    out.raw("BITMAP");
+    out.eol();
+    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+    if (row_bytes == 0) {
+        if (g.bbx.height != 0) out.eol();
+    } else {
+        out.bitmapRows(g.bitmap, row_bytes, g.bbx.height);
+    }
+    out.raw("ENDCHAR");
+    out.eol();
+}
+
+}  // namespace
+
+void bdfCropGlyph(const BdfFont* font, BdfGlyph* glyph) {
+    if (!glyph) return;
+    const uint32_t bpp = validBpp(font);
+    const BdfBBX old = glyph->bbx;
+    const uint32_t row_bytes = bdfRowBytes(old.width, bpp);
+    const uint32_t rows = availableRows(*glyph, row_bytes);
+    const uint32_t pixels_per_byte = 8 / bpp;
+    const uint8_t last_mask = lastByteMask(old.width, bpp);
+
+    uint32_t min_x = UINT32_MAX, max_x = 0, min_y = UINT32_MAX, max_y = 0;
+    const uint8_t* bitmap = glyph->bitmap.data();
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = bitmap + static_cast<size_t>(y) * row_bytes;
+        bool ink = false;
+        for (uint32_t j = 0; j < row_bytes; ++j) {
+            uint8_t b = row[j];
+            if (j + 1 == row_bytes) b &= last_mask;
+            if (!b) continue;
+            ink = true;
+            uint32_t first = j * pixels_per_byte + static_cast<uint32_t>(std::countl_zero(b)) / bpp;
+            uint32_t last =
+                j * pixels_per_byte + (7 - static_cast<uint32_t>(std::countr_zero(b))) / bpp;
+            min_x = std::min(min_x, first);
+            max_x = std::max(max_x, last);
+        }
+        if (ink) {
+            min_y = std::min(min_y, y);
+            max_y = y;
+        }
+    }
+
+    if (min_y == UINT32_MAX) {
+        glyph->bitmap.clear();
+        glyph->bitmap.shrink_to_fit();
+        glyph->bbx = BdfBBX{};
+        return;
+    }
+
+    BdfBBX box = old;
+    // The ascent is taken from height and y offset so that a stale derived
+    // field cannot misplace the cropped box.
+    int32_t ascent = old.height + old.y_offset;
+    if (min_x) box.x_offset = static_cast<int16_t>(old.x_offset + static_cast<int32_t>(min_x));
+    box.width = static_cast<uint16_t>(max_x + 1 - min_x);
+    if (min_y) ascent -= static_cast<int32_t>(min_y);
+    box.height = static_cast<uint16_t>(max_y + 1 - min_y);
+    box.ascent = static_cast<int16_t>(ascent);
+    box.descent = static_cast<int16_t>(box.height - ascent);
+    box.y_offset = static_cast<int16_t>(-box.descent);
+
+    if (box == old) return;
+    const uint32_t new_row_bytes = bdfRowBytes(box.width, bpp);
+    if (new_row_bytes == row_bytes && box.height == old.height) return;
+
+    std::vector<uint8_t> cropped(static_cast<size_t>(new_row_bytes) * box.height);
+    for (uint32_t y = 0; y < box.height; ++y)
+        shiftRow(bitmap + static_cast<size_t>(y + min_y) * row_bytes, row_bytes, min_x, box.width,
+                 bpp, cropped.data() + static_cast<size_t>(y) * new_row_bytes);
+    glyph->bitmap = std::move(cropped);
+    glyph->bbx = box;
+}
+
+void bdfPadGlyph(const BdfFont* font, const BdfGlyph* glyph, BdfGlyph* cell) {
+    if (!font || !glyph || !cell) return;
+    const uint32_t bpp = validBpp(font);
+    const BdfBBX& fb = font->bbx;
+    const BdfBBX& gb = glyph->bbx;
+    std::fill(cell->bitmap.begin(), cell->bitmap.end(), 0);
+
+    const uint32_t cell_row_bytes = bdfRowBytes(fb.width, bpp);
+    const uint32_t cell_rows = static_cast<uint32_t>(
+        cell_row_bytes ? std::min<size_t>(cell->bitmap.size() / cell_row_bytes, fb.height) : 0);
+    const uint32_t glyph_row_bytes = bdfRowBytes(gb.width, bpp);
+    const uint32_t glyph_rows = availableRows(*glyph, glyph_row_bytes);
+
+    // A glyph that already occupies exactly the font box is copied as it is.
+    if (gb.width == fb.width && gb.height == fb.height && gb.x_offset == fb.x_offset &&
+        gb.y_offset == fb.y_offset) {
+        size_t n = std::min<size_t>(static_cast<size_t>(glyph_rows) * glyph_row_bytes,
+                                    static_cast<size_t>(cell_rows) * cell_row_bytes);
+        std::copy_n(glyph->bitmap.begin(), n, cell->bitmap.begin());
+        return;
+    }
+
+    // Placement relative to the font box: columns right of its left edge,
+    // rows below its top.  Pixels outside the cell are dropped.
+    const int32_t column = static_cast<int32_t>(gb.x_offset) - fb.x_offset;
+    const int32_t first_row =
+        (static_cast<int32_t>(fb.height) + fb.y_offset) - (static_cast<int32_t>(gb.height) + gb.y_offset);
+    const uint32_t pixels_per_byte = 8 / bpp;
+    const uint32_t value_mask = (1u << bpp) - 1;
+    for (uint32_t y = 0; y < glyph_rows; ++y) {
+        int32_t row = first_row + static_cast<int32_t>(y);
+        if (row < 0 || row >= static_cast<int32_t>(cell_rows)) continue;
+        const uint8_t* src = glyph->bitmap.data() + static_cast<size_t>(y) * glyph_row_bytes;
+        uint8_t* dst = cell->bitmap.data() + static_cast<size_t>(row) * cell_row_bytes;
+        for (uint32_t j = 0; j < glyph_row_bytes; ++j) {
+            uint8_t b = src[j];
+            if (!b) continue;
+            for (uint32_t k = 0; k < pixels_per_byte; ++k) {
+                uint32_t x = j * pixels_per_byte + k;
+                if (x >= gb.width) break;
+                uint32_t value = (b >> (8 - bpp * (k + 1))) & value_mask;
+                if (!value) continue;
+                int32_t cx = column + static_cast<int32_t>(x);
+                if (cx < 0 || cx >= static_cast<int32_t>(fb.width)) continue;
+                uint32_t bit = static_cast<uint32_t>(cx) * bpp;
+                dst[bit / 8] |= static_cast<uint8_t>(value << (8 - bpp - bit % 8));
+            }
+        }
+    }
+}
+
+int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCallback callback,
+                void* client_data) {
+    if (!font) return 1;
+    if (!file) return 0;
+    BdfOptions defaults = bdfDefaultOptions();
+    if (!options) options = &defaults;
+    const uint32_t bpp = validBpp(font);
+    Output out(file, options->eol);
+
+    out.raw("STARTFONT 2.1");
+    out.eol();
+
+    // Comments: one line each; a last line without a newline is written too.
+    std::string_view comments = font->comments;
+    while (!comments.empty()) {
+        size_t nl = comments.find('\n');
+        std::string_view line = comments.substr(0, nl);
+        out.raw("COMMENT ");
+        out.text(line);
+        out.eol();
+        if (nl == std::string_view::npos) break;
+        comments.remove_prefix(nl + 1);
+    }
+
+    out.raw("FONT ");
+    out.text(font->name);
+    out.eol();
+    out.raw("SIZE ");
+    out.number(font->point_size);
+    out.raw(" ");
+    out.number(font->resolution_x);
+    out.raw(" ");
+    out.number(font->resolution_y);
+    if (bpp != 1) {
+        out.raw(" ");
+        out.number(bpp);
+    }
+    out.eol();
+    out.raw("FONTBOUNDINGBOX ");
+    out.number(static_cast<int16_t>(font->bbx.width));
+    out.raw(" ");
+    out.number(static_cast<int16_t>(font->bbx.height));
+    out.raw(" ");
+    out.number(font->bbx.x_offset);
+    out.raw(" ");
+    out.number(font->bbx.y_offset);
+    out.eol();
+
+    long counted = 0;
+    for (const auto& p : font->props)
+        if (p.name != "COMMENT") ++counted;
+    out.raw("STARTPROPERTIES ");
+    out.number(counted);
+    out.eol();
+    for (const auto& p : font->props) {
+        out.text(p.name);
+        out.raw(" ");
+        switch (p.format) {
+            case BDF_PROPERTY_INTEGER:
+                out.number(p.value.int32);
+                break;
+            case BDF_PROPERTY_CARDINAL:
+                // Unsigned, so that values above 2^31 read back unchanged.
+                out.number(p.value.card32);
+                break;
+            default:
+                if (p.name == "COMMENT") {
+                    // Read back as the text after the keyword: quotes here
+                    // would be added again on every save.
+                    out.text(p.value.atom);
+                } else {
+                    out.raw("\"");
+                    out.text(p.value.atom);
+                    out.raw("\"");
+                }
+                break;
+        }
+        out.eol();
+    }
+    out.raw("ENDPROPERTIES");
+    out.eol();
+
+    const size_t total = font->glyphs.size() + font->unencoded.size();
+    const int32_t maximum = static_cast<int32_t>(std::min<size_t>(total, INT32_MAX));
+    out.raw("CHARS ");
+    out.number(static_cast<int64_t>(total));
+    out.eol();
+    notify(callback, client_data, BDF_SAVE_START, 0, maximum);
+
+    // Character-cell fonts are padded to the font box from one cell buffer
+    // allocated for the whole save; a box too large for a glyph bitmap is
+    // not padded (its glyphs are cropped like those of other fonts).
+    const uint32_t cell_row_bytes = bdfRowBytes(font->bbx.width, bpp);
+    const size_t cell_size = static_cast<size_t>(cell_row_bytes) * font->bbx.height;
+    const bool pad = font->spacing == BDF_SPACING_CHARCELL && options->pad_cells &&
+                     cell_size <= BDF_MAX_BITMAP_SIZE;
+    BdfGlyph cell;
+    if (pad) {
+        cell.bitmap.assign(cell_size, 0);
+        cell.bbx = font->bbx;
+    }
+    const bool mono = font->spacing != BDF_SPACING_PROPORTIONAL;
+    // A non-proportional font without a common width (possible for fonts
+    // built in memory) uses its box width rather than writing zero widths.
+    const uint16_t monowidth = font->monowidth ? font->monowidth : font->bbx.width;
+    const uint16_t mono_swidth = bdfComputeSwidth(monowidth, font->point_size, font->resolution_x);
+
+    int32_t current = 0;
+    auto writeOne = [&](BdfGlyph& glyph, bool unencoded, long index) {
+        const BdfGlyph* record = &glyph;
+        if (pad) {
+            cell.name = glyph.name;
+            cell.encoding = glyph.encoding;
+            cell.swidth = glyph.swidth;
+            cell.dwidth = glyph.dwidth;
+            bdfPadGlyph(font, &glyph, &cell);
+            record = &cell;
+        } else {
+            bdfCropGlyph(font, &glyph);
+        }
+        if (mono) {
+            BdfGlyph* target = pad ? &cell : &glyph;
+            target->dwidth = monowidth;
+            target->swidth = mono_swidth;
+        }
+        writeGlyph(out, *record, unencoded, index, bpp);
+        if (current < INT32_MAX) ++current;
+        notify(callback, client_data, BDF_SAVING, current, maximum);
+    };
+    for (size_t i = 0; i < font->unencoded.size(); ++i)
+        writeOne(font->unencoded[i], true, static_cast<long>(i));
+    for (auto& glyph : font->glyphs) writeOne(glyph, false, glyph.encoding);
+
+    out.raw("ENDFONT");
+    out.eol();
+    notify(callback, client_data, BDF_SAVING, maximum, maximum);
+    return out.finish() ? 1 : 0;
+}

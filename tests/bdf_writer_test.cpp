@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bdf.h"
+#include "glyph_art.h"
+
+namespace {
+
+// Runs bdfSaveFont into memory and returns the text.
+std::string save(BdfFont* font, const BdfOptions* options = nullptr, int* result = nullptr,
+                 BdfCallback callback = nullptr, void* data = nullptr) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    int r = bdfSaveFont(f, font, options, callback, data);
+    std::fclose(f);
+    std::string text(buffer, size);
+    std::free(buffer);
+    if (result) *result = r;
+    return text;
+}
+
+BdfFont smallFont() {
+    BdfFont font;
+    font.name = "-Test-Small-Medium-R-Normal--8-80-75-75-P-50-ISO10646-1";
+    font.point_size = 8;
+    font.resolution_x = 75;
+    font.resolution_y = 75;
+    font.bbx = {5, 8, 0, -2, 6, 2};
+    return font;
+}
+
+// Lines between BITMAP and ENDCHAR of the glyph whose STARTCHAR line is `start`.
+std::vector<std::string> bitmapLines(const std::string& text, const std::string& start) {
+    std::vector<std::string> rows;
+    size_t p = text.find("STARTCHAR " + start + "\n");
+    if (p == std::string::npos) return {"<no glyph>"};
+    p = text.find("BITMAP\n", p) + 7;
+    size_t end = text.find("ENDCHAR\n", p);
+    while (p < end) {
+        size_t nl = text.find('\n', p);
+        rows.push_back(text.substr(p, nl - p));
+        p = nl + 1;
+    }
+    return rows;
+}
+
+std::string lineOf(const std::string& text, const std::string& start, const std::string& key) {
+    size_t p = text.find("STARTCHAR " + start + "\n");
+    if (p == std::string::npos) return "<no glyph>";
+    p = text.find(key, p);
+    return text.substr(p, text.find('\n', p) - p);
+}
+
+}  // namespace
+
+TEST(BdfWriter, WholeFileOfASmallFont) {
+    BdfFont font = smallFont();
+    font.comments = "first comment\n\nlast";
+    bdfAddFontPropertyAtom(&font, "FAMILY_NAME", "x");
+    bdfAddFontPropertyAtom(&font, "ADD_STYLE_NAME", "");
+    bdfAddFontPropertyInteger(&font, "FONT_DESCENT", -2);
+    bdfAddFontPropertyCardinal(&font, "DEFAULT_CHAR", 4294967295u);
+    BdfProperty comment;
+    comment.name = "COMMENT";
+    comment.value.atom = "inside properties";
+    font.props.push_back(comment);  // the reader keeps such lines unindexed
+
+    BdfGlyph named = makeArtGlyph(0, {"#.", ".#"}, 1, 0);
+    named.name = "first";
+    named.swidth = 500;
+    BdfGlyph unnamed = makeArtGlyph(1, {"#"}, 0, 3);
+    font.unencoded = {named, unnamed};
+    BdfGlyph a = makeArtGlyph(65, {"..#..", ".#.#.", "#...#", "....."}, 0, 0, 1, 6);
+    a.swidth = 720;
+    BdfGlyph blank = makeArtGlyph(66, {".....", "....."}, 0, 0, 1, 5);
+    blank.name = "space";
+    font.glyphs = {a, blank};
+
+    EXPECT_EQ(save(&font),
+              "STARTFONT 2.1\n"
+              "COMMENT first comment\n"
+              "COMMENT \n"
+              "COMMENT last\n"
+              "FONT -Test-Small-Medium-R-Normal--8-80-75-75-P-50-ISO10646-1\n"
+              "SIZE 8 75 75\n"
+              "FONTBOUNDINGBOX 5 8 0 -2\n"
+              "STARTPROPERTIES 4\n"
+              "FAMILY_NAME \"x\"\n"
+              "ADD_STYLE_NAME \"\"\n"
+              "FONT_DESCENT -2\n"
+              "DEFAULT_CHAR 4294967295\n"
+              "COMMENT inside properties\n"
+              "ENDPROPERTIES\n"
+              "CHARS 4\n"
+              "STARTCHAR first\nENCODING -1\nSWIDTH 500 0\nDWIDTH 2 0\nBBX 2 2 1 0\nBITMAP\n"
+              "80\n40\nENDCHAR\n"
+              "STARTCHAR unencoded1\nENCODING -1\nSWIDTH 0 0\nDWIDTH 1 0\nBBX 1 1 0 3\nBITMAP\n"
+              "80\nENDCHAR\n"
+              "STARTCHAR char65\nENCODING 65\nSWIDTH 720 0\nDWIDTH 6 0\nBBX 5 3 0 1\nBITMAP\n"
+              "20\n50\n88\nENDCHAR\n"
+              "STARTCHAR space\nENCODING 66\nSWIDTH 0 0\nDWIDTH 5 0\nBBX 0 0 0 0\nBITMAP\n"
+              "ENDCHAR\n"
+              "ENDFONT\n");
+    // The crop stays in the font, so a second save writes the same text.
+    std::string first = save(&font);
+    EXPECT_EQ(save(&font), first);
+    EXPECT_EQ(font.glyphs[0].bbx.height, 3);
+    EXPECT_EQ(font.glyphs[1].bitmap_size(), 0);
+}
+
+TEST(BdfWriter, CharacterCellPaddingOnAndOff) {
+    BdfFont font = smallFont();
+    font.spacing = BDF_SPACING_CHARCELL;
+    font.monowidth = 5;
+    font.bbx = {4, 4, 0, -1, 3, 1};
+    BdfGlyph g = makeArtGlyph(65, {"##", "#."}, 1, 0, 1, 4);
+    g.name = "A";
+    font.glyphs = {g};
+
+    BdfOptions options = bdfDefaultOptions();
+    std::string padded = save(&font, &options);
+    EXPECT_EQ(lineOf(padded, "A", "BBX"), "BBX 4 4 0 -1");
+    EXPECT_EQ(bitmapLines(padded, "A"), (std::vector<std::string>{"00", "60", "40", "00"}));
+    EXPECT_EQ(font.glyphs[0].bbx.width, 2);  // the font's glyph is unchanged
+    EXPECT_EQ(lineOf(padded, "A", "DWIDTH"), "DWIDTH 5 0");
+
+    options.pad_cells = 0;
+    std::string cropped = save(&font, &options);
+    EXPECT_EQ(lineOf(cropped, "A", "BBX"), "BBX 2 2 1 0");
+    EXPECT_EQ(bitmapLines(cropped, "A"), (std::vector<std::string>{"C0", "80"}));
+}
+
+TEST(BdfWriter, MonowidthWritesCommonWidth) {
+    BdfFont font = smallFont();
+    font.spacing = BDF_SPACING_MONOWIDTH;
+    font.monowidth = 6;
+    font.point_size = 10;
+    font.resolution_x = 100;
+    BdfGlyph a = makeArtGlyph(65, {"#"}, 0, 0, 1, 3);
+    BdfGlyph b = makeArtGlyph(66, {"#"}, 0, 0, 1, 9);
+    font.glyphs = {a, b};
+    std::string text = save(&font);
+    for (const char* g : {"char65", "char66"}) {
+        EXPECT_EQ(lineOf(text, g, "DWIDTH"), "DWIDTH 6 0") << g;
+        EXPECT_EQ(lineOf(text, g, "SWIDTH"), "SWIDTH 432 0") << g;  // 72000*6/(10*100)
+    }
+    EXPECT_EQ(font.glyphs[1].dwidth, 6);  // without padding the font's glyph changes
+
+    // A non-proportional font without a common width uses its box width
+    // instead of writing zero advances.
+    font.monowidth = 0;
+    EXPECT_EQ(lineOf(save(&font), "char65", "DWIDTH"), "DWIDTH 5 0");
+}
+
+TEST(BdfWriter, GrayFontSizeLineAndRowBytes) {
+    BdfFont font = smallFont();
+    font.bpp = 2;
+    font.glyphs = {makeArtGlyph(65, {"#123#", "1...1"}, 0, 0, 2)};
+    std::string text = save(&font);
+    EXPECT_NE(text.find("SIZE 8 75 75 2\n"), std::string::npos);
+    EXPECT_EQ(bitmapLines(text, "char65"), (std::vector<std::string>{"DBC0", "4040"}));
+}
+
+TEST(BdfWriter, LineEnds) {
+    BdfFont font = smallFont();
+    font.comments = "c\n";
+    bdfAddFontPropertyAtom(&font, "FAMILY_NAME", "x");
+    font.glyphs = {makeArtGlyph(65, {"#.", "##"}, 0, 0)};
+    BdfOptions options = bdfDefaultOptions();
+    options.eol = BDF_EOL_DOS;
+    std::string dos = save(&font, &options);
+    size_t lf = 0, crlf = 0;
+    for (size_t i = 0; i < dos.size(); ++i)
+        if (dos[i] == '\n') {
+            ++lf;
+            if (i > 0 && dos[i - 1] == '\r') ++crlf;
+        }
+    EXPECT_GT(lf, 10u);
+    EXPECT_EQ(lf, crlf);
+    EXPECT_NE(dos.find("BITMAP\r\n80\r\nC0\r\nENDCHAR\r\n"), std::string::npos);
+    options.eol = BDF_EOL_MAC;
+    std::string mac = save(&font, &options);
+    EXPECT_EQ(mac.find('\n'), std::string::npos);
+    EXPECT_NE(mac.find("BITMAP\r80\rC0\rENDCHAR\rENDFONT\r"), std::string::npos);
+}
+
+TEST(BdfWriter, LineBreaksInsideTextBecomeBlanks) {
+    BdfFont font = smallFont();
+    font.name = "two\nlines";
+    bdfAddFontPropertyAtom(&font, "COPYRIGHT", "line one\r\nline two");
+    BdfGlyph g = makeArtGlyph(65, {"#"}, 0, 0);
+    g.name = "a\nb";
+    font.glyphs = {g};
+    std::string text = save(&font);
+    EXPECT_NE(text.find("FONT two lines\n"), std::string::npos);
+    EXPECT_NE(text.find("COPYRIGHT \"line one  line two\"\n"), std::string::npos);
+    EXPECT_NE(text.find("STARTCHAR a b\n"), std::string::npos);
+}
+
+TEST(BdfWriter, BitmapShorterThanItsBoxWritesBlankRows) {
+    BdfFont font = smallFont();
+    font.spacing = BDF_SPACING_CHARCELL;
+    font.monowidth = 5;
+    BdfGlyph g = makeArtGlyph(65, {"#####", "#...#", "#...#"}, 0, -2);
+    g.bitmap.resize(1);  // claims three rows, holds one byte
+    font.glyphs = {g};
+    BdfOptions options = bdfDefaultOptions();
+    options.pad_cells = 0;
+    std::string text = save(&font, &options);
+    EXPECT_EQ(lineOf(text, "char65", "BBX"), "BBX 5 1 0 0");
+    EXPECT_EQ(bitmapLines(text, "char65"), (std::vector<std::string>{"F8"}));
+}
+
+TEST(BdfWriter, ProgressCallback) {
+    BdfFont font = smallFont();
+    font.glyphs = {makeArtGlyph(65, {"#"}, 0, 0), makeArtGlyph(66, {"#"}, 0, 0)};
+    font.unencoded = {makeArtGlyph(0, {"#"}, 0, 0)};
+    std::vector<std::string> calls;
+    save(&font, nullptr, nullptr,
+         [](BdfCallbackRecord* r, void* data) {
+             static_cast<std::vector<std::string>*>(data)->push_back(
+                 std::to_string(r->reason) + ":" + std::to_string(r->current) + "/" +
+                 std::to_string(r->maximum));
+         },
+         &calls);
+    EXPECT_EQ(calls, (std::vector<std::string>{"3:0/3", "4:1/3", "4:2/3", "4:3/3", "4:3/3"}));
+}
+
+TEST(BdfWriter, WriteErrorIsReported) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (!full) GTEST_SKIP() << "/dev/full is not available";
+    BdfFont font = smallFont();
+    font.glyphs = {makeArtGlyph(65, {"#"}, 0, 0)};
+    EXPECT_EQ(bdfSaveFont(full, &font, nullptr, nullptr, nullptr), 0);
+    std::fclose(full);
+    int result = 0;
+    save(&font, nullptr, &result);
+    EXPECT_EQ(result, 1);
+}
+
+TEST(CropGlyph, ShrinksToInk) {
+    const struct {
+        std::vector<std::string> art;
+        int16_t x_offset, y_offset;
+        uint16_t bpp;
+        std::vector<std::string> expected;
+        BdfBBX box;
+    } cases[] = {
+        // Ink in the middle: box and bitmap shrink, offsets follow.
+        {{".......", "..#.#..", "...#...", "......."}, -1, -1, 1, {"#.#", ".#."}, {3, 2, 1, 0, 2, 0}},
+        // Shift across a byte boundary.
+        {{"..........", ".........#", "........##"}, 0, 0, 1, {".#", "##"}, {2, 2, 8, 0, 2, 0}},
+        // Two bits per pixel keep their values when shifted.
+        {{"....", ".123", "...."}, 0, -1, 2, {"12#"}, {3, 1, 1, 0, 1, 0}},
+        {{"........", ".#......", "........"}, 0, 0, 4, {"#"}, {1, 1, 1, 1, 2, -1}},
+        // Row size and height unchanged (only the x offset would move): the
+        // glyph is left as it was.
+        {{".###", "#..."}, 0, 0, 1, {".###", "#..."}, {4, 2, 0, 0, 2, 0}},
+        {{"..##", "..##"}, 0, 0, 1, {"..##", "..##"}, {4, 2, 0, 0, 2, 0}},
+        // Already tight.
+        {{"#", "#"}, 3, -1, 1, {"#", "#"}, {1, 2, 3, -1, 1, 1}},
+        // No ink at all.
+        {{"...", "..."}, 2, -1, 1, {}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        BdfFont font;
+        font.bpp = c.bpp;
+        BdfGlyph g = makeArtGlyph(65, c.art, c.x_offset, c.y_offset, c.bpp);
+        bdfCropGlyph(&font, &g);
+        EXPECT_EQ(glyphArt(g, c.bpp), c.expected) << "case " << i;
+        EXPECT_EQ(g.bbx, c.box) << "case " << i << ": " << g.bbx.width << " " << g.bbx.height
+                                << " " << g.bbx.x_offset << " " << g.bbx.y_offset;
+        EXPECT_EQ(g.bitmap.size(), size_t(bdfRowBytes(g.bbx.width, c.bpp)) * g.bbx.height)
+            << "case " << i;
+    }
+}
+
+TEST(CropGlyph, PaddingBitsAndShortBitmapsAreNotInk) {
+    BdfFont font;
+    BdfGlyph g = makeArtGlyph(65, {"....", "#...", "...."}, 0, 0);
+    g.bitmap[0] = 0x0F;  // bits right of the 4-pixel width
+    g.bitmap.resize(2);  // the third row is missing
+    bdfCropGlyph(&font, &g);
+    EXPECT_EQ(glyphArt(g), (std::vector<std::string>{"#"}));
+    EXPECT_EQ(g.bbx.y_offset, 1);
+}
+
+TEST(PadGlyph, PlacesGlyphInFontBox) {
+    BdfFont font;
+    font.bbx = {6, 5, -1, -1, 4, 1};
+    const struct {
+        std::vector<std::string> art;
+        int16_t x_offset, y_offset;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"##", "#."}, 0, 1, {"......", ".##...", ".#....", "......", "......"}},
+        // Same box as the font: copied as it is.
+        {{"#.....", "......", "......", "......", ".....#"}, -1, -1,
+         {"#.....", "......", "......", "......", ".....#"}},
+        // Same size but another position is placed, not copied.
+        {{"#.....", "......", "......", "......", "......"}, 0, -1,
+         {".#....", "......", "......", "......", "......"}},
+        // Sticking out on the left and at the top: those pixels are dropped
+        // (not mirrored into the cell).
+        {{"###", "#.#"}, -2, 3, {".#....", "......", "......", "......", "......"}},
+        // Below the box and right of it.
+        {{"##", "##"}, 4, -2, {"......", "......", "......", "......", ".....#"}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        BdfGlyph g = makeArtGlyph(65, c.art, c.x_offset, c.y_offset);
+        BdfGlyph cell;
+        cell.bbx = font.bbx;
+        cell.bitmap.assign(5, 0xFF);  // the pad clears it first
+        bdfPadGlyph(&font, &g, &cell);
+        EXPECT_EQ(glyphArt(cell), c.expected) << "case " << i;
+    }
+}
+
+TEST(PadGlyph, GrayPixelsKeepTheirValues) {
+    BdfFont font;
+    font.bpp = 4;
+    font.bbx = {3, 2, 0, 0, 2, 0};
+    BdfGlyph g = makeArtGlyph(65, {"7a"}, 1, 1, 4);
+    BdfGlyph cell;
+    cell.bbx = font.bbx;
+    cell.bitmap.assign(4, 0);
+    bdfPadGlyph(&font, &g, &cell);
+    EXPECT_EQ(glyphArt(cell, 4), (std::vector<std::string>{".7a", "..."}));
+}

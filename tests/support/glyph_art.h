@@ -1,0 +1,16 @@
+// Glyphs drawn as text in tests: one string per row, '.' for background,
+// '#' for full ink, and hex digits for gray values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bdf.h"
+
+BdfGlyph makeArtGlyph(int32_t encoding, const std::vector<std::string>& rows, int16_t x_offset,
+                      int16_t y_offset, uint16_t bpp = 1, uint16_t dwidth = 0);
+// The glyph's pixels as rows of text (same alphabet; '#' for full ink).
+std::vector<std::string> glyphArt(const BdfGlyph& glyph, uint16_t bpp = 1);
+// The ink of a glyph as "x,y=value" placed relative to the origin (y up):
+// equal for two glyphs that look the same whatever their boxes.
+std::vector<std::string> glyphInk(const BdfGlyph& glyph, uint16_t bpp = 1);
