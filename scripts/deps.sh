@@ -7,6 +7,7 @@ QUORVIN_PACKAGES=(
   pcf2bdf unifont unifont-bin console-setup-linux psf-unifont kbd fonts-wine
   fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei fonts-terminus-otb
   unicode-data texlive-binaries clang libclang-rt-14-dev time
+  fonts-unifont fonts-urw-base35
 )
 
 quorvin_install_deps() {

@@ -1,0 +1,112 @@
+// OpenType, TrueType and collection import through FreeType: faces, their
+// character maps and names, and the rendering of a face into a 1-bit
+// BdfFont.  The OpenType selection dialog and quorvin-convert both build
+// on these functions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "bdf.h"
+
+// ---------------------------------------------------------------------------
+// FreeType handles owned by unique_ptr.
+
+struct BdfFtLibraryDeleter {
+    void operator()(FT_Library library) const;
+};
+struct BdfFtFaceDeleter {
+    void operator()(FT_Face face) const;
+};
+using BdfFtLibraryPtr = std::unique_ptr<FT_LibraryRec_, BdfFtLibraryDeleter>;
+using BdfFtFacePtr = std::unique_ptr<FT_FaceRec_, BdfFtFaceDeleter>;
+
+// A new FreeType library handle, or null (with the error in `error`).
+BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error = nullptr);
+
+// Opens face `face_index` of a font file held in memory.  The bytes must
+// stay alive and unchanged while the face is open.  Null on failure, with
+// FreeType's error code in `error`.
+BdfFtFacePtr bdfOtfOpenMemoryFace(FT_Library library, std::span<const uint8_t> bytes,
+                                  long face_index, FT_Error* error = nullptr);
+// The same for a file on disk.
+BdfFtFacePtr bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index,
+                                FT_Error* error = nullptr);
+
+// A readable text for a FreeType error code.
+std::string bdfOtfErrorText(FT_Error error);
+
+// ---------------------------------------------------------------------------
+// Names
+
+// "Apple Unicode", "Macintosh", "ISO", "Microsoft", else "Unknown".
+const char* bdfOtfPlatformName(int platform_id);
+// The encoding's name for a platform ("ISO10646", "MacRoman", "Symbol" ...),
+// "Unknown" for an id the platform does not list.
+const char* bdfOtfEncodingName(int platform_id, int encoding_id);
+
+// Looks up name `name_id` of the face's name table (Microsoft Unicode, then
+// Microsoft Symbol, English; then Apple Unicode, language 0).  The text is
+// the low byte of each UTF-16 unit; a unit above 0xFF becomes '?' and a
+// control character a space, so that the text is safe in a BDF property.
+// With `hyphens_to_spaces` every '-' becomes a space.  Returns the number of
+// characters, 0 (and an empty text) when the face has no such name.
+int bdfOtfName(FT_Face face, int name_id, int hyphens_to_spaces, std::string* text);
+
+// Name ids used by the import and the selection dialog.
+enum : int {
+    BDF_OTF_NAME_NOTICE = 0,
+    BDF_OTF_NAME_FAMILY = 1,
+    BDF_OTF_NAME_SUBFAMILY = 2,
+    BDF_OTF_NAME_FULL = 4,
+    BDF_OTF_NAME_POSTSCRIPT = 6,
+};
+
+// ---------------------------------------------------------------------------
+// Faces and character maps, as the selection dialog and --list show them.
+
+struct BdfOtfCharmap {
+    int platform_id = 0;
+    int encoding_id = 0;
+};
+
+struct BdfOtfFaceInfo {
+    long index = 0;          // face index in the file
+    std::string full_name;   // name 4 (hyphens kept), or "Unknown<index>"
+    std::vector<BdfOtfCharmap> charmaps;  // in the face's order
+};
+
+// The face's character maps in order.
+std::vector<BdfOtfCharmap> bdfOtfCharmaps(FT_Face face);
+// Describes an open face (full name and character maps).
+BdfOtfFaceInfo bdfOtfDescribeFace(FT_Face face, long index);
+
+// Every face of a file in memory that FreeType can open; faces that fail
+// to open are left out.  Returns false with a message when not even face
+// 0 opens.
+bool bdfOtfListFaces(FT_Library library, std::span<const uint8_t> bytes,
+                     std::vector<BdfOtfFaceInfo>* faces, std::string* error);
+
+// ---------------------------------------------------------------------------
+// Import
+
+// Import flag: the options' otf_flags value that turns hinting off
+// (FreeType's FT_LOAD_NO_HINTING).
+constexpr int32_t BDF_OTF_NO_HINTING = 2;
+
+// Renders every glyph of the face reachable through the chosen character
+// map (codes 0..0xFFFE) at the options' point size and resolutions, each
+// cropped to its ink, and builds a font with XLFD properties.  The map is
+// the face's (platform_id, encoding_id) map, else its Microsoft Unicode map,
+// else none (glyph-index mode: glyph n gets code n).  Returns 1 and the
+// font, or 0 with a message in `error` (when given) when the face cannot be
+// sized or no glyph of it renders.
+int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOptions* options,
+                   BdfCallback callback, void* client_data, BdfFontPtr* font,
+                   std::string* error = nullptr);
