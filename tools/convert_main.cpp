@@ -1,1 +1,397 @@
-int main() { return 0; }
+// quorvin-convert [OPTIONS] INPUT [OUTPUT]
+//
+// Parses the command line through the registry, reads INPUT with the input
+// format that recognises its content, applies the queued operations to every
+// font, and writes each font in the format OUTPUT's extension names (or
+// prints a summary).  Formats, options and operations live in their own
+// convert_*.cpp registrations; nothing here knows any particular one.
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bdfio.h"
+#include "convert.h"
+
+#ifndef QUORVIN_VERSION
+#define QUORVIN_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct UsageError {
+    std::string text;
+};
+
+void printWrapped(std::FILE* out, const std::string& text, size_t indent, size_t width) {
+    size_t column = indent;
+    size_t pos = 0;
+    bool first = true;
+    while (pos < text.size()) {
+        size_t end = text.find(' ', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(pos, end - pos);
+        if (!first && column + 1 + word.size() > width) {
+            std::fprintf(out, "\n%*s", static_cast<int>(indent), "");
+            column = indent;
+            first = true;
+        }
+        if (!first) {
+            std::fputc(' ', out);
+            ++column;
+        }
+        std::fputs(word.c_str(), out);
+        column += word.size();
+        first = false;
+        pos = end + 1;
+    }
+    std::fputc('\n', out);
+}
+
+void printHelp(std::FILE* out, const ConvertRegistry& reg, const std::string& program) {
+    std::fprintf(out, "Usage: %s [OPTIONS] INPUT [OUTPUT]\n\n", program.c_str());
+    printWrapped(out,
+                 "Reads the font INPUT, recognised by its content (gzip-compressed input is "
+                 "inflated; - reads standard input), and writes it to OUTPUT in the format "
+                 "that OUTPUT's extension names; OUTPUT - writes BDF to standard output. "
+                 "Without OUTPUT it prints a summary of the font. When INPUT holds several "
+                 "fonts, each is written to OUTPUT's name with the font's suffix before the "
+                 "extension.",
+                 0, 78);
+
+    std::fputs("\nOptions:\n", out);
+    struct Row {
+        std::string left, help;
+    };
+    std::vector<Row> rows;
+    for (const auto& option : reg.options()) {
+        std::string left;
+        for (size_t i = 0; i < option.names.size(); ++i) {
+            if (i) left += ", ";
+            left += option.names[i];
+        }
+        if (!option.argument.empty()) left += " " + option.argument;
+        rows.push_back({left, option.help});
+    }
+    rows.push_back({"-h, --help", "show this help and exit"});
+    rows.push_back({"--version", "show the version and exit"});
+    rows.push_back({"--", "end of options (for file names beginning with -)"});
+    for (const auto& row : rows) {
+        std::fprintf(out, "  %s", row.left.c_str());
+        if (row.left.size() < 22) {
+            std::fprintf(out, "%*s", static_cast<int>(22 - row.left.size()), "");
+        } else {
+            std::fprintf(out, "\n%24s", "");
+        }
+        printWrapped(out, row.help, 24, 78);
+    }
+
+    std::fputs("\nInput formats (recognised by content):\n", out);
+    for (const auto& input : reg.inputs()) std::fprintf(out, "  %s\n", input.name.c_str());
+
+    std::fputs("\nOutput formats (chosen by OUTPUT's extension):\n", out);
+    for (const auto& output : reg.outputs()) {
+        std::string left;
+        for (size_t i = 0; i < output.extensions.size(); ++i) {
+            if (i) left += " ";
+            left += output.extensions[i];
+        }
+        std::fprintf(out, "  %-20s", left.c_str());
+        printWrapped(out, output.description, 22, 78);
+    }
+    std::fputc('\n', out);
+    printWrapped(out,
+                 "Exit status: 0 on success, 1 when the input cannot be read or the output "
+                 "cannot be written, 2 for a usage error.",
+                 0, 78);
+}
+
+const char* spacingName(int32_t spacing) {
+    switch (spacing) {
+        case BDF_SPACING_PROPORTIONAL:
+            return "proportional";
+        case BDF_SPACING_MONOWIDTH:
+            return "monowidth";
+        case BDF_SPACING_CHARCELL:
+            return "character cell";
+        default:
+            return "unknown";
+    }
+}
+
+void printSummary(std::FILE* out, const BdfFont& font) {
+    std::fprintf(out, "Name:             %s\n", font.name.empty() ? "(none)" : font.name.c_str());
+    std::fprintf(out, "Bits per pixel:   %u\n", static_cast<unsigned>(font.bpp));
+    std::fprintf(out, "Spacing:          %s", spacingName(font.spacing));
+    if (font.spacing != BDF_SPACING_PROPORTIONAL)
+        std::fprintf(out, " (width %u)", static_cast<unsigned>(font.monowidth));
+    std::fputc('\n', out);
+    std::fprintf(out, "Bounding box:     width %u, height %u, x offset %d, y offset %d\n",
+                 static_cast<unsigned>(font.bbx.width), static_cast<unsigned>(font.bbx.height),
+                 font.bbx.x_offset, font.bbx.y_offset);
+    std::fprintf(out, "Point size:       %ld\n", static_cast<long>(font.point_size));
+    std::fprintf(out, "Resolution:       %lu x %lu dpi\n",
+                 static_cast<unsigned long>(font.resolution_x),
+                 static_cast<unsigned long>(font.resolution_y));
+    std::fprintf(out, "Encoded glyphs:   %lu\n", static_cast<unsigned long>(font.glyphs.size()));
+    std::fprintf(out, "Unencoded glyphs: %lu\n", static_cast<unsigned long>(font.unencoded.size()));
+    std::fprintf(out, "Properties:       %lu\n", static_cast<unsigned long>(font.props.size()));
+}
+
+// Prints the font's message lines from `*printed` on, one line each,
+// prefixed with the input's name.
+void printMessages(const ConvertContext& ctx, const std::string& input_name, const BdfFont& font,
+                   size_t* printed) {
+    const std::string& text = font.messages;
+    size_t pos = *printed;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) nl = text.size();
+        if (!ctx.quiet)
+            std::fprintf(stderr, "%s: %.*s\n", input_name.c_str(), static_cast<int>(nl - pos),
+                         text.c_str() + pos);
+        pos = nl + 1;
+    }
+    *printed = text.size();
+}
+
+// OUTPUT's name split into the part before its extension and the extension.
+void splitExtension(const std::string& path, std::string* stem, std::string* extension) {
+    auto dot = path.rfind('.');
+    auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        *stem = path;
+        extension->clear();
+    } else {
+        *stem = path.substr(0, dot);
+        *extension = path.substr(dot);
+    }
+}
+
+// One output name per font: OUTPUT itself for a single font, else the stem
+// with each font's suffix, numbered where two names would be the same.
+std::vector<std::string> outputNames(const std::string& output,
+                                     const std::vector<ConvertLoadedFont>& fonts) {
+    if (fonts.size() == 1) return {output};
+    std::string stem, extension;
+    splitExtension(output, &stem, &extension);
+    std::vector<std::string> names;
+    std::set<std::string> used;
+    for (const auto& loaded : fonts) {
+        std::string name = stem + loaded.suffix + extension;
+        for (int n = 2; used.count(name); ++n)
+            name = stem + loaded.suffix + "-" + std::to_string(n) + extension;
+        used.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+struct CommandLine {
+    std::vector<std::string> positional;
+    bool help = false;
+    bool version = false;
+};
+
+CommandLine parseCommandLine(int argc, char** argv, const ConvertRegistry& reg,
+                             ConvertContext& ctx) {
+    CommandLine line;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (options_done || arg.size() < 2 || arg[0] != '-') {
+            line.positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            line.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            line.version = true;
+            continue;
+        }
+        std::string name = arg;
+        std::string value;
+        bool inline_value = false;
+        if (arg.starts_with("--")) {
+            auto eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                inline_value = true;
+            }
+        }
+        const ConvertOption* option = reg.findOption(name);
+        if (!option) throw UsageError{"unknown option '" + name + "'"};
+        if (!option->argument.empty()) {
+            if (!inline_value) {
+                if (i + 1 >= argc)
+                    throw UsageError{"option " + name + " needs an argument (" + option->argument +
+                                     ")"};
+                value = argv[++i];
+            }
+        } else if (inline_value) {
+            throw UsageError{"option " + name + " takes no argument"};
+        }
+        std::string error;
+        if (!option->handle || !option->handle(ctx, value, &error))
+            throw UsageError{error.empty() ? "bad use of option " + name : error};
+    }
+    return line;
+}
+
+class Failure {
+public:
+    explicit Failure(std::string text) : text_(std::move(text)) {}
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+int run(int argc, char** argv) {
+    const ConvertRegistry& reg = ConvertRegistry::instance();
+    ConvertContext ctx;
+    CommandLine line;
+    try {
+        line = parseCommandLine(argc, argv, reg, ctx);
+        if (line.help) {
+            printHelp(stdout, reg, ctx.program);
+            return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+        }
+        if (line.version) {
+            std::printf("%s %s\n", ctx.program.c_str(), QUORVIN_VERSION);
+            return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+        }
+        const size_t inputs = ctx.input_override ? 0 : 1;
+        if (line.positional.size() < inputs) throw UsageError{"no INPUT given"};
+        if (line.positional.size() > inputs + 1)
+            throw UsageError{"too many arguments ('" + line.positional[inputs + 1] + "')"};
+        if (inputs) ctx.input_path = line.positional[0];
+        if (line.positional.size() > inputs) ctx.output_path = line.positional[inputs];
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n",
+                     ctx.program.c_str(), e.text.c_str(), ctx.program.c_str());
+        return kExitUsage;
+    }
+
+    const ConvertOutputFormat* output_format = nullptr;
+    const bool to_stdout = ctx.output_path == "-";
+    if (!ctx.output_path.empty() && !ctx.list_only) {
+        output_format = reg.findOutput(to_stdout ? std::string("-.bdf") : ctx.output_path);
+        if (!output_format) {
+            std::string known;
+            for (const auto& f : reg.outputs())
+                for (const auto& e : f.extensions) known += " " + e;
+            std::fprintf(stderr,
+                         "%s: cannot tell the format of OUTPUT '%s' from its extension "
+                         "(known:%s)\nTry '%s --help' for more information.\n",
+                         ctx.program.c_str(), ctx.output_path.c_str(), known.c_str(),
+                         ctx.program.c_str());
+            return kExitUsage;
+        }
+    }
+
+    try {
+        const std::string input_name = ctx.input_override ? std::string("input")
+                                       : ctx.input_path == "-" ? std::string("standard input")
+                                                               : ctx.input_path;
+        std::vector<ConvertLoadedFont> fonts;
+        std::string error;
+        if (ctx.input_override) {
+            if (!ctx.input_override(ctx, &fonts, &error)) throw Failure(error);
+            // An override that lists its source prints the list itself.
+            if (ctx.list_only && fonts.empty()) return kExitOk;
+        } else {
+            std::vector<uint8_t> bytes;
+            if (!bdfReadWholeFile(ctx.input_path, &bytes, &error))
+                throw Failure("cannot read " + input_name + ": " + error);
+            const ConvertInputFormat* input_format = reg.detectInput(bytes, ctx.input_path);
+            if (!input_format) throw Failure(input_name + ": not a font in any known format");
+            if (ctx.list_only) {
+                if (!input_format->list)
+                    throw Failure(input_name + ": " + input_format->name +
+                                  " input has no list of contents");
+                if (!input_format->list(ctx, bytes, ctx.input_path, stdout, &error))
+                    throw Failure(input_name + ": " + error);
+                if (std::fflush(stdout) != 0 || std::ferror(stdout))
+                    throw Failure("cannot write standard output");
+                return kExitOk;
+            }
+            if (!input_format->load(ctx, bytes, ctx.input_path, &fonts, &error))
+                throw Failure(input_name + ": " + error);
+        }
+        fonts.erase(std::remove_if(fonts.begin(), fonts.end(),
+                                   [](const ConvertLoadedFont& f) { return !f.font; }),
+                    fonts.end());
+        if (fonts.empty()) throw Failure(input_name + ": no font found");
+
+        for (auto& loaded : fonts) {
+            size_t printed = 0;
+            printMessages(ctx, input_name, *loaded.font, &printed);
+            for (const auto& operation : ctx.operations) {
+                std::string op_error;
+                if (!operation(ctx, *loaded.font, &op_error))
+                    throw Failure(input_name + ": " + op_error);
+                printMessages(ctx, input_name, *loaded.font, &printed);
+            }
+        }
+
+        if (!output_format) {
+            for (size_t i = 0; i < fonts.size(); ++i) {
+                if (fonts.size() > 1) {
+                    if (i) std::fputc('\n', stdout);
+                    std::printf("Font %zu of %zu%s%s\n", i + 1, fonts.size(),
+                                fonts[i].suffix.empty() ? "" : ": ", fonts[i].suffix.c_str());
+                }
+                printSummary(stdout, *fonts[i].font);
+            }
+            if (std::fflush(stdout) != 0 || std::ferror(stdout))
+                throw Failure("cannot write standard output");
+            return kExitOk;
+        }
+
+        if (to_stdout) {
+            if (fonts.size() > 1)
+                throw Failure(input_name + " holds " + std::to_string(fonts.size()) +
+                              " fonts; name an OUTPUT file to write them all");
+            std::string write_error;
+            if (!output_format->write(ctx, *fonts[0].font, stdout, &write_error) ||
+                std::fflush(stdout) != 0 || std::ferror(stdout))
+                throw Failure("cannot write standard output" +
+                              (write_error.empty() ? std::string() : ": " + write_error));
+            return kExitOk;
+        }
+
+        const std::vector<std::string> names = outputNames(ctx.output_path, fonts);
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            std::string write_error, replace_error;
+            BdfFont& font = *fonts[i].font;
+            bool ok = bdfReplaceFile(
+                names[i],
+                [&](std::FILE* file) { return output_format->write(ctx, font, file, &write_error); },
+                &replace_error);
+            if (!ok)
+                throw Failure("cannot write " + names[i] + ": " +
+                              (write_error.empty() ? replace_error : write_error));
+        }
+        return kExitOk;
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "%s: %s\n", ctx.program.c_str(), f.text().c_str());
+        return kExitFailure;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }
