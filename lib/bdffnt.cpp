@@ -1,0 +1,492 @@
+// Windows FNT fonts and NE font resources.
+#include "bdffnt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "bdfio.h"
+
+namespace {
+
+constexpr uint16_t kMzSignature = 0x5A4D;  // "MZ", little-endian
+constexpr uint16_t kNeSignature = 0x454E;  // "NE"
+constexpr uint16_t kFontResourceType = 0x8008;
+// Header sizes: version 0x0200 headers end at 118, version 0x0300 at 148;
+// the glyph table starts right after.
+constexpr uint32_t kHeaderSize2 = 118;
+constexpr uint32_t kHeaderSize3 = 148;
+
+bool isFntVersion(uint16_t v) { return v == 0x0200 || v == 0x0300; }
+
+// Fonts of an NE executable: the offsets of its 0x8008 resources that start
+// with a known FNT version.  False when the NE structure cannot be read.
+bool scanNeResources(std::span<const uint8_t> bytes, std::vector<uint32_t>* offsets,
+                     std::string* error) {
+    BdfByteReader r(bytes);
+    // The 32-bit new-header offset; a value that does not fit the file is
+    // rejected by the seek below.
+    r.seek(60);
+    uint32_t ne = r.u32le();
+    if (!r.ok() || !r.seek(ne) || !r.has(64)) {
+        *error = "no NE header";
+        return false;
+    }
+    if (r.u16le() != kNeSignature) {
+        *error = "not an NE executable";
+        return false;
+    }
+    r.seek(size_t(ne) + 36);
+    uint16_t table = r.u16le();
+    if (!r.ok() || !r.seek(size_t(ne) + table)) {
+        *error = "resource table outside the file";
+        return false;
+    }
+    uint16_t shift = r.u16le();
+    // Every step below consumes bytes, so the walk ends with the file.
+    for (;;) {
+        uint16_t type = r.u16le();
+        uint16_t count = r.u16le();
+        r.skip(4);
+        if (!r.ok()) {
+            *error = "truncated resource table";
+            return false;
+        }
+        if (type == 0) break;
+        if (type != kFontResourceType) {
+            if (!r.skip(size_t(count) * 12)) {
+                *error = "truncated resource table";
+                return false;
+            }
+            continue;
+        }
+        if (!r.has(size_t(count) * 12)) {
+            *error = "truncated font resource entries";
+            return false;
+        }
+        for (uint16_t i = 0; i < count; ++i) {
+            uint16_t unit = r.u16le();
+            r.skip(10);
+            // Shifts of 32 or more cannot address a byte of any file we
+            // read; offset 0 is the MZ header itself.
+            if (shift >= 32) continue;
+            uint64_t offset = uint64_t(unit) << shift;
+            if (offset + 2 > bytes.size()) continue;
+            BdfByteReader peek(bytes);
+            peek.seek(size_t(offset));
+            if (isFntVersion(peek.u16le())) offsets->push_back(static_cast<uint32_t>(offset));
+        }
+        break;
+    }
+    return true;
+}
+
+bool scanFonts(std::span<const uint8_t> bytes, std::vector<uint32_t>* offsets,
+               std::string* error) {
+    offsets->clear();
+    if (bytes.size() < 62) {
+        *error = "file too short for a Windows font";
+        return false;
+    }
+    BdfByteReader r(bytes);
+    uint16_t magic = r.u16le();
+    if (magic == kMzSignature) {
+        if (!scanNeResources(bytes, offsets, error)) return false;
+        if (offsets->empty()) {
+            *error = "no font resources";
+            return false;
+        }
+        return true;
+    }
+    if (isFntVersion(magic)) {
+        offsets->push_back(0);
+        return true;
+    }
+    *error = "not a Windows font file";
+    return false;
+}
+
+// Parses the header at `offset`; false when it does not fit the file.
+bool parseHeader(std::span<const uint8_t> bytes, uint32_t offset, BdfFntHeader* h) {
+    BdfByteReader all(bytes);
+    if (!all.seek(offset)) return false;
+    BdfByteReader r = all.sub(offset, all.remaining());
+    h->version = r.u16le();
+    if (!r.ok() || !isFntVersion(h->version)) return false;
+    if (!r.has((h->version == 0x0200 ? kHeaderSize2 : kHeaderSize3) - 2)) return false;
+    h->size = r.u32le();
+    auto notice = r.bytes(60);
+    h->notice.assign(notice.begin(), std::find(notice.begin(), notice.end(), uint8_t(0)));
+    h->type = r.u16le();
+    h->point_size = r.u16le();
+    h->vertical_resolution = r.u16le();
+    h->horizontal_resolution = r.u16le();
+    h->ascent = r.u16le();
+    h->internal_leading = r.u16le();
+    h->external_leading = r.u16le();
+    h->italic = r.u8();
+    h->underline = r.u8();
+    h->strike_out = r.u8();
+    h->weight = r.s16le();
+    h->charset = r.u8();
+    h->pixel_width = r.u16le();
+    h->pixel_height = r.u16le();
+    h->pitch_and_family = r.u8();
+    h->average_width = r.u16le();
+    h->maximum_width = r.u16le();
+    h->first_char = r.u8();
+    h->last_char = r.u8();
+    h->default_char = r.u8();
+    h->break_char = r.u8();
+    h->bytes_per_row = r.u16le();
+    h->device_offset = r.u32le();
+    h->face_offset = r.u32le();
+    h->bits_pointer = r.u32le();
+    h->bits_offset = r.u32le();
+    r.u8();  // reserved
+    if (h->version == 0x0300) {
+        h->flags = r.u32le();
+        h->a_space = r.s16le();
+        h->b_space = r.s16le();
+        h->c_space = r.s16le();
+        h->color_table_offset = r.u32le();
+    } else {
+        h->flags = 0;
+        h->a_space = h->b_space = h->c_space = 0;
+        h->color_table_offset = 0;
+    }
+    return r.ok();
+}
+
+bool validIndex(const BdfFntFile* handle, long index) {
+    return handle && index >= 0 && static_cast<size_t>(index) < handle->font_offsets.size();
+}
+
+// The face name: NUL-terminated text at font offset + face offset, cut at
+// the end of the file.  Empty when the offset lies outside.
+std::string faceName(const BdfFntFile* handle, long index) {
+    uint64_t at = uint64_t(handle->font_offsets[index]) + handle->header.face_offset;
+    const auto& bytes = handle->bytes;
+    if (at >= bytes.size()) return {};
+    auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+    return std::string(begin, std::find(begin, bytes.end(), uint8_t(0)));
+}
+
+std::string hyphensToSpaces(std::string text) {
+    std::replace(text.begin(), text.end(), '-', ' ');
+    return text;
+}
+
+void report(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
+            int32_t maximum) {
+    if (!callback) return;
+    BdfCallbackRecord record;
+    record.reason = reason;
+    record.current = current;
+    record.maximum = maximum;
+    callback(&record, client_data);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+const char* bdfFntWeightName(int16_t weight) {
+    if (weight == 0 || (weight >= 301 && weight <= 500)) return "Medium";
+    if (weight >= 1 && weight <= 100) return "Thin";
+    if (weight >= 101 && weight <= 200) return "UltraLight";
+    if (weight >= 201 && weight <= 300) return "Light";
+    if (weight >= 501 && weight <= 600) return "DemiBold";
+    if (weight >= 601 && weight <= 700) return "Bold";
+    if (weight >= 701 && weight <= 800) return "UltraBold";
+    return "Black";
+}
+
+const char* bdfFntCharsetRegistry(uint8_t charset, int* encoding) {
+    struct Entry {
+        uint8_t charset;
+        const char* registry;
+        int encoding;
+    };
+    static const Entry kTable[] = {
+        {0, "ISO8859", 1},        {1, "WinDefault", 0},  {2, "Symbol", 0},
+        {128, "JISX0208.1983", 0}, {129, "MSHangul", 0}, {134, "GB2312.1980", 0},
+        {136, "Big5", 0},          {161, "CP1253", 1},   {162, "CP1254", 1},
+        {177, "CP1255", 1},        {178, "CP1256", 1},   {186, "CP1257", 1},
+        {204, "CP1251", 1},        {238, "CP1250", 1},   {255, "OEM", 0},
+    };
+    for (const auto& e : kTable)
+        if (e.charset == charset) {
+            if (encoding) *encoding = e.encoding;
+            return e.registry;
+        }
+    if (encoding) *encoding = 0;
+    return "Unknown";
+}
+
+const char* bdfFntFamilyStyle(uint8_t pitch_and_family) {
+    if (pitch_and_family <= 15) return nullptr;
+    switch (pitch_and_family & 0xF0) {
+        case 0x20: return "Swiss";
+        case 0x30: return "Modern";
+        case 0x40: return "Script";
+        case 0x50: return "Decorative";
+        default: return nullptr;
+    }
+}
+
+uint32_t bdfFntScanBytes(std::span<const uint8_t> bytes) {
+    std::vector<uint32_t> offsets;
+    std::string error;
+    if (!scanFonts(bytes, &offsets, &error)) return 0;
+    return static_cast<uint32_t>(offsets.size());
+}
+
+int bdfOpenFntBytes(std::span<const uint8_t> bytes, BdfFntFilePtr* handle, std::string* error) {
+    std::string why;
+    std::vector<uint32_t> offsets;
+    if (handle) handle->reset();
+    if (!scanFonts(bytes, &offsets, &why)) {
+        if (error) *error = why;
+        return -1;
+    }
+    auto file = std::make_unique<BdfFntFile>();
+    file->bytes.assign(bytes.begin(), bytes.end());
+    file->font_offsets = std::move(offsets);
+    if (handle) *handle = std::move(file);
+    return 1;
+}
+
+int bdfOpenFntFile(const char* path, BdfFntFilePtr* handle) {
+    if (handle) handle->reset();
+    if (!path || !*path) return 0;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!bdfReadWholeFile(path, &bytes, &error)) return -1;
+    return bdfOpenFntBytes(bytes, handle);
+}
+
+void bdfCloseFntFile(BdfFntFilePtr* handle) {
+    if (handle) handle->reset();
+}
+
+uint32_t bdfFntFontCount(const BdfFntFile* handle) {
+    return handle ? static_cast<uint32_t>(handle->font_offsets.size()) : 0;
+}
+
+int bdfFntReadHeader(BdfFntFile* handle, long index) {
+    if (!validIndex(handle, index)) return -1;
+    if (handle->header_index == index) return 0;
+    handle->header_index = -1;
+    if (!parseHeader(handle->bytes, handle->font_offsets[index], &handle->header)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "font %ld: truncated header", index);
+        handle->error = text;
+        return -1;
+    }
+    handle->header_index = index;
+    return 0;
+}
+
+int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* text) {
+    if (!validIndex(handle, index)) return 0;
+    if (bdfFntReadHeader(handle, index) != 0) return -1;
+    std::string face = faceName(handle, index);
+    std::string out;
+    if (forFamily) {
+        out = hyphensToSpaces(face);
+    } else {
+        char size[16];
+        std::snprintf(size, sizeof size, "%hdpt", static_cast<short>(handle->header.point_size));
+        out = face + " ";
+        if (handle->header.italic & 1) out += "Italic ";
+        out += bdfFntWeightName(handle->header.weight);
+        out += " ";
+        out += size;
+    }
+    if (text) *text = out;
+    return static_cast<int>(out.size());
+}
+
+long bdfFntGlyphCount(BdfFntFile* handle, long index) {
+    if (bdfFntReadHeader(handle, index) != 0) return -1;
+    const auto& h = handle->header;
+    // A last character below the first leaves no glyphs (the font does not
+    // load, see bdfLoadFntFont).
+    if (h.last_char < h.first_char) return 0;
+    return long(h.last_char) - h.first_char + 1;
+}
+
+int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* client_data,
+                   BdfFontPtr* result) {
+    if (result) result->reset();
+    if (!validIndex(handle, index)) {
+        if (handle) handle->error = "no such font";
+        return -1;
+    }
+    if (bdfFntReadHeader(handle, index) != 0) return -1;
+    const BdfFntHeader& h = handle->header;
+    char text[160];
+
+    // Settled: a header whose last character lies below its first describes
+    // no glyph range at all; such a font is refused rather than shown empty.
+    if (h.last_char < h.first_char) {
+        std::snprintf(text, sizeof text, "font %ld: last character %u is below first character %u",
+                      index, h.last_char, h.first_char);
+        handle->error = text;
+        return -1;
+    }
+    // Box fields are 16-bit signed: heights beyond that cannot be shown.
+    if (h.pixel_height > 32767 || h.ascent > 32767) {
+        std::snprintf(text, sizeof text, "font %ld: implausible pixel height %u or ascent %u",
+                      index, h.pixel_height, h.ascent);
+        handle->error = text;
+        return -1;
+    }
+
+    const uint32_t font_offset = handle->font_offsets[index];
+    const std::span<const uint8_t> file(handle->bytes);
+    const std::span<const uint8_t> bytes = file.subspan(font_offset);
+    const uint32_t n = uint32_t(h.last_char) - h.first_char + 1;  // 1..256
+    const bool v3 = h.version == 0x0300;
+
+    auto font = std::make_unique<BdfFont>();
+    font->bpp = 1;
+
+    // Glyph table: entries that lie outside the file are lost.
+    handle->table.clear();
+    {
+        BdfByteReader r(bytes);
+        r.seek(v3 ? kHeaderSize3 : kHeaderSize2);
+        for (uint32_t i = 0; i < n; ++i) {
+            BdfFntGlyphEntry e;
+            e.width = r.u16le();
+            e.offset = v3 ? r.u32le() : r.u16le();
+            if (!r.ok()) break;
+            handle->table.push_back(e);
+        }
+    }
+    if (handle->table.size() < n)
+        bdfAppendMessageF(font.get(), "Glyph table truncated: %u of %u glyphs present.",
+                          static_cast<unsigned>(handle->table.size()), n);
+
+    const int16_t height = static_cast<int16_t>(h.pixel_height);
+    const int16_t ascent = static_cast<int16_t>(h.ascent);
+    const int16_t descent = static_cast<int16_t>(height - ascent);
+
+    // Spacing.  Version 0x0300 headers say it in bit 0 of their flags.
+    // Version 0x0200 headers have no flags word (the bytes at 118 already
+    // belong to the glyph table), so the table decides: a font whose glyphs
+    // all have one width is a character-cell font, any other proportional.
+    bool charcell;
+    uint16_t cell_width = h.maximum_width;
+    if (v3) {
+        charcell = (h.flags & 1) != 0;
+    } else {
+        charcell = !handle->table.empty();
+        for (const auto& e : handle->table)
+            if (e.width != handle->table.front().width) charcell = false;
+        if (charcell) cell_width = handle->table.front().width;
+    }
+
+    font->point_size = h.point_size;
+    font->resolution_x = h.horizontal_resolution;
+    font->resolution_y = h.vertical_resolution;
+    font->default_code = int32_t(h.first_char) + h.default_char;
+    font->spacing = charcell ? BDF_SPACING_CHARCELL : BDF_SPACING_PROPORTIONAL;
+    if (charcell) font->monowidth = cell_width;
+    font->logical_ascent = ascent;
+    font->logical_descent = descent;
+    font->bbx.width = h.maximum_width;
+    font->bbx.height = h.pixel_height;
+    font->bbx.ascent = ascent;
+    font->bbx.descent = descent;
+    font->bbx.x_offset = 0;
+    font->bbx.y_offset = static_cast<int16_t>(-descent);
+
+    report(callback, client_data, BDF_LOAD_START, 0, static_cast<int32_t>(n));
+
+    for (uint32_t i = 0; i < handle->table.size(); ++i) {
+        const BdfFntGlyphEntry& e = handle->table[i];
+        const uint32_t strips = (uint32_t(e.width) + 7) / 8;
+        const uint32_t size = strips * h.pixel_height;
+        if (size > BDF_MAX_BITMAP_SIZE) {
+            bdfAppendMessageF(font.get(), "Glyph %u: %ux%u bitmap too large, dropped.",
+                              h.first_char + i, e.width, h.pixel_height);
+            continue;
+        }
+        BdfGlyph g;
+        g.encoding = static_cast<int32_t>(h.first_char + i);
+        g.dwidth = e.width;
+        g.swidth = bdfComputeSwidth(e.width, font->point_size, font->resolution_x);
+        g.bbx.width = e.width;
+        g.bbx.height = h.pixel_height;
+        g.bbx.ascent = ascent;
+        g.bbx.descent = descent;
+        g.bbx.x_offset = 0;
+        g.bbx.y_offset = static_cast<int16_t>(-descent);
+        g.bitmap.assign(size, 0);
+        // Column strips of 8 pixels, each pixel_height bytes, left to right:
+        // row r of strip s is byte s * height + r.
+        BdfByteReader r(bytes);
+        if (r.seek(e.offset) && r.has(size)) {
+            auto src = r.bytes(size);
+            for (uint32_t s = 0; s < strips; ++s)
+                for (uint32_t row = 0; row < h.pixel_height; ++row)
+                    g.bitmap[row * strips + s] = src[s * h.pixel_height + row];
+            // Bits beyond the width are padding in the file; keep rows clean.
+            if (e.width % 8) {
+                uint8_t mask = static_cast<uint8_t>(0xFF << (8 - e.width % 8));
+                for (uint32_t row = 0; row < h.pixel_height; ++row)
+                    g.bitmap[row * strips + strips - 1] &= mask;
+            }
+        } else if (size) {
+            bdfAppendMessageF(font.get(), "Glyph %u: bitmap lies outside the file, left blank.",
+                              h.first_char + i);
+        }
+        font->glyphs.push_back(std::move(g));
+        report(callback, client_data, BDF_LOADING, static_cast<int32_t>(i),
+               static_cast<int32_t>(n));
+    }
+    report(callback, client_data, BDF_LOADING, static_cast<int32_t>(n), static_cast<int32_t>(n));
+
+    // Properties.
+    std::string face = faceName(handle, index);
+    int encoding = 0;
+    const char* registry = bdfFntCharsetRegistry(h.charset, &encoding);
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", encoding);
+    BdfFont* f = font.get();
+    bdfAddFontPropertyAtom(f, "FOUNDRY", "Windows");
+    bdfAddFontPropertyAtom(f, "FAMILY_NAME", hyphensToSpaces(face));
+    bdfAddFontPropertyAtom(f, "WEIGHT_NAME", bdfFntWeightName(h.weight));
+    bdfAddFontPropertyAtom(f, "SLANT", (h.italic & 1) ? "I" : "R");
+    bdfAddFontPropertyAtom(f, "SETWIDTH_NAME", "Normal");
+    if (const char* style = bdfFntFamilyStyle(h.pitch_and_family))
+        bdfAddFontPropertyAtom(f, "ADD_STYLE_NAME", style);
+    bdfAddFontPropertyInteger(
+        f, "PIXEL_SIZE",
+        static_cast<int32_t>(std::trunc(h.point_size * 10.0 * h.vertical_resolution / 722.7 + 0.5)));
+    bdfAddFontPropertyInteger(f, "POINT_SIZE", int32_t(h.point_size) * 10);
+    bdfAddFontPropertyCardinal(f, "RESOLUTION_X", h.horizontal_resolution);
+    bdfAddFontPropertyCardinal(f, "RESOLUTION_Y", h.vertical_resolution);
+    bdfAddFontPropertyInteger(f, "FONT_ASCENT", ascent);
+    bdfAddFontPropertyInteger(f, "FONT_DESCENT", descent);
+    bdfAddFontPropertyInteger(f, "AVERAGE_WIDTH", int32_t(h.average_width) * 10);
+    bdfAddFontPropertyAtom(f, "SPACING", charcell ? "C" : "P");
+    bdfAddFontPropertyAtom(f, "CHARSET_REGISTRY", registry);
+    bdfAddFontPropertyAtom(f, "CHARSET_ENCODING", number);
+    // The property operations keep these fields; restate the ones we chose.
+    font->spacing = charcell ? BDF_SPACING_CHARCELL : BDF_SPACING_PROPORTIONAL;
+    font->monowidth = charcell ? cell_width : 0;
+    font->default_code = int32_t(h.first_char) + h.default_char;
+
+    font->name = bdfMakeXlfdName(f, "", "");
+
+    static const char kConverted[] = "Font converted from FNT/FON to BDF.";
+    bdfAppendComment(f, kConverted, sizeof kConverted - 1);
+    bdfAppendMessage(f, kConverted, sizeof kConverted - 1);
+    font->modified = 1;
+    if (result) *result = std::move(font);
+    return 0;
+}

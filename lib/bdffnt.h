@@ -1,0 +1,105 @@
+// Windows bitmap fonts: bare FNT files (versions 0x0200 and 0x0300) and the
+// font resources of 16-bit NE executables (.FON, .EXE, .DLL).
+//
+// A file is opened once, its fonts are listed (the Windows font selection
+// dialog shows them by name) and any of them is converted into a BdfFont
+// with a full set of XLFD properties.  The handle owns a copy of the file's
+// bytes; every field is read through BdfByteReader and checked against them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bdf.h"
+
+// The parsed header of one font (little-endian fields of the FNT header).
+struct BdfFntHeader {
+    uint16_t version = 0;  // 0x0200 or 0x0300
+    uint32_t size = 0;
+    std::string notice;
+    uint16_t type = 0;
+    uint16_t point_size = 0;
+    uint16_t vertical_resolution = 0;
+    uint16_t horizontal_resolution = 0;
+    uint16_t ascent = 0;
+    uint16_t internal_leading = 0;
+    uint16_t external_leading = 0;
+    uint8_t italic = 0;
+    uint8_t underline = 0;
+    uint8_t strike_out = 0;
+    int16_t weight = 0;
+    uint8_t charset = 0;
+    uint16_t pixel_width = 0;
+    uint16_t pixel_height = 0;
+    uint8_t pitch_and_family = 0;
+    uint16_t average_width = 0;
+    uint16_t maximum_width = 0;
+    uint8_t first_char = 0;
+    uint8_t last_char = 0;
+    uint8_t default_char = 0;
+    uint8_t break_char = 0;
+    uint16_t bytes_per_row = 0;
+    uint32_t device_offset = 0;
+    uint32_t face_offset = 0;
+    uint32_t bits_pointer = 0;
+    uint32_t bits_offset = 0;
+    uint32_t flags = 0;  // version 0x0300 only
+    int16_t a_space = 0, b_space = 0, c_space = 0;
+    uint32_t color_table_offset = 0;
+};
+
+// One entry of a font's glyph table.
+struct BdfFntGlyphEntry {
+    uint16_t width = 0;
+    uint32_t offset = 0;  // from the start of the font
+};
+
+// An opened Windows font file.
+struct BdfFntFile {
+    std::vector<uint8_t> bytes;          // the whole file
+    std::vector<uint32_t> font_offsets;  // in resource-table order
+    BdfFntHeader header;                 // the last header parsed
+    long header_index = -1;              // font the header belongs to, -1: none
+    std::vector<BdfFntGlyphEntry> table; // reused for the font being loaded
+    std::string error;                   // why the last operation failed
+};
+
+using BdfFntFilePtr = std::unique_ptr<BdfFntFile>;
+
+// Reads the file (gzip content is inflated) and finds its fonts.  Returns 1
+// with a handle when it holds at least one font, 0 for a null or empty
+// path, -1 otherwise (unreadable, not a Windows font file, no fonts).
+int bdfOpenFntFile(const char* path, BdfFntFilePtr* handle);
+// The same for bytes already in memory (they are copied into the handle).
+// `error` (when given) receives the reason of a -1.
+int bdfOpenFntBytes(std::span<const uint8_t> bytes, BdfFntFilePtr* handle,
+                    std::string* error = nullptr);
+void bdfCloseFntFile(BdfFntFilePtr* handle);
+
+// Number of font resources (or 1 for a bare FNT) that `bytes` holds, 0 when
+// it is not a Windows font file.  Reads nothing beyond the span.
+uint32_t bdfFntScanBytes(std::span<const uint8_t> bytes);
+
+uint32_t bdfFntFontCount(const BdfFntFile* handle);
+// The list text of a font: "Face Italic Bold 10pt" style, or with
+// `forFamily` the face name with every "-" turned into a space.  Returns the
+// length of the text, 0 for a bad index, -1 when the header cannot be read.
+int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* text);
+// last - first + 1, 0 when the last character lies below the first, -1
+// when the header cannot be read.
+long bdfFntGlyphCount(BdfFntFile* handle, long index);
+// Reads (and keeps in handle->header) the header of font `index`; 0 or -1.
+int bdfFntReadHeader(BdfFntFile* handle, long index);
+// Converts font `index`.  0 and the font, or -1 (reason in handle->error).
+int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* client_data,
+                   BdfFontPtr* font);
+
+// Name tables of the conversion.
+const char* bdfFntWeightName(int16_t weight);
+// CHARSET_REGISTRY text and CHARSET_ENCODING number of a character set.
+const char* bdfFntCharsetRegistry(uint8_t charset, int* encoding);
+// ADD_STYLE_NAME for a pitch-and-family byte, null when there is none.
+const char* bdfFntFamilyStyle(uint8_t pitch_and_family);
