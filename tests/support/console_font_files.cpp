@@ -1,0 +1,224 @@
+#include "console_font_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void putU32(Bytes* out, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out->push_back(uint8_t(v >> (8 * k)));
+}
+
+std::vector<std::string> listConsoleFonts(bool (*wanted)(const std::string&)) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    const fs::path dir("/usr/share/consolefonts");
+    if (!fs::is_directory(dir, ec)) return files;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        std::string name = entry.path().filename().string();
+        if (wanted(name)) files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+Bytes makePsf1(uint8_t mode, uint8_t charsize, const Bytes& glyphs,
+               const std::vector<uint16_t>& table) {
+    Bytes out = {0x36, 0x04, mode, charsize};
+    out.insert(out.end(), glyphs.begin(), glyphs.end());
+    for (uint16_t v : table) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    }
+    return out;
+}
+
+Bytes makePsf2(uint32_t flags, uint32_t length, uint32_t charsize, uint32_t height, uint32_t width,
+               const Bytes& glyphs, const Bytes& table, uint32_t header_size) {
+    Bytes out = {0x72, 0xB5, 0x4A, 0x86};
+    putU32(&out, 0);
+    putU32(&out, header_size);
+    putU32(&out, flags);
+    putU32(&out, length);
+    putU32(&out, charsize);
+    putU32(&out, height);
+    putU32(&out, width);
+    while (out.size() < header_size) out.push_back(0xEE);
+    out.insert(out.end(), glyphs.begin(), glyphs.end());
+    out.insert(out.end(), table.begin(), table.end());
+    return out;
+}
+
+Bytes patternBytes(size_t count, size_t charsize, uint32_t seed) {
+    Bytes out(count * charsize);
+    uint32_t state = seed * 2654435761u + 12345u;
+    for (auto& b : out) {
+        state = state * 1103515245u + 12345u;
+        b = uint8_t(state >> 16);
+    }
+    return out;
+}
+
+std::vector<std::string> messageLines(const BdfFont& font) {
+    std::vector<std::string> lines;
+    std::istringstream in(font.messages);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+bool hasMessage(const BdfFont& font, const std::string& line) {
+    auto lines = messageLines(font);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::vector<std::string> debianPsfFonts() {
+    return listConsoleFonts([](const std::string& name) {
+        return name.find(".psf") != std::string::npos;
+    });
+}
+
+std::vector<std::string> debianCpFiles() {
+    return listConsoleFonts([](const std::string& name) {
+        return name.size() > 3 && name.compare(name.size() - 3, 3, ".cp") == 0;
+    });
+}
+
+std::string makeTempDir(const std::string& tag) {
+    std::string base = testing::TempDir();
+    if (base.empty() || base.back() != '/') base += '/';
+    std::string pattern = base + "quorvin-" + tag + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* made = mkdtemp(buffer.data());
+    return made ? std::string(made) : std::string();
+}
+
+bool writeBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+Bytes readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool haveProgram(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+int runCommand(const std::string& command, std::string* out) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    int status = pclose(pipe);
+    if (out) *out = std::move(text);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string shellQuote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+// psfgettable prints "0x%03x" then the codes of the position: singles as
+// " U+xxxx", sequences with ", " between their codes.
+bool parsePsfgettable(const std::string& text, KbdTable* table) {
+    table->clear();
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) continue;
+        char* end = nullptr;
+        long position = std::strtol(word.c_str(), &end, 16);
+        if (*end) return false;
+        BdfPsfMappings mappings;
+        bool continues = false;
+        while (words >> word) {
+            bool comma = !word.empty() && word.back() == ',';
+            if (comma) word.pop_back();
+            if (word.size() < 3 || (word[0] != 'U' && word[0] != 'u') || word[1] != '+')
+                return false;
+            uint32_t code = uint32_t(std::strtoul(word.c_str() + 2, &end, 16));
+            if (*end) return false;
+            if (continues)
+                mappings.sequences.back().push_back(code);
+            else if (comma)
+                mappings.sequences.push_back({code});
+            else
+                mappings.singles.push_back(code);
+            continues = comma;
+        }
+        if (!mappings.singles.empty() || !mappings.sequences.empty())
+            (*table)[position] = std::move(mappings);
+    }
+    return true;
+}
+
+bool kbdTable(const std::string& psf_path, KbdTable* table, std::string* error) {
+    std::string out;
+    int status = runCommand("/usr/bin/psfgettable " + shellQuote(psf_path) + " 2>&1", &out);
+    if (status != 0) {
+        *error = "psfgettable failed: " + out;
+        return false;
+    }
+    if (!parsePsfgettable(out, table)) {
+        *error = "cannot parse psfgettable output: " + out.substr(0, 200);
+        return false;
+    }
+    return true;
+}
+
+KbdTable ourTable(const BdfFont& font) {
+    KbdTable table;
+    for (const auto& glyph : font.glyphs) {
+        if (glyph.unicode.empty()) continue;
+        BdfPsfMappings mappings;
+        bdfPsfDecodeMappings(glyph.unicode, &mappings);
+        table[glyph.encoding] = std::move(mappings);
+    }
+    return table;
+}
+
+void PrintTo(const BdfPsfMappings& mappings, std::ostream* out) {
+    char buffer[16];
+    for (uint32_t c : mappings.singles) {
+        std::snprintf(buffer, sizeof buffer, " U+%04X", c);
+        *out << buffer;
+    }
+    for (const auto& sequence : mappings.sequences) {
+        *out << " (";
+        for (size_t k = 0; k < sequence.size(); ++k) {
+            std::snprintf(buffer, sizeof buffer, "%sU+%04X", k ? "," : "", sequence[k]);
+            *out << buffer;
+        }
+        *out << ")";
+    }
+}

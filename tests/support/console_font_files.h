@@ -1,0 +1,57 @@
+// Helpers for the console font tests: building PSF files byte by byte,
+// Debian's console fonts, kbd's psfgettable, and small file utilities.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bdf.h"
+#include "bdfpsf.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// A PSF1 file: magic, mode, charsize, the glyph bytes, then the table as
+// 16-bit little-endian values.
+Bytes makePsf1(uint8_t mode, uint8_t charsize, const Bytes& glyphs,
+               const std::vector<uint16_t>& table = {});
+// A PSF2 file with the given header fields; `header_size` bytes of header
+// (padding after the 32 standard bytes is 0xEE).
+Bytes makePsf2(uint32_t flags, uint32_t length, uint32_t charsize, uint32_t height, uint32_t width,
+               const Bytes& glyphs, const Bytes& table = {}, uint32_t header_size = 32);
+// Deterministic glyph bytes (count x charsize).
+Bytes patternBytes(size_t count, size_t charsize, uint32_t seed = 1);
+
+// The font's message lines.
+std::vector<std::string> messageLines(const BdfFont& font);
+bool hasMessage(const BdfFont& font, const std::string& line);
+
+// Console fonts shipped by Debian (console-setup-linux, psf-unifont,
+// console-data): every *.psf*.gz / *.psf* under /usr/share/consolefonts,
+// sorted.  Empty when the directory is missing.
+std::vector<std::string> debianPsfFonts();
+std::vector<std::string> debianCpFiles();
+
+// A fresh directory under the test's temporary directory.
+std::string makeTempDir(const std::string& tag);
+bool writeBytes(const std::string& path, const Bytes& bytes);
+Bytes readBytes(const std::string& path);
+bool haveProgram(const std::string& path);
+// Runs a shell command; returns its exit status and stores its standard
+// output in `out` (when given).
+int runCommand(const std::string& command, std::string* out = nullptr);
+std::string shellQuote(const std::string& text);
+
+// The table kbd's psfgettable prints: position -> mappings, for positions
+// with at least one mapping.
+using KbdTable = std::map<long, BdfPsfMappings>;
+bool parsePsfgettable(const std::string& text, KbdTable* table);
+// Runs psfgettable on an (uncompressed) PSF file.
+bool kbdTable(const std::string& psf_path, KbdTable* table, std::string* error);
+// Readable failure output for mapping comparisons.
+void PrintTo(const BdfPsfMappings& mappings, std::ostream* out);
+
+// Our decoded mappings of the font's encoded glyphs in the same form.
+KbdTable ourTable(const BdfFont& font);
