@@ -1,0 +1,515 @@
+// Font-wide glyph transforms: translate, rotate, shear and embolden the
+// glyphs of a code range, with progress reports, modified bits and the
+// growth of the font bounding box.
+//
+// Rotation and shear work through one scratch bitmap per call.  A glyph
+// whose result would need more than the 65535 bitmap bytes a glyph can
+// hold is left unchanged and named in the font's messages.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "bdf.h"
+
+namespace {
+
+int16_t clampS16(long v) { return static_cast<int16_t>(std::clamp<long>(v, INT16_MIN, INT16_MAX)); }
+uint16_t clampU16(long v) { return static_cast<uint16_t>(std::clamp<long>(v, 0, UINT16_MAX)); }
+
+// The glyphs of one area whose codes lie in start..end, as an index range.
+std::pair<size_t, size_t> glyphRange(const std::vector<BdfGlyph>& glyphs, long start, long end,
+                                     bool unencoded) {
+    if (unencoded) {
+        long n = static_cast<long>(glyphs.size());
+        long lo = std::clamp(start, 0L, n);
+        long hi = std::clamp(end < LONG_MAX ? end + 1 : end, lo, n);
+        return {static_cast<size_t>(lo), static_cast<size_t>(hi)};
+    }
+    size_t lo = bdfLowerBound(glyphs, start);
+    auto it = std::upper_bound(glyphs.begin() + lo, glyphs.end(), end,
+                               [](long c, const BdfGlyph& g) { return c < g.encoding; });
+    return {lo, static_cast<size_t>(it - glyphs.begin())};
+}
+
+// Progress reports: the start reason once, then the step reason before
+// every glyph but the first, and a last step reaching the maximum.
+class Progress {
+public:
+    Progress(BdfCallback callback, void* client_data, int32_t start_reason, int32_t step_reason,
+             long start, long end)
+        : callback_(callback), client_data_(client_data), step_reason_(step_reason), start_(start) {
+        maximum_ = static_cast<int32_t>(std::clamp<long>(end - start + 1, 0, INT32_MAX));
+        send(start_reason);
+    }
+    void beforeGlyph(long code) {
+        if (!first_) {
+            current_ = static_cast<int32_t>(std::clamp<long>(code - start_ + 1, 0, INT32_MAX));
+            send(step_reason_);
+        }
+        first_ = false;
+    }
+    void finish() {
+        if (current_ < maximum_) {
+            current_ = maximum_;
+            send(step_reason_);
+        }
+    }
+
+private:
+    void send(int32_t reason) {
+        if (!callback_) return;
+        BdfCallbackRecord record;
+        record.reason = reason;
+        record.current = current_;
+        record.maximum = maximum_;
+        callback_(&record, client_data_);
+    }
+    BdfCallback callback_;
+    void* client_data_;
+    int32_t step_reason_;
+    long start_;
+    int32_t maximum_ = 0;
+    int32_t current_ = 0;
+    bool first_ = true;
+};
+
+// Common entry checks: the chosen area must hold glyphs.  (A font whose
+// glyphs are all unencoded can still have those transformed.)
+std::vector<BdfGlyph>* chosenArea(BdfFont* font, bool unencoded) {
+    if (!font) return nullptr;
+    std::vector<BdfGlyph>& glyphs = unencoded ? font->unencoded : font->glyphs;
+    return glyphs.empty() ? nullptr : &glyphs;
+}
+
+void markGlyph(BdfFont* font, const BdfGlyph& g, bool unencoded) {
+    long code = g.encoding;
+    if (code < 0 || code > BDF_MAX_CODE) return;
+    (unencoded ? font->unencoded_modified : font->encoded_modified).set(size_t(code));
+}
+
+// Grows the font box to enclose the glyph box; true when it grew.
+bool encloseGlyph(BdfFont* font, const BdfGlyph& g) {
+    BdfBBX& f = font->bbx;
+    long left = std::min<long>(f.x_offset, g.bbx.x_offset);
+    long right = std::max<long>(long(f.x_offset) + f.width, long(g.bbx.x_offset) + g.bbx.width);
+    long ascent = std::max<long>(f.ascent, g.bbx.ascent);
+    long descent = std::max<long>(f.descent, g.bbx.descent);
+    if (left == f.x_offset && right == long(f.x_offset) + f.width && ascent == f.ascent &&
+        descent == f.descent)
+        return false;
+    f.x_offset = clampS16(left);
+    f.width = clampU16(right - left);
+    f.ascent = clampS16(ascent);
+    f.descent = clampS16(descent);
+    f.y_offset = clampS16(-descent);
+    f.height = clampU16(ascent + descent);
+    return true;
+}
+
+size_t bitmapBytes(long width, long height, uint32_t bpp) {
+    return size_t(bdfRowBytes(uint32_t(width), bpp)) * size_t(height);
+}
+
+bool fitsBitmap(long width, long height, uint32_t bpp) {
+    return width >= 0 && height >= 0 && width <= UINT16_MAX && height <= UINT16_MAX &&
+           bitmapBytes(width, height, bpp) <= BDF_MAX_BITMAP_SIZE;
+}
+
+void reportRefused(BdfFont* font, const BdfGlyph& g, bool unencoded, const char* operation,
+                   long width, long height) {
+    bdfAppendMessageF(font,
+                      "%sglyph %ld not %s: the result (%ld x %ld pixels) would exceed %u "
+                      "bitmap bytes",
+                      unencoded ? "unencoded " : "", long(g.encoding), operation, width, height,
+                      BDF_MAX_BITMAP_SIZE);
+}
+
+// The glyph's bitmap made to agree with its box, so that pixel access by
+// the box never leaves the buffer.
+void normaliseBitmap(BdfGlyph& g, uint32_t bpp) {
+    g.bitmap.resize(bitmapBytes(g.bbx.width, g.bbx.height, bpp), 0);
+}
+
+// The scratch bitmap of one call: grown when a glyph needs more, cleared
+// before each glyph.
+struct Scratch {
+    std::vector<uint8_t> bytes;
+    uint32_t row_bytes = 0;
+    void prepare(uint32_t width, uint32_t height, uint32_t bpp) {
+        row_bytes = bdfRowBytes(width, bpp);
+        size_t size = size_t(row_bytes) * height;
+        if (bytes.size() < size) bytes.resize(size);
+        std::fill(bytes.begin(), bytes.begin() + size, 0);
+    }
+};
+
+// Calls visit(x, y, value) for every non-zero pixel of the glyph, rows from
+// the top, each row from the left.
+template <typename Visit>
+void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
+    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+    uint32_t per_byte = 8 / bpp;
+    for (uint32_t y = 0; y < g.bbx.height; ++y) {
+        const uint8_t* row = g.bitmap.data() + size_t(y) * row_bytes;
+        for (uint32_t b = 0; b < row_bytes; ++b) {
+            if (!row[b]) continue;
+            uint32_t x0 = b * per_byte;
+            uint32_t x1 = std::min<uint32_t>(x0 + per_byte, g.bbx.width);
+            for (uint32_t x = x0; x < x1; ++x) {
+                int v = bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y);
+                if (v) visit(long(x), long(y), v);
+            }
+        }
+    }
+}
+
+// Brings a coordinate into 0..size-1 (size > 0).
+long wrapInto(long v, long size) {
+    v %= size;
+    return v < 0 ? v + size : v;
+}
+
+// The shift of the wrap-and-shift step: records how far a mapped pixel lies
+// outside 0..size-1 and wraps it once.
+long wrapAndRecord(long v, long size, long* shift) {
+    if (v < 0) {
+        if (v < *shift) *shift = v;
+        v += size;
+    } else if (v >= size) {
+        if (v - size + 1 > *shift) *shift = v - size + 1;
+        v -= size;
+    }
+    return wrapInto(v, size);
+}
+
+// Writes the scratch area (width x height) back into the glyph, moved by
+// the recorded shifts.
+void copyBack(BdfGlyph& g, const Scratch& scratch, long width, long height, long hshift,
+              long vshift, uint32_t bpp) {
+    uint32_t row_bytes = bdfRowBytes(uint32_t(width), bpp);
+    g.bitmap.assign(size_t(row_bytes) * height, 0);
+    if (hshift == 0 && vshift == 0) {
+        std::copy(scratch.bytes.begin(), scratch.bytes.begin() + g.bitmap.size(), g.bitmap.begin());
+        return;
+    }
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x) {
+            int v = bdfGetPixel(scratch.bytes.data(), row_bytes, bpp, uint32_t(x), uint32_t(y));
+            if (!v) continue;
+            long tx = wrapInto(x - hshift, width), ty = wrapInto(y - vshift, height);
+            bdfSetPixel(g.bitmap.data(), row_bytes, bpp, uint32_t(tx), uint32_t(ty), v);
+        }
+}
+
+void orScratch(Scratch& scratch, uint32_t bpp, long x, long y, int v) {
+    int old = bdfGetPixel(scratch.bytes.data(), scratch.row_bytes, bpp, uint32_t(x), uint32_t(y));
+    bdfSetPixel(scratch.bytes.data(), scratch.row_bytes, bpp, uint32_t(x), uint32_t(y), old | v);
+}
+
+// ---------------------------------------------------------------------------
+// Rotation
+
+struct Rotation {
+    double cos_a, sin_a;
+    bool right_angle;
+    long round(double v) const {
+        return right_angle ? static_cast<long>(v) : bdfRoundPixel(v);
+    }
+    long mapX(long x, long y) const { return round(cos_a * x - sin_a * y); }
+    long mapY(long x, long y) const { return round(cos_a * y + sin_a * x); }
+};
+
+}  // namespace
+
+int bdfTranslateGlyphs(BdfFont* font, int16_t dx, int16_t dy, long start, long end,
+                       BdfCallback callback, void* client_data, bool unencoded) {
+    std::vector<BdfGlyph>* glyphs = chosenArea(font, unencoded);
+    if (!glyphs || (dx == 0 && dy == 0)) return 0;
+    if (end < start) std::swap(start, end);
+    Progress progress(callback, client_data, BDF_TRANSLATE_START, BDF_TRANSLATING, start, end);
+    auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
+    BdfBBX& f = font->bbx;
+    for (size_t i = lo; i < hi; ++i) {
+        BdfGlyph& g = (*glyphs)[i];
+        progress.beforeGlyph(g.encoding);
+        if (dx != 0) {
+            g.bbx.x_offset = clampS16(long(g.bbx.x_offset) + dx);
+            long d = long(g.bbx.x_offset) - f.x_offset;
+            if (g.bbx.x_offset < f.x_offset) {
+                f.x_offset = g.bbx.x_offset;
+                f.width = clampU16(long(f.width) + std::labs(d));
+            } else if (long(f.width) + f.x_offset < long(g.bbx.width) + g.bbx.x_offset) {
+                f.width = clampU16(long(f.width) + std::labs(d));
+            }
+        }
+        if (dy != 0) {
+            g.bbx.y_offset = clampS16(long(g.bbx.y_offset) + dy);
+            g.bbx.descent = clampS16(-long(g.bbx.y_offset));
+            g.bbx.ascent = clampS16(long(g.bbx.height) - g.bbx.descent);
+            long d = long(g.bbx.y_offset) - f.y_offset;
+            if (g.bbx.y_offset < f.y_offset) {
+                f.y_offset = g.bbx.y_offset;
+                f.descent = clampS16(-long(f.y_offset));
+                f.height = clampU16(long(f.height) + std::labs(d));
+            } else if (g.bbx.ascent > f.ascent) {
+                f.ascent = clampS16(long(f.ascent) + std::labs(d));
+                f.height = clampU16(long(f.height) + std::labs(d));
+            }
+        }
+        // The steps above can fall short of a glyph larger than the box.
+        encloseGlyph(font, g);
+        markGlyph(font, g, unencoded);
+    }
+    progress.finish();
+    if (hi == lo) return 0;
+    font->modified = 1;
+    return 1;
+}
+
+int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCallback callback,
+                    void* client_data, bool unencoded) {
+    std::vector<BdfGlyph>* glyphs = chosenArea(font, unencoded);
+    if (!glyphs || degrees == 0) return 0;
+    if (end < start) std::swap(start, end);
+    int angle = degrees % 360;
+    if (angle < 0) angle += 360;
+    Rotation r{BDF_COS_TABLE[angle], BDF_SIN_TABLE[angle], angle % 90 == 0};
+    uint32_t bpp = font->bpp;
+
+    Progress progress(callback, client_data, BDF_ROTATE_START, BDF_ROTATING, start, end);
+    auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
+    Scratch scratch;
+    bool rotated = false;
+    BdfBBX& f = font->bbx;
+    for (size_t i = lo; i < hi; ++i) {
+        BdfGlyph& g = (*glyphs)[i];
+        progress.beforeGlyph(g.encoding);
+        long w = g.bbx.width, h = g.bbx.height, cx = w / 2, cy = h / 2;
+        // The two diagonals give the new size.
+        long pairs[2][4] = {{-cx, h - cy, w - cx, -cy}, {-cx, -cy, w - cx, h - cy}};
+        long extent_x[2], extent_y[2];
+        for (int p = 0; p < 2; ++p) {
+            long x1 = r.mapX(pairs[p][0], pairs[p][1]) + cx, y1 = r.mapY(pairs[p][0], pairs[p][1]) + cy;
+            long x2 = r.mapX(pairs[p][2], pairs[p][3]) + cx, y2 = r.mapY(pairs[p][2], pairs[p][3]) + cy;
+            extent_x[p] = std::labs(x2 - x1);
+            extent_y[p] = std::labs(y2 - y1);
+        }
+        long nw = std::max(extent_x[0], extent_x[1]), nh = std::max(extent_y[0], extent_y[1]);
+        // Ink needs a place to go, however the corners round.
+        if (w > 0 && h > 0) {
+            nw = std::max(nw, 1L);
+            nh = std::max(nh, 1L);
+        }
+        if (!fitsBitmap(nw, nh, bpp)) {
+            reportRefused(font, g, unencoded, "rotated", nw, nh);
+            continue;
+        }
+        for (int p = 0; p < 2; ++p) {
+            if (f.width < extent_x[p]) f.width = clampU16(extent_x[p]);
+            if (f.height < extent_y[p]) {
+                long grow = extent_y[p] - f.height;
+                f.ascent = clampS16(long(f.ascent) + grow);
+                f.height = clampU16(long(f.height) + grow);
+            }
+        }
+        normaliseBitmap(g, bpp);
+        scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
+        // Place the turned box, not the ink, in the new box: its corner
+        // pixels span the turned image, which is centred in nw x nh.  (Moving
+        // by the ink alone would put a lone stroke wherever it happened to
+        // land, and four quarter turns would not give the glyph back.)
+        long origin_x = 0, origin_y = 0;
+        if (w > 0 && h > 0) {
+            long min_x = LONG_MAX, max_x = LONG_MIN, min_y = LONG_MAX, max_y = LONG_MIN;
+            for (long px : {0L, w - 1})
+                for (long py : {0L, h - 1}) {
+                    long mx = r.mapX(px - cx, py - cy), my = r.mapY(px - cx, py - cy);
+                    min_x = std::min(min_x, mx);
+                    max_x = std::max(max_x, mx);
+                    min_y = std::min(min_y, my);
+                    max_y = std::max(max_y, my);
+                }
+            origin_x = -min_x + (nw - (max_x - min_x + 1)) / 2;
+            origin_y = -min_y + (nh - (max_y - min_y + 1)) / 2;
+        }
+        long hshift = 0, vshift = 0;
+        if (nw > 0 && nh > 0)
+            forEachInk(g, bpp, [&](long x, long y, int v) {
+                long nx = r.mapX(x - cx, y - cy) + origin_x, ny = r.mapY(x - cx, y - cy) + origin_y;
+                nx = wrapAndRecord(nx, nw, &hshift);
+                ny = wrapAndRecord(ny, nh, &vshift);
+                orScratch(scratch, bpp, nx, ny, v);
+            });
+        if (nw != w || nh != h) {
+            g.bbx.width = uint16_t(nw);
+            g.bbx.height = uint16_t(nh);
+            g.bbx.ascent = clampS16(nh - g.bbx.descent);
+        }
+        copyBack(g, scratch, nw, nh, hshift, vshift, bpp);
+        encloseGlyph(font, g);
+        markGlyph(font, g, unencoded);
+        rotated = true;
+    }
+    progress.finish();
+    if (!rotated) return 0;
+    font->modified = 1;
+    return 1;
+}
+
+int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCallback callback,
+                   void* client_data, bool unencoded) {
+    std::vector<BdfGlyph>* glyphs = chosenArea(font, unencoded);
+    if (!glyphs || degrees == 0 || degrees < -45 || degrees > 45) return 0;
+    if (end < start) std::swap(start, end);
+    bool negative = degrees < 0;
+    double t = BDF_TAN_TABLE[std::abs(degrees)];
+    uint32_t bpp = font->bpp;
+
+    Progress progress(callback, client_data, BDF_SHEAR_START, BDF_SHEARING, start, end);
+    auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
+    Scratch scratch;
+    bool sheared = false;
+    BdfBBX& f = font->bbx;
+    auto moved = [&](long y, long h) {
+        return static_cast<long>((negative ? double(y) : double(h - y)) * t);
+    };
+    for (size_t i = lo; i < hi; ++i) {
+        BdfGlyph& g = (*glyphs)[i];
+        progress.beforeGlyph(g.encoding);
+        long w = g.bbx.width, h = g.bbx.height;
+        // Corner pairs (0, h)-(w, 0) and (0, 0)-(w, h), each corner moved right.
+        long extent[2] = {std::labs((w + moved(0, h)) - (0 + moved(h, h))),
+                          std::labs((w + moved(h, h)) - (0 + moved(0, h)))};
+        long nw = std::max(extent[0], extent[1]), nh = h;
+        if (!fitsBitmap(nw, nh, bpp)) {
+            reportRefused(font, g, unencoded, "sheared", nw, nh);
+            continue;
+        }
+        for (long e : extent)
+            if (f.width < e) f.width = clampU16(e);
+        normaliseBitmap(g, bpp);
+        scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
+        long hshift = 0;
+        if (nw > 0)
+            forEachInk(g, bpp, [&](long x, long y, int v) {
+                long nx = wrapAndRecord(x + moved(y, h), nw, &hshift);
+                orScratch(scratch, bpp, nx, y, v);
+            });
+        if (nw != w) {
+            g.bbx.width = uint16_t(nw);
+            g.bbx.ascent = clampS16(long(g.bbx.height) - g.bbx.descent);
+        }
+        copyBack(g, scratch, nw, nh, hshift, 0, bpp);
+        encloseGlyph(font, g);
+        markGlyph(font, g, unencoded);
+        sheared = true;
+    }
+    progress.finish();
+    if (!sheared) return 0;
+    font->modified = 1;
+    return 1;
+}
+
+namespace {
+
+bool hasInk(const BdfGlyph& g) {
+    return std::any_of(g.bitmap.begin(), g.bitmap.end(), [](uint8_t b) { return b != 0; });
+}
+
+// Rebuilds the bitmap one column wider; pixels keep their columns.
+void widenByOneColumn(BdfGlyph& g, uint32_t bpp) {
+    uint32_t w = g.bbx.width, h = g.bbx.height;
+    uint32_t old_row = bdfRowBytes(w, bpp), new_row = bdfRowBytes(w + 1, bpp);
+    if (new_row != old_row) {
+        std::vector<uint8_t> wider(size_t(new_row) * h, 0);
+        for (uint32_t y = 0; y < h; ++y)
+            std::copy_n(g.bitmap.begin() + size_t(y) * old_row, old_row,
+                        wider.begin() + size_t(y) * new_row);
+        g.bitmap = std::move(wider);
+    }
+    g.bbx.width = uint16_t(w + 1);
+}
+
+// Spreads every run of ink one pixel to the right inside the row; returns
+// whether a pixel was set.
+bool spreadRight(BdfGlyph& g, uint32_t bpp) {
+    uint32_t w = g.bbx.width, h = g.bbx.height, row_bytes = bdfRowBytes(w, bpp);
+    bool set = false;
+    if (bpp == 1) {
+        // Pixel x takes pixel x - 1 when it is clear: for one bit an OR.
+        uint8_t last_mask = w % 8 ? uint8_t(0xFF << (8 - w % 8)) : 0xFF;
+        for (uint32_t y = 0; y < h; ++y) {
+            uint8_t* row = g.bitmap.data() + size_t(y) * row_bytes;
+            uint8_t carry = 0;
+            for (uint32_t b = 0; b < row_bytes; ++b) {
+                uint8_t old = row[b];
+                uint8_t spread = uint8_t(old | (old >> 1) | (carry << 7));
+                if (b + 1 == row_bytes) spread &= last_mask;
+                carry = old & 1;
+                if (spread != old) set = true;
+                row[b] = spread;
+            }
+        }
+        return set;
+    }
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = w - 1; x >= 1; --x) {
+            if (bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y) != 0) continue;
+            int left = bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x - 1, y);
+            if (left) {
+                bdfSetPixel(g.bitmap.data(), row_bytes, bpp, x, y, left);
+                set = true;
+            }
+        }
+    return set;
+}
+
+}  // namespace
+
+int bdfEmboldenGlyphs(BdfFont* font, long start, long end, BdfCallback callback,
+                      void* client_data, bool unencoded, int* resized) {
+    if (resized) *resized = 0;
+    std::vector<BdfGlyph>* glyphs = chosenArea(font, unencoded);
+    if (!glyphs) return 0;
+    if (end < start) std::swap(start, end);
+    uint32_t bpp = font->bpp;
+    Progress progress(callback, client_data, BDF_EMBOLDEN_START, BDF_EMBOLDENING, start, end);
+    auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
+    bool changed = false, grew = false;
+    BdfBBX& f = font->bbx;
+    for (size_t i = lo; i < hi; ++i) {
+        BdfGlyph& g = (*glyphs)[i];
+        progress.beforeGlyph(g.encoding);
+        if (g.bbx.width == 0 || g.bbx.height == 0) continue;
+        normaliseBitmap(g, bpp);
+        // A glyph without ink gains nothing, not even the extra column.
+        if (!hasInk(g)) continue;
+        bool widen = font->spacing == BDF_SPACING_PROPORTIONAL ||
+                     (font->spacing == BDF_SPACING_MONOWIDTH && g.bbx.width < f.width);
+        if (widen && !fitsBitmap(long(g.bbx.width) + 1, g.bbx.height, bpp)) {
+            bdfAppendMessageF(font,
+                              "%sglyph %ld emboldened without the extra column: it would "
+                              "exceed %u bitmap bytes",
+                              unencoded ? "unencoded " : "", long(g.encoding), BDF_MAX_BITMAP_SIZE);
+            widen = false;
+        }
+        if (widen) {
+            widenByOneColumn(g, bpp);
+            if (f.width < g.bbx.width) {
+                f.width = g.bbx.width;
+                grew = true;
+            }
+        }
+        if (spreadRight(g, bpp)) {
+            changed = true;
+            markGlyph(font, g, unencoded);
+            if (encloseGlyph(font, g)) grew = true;
+        }
+    }
+    progress.finish();
+    if (resized) *resized = grew ? 1 : 0;
+    if (changed || grew) font->modified = 1;
+    return changed ? 1 : 0;
+}
