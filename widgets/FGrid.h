@@ -1,0 +1,209 @@
+// XvorlFontGrid: the widget that owns and shows one BdfFont as a paged grid
+// of labelled glyph cells, lets the user select cells and ranges with mouse
+// and keyboard, carries glyphs between fonts through the FONTGRID_CLIPBOARD
+// X selection, and performs every font-level change on the font it shows
+// (redrawing, re-measuring and reporting each through `fontModified`).
+//
+// The widget owns the font it is given through XvorlNbdfFont and frees it
+// when it gets another one or is destroyed.  Every public function checks
+// its widget argument and ends the program with a message when it is not a
+// font grid.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
+
+#include "bdf.h"
+
+extern WidgetClass xvorlFontGridWidgetClass;
+
+typedef struct _XvorlFontGridClassRec* XvorlFontGridWidgetClass;
+typedef struct _XvorlFontGridRec* XvorlFontGridWidget;
+
+// Resource names and classes (Motif's XmNtraversalOn, XmNnavigationType,
+// XmNmarginWidth, XmNmarginHeight, XmNactivateCallback and XmNorientation
+// are used as well).
+#define XvorlNbdfFont "bdfFont"
+#define XvorlCBDFFont "BDFFont"
+#define XvorlNcodeBase "codeBase"
+#define XvorlCCodeBase "CodeBase"
+#define XvorlNpointSize "pointSize"
+#define XvorlCPointSize "PointSize"
+#define XvorlNhorizontalResolution "horizontalResolution"
+#define XvorlCHorizontalResolution "HorizontalResolution"
+#define XvorlNverticalResolution "verticalResolution"
+#define XvorlCVerticalResolution "VerticalResolution"
+#define XvorlNfontSpacing "fontSpacing"
+#define XvorlCFontSpacing "FontSpacing"
+#define XvorlNcellRows "cellRows"
+#define XvorlCCellRows "CellRows"
+#define XvorlNcellColumns "cellColumns"
+#define XvorlCCellColumns "CellColumns"
+#define XvorlNskipBlankPages "skipBlankPages"
+#define XvorlCSkipBlankPages "SkipBlankPages"
+#define XvorlNdisplayUnencoded "displayUnencoded"
+#define XvorlCDisplayUnencoded "DisplayUnencoded"
+#define XvorlNgridOverwriteMode "gridOverwriteMode"
+#define XvorlCGridOverwriteMode "GridOverwriteMode"
+#define XvorlNpageCallback "pageCallback"
+#define XvorlCPageCallback "PageCallback"
+#define XvorlNcodePageCallback "codePageCallback"
+#define XvorlCCodePageCallback "CodePageCallback"
+#define XvorlNstartSelectionCallback "startSelection"
+#define XvorlCStartSelectionCallback "StartSelection"
+#define XvorlNextendSelectionCallback "extendSelection"
+#define XvorlCExtendSelectionCallback "ExtendSelection"
+#define XvorlNendSelectionCallback "endSelection"
+#define XvorlCEndSelectionCallback "EndSelection"
+#define XvorlNfontModified "fontModified"
+#define XvorlCFontModified "FontModified"
+#define XvorlNmultiClickTime "multiClickTime"
+#define XvorlCMultiClickTime "MultiClickTime"
+#define XvorlNpowersOfTwo "powersOfTwo"
+#define XvorlCPowersOfTwo "PowersOfTwo"
+#define XvorlNbitsPerPixel "bitsPerPixel"
+#define XvorlCBitsPerPixel "CitsPerPixel"
+#define XvorlNcolorList "colorList"
+#define XvorlCColorList "ColorList"
+#define XvorlNinitialGlyph "initialGlyph"
+#define XvorlCInitialGlyph "InitialGlyph"
+
+// The FONTGRID_CLIPBOARD selection and the type of its property.
+#define XVORL_FONTGRID_CLIPBOARD "FONTGRID_CLIPBOARD"
+#define XVORL_FONTGRID_GLYPHLIST "FONTGRID_GLYPHLIST"
+
+// Callback reasons.  Selection callbacks (XvorlFontGridCallbackStruct):
+enum : int32_t {
+    XVORL_FG_ACTIVATE = 0,
+    XVORL_FG_START_SELECTION = 1,
+    XVORL_FG_EXTEND_SELECTION = 2,
+    XVORL_FG_END_SELECTION = 3,
+};
+// fontModified (XvorlFontGridModifiedCallbackStruct); 5 is not used.
+enum : int32_t {
+    XVORL_FG_GLYPHS_DELETED = 4,
+    XVORL_FG_GLYPHS_CHANGED = 6,
+    XVORL_FG_MAPPINGS_CHANGED = 7,
+    XVORL_FG_NAME_CHANGED = 8,
+    XVORL_FG_BBX_CHANGED = 9,
+    XVORL_FG_MODIFIED = 10,
+};
+// Paste modes of XvorlFontGridPasteSelection.
+enum : int {
+    XVORL_FG_PASTE = 0,
+    XVORL_FG_INSERT = 1,
+    XVORL_FG_OVERLAY = 2,
+};
+
+// Call data of pageCallback and result of XvorlFontGridGetPageInfo; the page
+// numbers are those of the view shown.
+struct XvorlFontGridPageInfo {
+    int32_t previous_page;
+    int32_t current_page;
+    int32_t next_page;
+    Boolean unencoded;
+    int32_t unencoded_count;
+    int32_t encoded_count;
+};
+
+// Call data of the four selection callbacks.  For a single cell `glyphs`
+// points to the cell's glyph, or to a shared zero-filled placeholder whose
+// only set field is `encoding` (overwritten by the next report), with
+// `num_glyphs` 1.  For a range it points to the first glyph of the view at
+// or above `start`, `num_glyphs` counting those up to `end`.  The glyphs
+// belong to the font: valid until the font next changes.
+struct XvorlFontGridCallbackStruct {
+    int32_t reason;
+    int32_t start;
+    int32_t end;
+    int32_t base;
+    BdfGlyph* glyphs;
+    int32_t num_glyphs;
+    Boolean unencoded;
+};
+
+// Call data of fontModified; which fields are filled depends on the reason.
+struct XvorlFontGridModifiedCallbackStruct {
+    int32_t reason;
+    int32_t start;
+    int32_t end;
+    const char* font_name;
+    Boolean unencoded;
+};
+
+// Font-wide values for the font info dialog.  The strings belong to the font.
+struct XvorlFontGridFontInfo {
+    const char* name;
+    const char* comments;
+    const char* messages;
+    int32_t bpp;
+    int32_t default_char;
+    int32_t point_size;
+    uint16_t monowidth;
+    int16_t spacing;
+    int32_t font_ascent;
+    int32_t font_descent;
+    int32_t resolution_x;
+    int32_t resolution_y;
+    BdfBBX bbx;
+};
+
+// Font and display.
+BdfFont* XvorlFontGridFont(Widget w);
+const char* XvorlFontGridFontName(Widget w);
+const char* XvorlFontGridFontMessages(Widget w);  // null when there are none
+const char* XvorlFontGridFontComments(Widget w);
+int32_t XvorlFontGridFontSpacing(Widget w);
+void XvorlFontGridFontResolution(Widget w, int32_t* resolution_x, int32_t* resolution_y);
+int XvorlFontGridCodeBase(Widget w);
+void XvorlFontGridSetCodeBase(Widget w, int base);
+
+// Pages and views.
+void XvorlFontGridGetPageInfo(Widget w, XvorlFontGridPageInfo* info);
+void XvorlFontGridGotoPage(Widget w, long page);
+void XvorlFontGridFirstPage(Widget w);
+void XvorlFontGridLastPage(Widget w);
+void XvorlFontGridNextPage(Widget w);
+void XvorlFontGridPreviousPage(Widget w);
+void XvorlFontGridViewUnencoded(Widget w, Boolean unencoded);
+
+// Selection.
+void XvorlFontGridGetSelectionInfo(Widget w, XvorlFontGridCallbackStruct* info);
+Boolean XvorlFontGridHasSelection(Widget w);
+void XvorlFontGridGotoCode(Widget w, long code);
+
+// Editing through FONTGRID_CLIPBOARD and the modified state.
+void XvorlFontGridCopySelection(Widget w);
+void XvorlFontGridCutSelection(Widget w);
+void XvorlFontGridPasteSelection(Widget w, int mode);
+Boolean XvorlFontGridClipboardEmpty(Widget w);
+Boolean XvorlFontGridModified(Widget w);
+void XvorlFontGridSetModified(Widget w, Boolean modified);
+void XvorlFontGridSignalModified(Widget w);
+
+// Font operations.
+void XvorlFontGridSetFontName(Widget w, const char* name);
+Boolean XvorlFontGridHasXlfdName(Widget w);
+void XvorlFontGridMakeXlfdName(Widget w);
+void XvorlFontGridUpdateNameFromProperties(Widget w);
+void XvorlFontGridUpdatePropertiesFromName(Widget w);
+void XvorlFontGridUpdateAverageWidth(Widget w);
+void XvorlFontGridSetComments(Widget w, const char* text, size_t length);
+void XvorlFontGridGetFontInfo(Widget w, XvorlFontGridFontInfo* info);
+void XvorlFontGridSetFontInfo(Widget w, const XvorlFontGridFontInfo* info);
+void XvorlFontGridSetFontBBX(Widget w, const BdfMetrics* metrics);
+void XvorlFontGridUpdateGlyph(Widget w, const BdfGlyph* glyph, Boolean unencoded);
+void XvorlFontGridSetGlyphMappings(Widget w, long code, const std::vector<uint8_t>& mapping,
+                                   Boolean unencoded);
+void XvorlFontGridSetMonowidth(Widget w, int width);
+void XvorlFontGridTranslateGlyphs(Widget w, int16_t dx, int16_t dy, BdfCallback callback,
+                                  void* client_data, Boolean all);
+void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback,
+                               void* client_data, Boolean all);
+void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback,
+                              void* client_data, Boolean all);
+void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_data,
+                                 Boolean all);

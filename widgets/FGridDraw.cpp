@@ -1,0 +1,360 @@
+// XvorlFontGrid drawing: border, grid lines, labels and glyph cells.
+//
+// A page draw walks the view's sorted glyph array once, in step with the
+// codes, and sends each cell's pixels as one point list per colour.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <Xm/DrawP.h>
+
+#include "FGridP.h"
+
+namespace {
+
+int baseSpace(XvorlFontGridWidget fw) {
+    return 4 * fw->primitive.shadow_thickness + 2 * fw->primitive.highlight_thickness;
+}
+
+void cellOrigin(XvorlFontGridWidget fw, long code, int* x, int* y) {
+    int base = baseSpace(fw);
+    long d = code - fgridView(fw)->first_code;
+    long row, col;
+    if (fw->fgrid.orientation == XmVERTICAL) {
+        col = d / fw->fgrid.cell_rows;
+        row = d % fw->fgrid.cell_rows;
+    } else {
+        row = d / fw->fgrid.cell_cols;
+        col = d % fw->fgrid.cell_cols;
+    }
+    *x = base / 2 + fw->fgrid.margin_width + fw->fgrid.xoff + int(fw->fgrid.cell_width * col);
+    *y = base / 2 + fw->fgrid.margin_height + fw->fgrid.yoff + int(fw->fgrid.cell_height * row);
+}
+
+void computeOffsets(XvorlFontGridWidget fw) {
+    int base = baseSpace(fw);
+    fw->fgrid.xoff = int16_t((int(fw->core.width) - base) / 2 -
+                             (int(fw->fgrid.cell_width) * fw->fgrid.cell_cols) / 2);
+    fw->fgrid.yoff = int16_t((int(fw->core.height) - base) / 2 -
+                             (int(fw->fgrid.cell_height) * fw->fgrid.cell_rows) / 2);
+}
+
+XPoint* reservePoints(XvorlFontGridWidget fw, int32_t needed) {
+    if (needed > fw->fgrid.points_size) {
+        int32_t size = (needed + 127) / 128 * 128;
+        fw->fgrid.points = reinterpret_cast<XPoint*>(
+            XtRealloc(reinterpret_cast<char*>(fw->fgrid.points), size * sizeof(XPoint)));
+        fw->fgrid.points_size = size;
+    }
+    return fw->fgrid.points;
+}
+
+XPoint* reserveLevelPoints(XvorlFontGridWidget fw, int32_t needed) {
+    if (needed > fw->fgrid.level_points_size) {
+        int32_t size = (needed + 63) / 64 * 64;
+        fw->fgrid.level_points = reinterpret_cast<XPoint*>(
+            XtRealloc(reinterpret_cast<char*>(fw->fgrid.level_points), size * sizeof(XPoint)));
+        fw->fgrid.level_points_size = size;
+    }
+    return fw->fgrid.level_points;
+}
+
+// Where a glyph's pixels go and which part of the cell they may cover.
+struct GlyphPlacement {
+    int left;      // x of glyph column 0
+    int top;       // y of glyph row 0
+    int clip_x0, clip_y0, clip_x1, clip_y1;  // drawable: x0 <= x < x1, y0 <= y < y1
+};
+
+GlyphPlacement placeGlyph(XvorlFontGridWidget fw, const BdfGlyph& g, int x, int y) {
+    const BdfBBX& fb = fw->fgrid.font->bbx;
+    int cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
+    int gx = x + 1 + cw / 2 - (int(fb.width) + fb.x_offset) / 2;
+    int baseline = y + lh + fb.ascent + 3;
+    GlyphPlacement p;
+    p.left = gx + g.bbx.x_offset;
+    p.top = baseline - g.bbx.ascent;
+    // The right and bottom edges clip; a glyph that reaches beyond the font
+    // box to the left or top is kept inside its own glyph area too.
+    p.clip_x0 = x + 1;
+    p.clip_y0 = y + lh + 1;
+    p.clip_x1 = x + cw - 2;
+    p.clip_y1 = y + ch - 2;
+    return p;
+}
+
+// Calls visit(px, py, value) for every non-zero pixel inside the clip.
+template <typename Visit>
+void forEachPixel(const BdfGlyph& g, uint32_t bpp, const GlyphPlacement& p, Visit visit) {
+    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+    if (row_bytes == 0) return;
+    uint32_t rows = std::min<uint32_t>(g.bbx.height, uint32_t(g.bitmap.size() / row_bytes));
+    const uint8_t* bits = g.bitmap.data();
+    const uint32_t mask = (1u << bpp) - 1;
+    for (uint32_t i = 0; i < rows; ++i) {
+        int py = p.top + int(i);
+        if (py < p.clip_y0) continue;
+        if (py >= p.clip_y1) break;
+        const uint8_t* row = bits + size_t(i) * row_bytes;
+        for (uint32_t byte = 0; byte < row_bytes; ++byte) {
+            uint8_t b = row[byte];
+            if (b == 0) continue;
+            uint32_t per_byte = 8 / bpp;
+            for (uint32_t k = 0; k < per_byte; ++k) {
+                uint32_t j = byte * per_byte + k;
+                if (j >= g.bbx.width) break;
+                uint32_t v = (b >> (8 - bpp * (k + 1))) & mask;
+                if (!v) continue;
+                int px = p.left + int(j);
+                if (px < p.clip_x0 || px >= p.clip_x1) continue;
+                visit(px, py, v);
+            }
+        }
+    }
+}
+
+// Upper bound of the pixels forEachPixel can visit.
+int32_t maxPixels(const BdfGlyph& g, uint32_t bpp) {
+    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+    if (row_bytes == 0) return 0;
+    uint32_t rows = std::min<uint32_t>(g.bbx.height, uint32_t(g.bitmap.size() / row_bytes));
+    return int32_t(rows * g.bbx.width);
+}
+
+// All non-zero pixels in one request with `gc`.
+void drawInk(XvorlFontGridWidget fw, const BdfGlyph& g, const GlyphPlacement& p, GC gc) {
+    Display* dpy = XtDisplay(reinterpret_cast<Widget>(fw));
+    int32_t n = 0;
+    uint32_t bpp = fw->fgrid.font->bpp;
+    XPoint* pts = reservePoints(fw, maxPixels(g, bpp));
+    forEachPixel(g, bpp, p, [&](int px, int py, uint32_t) {
+        pts[n].x = short(px);
+        pts[n].y = short(py);
+        ++n;
+    });
+    fw->fgrid.points_used = n;
+    if (n) XDrawPoints(dpy, XtWindow(reinterpret_cast<Widget>(fw)), gc, fw->fgrid.points, n,
+                       CoordModeOrigin);
+}
+
+// Gray pixels: one request per level, each in its colour-list entry.
+void drawLevels(XvorlFontGridWidget fw, const BdfGlyph& g, const GlyphPlacement& p) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    uint32_t bpp = fw->fgrid.font->bpp;
+    if (!fw->fgrid.color_list) {
+        // Without colours every gray level shows as ink.
+        drawInk(fw, g, p, fw->fgrid.gc);
+        return;
+    }
+    int32_t counts[16] = {0};
+    forEachPixel(g, bpp, p, [&](int, int, uint32_t v) { ++counts[v]; });
+    int32_t offsets[16];
+    int32_t total = 0;
+    for (int v = 0; v < 16; ++v) {
+        offsets[v] = total;
+        total += counts[v];
+    }
+    if (total == 0) return;
+    XPoint* pts = reserveLevelPoints(fw, total);
+    int32_t fill[16];
+    std::copy(std::begin(offsets), std::end(offsets), fill);
+    forEachPixel(g, bpp, p, [&](int px, int py, uint32_t v) {
+        pts[fill[v]].x = short(px);
+        pts[fill[v]].y = short(py);
+        ++fill[v];
+    });
+    int levels = bpp == 2 ? 3 : 15;
+    int first_entry = bpp == 2 ? 0 : 4;
+    bool changed = false;
+    for (int v = 1; v <= levels; ++v) {
+        if (!counts[v]) continue;
+        XSetForeground(dpy, fw->fgrid.gc, fw->fgrid.color_list[first_entry + v]);
+        XDrawPoints(dpy, XtWindow(w), fw->fgrid.gc, pts + offsets[v], counts[v], CoordModeOrigin);
+        changed = true;
+    }
+    if (changed) XSetForeground(dpy, fw->fgrid.gc, fw->primitive.foreground);
+}
+
+void labelText(XvorlFontGridWidget fw, long code, char* text, size_t size) {
+    if (fw->fgrid.unencoded)
+        std::snprintf(text, size, "-1");
+    else if (fw->fgrid.code_base == 8)
+        std::snprintf(text, size, "%lo", code);
+    else if (fw->fgrid.code_base == 10)
+        std::snprintf(text, size, "%ld", code);
+    else
+        std::snprintf(text, size, "%lX", code);
+}
+
+void drawLabel(XvorlFontGridWidget fw, long code, int x, int y, bool has_glyph) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    Window win = XtWindow(w);
+    int cw = fw->fgrid.cell_width, lh = fw->fgrid.label_height;
+    GC gc = fw->fgrid.gc;
+    XDrawRectangle(dpy, win, gc, x + 1, y + 1, unsigned(cw - 2), unsigned(lh - 2));
+    XClearArea(dpy, win, x + 2, y + 2, unsigned(cw - 3), unsigned(lh - 3), False);
+    char text[32];
+    labelText(fw, code, text, sizeof text);
+    int len = int(std::strlen(text));
+    int direction, ascent, descent;
+    XCharStruct overall;
+    XTextExtents(fw->fgrid.label_font, text, len, &direction, &ascent, &descent, &overall);
+    int tx = x + cw / 2 - overall.width / 2;
+    int ty = y + lh / 2 - (overall.ascent + overall.descent) / 2 + overall.ascent;
+    GC text_gc = gc;
+    if (!fw->fgrid.unencoded && code <= BDF_MAX_CODE &&
+        bdfGlyphModified(fw->fgrid.font, code, false)) {
+        XFillRectangle(dpy, win, gc, x + 3, y + 3, unsigned(cw - 5), unsigned(lh - 5));
+        text_gc = fw->fgrid.igc;
+    } else if (has_glyph) {
+        XDrawRectangle(dpy, win, gc, x + 2, y + 2, unsigned(cw - 4), unsigned(lh - 4));
+    }
+    XDrawString(dpy, win, text_gc, tx, ty, text, len);
+}
+
+void drawGlyphArea(XvorlFontGridWidget fw, long code, int x, int y, const BdfGlyph* glyph) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    Window win = XtWindow(w);
+    int cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
+    int ax = x + 1, ay = y + lh + 1;
+    unsigned aw = unsigned(cw - 2), ah = unsigned(ch - lh - 2);
+    bool selected = code <= BDF_MAX_CODE && fgridBit(fgridViewBits(fw), code);
+    if (code <= BDF_MAX_CODE && glyph) {
+        GlyphPlacement p = placeGlyph(fw, *glyph, x, y);
+        if (selected) {
+            XFillRectangle(dpy, win, fw->fgrid.gc, x + 2, y + lh + 2, unsigned(cw - 3),
+                           unsigned(ch - lh - 3));
+            drawInk(fw, *glyph, p, fw->fgrid.igc);
+        } else {
+            XClearArea(dpy, win, ax, ay, aw, ah, False);
+            if (fw->fgrid.font->bpp == 1)
+                drawInk(fw, *glyph, p, fw->fgrid.gc);
+            else
+                drawLevels(fw, *glyph, p);
+        }
+    } else if (selected) {
+        XFillRectangle(dpy, win, fw->fgrid.gc, x + 2, y + lh + 2, unsigned(cw - 3),
+                       unsigned(ch - lh - 3));
+    } else {
+        XClearArea(dpy, win, ax, ay, aw, ah, False);
+        if (code > BDF_MAX_CODE) {
+            int x1 = ax + int(aw) - 1, y1 = ay + int(ah) - 1;
+            XDrawLine(dpy, win, fw->fgrid.gc, ax, ay, x1, y1);
+            XDrawLine(dpy, win, fw->fgrid.gc, x1, ay, ax, y1);
+        }
+    }
+}
+
+void drawGridLines(XvorlFontGridWidget fw) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    int x, y;
+    cellOrigin(fw, fgridView(fw)->first_code, &x, &y);
+    // The first code of the page sits in the top-left cell in both
+    // orientations.
+    int rows = fw->fgrid.cell_rows, cols = fw->fgrid.cell_cols;
+    int cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
+    int gw = cw * cols, gh = ch * rows;
+    std::vector<XSegment> segments;
+    segments.reserve(size_t(2 * rows + 1 + cols + 1));
+    for (int r = 0; r < rows; ++r) {
+        short top = short(y + r * ch);
+        segments.push_back({short(x), top, short(x + gw), top});
+        segments.push_back({short(x), short(top + lh), short(x + gw), short(top + lh)});
+    }
+    segments.push_back({short(x), short(y + gh), short(x + gw), short(y + gh)});
+    for (int c = 0; c <= cols; ++c) {
+        short left = short(x + c * cw);
+        segments.push_back({left, short(y), left, short(y + gh)});
+    }
+    XDrawSegments(XtDisplay(w), XtWindow(w), fw->fgrid.gc, segments.data(), int(segments.size()));
+}
+
+}  // namespace
+
+void fgridCreateGCs(XvorlFontGridWidget fw) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    if (!XtIsRealized(w)) return;
+    Display* dpy = XtDisplay(w);
+    XGCValues values;
+    unsigned long mask = GCFunction | GCForeground | GCBackground | GCFont;
+    values.function = GXcopy;
+    values.font = fw->fgrid.label_font->fid;
+    if (!fw->fgrid.gc) {
+        values.foreground = fw->primitive.foreground;
+        values.background = fw->core.background_pixel;
+        fw->fgrid.gc = XCreateGC(dpy, XtWindow(w), mask, &values);
+    }
+    if (!fw->fgrid.igc) {
+        values.foreground = fw->core.background_pixel;
+        values.background = fw->primitive.foreground;
+        fw->fgrid.igc = XCreateGC(dpy, XtWindow(w), mask, &values);
+    }
+}
+
+void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool glyphs) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    if (!XtIsRealized(w) || (!labels && !glyphs) || !fw->fgrid.gc) return;
+    if (a > b) std::swap(a, b);
+    XvorlFontGridPageState* ps = fgridView(fw);
+    long page_first = ps->first_code;
+    long page_last = page_first + fw->fgrid.cells_per_page - 1;
+    a = std::max(a, page_first);
+    b = std::min(b, page_last);
+    if (a > b) return;
+    const std::vector<BdfGlyph>& array = fgridViewGlyphs(fw);
+    size_t i = bdfLowerBound(array, a);
+    for (long code = a; code <= b; ++code) {
+        while (i < array.size() && array[i].encoding < code) ++i;
+        const BdfGlyph* glyph =
+            (code <= BDF_MAX_CODE && i < array.size() && array[i].encoding == code) ? &array[i]
+                                                                                    : nullptr;
+        int x, y;
+        cellOrigin(fw, code, &x, &y);
+        if (labels) drawLabel(fw, code, x, y, glyph != nullptr);
+        if (glyphs) drawGlyphArea(fw, code, x, y, glyph);
+        if (glyph) ++i;
+    }
+}
+
+void fgridDrawPage(XvorlFontGridWidget fw, bool labels, bool glyphs) {
+    long first = fgridView(fw)->first_code;
+    fgridDrawCells(fw, first, first + fw->fgrid.cells_per_page - 1, labels, glyphs);
+}
+
+void fgridDrawBorder(XvorlFontGridWidget fw) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    if (!XtIsRealized(w)) return;
+    Display* dpy = XtDisplay(w);
+    Window win = XtWindow(w);
+    Dimension ht = fw->primitive.highlight_thickness;
+    if (ht > 0) {
+        if (fw->fgrid.has_focus)
+            XmeDrawHighlight(dpy, win, fw->primitive.highlight_GC, 0, 0, fw->core.width,
+                             fw->core.height, ht);
+        else
+            XmeClearBorder(dpy, win, 0, 0, fw->core.width, fw->core.height, ht);
+    }
+    if (fw->primitive.shadow_thickness > 0 && fw->core.width > 2 * ht &&
+        fw->core.height > 2 * ht)
+        XmeDrawShadows(dpy, win, fw->primitive.top_shadow_GC, fw->primitive.bottom_shadow_GC, ht,
+                       ht, Dimension(fw->core.width - 2 * ht), Dimension(fw->core.height - 2 * ht),
+                       fw->primitive.shadow_thickness, XmSHADOW_OUT);
+}
+
+void fgridRedisplay(XvorlFontGridWidget fw) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    if (!XtIsRealized(w)) return;
+    fgridCreateGCs(fw);
+    if (fw->fgrid.clear_on_expose) {
+        fw->fgrid.clear_on_expose = False;
+        XClearWindow(XtDisplay(w), XtWindow(w));
+    }
+    computeOffsets(fw);
+    fgridDrawBorder(fw);
+    drawGridLines(fw);
+    fgridDrawPage(fw, true, true);
+}

@@ -1,0 +1,191 @@
+// XvorlFontGrid private header: class and instance records, and the helpers
+// the widget's source files share.  Xt allocates instance records as zeroed
+// raw memory and copies them byte-wise (set_values), so every field here is
+// a plain value or a pointer; the C++ objects the widget owns (the font, the
+// clipboard list, the placeholder glyph) are created with new in initialize
+// and deleted in destroy.
+#pragma once
+
+#include <Xm/PrimitiveP.h>
+#include <Xm/XmP.h>
+
+#include "FGrid.h"
+
+struct XvorlFontGridClassPart {
+    XtPointer extension;
+};
+
+struct _XvorlFontGridClassRec {
+    CoreClassPart core_class;
+    XmPrimitiveClassPart primitive_class;
+    XvorlFontGridClassPart grid_class;
+};
+typedef struct _XvorlFontGridClassRec XvorlFontGridClassRec;
+
+extern XvorlFontGridClassRec xvorlFontGridClassRec;
+
+// One per view: pages reached by page moves and the selection of the view.
+struct XvorlFontGridPageState {
+    int32_t first_page;
+    int32_t last_page;
+    int32_t next_page;      // -1: none
+    int32_t previous_page;  // -1: none
+    int32_t current_page;
+    int32_t first_code;     // current_page * cells per page
+    int32_t sel_start;      // the anchor, -1: nothing selected
+    int32_t sel_end;        // the moving end, may lie below the start
+};
+
+// One bit per code (encoded view) or per unencoded index.
+struct XvorlFontGridSelectionBits {
+    uint64_t words[BDF_CODE_COUNT / 64];
+};
+
+struct XvorlFontGridPart {
+    int32_t code_base;
+    BdfFont* font;  // owned
+
+    XtCallbackList activate_callback;
+    XtCallbackList page_callback;
+    XtCallbackList code_page_callback;
+    XtCallbackList start_selection;
+    XtCallbackList extend_selection;
+    XtCallbackList end_selection;
+    XtCallbackList font_modified;
+
+    Dimension cell_rows;  // after fitting
+    Dimension cell_cols;
+    Dimension margin_width;
+    Dimension margin_height;
+
+    Boolean skip_blank_pages;
+    Boolean unencoded;  // the view shown
+    Boolean overwrite_mode;
+
+    int initial_glyph;
+    int hres;
+    int vres;
+    int point_size;
+    int font_spacing;
+    int multi_click_time;
+    unsigned char orientation;
+    Boolean powers_of_two;
+    int bpp;
+    Pixel* color_list;  // 20 entries, not owned
+
+    XFontStruct* label_font;
+    GC gc;   // drawing GC
+    GC igc;  // inverse GC
+
+    XPoint* points;  // scratch for glyph pixels
+    int32_t points_size;
+    int32_t points_used;
+
+    uint16_t label_height;
+    uint16_t cell_width;
+    uint16_t cell_height;
+    int16_t xoff;  // centring offsets
+    int16_t yoff;
+
+    int32_t count;  // count prefix
+    int32_t cells_per_page;
+
+    XvorlFontGridPageState npage;
+    XvorlFontGridSelectionBits nsel;
+    XvorlFontGridPageState upage;
+    XvorlFontGridSelectionBits usel;
+
+    Boolean owner;
+    Boolean has_focus;
+    Boolean resizing;
+    Boolean clear_on_expose;
+    Boolean no_sel_report;
+    Boolean page_moves_cursor;
+    Time last_click;
+    BdfGlyphList* clipboard;  // owned
+
+    // Beyond the record the widget needs a little more state of its own.
+    BdfGlyph* placeholder;  // owned; the empty-cell glyph of selection reports
+    XPoint* level_points;   // scratch: pixels sorted by gray level
+    int32_t level_points_size;
+    Atom clipboard_atom;
+    Atom glyphlist_atom;
+};
+
+struct _XvorlFontGridRec {
+    CorePart core;
+    XmPrimitivePart primitive;
+    XvorlFontGridPart fgrid;
+};
+typedef struct _XvorlFontGridRec XvorlFontGridRec;
+
+// ---------------------------------------------------------------------------
+// Shared by the widget's source files.
+
+// The widget as a font grid, or the message and exit(1).
+XvorlFontGridWidget fgridCheck(Widget w);
+
+inline XvorlFontGridPageState* fgridView(XvorlFontGridWidget fw) {
+    return fw->fgrid.unencoded ? &fw->fgrid.upage : &fw->fgrid.npage;
+}
+inline XvorlFontGridSelectionBits* fgridViewBits(XvorlFontGridWidget fw) {
+    return fw->fgrid.unencoded ? &fw->fgrid.usel : &fw->fgrid.nsel;
+}
+inline std::vector<BdfGlyph>& fgridViewGlyphs(XvorlFontGridWidget fw) {
+    return fw->fgrid.unencoded ? fw->fgrid.font->unencoded : fw->fgrid.font->glyphs;
+}
+inline bool fgridBit(const XvorlFontGridSelectionBits* b, long code) {
+    return code >= 0 && code <= BDF_MAX_CODE && (b->words[code >> 6] >> (code & 63)) & 1;
+}
+inline void fgridSetBit(XvorlFontGridSelectionBits* b, long code, bool on) {
+    if (code < 0 || code > BDF_MAX_CODE) return;
+    uint64_t mask = uint64_t(1) << (code & 63);
+    if (on)
+        b->words[code >> 6] |= mask;
+    else
+        b->words[code >> 6] &= ~mask;
+}
+inline long fgridMaxPage(XvorlFontGridWidget fw) { return BDF_MAX_CODE / fw->fgrid.cells_per_page; }
+
+// Geometry and pages (FGrid.cpp).
+void fgridComputeCellSize(XvorlFontGridWidget fw);
+void fgridFitPreferred(XvorlFontGridWidget fw);
+void fgridFitResize(XvorlFontGridWidget fw);
+void fgridPreferredSize(XvorlFontGridWidget fw, Dimension* width, Dimension* height);
+void fgridComputeBounds(XvorlFontGridWidget fw, bool unencoded);
+void fgridComputeNeighbours(XvorlFontGridWidget fw, bool unencoded);
+// The last page after an edit: the page of the view's last glyph (0 without).
+void fgridUpdateLastPage(XvorlFontGridWidget fw, bool unencoded);
+void fgridMovePage(XvorlFontGridWidget fw, long page);
+void fgridCallPageCallback(XvorlFontGridWidget fw);
+
+// Drawing (FGridDraw.cpp).
+void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool glyphs);
+void fgridDrawPage(XvorlFontGridWidget fw, bool labels, bool glyphs);
+void fgridRedisplay(XvorlFontGridWidget fw);
+void fgridDrawBorder(XvorlFontGridWidget fw);
+void fgridCreateGCs(XvorlFontGridWidget fw);
+
+// Re-measures after the font box may have changed.  When the preferred size
+// equals the current size the range a..b is redrawn (the whole page when the
+// cells changed size); otherwise the new size is requested.
+void fgridRemeasure(XvorlFontGridWidget fw, long a, long b);
+
+// Selection (FGridSelect.cpp).
+void fgridClearSelection(XvorlFontGridWidget fw);
+void fgridSelectRange(XvorlFontGridWidget fw, long a, long b);
+void fgridDeselectRange(XvorlFontGridWidget fw, long a, long b);
+void fgridSelectSingle(XvorlFontGridWidget fw, long code);
+// Reports a single cell through `list` with `reason`.
+void fgridReportCell(XvorlFontGridWidget fw, XtCallbackList list, int32_t reason, long code);
+// Fills the range part of a callback record (glyphs from start to end).
+void fgridFillRange(XvorlFontGridWidget fw, XvorlFontGridCallbackStruct* cb);
+BdfGlyph* fgridGlyphAt(XvorlFontGridWidget fw, long code);
+
+// Clipboard (FGridClip.cpp).
+void fgridClaimClipboard(XvorlFontGridWidget fw);
+void fgridLoseClipboard(XvorlFontGridWidget fw);
+
+// fontModified (FGridFont.cpp).
+void fgridSignal(XvorlFontGridWidget fw, int32_t reason, long start, long end, bool unencoded);
+void fgridSignalName(XvorlFontGridWidget fw);
