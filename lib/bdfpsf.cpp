@@ -242,6 +242,9 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
     font->logical_descent = font->bbx.descent;
     const uint16_t swidth = bdfComputeSwidth(uint16_t(width), int32_t(height), kPsfResolution);
 
+    // The bits after the last pixel of a row are kept clear, as in every
+    // bitmap of the model, whatever the file holds there.
+    const uint8_t spare_mask = uint8_t(0xFF << ((8 - width % 8) % 8));
     const int32_t total = int32_t(kept);
     report(callback, client_data, BDF_LOAD_START, 0, total);
     font->glyphs.resize(size_t(kept));
@@ -255,6 +258,9 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
         const uint64_t offset = data_offset + uint64_t(i) * charsize;
         const size_t take = size_t(std::min<uint64_t>(needed, bytes.size() - offset));
         std::memcpy(glyph.bitmap.data(), bytes.data() + offset, take);
+        if (spare_mask != 0xFF)
+            for (uint32_t row = 0; row < height; ++row)
+                glyph.bitmap[size_t(row) * row_bytes + row_bytes - 1] &= spare_mask;
         report(callback, client_data, BDF_LOADING, int32_t(i + 1), total);
     }
 
