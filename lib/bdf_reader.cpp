@@ -1,0 +1,891 @@
+// The BDF reader: turns a BDF 2.1 file (with the bits-per-pixel extension
+// for gray fonts) into a BdfFont in one pass over its lines.  Three line
+// handlers take turns (header, properties, glyphs); every repair is
+// reported as a message line in the font.
+//
+// Lines are parsed where bdfReadLines left them; apart from a glyph's own
+// bitmap and (long) name nothing is allocated per line or per glyph.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+
+#include "bdf.h"
+#include "bdfio.h"
+
+namespace {
+
+// Handler results.  Any negative result stops reading.
+constexpr int kContinue = 0;
+constexpr int kStop = -1;
+
+// A hostile count never sizes an allocation: slots are reserved up to
+// these numbers and grow as glyphs and properties really arrive.
+constexpr uint32_t kMaxReservedGlyphs = BDF_CODE_COUNT;
+constexpr uint32_t kMaxReservedProperties = 256;
+// Logical slot step of the progress reports.
+constexpr uint32_t kGlyphSlotStep = 64;
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Hex digit values; bit 4 marks a hex digit, so `& 0x0F` is the value and
+// anything else reads as 0.
+constexpr std::array<uint8_t, 256> makeHexTable() {
+    std::array<uint8_t, 256> t{};
+    for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<uint8_t>(0x10 | (c - '0'));
+    for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<uint8_t>(0x10 | (c - 'A' + 10));
+    for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<uint8_t>(0x10 | (c - 'a' + 10));
+    return t;
+}
+constexpr std::array<uint8_t, 256> kHex = makeHexTable();
+
+inline uint8_t hexValue(char c) { return kHex[static_cast<unsigned char>(c)] & 0x0F; }
+inline bool isHexDigit(char c) { return kHex[static_cast<unsigned char>(c)] != 0; }
+
+// True when `line` begins with `keyword` (a word that begins with a
+// keyword counts as that keyword).
+template <size_t N>
+inline bool startsWith(const char* line, long length, const char (&keyword)[N]) {
+    return length >= static_cast<long>(N - 1) && std::memcmp(line, keyword, N - 1) == 0;
+}
+
+// The start of the field after the one `p` points into (the end of the
+// text when there is none).
+inline char* nextField(char* p) {
+    while (*p && !isBlank(*p)) ++p;
+    while (isBlank(*p)) ++p;
+    return p;
+}
+
+// The rest of the line after its first word, with runs of blanks reduced
+// to one blank and no blanks at either end.  Compacts the line in place.
+std::string_view restOfLine(char* line) {
+    char* p = nextField(line);
+    char* out = p;
+    char* start = p;
+    while (*p) {
+        if (isBlank(*p)) {
+            while (isBlank(*p)) ++p;
+            if (*p) *out++ = ' ';
+        } else {
+            *out++ = *p++;
+        }
+    }
+    return std::string_view(start, static_cast<size_t>(out - start));
+}
+
+// The text of a COMMENT line: what follows the keyword and the one
+// character after it.
+inline std::string_view commentText(const char* line, long length) {
+    constexpr long kSkip = 8;  // "COMMENT" and one separator
+    if (length <= kSkip) return std::string_view();
+    return std::string_view(line + kSkip, static_cast<size_t>(length - kSkip));
+}
+
+int32_t spacingFromLetter(char c, int32_t current) {
+    switch (c) {
+        case 'C':
+        case 'c':
+            return BDF_SPACING_CHARCELL;
+        case 'M':
+        case 'm':
+            return BDF_SPACING_MONOWIDTH;
+        case 'P':
+        case 'p':
+            return BDF_SPACING_PROPORTIONAL;
+        default:
+            return current;
+    }
+}
+
+// Spacing field (field 11) of an XLFD name of exactly 15 fields.
+int32_t spacingFromName(std::string_view name, int32_t current) {
+    if (std::count(name.begin(), name.end(), '-') != 14) return current;
+    size_t pos = 0;
+    for (int dashes = 0; dashes < 11; ++dashes) pos = name.find('-', pos) + 1;
+    return pos < name.size() ? spacingFromLetter(name[pos], current) : current;
+}
+
+// Numbers of the glyph lines, read as bdfParseUnsigned, bdfParseSigned and
+// bdfParseShort read them in base 10; plain digits, the common case, are
+// read here without the call, prefixed forms by the library parsers.
+inline bool hasHexPrefix(const char* p, bool unicode) {
+    return (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) ||
+           (unicode && (p[0] == 'U' || p[0] == 'u'));
+}
+
+inline uint32_t decimalDigits(const char* p) {
+    uint32_t value = 0;
+    for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned('0')) < 10; ++p)
+        value = value * 10 + d;  // wraps like the library parsers
+    return value;
+}
+
+inline uint32_t fieldUnsigned(const char* p) {
+    return hasHexPrefix(p, true) ? bdfParseUnsigned(p, nullptr, 10) : decimalDigits(p);
+}
+
+inline int32_t fieldSigned(const char* p) {
+    const bool negative = *p == '-';
+    if (hasHexPrefix(p + negative, true)) return bdfParseSigned(p, nullptr, 10);
+    uint32_t v = decimalDigits(p + negative);
+    return static_cast<int32_t>(negative ? 0u - v : v);
+}
+
+inline int16_t fieldShort(const char* p) {
+    const bool negative = *p == '-';
+    if (hasHexPrefix(p + negative, false)) return bdfParseShort(p, nullptr, 10);
+    uint32_t v = decimalDigits(p + negative);
+    return static_cast<int16_t>(negative ? 0u - v : v);
+}
+
+inline int32_t clampToInt32(uint32_t value) {
+    return value > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+struct ReadState {
+    BdfFontPtr font;
+    BdfOptions options;
+    BdfCallback callback = nullptr;
+    void* client_data = nullptr;
+    BdfCallbackRecord record;
+
+    // Where the read is.
+    bool have_font_line = false;
+    bool have_size = false;
+    bool have_chars = false;
+    bool complete = false;  // ENDFONT seen
+    bool glyph_reported = false;
+
+    // The glyph being read.
+    bool have_startchar = false;
+    bool have_encoding = false;
+    bool have_swidth = false;
+    bool have_dwidth = false;
+    bool have_bbx = false;
+    bool have_bitmap = false;
+    bool skipping = false;  // lines up to ENDCHAR are ignored
+    bool reported_columns = false;
+    bool reported_rows = false;
+    bool swidth_adjusted = false;
+
+    uint32_t announced = 0;  // the CHARS count
+    uint32_t slots = 0;      // encoded slots as the progress reports count them
+    uint32_t row = 0;
+    uint32_t bytes_per_row = 0;
+    uint32_t height = 0;       // rows of the current bitmap
+    uint8_t* bitmap = nullptr;  // the current glyph's bitmap
+    uint8_t last_byte_mask = 0xFF;  // the bits of a row's last byte inside the width
+    std::string pending_name;
+    long code = -1;  // the glyph's encoding (index when unencoded), for messages
+    BdfGlyph* glyph = nullptr;
+    bool glyph_unencoded = false;
+
+    // The last SWIDTH computed (point size and resolution do not change
+    // once glyphs are read; most glyphs of a font share a few widths).
+    int32_t swidth_for_dwidth = -1;
+    uint16_t swidth_cached = 0;
+
+    // Extremes over the glyph boxes read.
+    bool box_read = false;
+    int min_x_offset = 32767;
+    int max_right = 0;
+    int max_ascent = 0;
+    int max_descent = 0;
+
+    BdfModifiedSet seen;  // encodings seen so far in this file
+    BdfFieldList fields;
+
+    void message(const char* text) { bdfAppendMessage(font.get(), text, std::strlen(text)); }
+    void markModified() { font->modified = 1; }
+    void report(int32_t reason) {
+        if (!callback) return;
+        record.reason = reason;
+        callback(&record, client_data);
+    }
+    long glyphCode() const { return code; }
+    const char* glyphName() const { return pending_name.c_str(); }
+};
+
+int headerHandler(char* line, long length, long line_number, BdfLineHandler* self, void* data);
+
+inline uint16_t computeSwidth(ReadState& st, uint16_t dwidth) {
+    if (st.swidth_for_dwidth != dwidth) {
+        st.swidth_cached = bdfComputeSwidth(dwidth, st.font->point_size, st.font->resolution_x);
+        st.swidth_for_dwidth = dwidth;
+    }
+    return st.swidth_cached;
+}
+int propertiesHandler(char* line, long length, long line_number, BdfLineHandler* self,
+                      void* data);
+int glyphHandler(char* line, long length, long line_number, BdfLineHandler* self, void* data);
+
+int missingLine(ReadState& st, long line_number, const char* keyword) {
+    bdfAppendMessageF(st.font.get(), "[line %ld] Missing \"%s\" line.", line_number, keyword);
+    return kStop;
+}
+
+// ---------------------------------------------------------------------------
+// Properties from text
+
+void updateFieldsFromProperty(BdfFont* font, const BdfProperty& p) {
+    auto numeric = [&p]() -> int32_t {
+        return p.format == BDF_PROPERTY_CARDINAL ? static_cast<int32_t>(p.value.card32)
+                                                 : p.value.int32;
+    };
+    const std::string& n = p.name;
+    if (p.format != BDF_PROPERTY_ATOM) {
+        if (n.starts_with("DEFAULT_CHAR"))
+            font->default_code = numeric();
+        else if (n.starts_with("FONT_ASCENT"))
+            font->logical_ascent = numeric();
+        else if (n.starts_with("FONT_DESCENT"))
+            font->logical_descent = numeric();
+    } else if (n.starts_with("SPACING") && !p.value.atom.empty()) {
+        font->spacing = spacingFromLetter(p.value.atom[0], font->spacing);
+    }
+}
+
+// Adds a property read from the file, or replaces the value of the one the
+// font already has.  COMMENT properties may repeat and are not indexed.
+void addPropertyFromFile(BdfFont* font, const BdfProperty* definition, BdfProperty&& value) {
+    bool is_comment = definition->name == "COMMENT";
+    if (!is_comment) {
+        auto it = font->property_index.find(definition->name);
+        if (it != font->property_index.end()) {
+            font->props[it->second].value = std::move(value.value);
+            return;
+        }
+    }
+    value.name = definition->name;
+    value.is_standard = definition->is_standard;
+    font->props.push_back(std::move(value));
+    const BdfProperty& added = font->props.back();
+    if (!is_comment) font->property_index.emplace(added.name, font->props.size() - 1);
+    updateFieldsFromProperty(font, added);
+}
+
+// A property line: NAME value.
+void readPropertyLine(ReadState& st, char* line, long length) {
+    BdfFont* font = st.font.get();
+    char* const line_end = line + length;
+    BdfProperty p;
+
+    if (startsWith(line, length, "COMMENT")) {
+        // The text after "COMMENT" and the one character following it.
+        const BdfProperty* definition = bdfGetProperty("COMMENT");
+        if (!definition) return;
+        std::string_view text = commentText(line, length);
+        p.format = BDF_PROPERTY_ATOM;
+        p.value.atom.assign(text);
+        addPropertyFromFile(font, definition, std::move(p));
+        return;
+    }
+
+    char* name = line;
+    while (isBlank(*name)) ++name;
+    char* name_end = name;
+    while (*name_end && !isBlank(*name_end)) ++name_end;
+    if (name_end == name) return;  // a line of blanks
+    char* value = name_end;
+    while (isBlank(*value)) ++value;
+    *name_end = '\0';
+
+    const BdfProperty* definition = bdfGetProperty(name);
+    if (!definition) definition = bdfCreateProperty(name, BDF_PROPERTY_ATOM);
+    if (!definition) return;
+
+    p.format = definition->format;
+    if (p.format == BDF_PROPERTY_INTEGER) {
+        p.value.int32 = bdfParseSigned(value, nullptr, 10);
+    } else if (p.format == BDF_PROPERTY_CARDINAL) {
+        p.value.card32 = bdfParseUnsigned(value, nullptr, 10);
+    } else {
+        const char* begin = value < line_end ? value : line_end;
+        const char* end = line_end;
+        if (begin < end && *begin == '"') ++begin;
+        while (end > begin && isBlank(end[-1])) --end;
+        if (end > begin && end[-1] == '"') --end;
+        p.value.atom.assign(begin, static_cast<size_t>(end - begin));
+    }
+    addPropertyFromFile(font, definition, std::move(p));
+}
+
+// FONT_ASCENT or FONT_DESCENT for a font that lacks it.
+void addMissingMetricProperty(ReadState& st, const char* name, int16_t value, const char* text) {
+    BdfFont* font = st.font.get();
+    if (font->property_index.count(name)) return;
+    const BdfProperty* definition = bdfGetProperty(name);
+    if (!definition) definition = bdfCreateProperty(name, BDF_PROPERTY_INTEGER);
+    BdfProperty p;
+    p.name = definition->name;
+    p.format = BDF_PROPERTY_INTEGER;
+    p.is_standard = definition->is_standard;
+    p.value.int32 = value;
+    font->props.push_back(std::move(p));
+    font->property_index.emplace(name, font->props.size() - 1);
+    bdfAppendMessageF(font, text, static_cast<short>(value));
+    st.markModified();
+}
+
+void endProperties(ReadState& st, BdfLineHandler* self) {
+    BdfFont* font = st.font.get();
+    if (!font->property_index.count("FONT_ASCENT")) {
+        addMissingMetricProperty(st, "FONT_ASCENT", font->bbx.ascent,
+                                 "FONT_ASCENT property missing.  Added \"FONT_ASCENT %hd\".");
+        font->logical_ascent = font->bbx.ascent;
+    }
+    if (!font->property_index.count("FONT_DESCENT")) {
+        addMissingMetricProperty(st, "FONT_DESCENT", font->bbx.descent,
+                                 "FONT_DESCENT property missing.  Added \"FONT_DESCENT %hd\".");
+        font->logical_descent = font->bbx.descent;
+    }
+    self->function = glyphHandler;
+}
+
+// ---------------------------------------------------------------------------
+// Header
+
+void readSize(ReadState& st, char* line, long length) {
+    BdfFont* font = st.font.get();
+    bdfSplitFields(" \t+", line, static_cast<size_t>(length), &st.fields);
+    const auto& f = st.fields.field;
+    size_t used = st.fields.used;
+    font->point_size = static_cast<int32_t>(bdfParseUnsigned(used > 1 ? f[1] : nullptr, nullptr, 10));
+    font->resolution_x = bdfParseUnsigned(used > 2 ? f[2] : nullptr, nullptr, 10);
+    font->resolution_y = bdfParseUnsigned(used > 3 ? f[3] : nullptr, nullptr, 10);
+    int16_t bpp = 1;
+    if (used == 5 && f[4][0] != '\0') {
+        bpp = bdfParseShort(f[4], nullptr, 10);
+        int16_t adjusted = bpp;
+        if (adjusted < 1) adjusted = 1;  // 0 or negative: one bit per pixel
+        if (adjusted > 1 && (adjusted & 1)) ++adjusted;
+        if (adjusted > 4) adjusted = 4;
+        if (adjusted != bpp)
+            bdfAppendMessageF(font, "SIZE bits per pixel field adjusted to %hd.",
+                              static_cast<short>(adjusted));
+        bpp = adjusted;
+    }
+    font->bpp = static_cast<uint16_t>(bpp);
+}
+
+void readFontBoundingBox(ReadState& st, char* line, long length) {
+    BdfFont* font = st.font.get();
+    bdfSplitFields(" \t+", line, static_cast<size_t>(length), &st.fields);
+    const auto& f = st.fields.field;
+    size_t used = st.fields.used;
+    auto field = [&](size_t i) -> const char* { return i < used ? f[i] : nullptr; };
+    font->bbx.width = static_cast<uint16_t>(bdfParseShort(field(1), nullptr, 10));
+    font->bbx.height = static_cast<uint16_t>(bdfParseShort(field(2), nullptr, 10));
+    font->bbx.x_offset = bdfParseShort(field(3), nullptr, 10);
+    font->bbx.y_offset = bdfParseShort(field(4), nullptr, 10);
+    bdfUpdateBBXDerived(&font->bbx);
+}
+
+int headerHandler(char* line, long length, long line_number, BdfLineHandler* self, void* data) {
+    ReadState& st = *static_cast<ReadState*>(data);
+
+    if (startsWith(line, length, "COMMENT")) {
+        if (st.font && st.options.keep_comments) {
+            std::string_view text = commentText(line, length);
+            bdfAppendComment(st.font.get(), text.data(), text.size());
+        }
+        return kContinue;
+    }
+    if (!st.font) {
+        if (!startsWith(line, length, "STARTFONT")) return kStop;
+        st.font = std::make_unique<BdfFont>();
+        st.font->spacing = st.options.font_spacing;
+        st.font->default_code = -1;
+        st.font->bpp = 1;
+        return kContinue;
+    }
+    BdfFont* font = st.font.get();
+
+    if (startsWith(line, length, "STARTPROPERTIES")) {
+        uint32_t count = bdfParseUnsigned(nextField(line), nullptr, 10);
+        font->props.reserve(std::min(count, kMaxReservedProperties));
+        self->function = propertiesHandler;
+        return kContinue;
+    }
+    if (startsWith(line, length, "FONTBOUNDINGBOX")) {
+        if (!st.have_size) return missingLine(st, line_number, "SIZE");
+        readFontBoundingBox(st, line, length);
+        return kContinue;
+    }
+    if (startsWith(line, length, "FONT")) {
+        std::string_view name = restOfLine(line);
+        font->name.assign(name);
+        font->spacing = spacingFromName(name, font->spacing);
+        st.have_font_line = true;
+        return kContinue;
+    }
+    if (startsWith(line, length, "SIZE")) {
+        if (!st.have_font_line) return missingLine(st, line_number, "FONT");
+        readSize(st, line, length);
+        st.have_size = true;
+        return kContinue;
+    }
+    if (startsWith(line, length, "STARTFONT")) return kContinue;  // repeated: nothing new
+    return kStop;
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+int propertiesHandler(char* line, long length, long line_number, BdfLineHandler* self,
+                      void* data) {
+    ReadState& st = *static_cast<ReadState*>(data);
+    if (startsWith(line, length, "ENDPROPERTIES")) {
+        endProperties(st, self);
+        return kContinue;
+    }
+    if (startsWith(line, length, "_XFREE86_GLYPH_RANGES")) return kContinue;
+    if (startsWith(line, length, "CHARS") && (length == 5 || isBlank(line[5]))) {
+        // The property block was not closed: end it here rather than take
+        // every glyph line for a property.
+        missingLine(st, line_number, "ENDPROPERTIES");
+        st.markModified();
+        endProperties(st, self);
+        return glyphHandler(line, length, line_number, self, data);
+    }
+    readPropertyLine(st, line, length);
+    return kContinue;
+}
+
+// ---------------------------------------------------------------------------
+// Glyphs
+
+void endGlyph(ReadState& st) {
+    st.record.current = clampToInt32(st.font->glyphs_used());
+    st.record.maximum = clampToInt32(st.slots);
+    st.glyph_reported = true;
+    st.report(BDF_LOADING);
+    st.have_startchar = st.have_encoding = st.have_swidth = st.have_dwidth = false;
+    st.have_bbx = st.have_bitmap = st.skipping = false;
+    st.glyph = nullptr;
+    st.bitmap = nullptr;
+    st.code = -1;
+    st.pending_name.clear();
+}
+
+// A glyph that is still open when the next one (or the font's end) comes.
+void endUnfinishedGlyph(ReadState& st, long line_number) {
+    bdfAppendMessageF(st.font.get(), "[line %ld] Glyph %ld (%s) has no ENDCHAR line; ended here.",
+                      line_number, st.glyphCode(), st.glyphName());
+    st.markModified();
+    endGlyph(st);
+}
+
+// Drops the glyph being read (it is the last of its array) and ignores its
+// remaining lines.
+void refuseGlyph(ReadState& st) {
+    BdfFont* font = st.font.get();
+    if (st.glyph_unencoded) {
+        font->unencoded.pop_back();
+    } else {
+        st.seen.reset(static_cast<size_t>(st.glyph->encoding));
+        font->glyphs.pop_back();
+    }
+    st.glyph = nullptr;
+    st.skipping = true;
+    st.markModified();
+}
+
+int readEncoding(ReadState& st, char* line, long line_number) {
+    BdfFont* font = st.font.get();
+    long code = fieldSigned(nextField(line));
+    if (code >= 0 && code <= BDF_MAX_CODE && st.seen.test(static_cast<size_t>(code))) {
+        bdfAppendMessageF(font, "Duplicate encoding %ld (%s) changed to unencoded.", code,
+                          st.pending_name.c_str());
+        st.markModified();
+        code = -1;
+    } else if (code < -1 || code > BDF_MAX_CODE) {
+        bdfAppendMessageF(font, "Encoding %ld (%s) out of range changed to unencoded.", code,
+                          st.pending_name.c_str());
+        st.markModified();
+        code = -1;
+    }
+    st.have_encoding = true;
+    st.reported_columns = st.reported_rows = false;
+
+    if (code < 0) {
+        if (!st.options.keep_unencoded) {
+            st.code = -1;
+            st.skipping = true;
+            return kContinue;
+        }
+        BdfGlyph& g = font->unencoded.emplace_back();
+        g.encoding = static_cast<int32_t>(font->unencoded.size() - 1);
+        g.name.assign(st.pending_name);
+        st.glyph = &g;
+        st.glyph_unencoded = true;
+        st.code = g.encoding;
+        return kContinue;
+    }
+    st.seen.set(static_cast<size_t>(code));
+    BdfGlyph& g = font->glyphs.emplace_back();
+    g.encoding = static_cast<int32_t>(code);
+    g.name.assign(st.pending_name);
+    if (font->glyphs.size() > st.slots) st.slots += kGlyphSlotStep;
+    st.glyph = &g;
+    st.glyph_unencoded = false;
+    st.code = code;
+    (void)line_number;
+    return kContinue;
+}
+
+void readBBX(ReadState& st, char* line, long line_number) {
+    BdfFont* font = st.font.get();
+    BdfGlyph& g = *st.glyph;
+    char* f = nextField(line);
+    bool negative = *f == '-';
+    uint32_t width = fieldUnsigned(f);
+    f = nextField(f);
+    negative = negative || *f == '-';
+    uint32_t height = fieldUnsigned(f);
+    f = nextField(f);
+    g.bbx.x_offset = fieldShort(f);
+    f = nextField(f);
+    g.bbx.y_offset = fieldShort(f);
+
+    if (negative) {
+        bdfAppendMessageF(font, "Glyph %ld (%s) has a negative BBX width or height; set to 0.",
+                          st.glyphCode(), st.glyphName());
+        st.markModified();
+        width = height = 0;
+    }
+    uint64_t size = uint64_t(height) * bdfRowBytes(std::min<uint32_t>(width, 1u << 20), font->bpp);
+    if (width > 0xFFFF || height > 0xFFFF || size > BDF_MAX_BITMAP_SIZE) {
+        bdfAppendMessageF(font,
+                          "Glyph %ld (%s) too large (BBX width %lu, height %lu): a bitmap holds "
+                          "at most 65535 bytes.  Glyph removed.",
+                          st.glyphCode(), st.glyphName(), static_cast<unsigned long>(width),
+                          static_cast<unsigned long>(height));
+        refuseGlyph(st);
+        return;
+    }
+    g.bbx.width = static_cast<uint16_t>(width);
+    g.bbx.height = static_cast<uint16_t>(height);
+    bdfUpdateBBXDerived(&g.bbx);
+    st.box_read = true;
+    st.min_x_offset = std::min<int>(st.min_x_offset, g.bbx.x_offset);
+    st.max_right = std::max<int>(st.max_right, int(g.bbx.width) + g.bbx.x_offset);
+    st.max_ascent = std::max<int>(st.max_ascent, g.bbx.ascent);
+    st.max_descent = std::max<int>(st.max_descent, g.bbx.descent);
+
+    if (!st.have_dwidth) {
+        bdfAppendMessageF(font, "DWIDTH field missing at line %ld.  Set to glyph width.",
+                          line_number);
+        g.dwidth = g.bbx.width;
+    }
+    if (st.options.correct_metrics) {
+        uint16_t swidth = computeSwidth(st, g.dwidth);
+        if (swidth != g.swidth) {
+            g.swidth = swidth;
+            bdfMarkGlyphModified(font, g.encoding, st.glyph_unencoded);
+            st.swidth_adjusted = true;
+        }
+    }
+    st.have_bbx = true;
+}
+
+void startBitmap(ReadState& st) {
+    BdfGlyph& g = *st.glyph;
+    st.bytes_per_row = bdfRowBytes(g.bbx.width, st.font->bpp);
+    st.height = g.bbx.height;
+    g.bitmap.assign(size_t(st.bytes_per_row) * st.height, 0);
+    st.bitmap = g.bitmap.data();
+    uint32_t used_bits = (uint32_t(g.bbx.width) * st.font->bpp) % 8;
+    st.last_byte_mask = used_bits ? static_cast<uint8_t>(0xFF << (8 - used_bits)) : 0xFF;
+    st.row = 0;
+    st.have_bitmap = true;
+}
+
+[[gnu::noinline]] void reportExtraRows(ReadState& st) {
+    if (st.reported_rows) return;
+    bdfAppendMessageF(st.font.get(), "Glyph %ld extra rows removed.", st.glyphCode());
+    st.reported_rows = true;
+    st.markModified();
+}
+
+[[gnu::noinline]] void reportExtraColumns(ReadState& st) {
+    if (st.reported_columns) return;
+    bdfAppendMessageF(st.font.get(), "Glyph %ld extra columns removed.", st.glyphCode());
+    st.reported_columns = true;
+    st.markModified();
+}
+
+inline uint8_t hexPair(const char* p) {
+    return static_cast<uint8_t>((hexValue(p[0]) << 4) | hexValue(p[1]));
+}
+
+// A row of another length than 2 x bytes-per-row digits: missing digits
+// leave 0 bits, digits past the row are reported.
+[[gnu::noinline]] void readUnevenRow(ReadState& st, uint8_t* out, const char* line, size_t length) {
+    const size_t bpr = st.bytes_per_row;
+    const size_t wanted = 2 * bpr;
+    const size_t digits = std::min(length, wanted);
+    for (size_t i = 0; i + 2 <= digits; i += 2) out[i / 2] = hexPair(line + i);
+    if (digits & 1) out[digits / 2] = static_cast<uint8_t>(hexValue(line[digits - 1]) << 4);
+    if (bpr && digits + 1 >= wanted) out[bpr - 1] &= st.last_byte_mask;
+    if (length > wanted && isHexDigit(line[wanted])) reportExtraColumns(st);
+}
+
+// One row of hex digits: a character that is not a hex digit reads as 0,
+// and the bits past the glyph's width stay 0.
+inline void readBitmapRow(ReadState& st, const char* line, long length) {
+    if (st.row >= st.height) {
+        reportExtraRows(st);
+        return;
+    }
+    const size_t bpr = st.bytes_per_row;
+    uint8_t* out = st.bitmap + st.row * bpr;
+    ++st.row;
+    if (static_cast<size_t>(length) != 2 * bpr || bpr == 0) {
+        readUnevenRow(st, out, line, static_cast<size_t>(length));
+        return;
+    }
+    const size_t last = bpr - 1;
+    for (size_t i = 0; i < last; ++i) out[i] = hexPair(line + 2 * i);
+    out[last] = hexPair(line + 2 * last) & st.last_byte_mask;
+}
+
+void sortGlyphs(BdfFont* font) {
+    auto by_code = [](const BdfGlyph& a, const BdfGlyph& b) { return a.encoding < b.encoding; };
+    if (!std::is_sorted(font->glyphs.begin(), font->glyphs.end(), by_code))
+        std::sort(font->glyphs.begin(), font->glyphs.end(), by_code);
+}
+
+int readChars(ReadState& st, char* line) {
+    BdfFont* font = st.font.get();
+    st.announced = bdfParseUnsigned(nextField(line), nullptr, 10);
+    st.slots = st.announced == 0 ? kGlyphSlotStep : st.announced;
+    font->glyphs.reserve(std::min(st.slots, kMaxReservedGlyphs));
+    st.have_chars = true;
+    st.record.current = 0;
+    st.record.maximum = clampToInt32(st.announced);
+    st.report(BDF_LOAD_START);
+    return kContinue;
+}
+
+[[gnu::noinline]] int glyphKeywordLine(ReadState& st, char* line, long length,
+                                       long line_number, BdfLineHandler* self);
+
+int glyphHandler(char* line, long length, long line_number, BdfLineHandler* self, void* data) {
+    ReadState& st = *static_cast<ReadState*>(data);
+    // Bitmap rows are most lines of a font: a row that cannot be a keyword
+    // of a glyph's body goes straight to the bitmap.
+    if (st.have_bitmap) {
+        const char first = line[0];
+        if (first != 'C' && first != 'E' && first != 'S') {
+            readBitmapRow(st, line, length);
+            return kContinue;
+        }
+    }
+    return glyphKeywordLine(st, line, length, line_number, self);
+}
+
+int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
+                     BdfLineHandler* self) {
+    (void)self;
+    const char first = line[0];
+    switch (first) {
+        case 'C':
+            if (startsWith(line, length, "COMMENT")) {
+                std::string_view text = commentText(line, length);
+                bdfAppendComment(st.font.get(), text.data(), text.size());
+                return kContinue;
+            }
+            if (!st.have_chars) {
+                if (startsWith(line, length, "CHARS")) return readChars(st, line);
+                return missingLine(st, line_number, "CHARS");
+            }
+            break;
+        case 'E':
+            if (!st.have_chars) return missingLine(st, line_number, "CHARS");
+            if (startsWith(line, length, "ENDFONT")) {
+                if (st.have_encoding) endUnfinishedGlyph(st, line_number);
+                sortGlyphs(st.font.get());
+                st.complete = true;
+                return kContinue;
+            }
+            if (startsWith(line, length, "ENDCHAR")) {
+                endGlyph(st);
+                return kContinue;
+            }
+            if (st.skipping) return kContinue;
+            if (startsWith(line, length, "ENCODING")) {
+                if (st.have_encoding) endUnfinishedGlyph(st, line_number);
+                if (!st.have_startchar) return missingLine(st, line_number, "STARTCHAR");
+                return readEncoding(st, line, line_number);
+            }
+            break;
+        case 'S':
+            if (!st.have_chars) return missingLine(st, line_number, "CHARS");
+            if (startsWith(line, length, "STARTCHAR")) {
+                if (st.have_encoding) endUnfinishedGlyph(st, line_number);
+                st.pending_name.assign(restOfLine(line));
+                st.have_startchar = true;
+                return kContinue;
+            }
+            if (st.skipping) return kContinue;
+            if (startsWith(line, length, "SWIDTH")) {
+                if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
+                st.glyph->swidth = static_cast<uint16_t>(fieldUnsigned(nextField(line)));
+                st.have_swidth = true;
+                return kContinue;
+            }
+            break;
+        default:
+            if (!st.have_chars) return missingLine(st, line_number, "CHARS");
+            if (st.skipping) return kContinue;
+            if (first == 'D' && startsWith(line, length, "DWIDTH")) {
+                if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
+                BdfGlyph& g = *st.glyph;
+                g.dwidth = static_cast<uint16_t>(fieldUnsigned(nextField(line)));
+                if (!st.have_swidth) {
+                    bdfAppendMessageF(st.font.get(),
+                                      "SWIDTH field missing at line %ld.  Set automatically.",
+                                      line_number);
+                    g.swidth = computeSwidth(st, g.dwidth);
+                }
+                st.have_dwidth = true;
+                return kContinue;
+            }
+            if (first == 'B') {
+                if (startsWith(line, length, "BBX")) {
+                    if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
+                    readBBX(st, line, line_number);
+                    return kContinue;
+                }
+                if (startsWith(line, length, "BITMAP")) {
+                    if (!st.have_bbx) return missingLine(st, line_number, "BBX");
+                    startBitmap(st);
+                    return kContinue;
+                }
+            }
+            break;
+    }
+    if (st.skipping) return kContinue;
+    if (st.have_bitmap) {
+        readBitmapRow(st, line, length);
+        return kContinue;
+    }
+    return kStop;
+}
+
+// ---------------------------------------------------------------------------
+// After the last line
+
+void correctFontBox(ReadState& st) {
+    BdfFont* font = st.font.get();
+    const int min_x = st.min_x_offset, max_right = st.max_right;
+    const int max_ascent = st.max_ascent, max_descent = st.max_descent;
+
+    BdfBBX& box = font->bbx;
+    int width = max_right - min_x;
+    if (box.width != width) {
+        bdfAppendMessageF(font, "Font width != actual width.  Old: %hd New: %hd.",
+                          static_cast<short>(box.width), static_cast<short>(width));
+        box.width = static_cast<uint16_t>(width);
+        st.markModified();
+    }
+    if (box.x_offset != min_x) {
+        bdfAppendMessageF(font, "Font left bearing != actual left bearing.  Old: %hd New: %hd.",
+                          static_cast<short>(box.x_offset), static_cast<short>(min_x));
+        box.x_offset = static_cast<int16_t>(min_x);
+        st.markModified();
+    }
+    if (box.ascent != max_ascent) {
+        bdfAppendMessageF(font, "Font ascent != actual ascent.  Old: %hd New: %hd.",
+                          static_cast<short>(box.ascent), static_cast<short>(max_ascent));
+        box.ascent = static_cast<int16_t>(max_ascent);
+        st.markModified();
+    }
+    if (box.descent != max_descent) {
+        bdfAppendMessageF(font, "Font descent != actual descent.  Old: %hd New: %hd.",
+                          static_cast<short>(box.descent), static_cast<short>(max_descent));
+        box.descent = static_cast<int16_t>(max_descent);
+        box.y_offset = static_cast<int16_t>(-max_descent);
+        st.markModified();
+    }
+    int height = max_ascent + max_descent;
+    if (box.height != height) {
+        bdfAppendMessageF(font, "Font height != actual height. Old: %hd New: %hd.",
+                          static_cast<short>(box.height), static_cast<short>(height));
+    }
+    box.height = static_cast<uint16_t>(height);
+    if (st.swidth_adjusted) st.message("Glyph scalable width (SWIDTH) adjustments made.");
+}
+
+void finishFont(ReadState& st, int result, long line_count, const BdfSource& source) {
+    BdfFont* font = st.font.get();
+    // Also a font that stopped early keeps its glyphs in code order.
+    sortGlyphs(font);
+
+    if (font->spacing != BDF_SPACING_PROPORTIONAL) font->monowidth = font->bbx.width;
+
+    unsigned long kept = static_cast<unsigned long>(font->glyphs.size()) + font->unencoded.size();
+    if (kept != st.announced) {
+        bdfAppendMessageF(font, "Incorrect glyph count: %ld indicated but %ld found.",
+                          static_cast<long>(st.announced), static_cast<long>(kept));
+        st.markModified();
+    }
+    if (st.swidth_adjusted) st.markModified();
+    // Only boxes that were read count: a glyph without a BBX line says
+    // nothing about the font box.
+    if (st.options.correct_metrics && kept > 0 && st.box_read) correctFontBox(st);
+
+    if (!source.error().empty())
+        bdfAppendMessageF(font, "[line %ld] Read error: %s.", line_count, source.error().c_str());
+
+    const bool stopped = result < 0;
+    if ((!stopped && !st.complete) || (stopped && !st.callback)) {
+        bdfAppendMessageF(font,
+                          st.have_chars ? "[line %ld] Font glyphs corrupted or missing fields."
+                                        : "[line %ld] Font header corrupted or missing fields.",
+                          line_count);
+    }
+    if (stopped || !st.complete) {
+        st.record.error_line = static_cast<int32_t>(std::min<long>(line_count, INT32_MAX));
+        st.report(BDF_ERROR);
+    } else if (st.callback) {
+        st.record.current = st.record.maximum;
+        st.report(st.glyph_reported ? BDF_LOADING : BDF_LOAD_START);
+    }
+}
+
+}  // namespace
+
+BdfFontPtr bdfLoadFont(BdfSource& source, const BdfOptions* options, BdfCallback callback,
+                       void* client_data) {
+    ReadState st;
+    if (options)
+        st.options = *options;
+    else
+        bdfDefaultOptions(&st.options);
+    st.callback = callback;
+    st.client_data = client_data;
+
+    BdfLineHandler handler{headerHandler};
+    long line_count = 0;
+    int result = bdfReadLines(source, handler, &st, &line_count);
+    if (!st.font) {
+        if (result < 0) {
+            st.record.error_line = static_cast<int32_t>(std::min<long>(line_count, INT32_MAX));
+            st.report(BDF_ERROR);
+        }
+        return nullptr;
+    }
+    finishFont(st, result, line_count, source);
+    return std::move(st.font);
+}
+
+BdfFontPtr bdfLoadFont(std::FILE* file, const BdfOptions* options, BdfCallback callback,
+                       void* client_data) {
+    if (!file) return nullptr;
+    BdfFileSource raw(file);
+    BdfGzipSource source(raw);
+    return bdfLoadFont(source, options, callback, client_data);
+}
