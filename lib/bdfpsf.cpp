@@ -400,8 +400,9 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
     if (with_table) {
         for (size_t i = 0; i < count && ok; ++i) {
             const auto& unicode = list.glyphs[i].unicode;
-            ok = std::fwrite(unicode.data(), 1, unicode.size(), file) == unicode.size() &&
-                 std::fputc(kEntryEnd, file) != EOF;
+            if (!unicode.empty())
+                ok = std::fwrite(unicode.data(), 1, unicode.size(), file) == unicode.size();
+            ok = ok && std::fputc(kEntryEnd, file) != EOF;
         }
     }
     ok = ok && std::fflush(file) == 0 && !std::ferror(file);

@@ -1,0 +1,455 @@
+// Console font recognition and the raw, CP and Sun vfont readers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "bdf.h"
+#include "bdfcons.h"
+#include "bdfio.h"
+#include "bdfpsf.h"
+#include "console_font_files.h"
+
+namespace {
+
+struct Loaded {
+    int result = 0;
+    std::vector<BdfFontPtr> fonts;
+    std::string error;
+};
+
+Loaded loadConsole(const Bytes& bytes, BdfCallback callback = nullptr, void* data = nullptr) {
+    Loaded l;
+    BdfOptions options = bdfDefaultOptions();
+    l.result = bdfLoadConsoleFont(bytes, &options, callback, data, &l.fonts, &l.error);
+    return l;
+}
+
+Bytes withPrefix(const char* prefix, size_t size) {
+    Bytes b(size, 0x5A);
+    for (size_t i = 0; prefix[i] && i < size; ++i) b[i] = uint8_t(prefix[i]);
+    return b;
+}
+
+std::string propertyText(BdfFont& font, const char* name) {
+    BdfProperty* p = bdfGetFontProperty(&font, name);
+    if (!p) return "(none)";
+    if (p->format == BDF_PROPERTY_ATOM) return "\"" + p->value.atom + "\"";
+    if (p->format == BDF_PROPERTY_CARDINAL) return std::to_string(p->value.card32);
+    return std::to_string(p->value.int32);
+}
+
+// Ink of a glyph as points relative to the origin (x right, y up).
+std::set<std::pair<int, int>> inkOf(const BdfGlyph& g) {
+    std::set<std::pair<int, int>> ink;
+    const uint32_t row = bdfRowBytes(g.bbx.width, 1);
+    for (uint32_t y = 0; y < g.bbx.height; ++y)
+        for (uint32_t x = 0; x < g.bbx.width; ++x)
+            if (bdfGetPixel(g.bitmap.data(), row, 1, x, y))
+                ink.insert({g.bbx.x_offset + int(x), g.bbx.ascent - 1 - int(y)});
+    return ink;
+}
+
+void putBE16(Bytes* b, size_t at, uint16_t v) {
+    (*b)[at] = uint8_t(v >> 8);
+    (*b)[at + 1] = uint8_t(v);
+}
+
+struct VfontGlyph {
+    int code;
+    int8_t up, down, left, right;
+    uint16_t width;
+    Bytes rows;  // (left + right + 7) / 8 bytes per row
+};
+
+Bytes makeVfont(uint16_t max_height, const std::vector<VfontGlyph>& glyphs) {
+    Bytes b(BDF_VFONT_BITMAP_OFFSET, 0);
+    b[0] = 0x01;
+    b[1] = 0x1E;
+    putBE16(&b, 6, max_height);
+    Bytes area;
+    for (const auto& g : glyphs) {
+        const size_t at = 10 + size_t(g.code) * 10;
+        putBE16(&b, at, uint16_t(area.size()));
+        putBE16(&b, at + 2, uint16_t(g.rows.size()));
+        b[at + 4] = uint8_t(g.up);
+        b[at + 5] = uint8_t(g.down);
+        b[at + 6] = uint8_t(g.left);
+        b[at + 7] = uint8_t(g.right);
+        putBE16(&b, at + 8, g.width);
+        area.insert(area.end(), g.rows.begin(), g.rows.end());
+    }
+    putBE16(&b, 2, uint16_t(area.size()));
+    b.insert(b.end(), area.begin(), area.end());
+    return b;
+}
+
+// A Sun vfont made from a real PSF font: every inked glyph cropped to its
+// ink, so the vfont's boxes differ per glyph (negative "left" included).
+Bytes vfontFromPsf(const BdfFont& psf) {
+    std::vector<VfontGlyph> glyphs;
+    const int ascent = psf.bbx.ascent;
+    for (const auto& g : psf.glyphs) {
+        if (g.encoding > 255) break;
+        auto ink = inkOf(g);
+        if (ink.empty()) continue;
+        int xmin = 1000, xmax = -1000, ymin = 1000, ymax = -1000;
+        for (auto [x, y] : ink) {
+            xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+            ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+        }
+        VfontGlyph v;
+        v.code = g.encoding;
+        v.up = int8_t(ymax + 1);
+        v.down = int8_t(-ymin);
+        v.left = int8_t(-xmin);
+        v.right = int8_t(xmax + 1);
+        v.width = g.dwidth;
+        const int w = xmax - xmin + 1, h = ymax - ymin + 1;
+        const uint32_t row = bdfRowBytes(uint32_t(w), 1);
+        v.rows.assign(size_t(row) * h, 0);
+        for (auto [x, y] : ink) bdfSetPixel(v.rows.data(), row, 1, x - xmin, ymax - y, 1);
+        glyphs.push_back(std::move(v));
+    }
+    return makeVfont(uint16_t(ascent + psf.bbx.descent), glyphs);
+}
+
+BdfFontPtr loadRealPsf(const std::string& path) {
+    Bytes bytes;
+    std::string error;
+    if (!bdfReadWholeFile(path, &bytes, &error)) return nullptr;
+    return bdfLoadPsfFont(bytes, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string savedBdf(BdfFont* font) {
+    std::FILE* file = std::tmpfile();
+    BdfOptions options = bdfDefaultOptions();
+    bdfSaveFont(file, font, &options, nullptr, nullptr);
+    std::fflush(file);
+    long size = std::ftell(file);
+    std::rewind(file);
+    std::string text(size_t(size), '\0');
+    if (size > 0) {
+        EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    }
+    std::fclose(file);
+    return text;
+}
+
+}  // namespace
+
+TEST(ConsoleRecognition, KindsInOrder) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        BdfConsoleKind kind;
+        int result;
+        size_t fonts;
+    } cases[] = {
+        {"combined description", withPrefix("# combined", 4096), BDF_CONSOLE_KIND_COMBINED,
+         BDF_CONSOLE_COMBINED, 0},
+        {"PSF1 magic in a raw-sized file", withPrefix("\x36\x04\x02\x0f", 4096),
+         BDF_CONSOLE_KIND_PSF1, 0, 1},
+        {"PSF2 magic", makePsf2(0, 2, 8, 8, 8, patternBytes(2, 8)), BDF_CONSOLE_KIND_PSF2, 0, 1},
+        {"vfont magic in a CP-sized file", withPrefix("\x01\x1e", BDF_CP_FILE_SIZE),
+         BDF_CONSOLE_KIND_VFONT, 0, 1},
+        {"CP size", withPrefix("xyz", BDF_CP_FILE_SIZE), BDF_CONSOLE_KIND_CP, 0, 3},
+        {"raw 8x16", Bytes(4096, 0x18), BDF_CONSOLE_KIND_RAW, 0, 1},
+        {"raw 8x4, the smallest", Bytes(1024, 0x18), BDF_CONSOLE_KIND_RAW, 0, 1},
+        {"raw 8x32, the tallest", Bytes(8192, 0x18), BDF_CONSOLE_KIND_RAW, 0, 1},
+        {"3000 bytes", Bytes(3000, 0x18), BDF_CONSOLE_KIND_NONE, BDF_CONSOLE_UNRECOGNISED, 0},
+        {"height 3", Bytes(768, 0x18), BDF_CONSOLE_KIND_NONE, BDF_CONSOLE_UNRECOGNISED, 0},
+        {"height 33", Bytes(33 * 256, 0x18), BDF_CONSOLE_KIND_NONE, BDF_CONSOLE_UNRECOGNISED, 0},
+        {"empty", Bytes{}, BDF_CONSOLE_KIND_NONE, BDF_CONSOLE_UNRECOGNISED, 0},
+        {"PSF1 header cut", Bytes{0x36, 0x04, 0x02}, BDF_CONSOLE_KIND_PSF1, BDF_CONSOLE_CORRUPT, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bdfConsoleFontKind(c.bytes), c.kind);
+        Loaded l = loadConsole(c.bytes);
+        EXPECT_EQ(l.result, c.result);
+        EXPECT_EQ(l.fonts.size(), c.fonts);
+        if (c.result != 0) {
+            EXPECT_FALSE(l.error.empty());
+        }
+    }
+}
+
+TEST(ConsoleRaw, HeightsAndBaseline) {
+    struct Case {
+        size_t size;
+        BdfBBX box;
+    } cases[] = {
+        {4096, {8, 16, 0, -4, 12, 4}},  // 16 rows keep the default baseline
+        {3584, {8, 14, 0, -2, 12, 2}},  // the others sit one row lower
+        {2048, {8, 8, 0, -1, 7, 1}},
+        {1024, {8, 4, 0, 0, 4, 0}},
+        {8192, {8, 32, 0, -7, 25, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const uint32_t height = uint32_t(c.size / 256);
+        Bytes bytes = patternBytes(256, height, 9);
+        Loaded l = loadConsole(bytes);
+        ASSERT_EQ(l.result, 0);
+        ASSERT_EQ(l.fonts.size(), 1u);
+        BdfFont& font = *l.fonts[0];
+        EXPECT_EQ(font.bbx, c.box);
+        EXPECT_EQ(font.spacing, BDF_SPACING_CHARCELL);
+        EXPECT_EQ(font.monowidth, 8);
+        ASSERT_EQ(font.glyphs_used(), 256u);
+        for (size_t i = 0; i < 256; ++i) {
+            EXPECT_EQ(font.glyphs[i].encoding, int32_t(i));
+            EXPECT_EQ(font.glyphs[i].bbx, c.box);
+            EXPECT_EQ(font.glyphs[i].dwidth, 8);
+            ASSERT_EQ(font.glyphs[i].bitmap,
+                      Bytes(bytes.begin() + i * height, bytes.begin() + (i + 1) * height));
+        }
+        EXPECT_EQ(font.glyphs[0].swidth, uint16_t(8 * 72000 / (height * 72)));
+        EXPECT_EQ(propertyText(font, "POINT_SIZE"), std::to_string(height * 10));
+        EXPECT_EQ(propertyText(font, "PIXEL_SIZE"), std::to_string(height));
+        EXPECT_EQ(propertyText(font, "RESOLUTION_X"), "72");
+        EXPECT_EQ(propertyText(font, "RESOLUTION_Y"), "72");
+        EXPECT_EQ(propertyText(font, "FONT_ASCENT"), std::to_string(c.box.ascent));
+        EXPECT_EQ(propertyText(font, "FONT_DESCENT"), std::to_string(c.box.descent));
+        EXPECT_EQ(propertyText(font, "AVERAGE_WIDTH"), "80");
+        EXPECT_EQ(propertyText(font, "SPACING"), "\"C\"");
+        EXPECT_EQ(font.comments, "Font converted from VGA/EGA to BDF.\n");
+        EXPECT_EQ(font.modified, 0);
+    }
+    // Saved as BDF, every glyph keeps its 8-pixel advance.
+    Loaded l = loadConsole(patternBytes(256, 16));
+    std::string text = savedBdf(l.fonts[0].get());
+    EXPECT_NE(text.find("DWIDTH 8 0"), std::string::npos);
+    EXPECT_EQ(text.find("DWIDTH 0 0"), std::string::npos);
+}
+
+// A raw dump made of a real font's glyph rows is that font again.
+TEST(ConsoleRaw, RealGlyphRows) {
+    int checked = 0;
+    for (const char* name : {"default8x16.psf.gz", "iso01.f14.psf.gz", "iso01.f08.psf.gz"}) {
+        auto psf = loadRealPsf(std::string("/usr/share/consolefonts/") + name);
+        if (!psf || psf->bbx.width != 8) continue;
+        Bytes raw;
+        for (size_t i = 0; i < 256; ++i)
+            raw.insert(raw.end(), psf->glyphs[i].bitmap.begin(), psf->glyphs[i].bitmap.end());
+        Loaded l = loadConsole(raw);
+        ASSERT_EQ(l.result, 0) << name;
+        for (size_t i = 0; i < 256; ++i)
+            ASSERT_EQ(l.fonts[0]->glyphs[i].bitmap, psf->glyphs[i].bitmap) << name << " " << i;
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "console-setup-linux and console-data fonts are missing";
+}
+
+namespace {
+
+struct Reports {
+    std::vector<BdfCallbackRecord> records;
+};
+
+void collect(BdfCallbackRecord* record, void* data) {
+    static_cast<Reports*>(data)->records.push_back(*record);
+}
+
+}  // namespace
+
+TEST(ConsoleCp, ThreeFontsOneProgressBar) {
+    Bytes cp = patternBytes(1, BDF_CP_FILE_SIZE, 5);
+    Reports reports;
+    Loaded l = loadConsole(cp, collect, &reports);
+    ASSERT_EQ(l.result, 0);
+    ASSERT_EQ(l.fonts.size(), 3u);
+    const uint32_t heights[3] = {16, 14, 8};
+    const size_t offsets[3] = {40, 4142, 7732};
+    for (size_t k = 0; k < 3; ++k) {
+        BdfFont& font = *l.fonts[k];
+        EXPECT_EQ(font.bbx.height, heights[k]);
+        EXPECT_EQ(font.glyphs_used(), 256u);
+        EXPECT_EQ(font.glyphs[255].bitmap,
+                  Bytes(cp.begin() + offsets[k] + 255 * heights[k],
+                        cp.begin() + offsets[k] + 256 * heights[k]));
+        EXPECT_EQ(propertyText(font, "AVERAGE_WIDTH"), "80");
+    }
+    EXPECT_EQ(l.fonts[0]->comments, "");
+    EXPECT_EQ(l.fonts[1]->comments, "");
+    EXPECT_EQ(l.fonts[2]->comments, "Fonts converted from CP to BDF.\n");
+    EXPECT_EQ(l.fonts[2]->messages, "Fonts converted from CP to BDF.\n");
+    EXPECT_EQ(l.fonts[2]->bbx, (BdfBBX{8, 8, 0, -1, 7, 1}));
+
+    // One bar over 768 glyphs: starts at 0, rises by one per glyph, ends at 768.
+    ASSERT_FALSE(reports.records.empty());
+    EXPECT_EQ(reports.records.front().reason, BDF_LOAD_START);
+    EXPECT_EQ(reports.records.front().current, 0);
+    int32_t last = 0;
+    for (const auto& r : reports.records) {
+        EXPECT_EQ(r.maximum, 768);
+        EXPECT_GE(r.current, last);
+        EXPECT_LE(r.current, last + 1);
+        last = r.current;
+    }
+    EXPECT_EQ(last, 768);
+    EXPECT_EQ(reports.records.size(), 769u);
+}
+
+// Debian's CP files: their own font headers (height, width before each
+// font) sit where the fixed offsets say, and 880.cp (ISO 8859-5) agrees
+// with console-data's PSF fonts of the same code page.
+TEST(ConsoleCp, DebianCodepageFiles) {
+    auto files = debianCpFiles();
+    if (files.empty()) GTEST_SKIP() << "console-data's .cp files are not installed";
+    for (const auto& path : files) {
+        SCOPED_TRACE(path);
+        Bytes bytes = readBytes(path);
+        ASSERT_EQ(bytes.size(), BDF_CP_FILE_SIZE);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(bytes[BDF_CP_FONT_OFFSETS[k] - 6], BDF_CP_FONT_HEIGHTS[k]);
+            EXPECT_EQ(bytes[BDF_CP_FONT_OFFSETS[k] - 5], 8);
+        }
+        Loaded l = loadConsole(bytes);
+        ASSERT_EQ(l.result, 0);
+        ASSERT_EQ(l.fonts.size(), 3u);
+        if (path.find("/880.cp") == std::string::npos) continue;
+        const char* twins[3] = {"iso05.f16.psf.gz", "iso05.f14.psf.gz", "iso05.f08.psf.gz"};
+        for (size_t k = 0; k < 3; ++k) {
+            auto psf = loadRealPsf(std::string("/usr/share/consolefonts/") + twins[k]);
+            if (!psf) continue;
+            int same = 0;
+            for (size_t i = 0; i < 256; ++i)
+                same += l.fonts[k]->glyphs[i].bitmap == psf->glyphs[i].bitmap;
+            EXPECT_GE(same, 230) << twins[k];
+        }
+    }
+}
+
+TEST(ConsoleVfont, BoxesAndMetrics) {
+    // The glyph with up 10, down 3, left 1, right 6 gets a 7 x 13 box at
+    // (-1, -3); a second glyph with another box makes the font proportional.
+    Bytes rows(13, 0x82);
+    Bytes vf = makeVfont(14, {{0x41, 10, 3, 1, 6, 8, rows}, {0x2E, 2, 0, -2, 4, 6, {0xC0, 0xC0}}});
+    Loaded l = loadConsole(vf);
+    ASSERT_EQ(l.result, 0);
+    BdfFont& font = *l.fonts[0];
+    ASSERT_EQ(font.glyphs_used(), 2u);
+    const BdfGlyph& dot = font.glyphs[0];
+    const BdfGlyph& a = font.glyphs[1];
+    EXPECT_EQ(a.encoding, 0x41);
+    EXPECT_EQ(a.bbx, (BdfBBX{7, 13, -1, -3, 10, 3}));
+    EXPECT_EQ(a.bitmap, rows);
+    EXPECT_EQ(a.dwidth, 8);
+    EXPECT_EQ(a.swidth, uint16_t(8 * 72000 / (14 * 72)));
+    EXPECT_EQ(dot.bbx, (BdfBBX{2, 2, 2, 0, 2, 0}));
+    EXPECT_EQ(font.spacing, BDF_SPACING_PROPORTIONAL);
+    // Box: largest up 10, down 3, left 1, right 6.
+    EXPECT_EQ(font.bbx, (BdfBBX{7, 13, -1, -3, 10, 3}));
+    EXPECT_EQ(font.point_size, 14);
+    EXPECT_EQ(propertyText(font, "AVERAGE_WIDTH"), "40");  // (7 + 2) / 2 * 10
+    EXPECT_EQ(propertyText(font, "SPACING"), "\"P\"");
+    EXPECT_EQ(propertyText(font, "FONT_ASCENT"), "10");
+    EXPECT_EQ(font.comments, "Font converted from VF to BDF.\n");
+
+    // Same box and escapement everywhere: monowidth, advancing by that width.
+    Bytes mono = makeVfont(8, {{0x41, 6, 2, 0, 5, 6, Bytes(8, 0xF8)},
+                               {0x42, 6, 2, 0, 5, 6, Bytes(8, 0x88)}});
+    Loaded m = loadConsole(mono);
+    ASSERT_EQ(m.result, 0);
+    EXPECT_EQ(m.fonts[0]->spacing, BDF_SPACING_MONOWIDTH);
+    EXPECT_EQ(m.fonts[0]->monowidth, 6);
+    EXPECT_EQ(propertyText(*m.fonts[0], "SPACING"), "\"M\"");
+    // Same boxes but different escapements stay proportional, so that
+    // saving keeps each advance.
+    Bytes mixed = makeVfont(8, {{0x41, 6, 2, 0, 5, 6, Bytes(8, 0xF8)},
+                                {0x42, 6, 2, 0, 5, 7, Bytes(8, 0x88)}});
+    EXPECT_EQ(loadConsole(mixed).fonts[0]->spacing, BDF_SPACING_PROPORTIONAL);
+
+    // Empty or negative boxes give glyphs without bitmaps and a message.
+    Bytes odd = makeVfont(8, {{0x41, 3, -3, 0, 4, 5, {0xFF}}, {0x42, 2, 2, 2, -2, 5, {0xFF}}});
+    Loaded o = loadConsole(odd);
+    ASSERT_EQ(o.result, 0);
+    ASSERT_EQ(o.fonts[0]->glyphs_used(), 2u);
+    for (const auto& g : o.fonts[0]->glyphs) {
+        EXPECT_TRUE(g.bitmap.empty());
+        EXPECT_EQ(g.bbx.width, 0);
+        EXPECT_EQ(g.dwidth, 5);
+    }
+    EXPECT_TRUE(hasMessage(*o.fonts[0],
+                           "Sun vfont glyph 65 has an empty box (4 x 0); its bitmap is dropped."));
+
+    // No glyph at all: an empty font, not a division by zero.
+    Loaded none = loadConsole(makeVfont(8, {}));
+    ASSERT_EQ(none.result, 0);
+    EXPECT_EQ(none.fonts[0]->glyphs_used(), 0u);
+    EXPECT_EQ(propertyText(*none.fonts[0], "AVERAGE_WIDTH"), "0");
+}
+
+// A vfont made from a real font's glyphs: every glyph's ink lands where the
+// real font has it, relative to the origin.
+TEST(ConsoleVfont, RealGlyphs) {
+    auto psf = loadRealPsf("/usr/share/consolefonts/Lat2-Terminus16.psf.gz");
+    if (!psf) GTEST_SKIP() << "console-setup-linux's Lat2-Terminus16 is missing";
+    Bytes vf = vfontFromPsf(*psf);
+    Loaded l = loadConsole(vf);
+    ASSERT_EQ(l.result, 0);
+    BdfFont& font = *l.fonts[0];
+    size_t inked = 0;
+    for (size_t i = 0; i < 256; ++i) {
+        const BdfGlyph& real = psf->glyphs[i];
+        auto ink = inkOf(real);
+        BdfGlyph* g = bdfFindGlyph(&font, long(i), false);
+        if (ink.empty()) {
+            EXPECT_TRUE(!g || g->encoding != int32_t(i));
+            continue;
+        }
+        ASSERT_TRUE(g && g->encoding == int32_t(i)) << i;
+        EXPECT_EQ(inkOf(*g), ink) << "glyph " << i;
+        EXPECT_EQ(g->dwidth, 8);
+        ++inked;
+    }
+    EXPECT_EQ(font.glyphs_used(), inked);
+    EXPECT_GT(inked, 200u);
+    EXPECT_EQ(messageLines(font), std::vector<std::string>{"Font converted from VF to BDF."});
+
+    // Cut inside the bitmap area: the missing bytes read as 0.
+    Bytes cut(vf.begin(), vf.begin() + vf.size() - 5);
+    Loaded c = loadConsole(cut);
+    ASSERT_EQ(c.result, 0);
+    const BdfGlyph& last = c.fonts[0]->glyphs.back();
+    const BdfGlyph& whole = font.glyphs.back();
+    ASSERT_EQ(last.bitmap.size(), whole.bitmap.size());
+    EXPECT_TRUE(std::equal(last.bitmap.end() - 5, last.bitmap.end(), Bytes(5, 0).begin()));
+    EXPECT_TRUE(std::equal(last.bitmap.begin(), last.bitmap.end() - 5, whole.bitmap.begin()));
+    EXPECT_TRUE(hasMessage(*c.fonts[0], "Sun vfont file is truncated; missing bytes read as 0."));
+}
+
+// Every prefix of small files of each kind, and random bytes behind the
+// vfont magic: a result code or fonts whose bitmaps fit their boxes.
+TEST(ConsoleHostile, PrefixesAndRandomBytes) {
+    auto check = [](const Bytes& bytes) {
+        Loaded l = loadConsole(bytes);
+        if (l.result != 0) {
+            EXPECT_TRUE(l.fonts.empty());
+            return;
+        }
+        for (const auto& font : l.fonts)
+            for (const auto& g : font->glyphs)
+                ASSERT_EQ(g.bitmap.size(), size_t(bdfRowBytes(g.bbx.width, 1)) * g.bbx.height);
+    };
+    Bytes vf = makeVfont(12, {{0x41, 9, 3, 1, 6, 8, Bytes(12, 0x7C)},
+                              {0x61, 6, 3, -1, 5, 7, Bytes(9, 0x38)},
+                              {0xFF, 12, 0, 0, 8, 8, Bytes(12, 0xFF)}});
+    std::vector<Bytes> files = {vf, makePsf1(0x02, 8, patternBytes(256, 8), {0x41, 0xFFFF}),
+                                patternBytes(1, 2048), patternBytes(1, BDF_CP_FILE_SIZE)};
+    for (const auto& file : files)
+        for (size_t n = 0; n <= file.size(); n += (n < 2600 ? 1 : 97))
+            check(Bytes(file.begin(), file.begin() + n));
+
+    std::mt19937 random(777);
+    for (int round = 0; round < 400; ++round) {
+        Bytes bytes(random() % 3200);
+        for (auto& b : bytes) b = uint8_t(random());
+        if (bytes.size() >= 2) bytes[0] = 0x01, bytes[1] = 0x1E;
+        check(bytes);
+    }
+}
