@@ -53,7 +53,50 @@ void shiftRow(const uint8_t* src, uint32_t src_bytes, uint32_t first, uint32_t w
 
 constexpr size_t kChunk = size_t(1) << 20;
 
-const char kHexDigits[] = "0123456789ABCDEF";
+// Two upper-case hex digits for every byte value.
+struct HexPairs {
+    char pair[256][2];
+    constexpr HexPairs() : pair() {
+        const char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < 256; ++i) {
+            pair[i][0] = digits[i >> 4];
+            pair[i][1] = digits[i & 15];
+        }
+    }
+};
+constexpr HexPairs kHex;
+
+// Writers into a claimed stretch of the output buffer; each returns the
+// position after what it wrote.  Callers claim enough room first.
+template <size_t N>
+inline char* putLiteral(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+inline char* putNumber(char* p, int64_t value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* d = end;
+    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--d = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0) *--d = '-';
+    size_t n = static_cast<size_t>(end - d);
+    std::memcpy(p, d, n);
+    return p + n;
+}
+constexpr size_t kNumberRoom = 21;
+
+// Text that came from outside (names, comments, atoms): a line end or a
+// NUL inside it would break the file's line structure, so those become
+// blanks.
+inline char* putText(char* p, std::string_view s) {
+    for (char c : s) *p++ = (c == '\n' || c == '\r' || c == '\0') ? ' ' : c;
+    return p;
+}
 
 class Output {
 public:
@@ -80,66 +123,32 @@ public:
         return ok_;
     }
 
-    void raw(const char* text, size_t length) {
-        reserve(length);
-        std::memcpy(buffer_.data() + used_, text, length);
-        used_ += length;
-    }
-    void raw(const char* text) { raw(text, std::strlen(text)); }
-
-    // Text that came from outside (names, comments, atoms): a line end or a
-    // NUL inside it would break the file's line structure, so those become
-    // blanks.
-    void text(std::string_view s) {
-        reserve(s.size());
-        char* out = buffer_.data() + used_;
-        for (char c : s) *out++ = (c == '\n' || c == '\r' || c == '\0') ? ' ' : c;
-        used_ += s.size();
-    }
-
-    void eol() { raw(eol_, eol_len_); }
-
-    void number(int64_t value) {
-        char digits[24];
-        char* end = digits + sizeof digits;
-        char* p = end;
-        uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-        do {
-            *--p = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v);
-        if (value < 0) *--p = '-';
-        raw(p, static_cast<size_t>(end - p));
-    }
-
-    // `rows` rows of `row_bytes` bytes as two upper-case hex digits each,
-    // every row followed by a line end; bytes missing from `bitmap` are 0.
-    void bitmapRows(const std::vector<uint8_t>& bitmap, uint32_t row_bytes, uint32_t rows) {
-        const uint8_t* data = bitmap.data();
-        const size_t size = bitmap.size();
-        const size_t line = 2 * static_cast<size_t>(row_bytes) + eol_len_;
-        size_t offset = 0;
-        for (uint32_t r = 0; r < rows; ++r) {
-            reserve(line);
-            char* out = buffer_.data() + used_;
-            for (uint32_t j = 0; j < row_bytes; ++j, ++offset) {
-                uint8_t b = offset < size ? data[offset] : 0;
-                *out++ = kHexDigits[b >> 4];
-                *out++ = kHexDigits[b & 15];
-            }
-            std::memcpy(out, eol_, eol_len_);
-            used_ += line;
+    // Room for `length` bytes at the returned position; commit() the end.
+    char* claim(size_t length) {
+        if (length > buffer_.size() - used_) {
+            flush();
+            // Only a pathologically long name or row needs more than a chunk.
+            if (length > buffer_.size()) buffer_.resize(length);
         }
+        return buffer_.data() + used_;
+    }
+    void commit(char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
+
+    char* putEol(char* p) const {
+        std::memcpy(p, eol_, eol_len_);
+        return p + eol_len_;
+    }
+    size_t eolLength() const { return eol_len_; }
+
+    // One line: the literal, an optional text, a line end.
+    template <size_t N>
+    void line(const char (&keyword)[N], std::string_view text = {}) {
+        char* p = claim(N + text.size() + 2);
+        p = putText(putLiteral(p, keyword), text);
+        commit(putEol(p));
     }
 
 private:
-    // Makes room for `length` more bytes; only a pathologically long name
-    // or row needs the buffer to grow beyond one chunk.
-    void reserve(size_t length) {
-        if (length <= buffer_.size() - used_) return;
-        flush();
-        if (length > buffer_.size()) buffer_.resize(length);
-    }
     void flush() {
         if (used_ && ok_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) ok_ = false;
         used_ = 0;
@@ -164,44 +173,55 @@ void notify(BdfCallback callback, void* client_data, int32_t reason, int32_t cur
 }
 
 void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint32_t bpp) {
-    out.raw("STARTCHAR ");
+    const uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+    const size_t eol = out.eolLength();
+    const size_t rows = row_bytes ? g.bbx.height : (g.bbx.height ? 1 : 0);
+    // Keywords and numbers of the eight fixed lines, then the rows.
+    const size_t room = g.name.size() + 80 + 9 * kNumberRoom + 9 * eol +
+                        rows * (2 * static_cast<size_t>(row_bytes) + eol);
+    char* p = out.claim(room);
+
+    p = putLiteral(p, "STARTCHAR ");
     if (!g.name.empty()) {
-        out.text(g.name);
+        p = putText(p, g.name);
     } else {
-        out.raw(unencoded ? "unencoded" : "char");
-        out.number(unencoded ? index : g.encoding);
+        p = unencoded ? putLiteral(p, "unencoded") : putLiteral(p, "char");
+        p = putNumber(p, unencoded ? index : g.encoding);
     }
-    out.eol();
-    out.raw("ENCODING ");
-    out.number(unencoded ? -1 : g.encoding);
-    out.eol();
-    out.raw("SWIDTH ");
-    out.number(static_cast<int16_t>(g.swidth));
-    out.raw(" 0");
-    out.eol();
-    out.raw("DWIDTH ");
-    out.number(static_cast<int16_t>(g.dwidth));
-    out.raw(" 0");
-    out.eol();
-    out.raw("BBX ");
-    out.number(static_cast<int16_t>(g.bbx.width));
-    out.raw(" ");
-    out.number(static_cast<int16_t>(g.bbx.height));
-    out.raw(" ");
-    out.number(g.bbx.x_offset);
-    out.raw(" ");
-    out.number(g.bbx.y_offset);
-    out.eol();
-    out.raw("BITMAP");
-    out.eol();
-    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+    p = putLiteral(out.putEol(p), "ENCODING ");
+    p = putNumber(p, unencoded ? -1 : g.encoding);
+    p = putLiteral(out.putEol(p), "SWIDTH ");
+    p = putLiteral(putNumber(p, static_cast<int16_t>(g.swidth)), " 0");
+    p = putLiteral(out.putEol(p), "DWIDTH ");
+    p = putLiteral(putNumber(p, static_cast<int16_t>(g.dwidth)), " 0");
+    p = putLiteral(out.putEol(p), "BBX ");
+    p = putLiteral(putNumber(p, static_cast<int16_t>(g.bbx.width)), " ");
+    p = putLiteral(putNumber(p, static_cast<int16_t>(g.bbx.height)), " ");
+    p = putLiteral(putNumber(p, g.bbx.x_offset), " ");
+    p = putNumber(p, g.bbx.y_offset);
+    p = putLiteral(out.putEol(p), "BITMAP");
+    p = out.putEol(p);
+
     if (row_bytes == 0) {
-        if (g.bbx.height != 0) out.eol();
+        if (g.bbx.height != 0) p = out.putEol(p);
     } else {
-        out.bitmapRows(g.bitmap, row_bytes, g.bbx.height);
+        // Exactly `height` rows; rows a short bitmap lacks are written as 0.
+        const uint8_t* data = g.bitmap.data();
+        const uint32_t complete_rows = availableRows(g, row_bytes);
+        for (uint32_t r = 0; r < g.bbx.height; ++r) {
+            if (r < complete_rows) {
+                const uint8_t* row = data + static_cast<size_t>(r) * row_bytes;
+                for (uint32_t j = 0; j < row_bytes; ++j, p += 2) std::memcpy(p, kHex.pair[row[j]], 2);
+            } else {
+                const size_t offset = static_cast<size_t>(r) * row_bytes;
+                for (uint32_t j = 0; j < row_bytes; ++j, p += 2)
+                    std::memcpy(p, kHex.pair[offset + j < g.bitmap.size() ? data[offset + j] : 0], 2);
+            }
+            p = out.putEol(p);
+        }
     }
-    out.raw("ENDCHAR");
-    out.eol();
+    p = putLiteral(p, "ENDCHAR");
+    out.commit(out.putEol(p));
 }
 
 }  // namespace
@@ -293,28 +313,38 @@ void bdfPadGlyph(const BdfFont* font, const BdfGlyph* glyph, BdfGlyph* cell) {
     // Placement relative to the font box: columns right of its left edge,
     // rows below its top.  Pixels outside the cell are dropped.
     const int32_t column = static_cast<int32_t>(gb.x_offset) - fb.x_offset;
-    const int32_t first_row =
-        (static_cast<int32_t>(fb.height) + fb.y_offset) - (static_cast<int32_t>(gb.height) + gb.y_offset);
-    const uint32_t pixels_per_byte = 8 / bpp;
-    const uint32_t value_mask = (1u << bpp) - 1;
+    const int32_t first_row = (static_cast<int32_t>(fb.height) + fb.y_offset) -
+                              (static_cast<int32_t>(gb.height) + gb.y_offset);
+    const uint32_t src_first = column < 0 ? static_cast<uint32_t>(-column) : 0;
+    const uint32_t dst_first = column < 0 ? 0 : static_cast<uint32_t>(column);
+    if (src_first >= gb.width || dst_first >= fb.width) return;
+    const uint32_t count = std::min<uint32_t>(gb.width - src_first, fb.width - dst_first);
+
+    // Each row's visible pixels are first gathered left-aligned, then OR-ed
+    // into the cell row at the destination bit position.
+    const uint32_t span_bytes = bdfRowBytes(count, bpp);
+    uint8_t small[256];
+    std::vector<uint8_t> large;
+    uint8_t* span = small;
+    if (span_bytes > sizeof small) {
+        large.resize(span_bytes);
+        span = large.data();
+    }
+    const uint32_t dst_bit = dst_first * bpp;
+    const uint32_t dst_byte = dst_bit / 8;
+    const uint32_t shift = dst_bit % 8;
     for (uint32_t y = 0; y < glyph_rows; ++y) {
         int32_t row = first_row + static_cast<int32_t>(y);
         if (row < 0 || row >= static_cast<int32_t>(cell_rows)) continue;
         const uint8_t* src = glyph->bitmap.data() + static_cast<size_t>(y) * glyph_row_bytes;
         uint8_t* dst = cell->bitmap.data() + static_cast<size_t>(row) * cell_row_bytes;
-        for (uint32_t j = 0; j < glyph_row_bytes; ++j) {
-            uint8_t b = src[j];
-            if (!b) continue;
-            for (uint32_t k = 0; k < pixels_per_byte; ++k) {
-                uint32_t x = j * pixels_per_byte + k;
-                if (x >= gb.width) break;
-                uint32_t value = (b >> (8 - bpp * (k + 1))) & value_mask;
-                if (!value) continue;
-                int32_t cx = column + static_cast<int32_t>(x);
-                if (cx < 0 || cx >= static_cast<int32_t>(fb.width)) continue;
-                uint32_t bit = static_cast<uint32_t>(cx) * bpp;
-                dst[bit / 8] |= static_cast<uint8_t>(value << (8 - bpp - bit % 8));
-            }
+        shiftRow(src, glyph_row_bytes, src_first, count, bpp, span);
+        for (uint32_t j = 0; j < span_bytes; ++j) {
+            const uint32_t v = span[j];
+            if (!v) continue;
+            dst[dst_byte + j] |= static_cast<uint8_t>(v >> shift);
+            if (shift && dst_byte + j + 1 < cell_row_bytes)
+                dst[dst_byte + j + 1] |= static_cast<uint8_t>(v << (8 - shift));
         }
     }
 }
@@ -328,84 +358,67 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
     const uint32_t bpp = validBpp(font);
     Output out(file, options->eol);
 
-    out.raw("STARTFONT 2.1");
-    out.eol();
+    out.line("STARTFONT 2.1");
 
     // Comments: one line each; a last line without a newline is written too.
     std::string_view comments = font->comments;
     while (!comments.empty()) {
         size_t nl = comments.find('\n');
-        std::string_view line = comments.substr(0, nl);
-        out.raw("COMMENT ");
-        out.text(line);
-        out.eol();
+        out.line("COMMENT ", comments.substr(0, nl));
         if (nl == std::string_view::npos) break;
         comments.remove_prefix(nl + 1);
     }
+    out.line("FONT ", font->name);
 
-    out.raw("FONT ");
-    out.text(font->name);
-    out.eol();
-    out.raw("SIZE ");
-    out.number(font->point_size);
-    out.raw(" ");
-    out.number(font->resolution_x);
-    out.raw(" ");
-    out.number(font->resolution_y);
-    if (bpp != 1) {
-        out.raw(" ");
-        out.number(bpp);
-    }
-    out.eol();
-    out.raw("FONTBOUNDINGBOX ");
-    out.number(static_cast<int16_t>(font->bbx.width));
-    out.raw(" ");
-    out.number(static_cast<int16_t>(font->bbx.height));
-    out.raw(" ");
-    out.number(font->bbx.x_offset);
-    out.raw(" ");
-    out.number(font->bbx.y_offset);
-    out.eol();
+    char* p = out.claim(128);
+    p = putLiteral(p, "SIZE ");
+    p = putLiteral(putNumber(p, font->point_size), " ");
+    p = putLiteral(putNumber(p, font->resolution_x), " ");
+    p = putNumber(p, font->resolution_y);
+    if (bpp != 1) p = putNumber(putLiteral(p, " "), bpp);
+    p = putLiteral(out.putEol(p), "FONTBOUNDINGBOX ");
+    p = putLiteral(putNumber(p, static_cast<int16_t>(font->bbx.width)), " ");
+    p = putLiteral(putNumber(p, static_cast<int16_t>(font->bbx.height)), " ");
+    p = putLiteral(putNumber(p, font->bbx.x_offset), " ");
+    p = putNumber(p, font->bbx.y_offset);
+    out.commit(out.putEol(p));
 
     long counted = 0;
-    for (const auto& p : font->props)
-        if (p.name != "COMMENT") ++counted;
-    out.raw("STARTPROPERTIES ");
-    out.number(counted);
-    out.eol();
-    for (const auto& p : font->props) {
-        out.text(p.name);
-        out.raw(" ");
-        switch (p.format) {
+    for (const auto& prop : font->props)
+        if (prop.name != "COMMENT") ++counted;
+    p = out.claim(64);
+    p = putNumber(putLiteral(p, "STARTPROPERTIES "), counted);
+    out.commit(out.putEol(p));
+    for (const auto& prop : font->props) {
+        p = out.claim(prop.name.size() + prop.value.atom.size() + kNumberRoom + 8);
+        p = putLiteral(putText(p, prop.name), " ");
+        switch (prop.format) {
             case BDF_PROPERTY_INTEGER:
-                out.number(p.value.int32);
+                p = putNumber(p, prop.value.int32);
                 break;
             case BDF_PROPERTY_CARDINAL:
                 // Unsigned, so that values above 2^31 read back unchanged.
-                out.number(p.value.card32);
+                p = putNumber(p, prop.value.card32);
                 break;
             default:
-                if (p.name == "COMMENT") {
+                if (prop.name == "COMMENT") {
                     // Read back as the text after the keyword: quotes here
                     // would be added again on every save.
-                    out.text(p.value.atom);
+                    p = putText(p, prop.value.atom);
                 } else {
-                    out.raw("\"");
-                    out.text(p.value.atom);
-                    out.raw("\"");
+                    p = putLiteral(putText(putLiteral(p, "\""), prop.value.atom), "\"");
                 }
                 break;
         }
-        out.eol();
+        out.commit(out.putEol(p));
     }
-    out.raw("ENDPROPERTIES");
-    out.eol();
+    out.line("ENDPROPERTIES");
 
     const size_t total = font->glyphs.size() + font->unencoded.size();
     const int32_t maximum = static_cast<int32_t>(std::min<size_t>(total, INT32_MAX));
-    out.raw("CHARS ");
-    out.number(static_cast<int64_t>(total));
-    out.eol();
+    p = out.claim(64);
+    p = putNumber(putLiteral(p, "CHARS "), static_cast<int64_t>(total));
+    out.commit(out.putEol(p));
     notify(callback, client_data, BDF_SAVE_START, 0, maximum);
 
     // Character-cell fonts are padded to the font box from one cell buffer
@@ -452,8 +465,7 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
         writeOne(font->unencoded[i], true, static_cast<long>(i));
     for (auto& glyph : font->glyphs) writeOne(glyph, false, glyph.encoding);
 
-    out.raw("ENDFONT");
-    out.eol();
+    out.line("ENDFONT");
     notify(callback, client_data, BDF_SAVING, maximum, maximum);
     return out.finish() ? 1 : 0;
 }
