@@ -1,0 +1,323 @@
+// Grabbing fonts from the X server.
+#include "bdfgrab.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include <X11/Xatom.h>
+#include <X11/Xmu/Error.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// Property values that are not atoms make XGetAtomName fail with BadAtom;
+// those are expected and stay quiet.  Everything else is reported and the
+// grab goes on.
+int reportPropertyError(Display* display, XErrorEvent* event) {
+    if (event->request_code == X_GetAtomName) return 0;
+    XmuPrintDefaultErrorMessage(display, event, stderr);
+    return 0;
+}
+
+std::string atomName(Display* display, unsigned long atom) {
+    if (atom == 0 || atom > 0x1FFFFFFFul) return std::string();  // not an atom at all
+    char* text = XGetAtomName(display, static_cast<Atom>(atom));
+    if (!text) return std::string();
+    std::string result(text);
+    XFree(text);
+    return result;
+}
+
+void copyProperties(Display* display, const XFontStruct* fs, BdfFont* font) {
+    XErrorHandler previous = XSetErrorHandler(reportPropertyError);
+    for (int i = 0; fs->properties && i < fs->n_properties; ++i) {
+        const XFontProp& xp = fs->properties[i];
+        if (xp.name == XA_FONT) {
+            font->name = atomName(display, xp.card32);
+            continue;
+        }
+        std::string name = atomName(display, xp.name);
+        if (name.empty()) continue;
+        const BdfProperty* definition = bdfGetProperty(name.c_str());
+        if (!definition) definition = bdfCreateProperty(name.c_str(), BDF_PROPERTY_ATOM);
+        if (!definition) continue;
+        BdfProperty property;
+        property.name = name;
+        property.format = definition->format;
+        switch (definition->format) {
+            case BDF_PROPERTY_INTEGER:
+                property.value.int32 = static_cast<int32_t>(static_cast<uint32_t>(xp.card32));
+                break;
+            case BDF_PROPERTY_CARDINAL:
+                property.value.card32 = static_cast<uint32_t>(xp.card32);
+                break;
+            default:
+                property.value.atom = atomName(display, xp.card32);
+                break;
+        }
+        bdfAddFontProperty(font, &property);
+    }
+    // Errors of the requests above arrive before the handler goes back.
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
+long propertyValue(const BdfProperty* p) {
+    if (!p) return 0;
+    if (p->format == BDF_PROPERTY_CARDINAL) return static_cast<long>(p->value.card32);
+    if (p->format == BDF_PROPERTY_INTEGER) return p->value.int32;
+    return 0;
+}
+
+void report(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
+            int32_t maximum) {
+    if (!callback) return;
+    BdfCallbackRecord record;
+    record.reason = reason;
+    record.current = current;
+    record.maximum = maximum;
+    callback(&record, client_data);
+}
+
+bool exists(const XCharStruct& c) {
+    return c.lbearing || c.rbearing || c.width || c.ascent || c.descent;
+}
+
+// One character cell of the font and where its metrics live.
+struct CharSlot {
+    int32_t code;
+    const XCharStruct* metrics;
+};
+
+// Pixmaps beyond this many pixels are not shared between glyphs.
+constexpr uint64_t kSharedPixmapPixels = uint64_t(1) << 26;
+
+}  // namespace
+
+BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* loaded_name,
+                             const BdfOptions* options, BdfCallback callback, void* client_data) {
+    if (!display || !fs) return nullptr;
+    (void)options;  // every setting comes from the server's font
+
+    // 1. The font and its box from the server's bounds.
+    auto font = std::make_unique<BdfFont>();
+    font->bpp = 1;
+    const XCharStruct& lo = fs->min_bounds;
+    const XCharStruct& hi = fs->max_bounds;
+    font->bbx.width = static_cast<uint16_t>(std::clamp(hi.rbearing - lo.lbearing, 0, 65535));
+    font->bbx.x_offset = lo.lbearing;
+    font->bbx.height = static_cast<uint16_t>(std::clamp(hi.ascent + hi.descent, 0, 65535));
+    font->bbx.ascent = hi.ascent;
+    font->bbx.descent = hi.descent;
+    font->bbx.y_offset = static_cast<int16_t>(-hi.descent);
+    const uint16_t monowidth = static_cast<uint16_t>(std::max<int>(0, hi.width));
+    font->monowidth = monowidth;
+    font->default_code = static_cast<int32_t>(fs->default_char);
+
+    // 2-4. Properties and name.
+    copyProperties(display, fs, font.get());
+    if (font->name.empty() && loaded_name) font->name = loaded_name;
+
+    // 5. Default character: a property only for a character above 0, and
+    // no property means no default character.
+    if (fs->default_char > 0 && fs->default_char <= static_cast<unsigned>(BDF_MAX_CODE)) {
+        bdfAddFontPropertyInteger(font.get(), "DEFAULT_CHAR", static_cast<int32_t>(fs->default_char));
+    } else {
+        if (bdfGetFontProperty(font.get(), "DEFAULT_CHAR"))
+            bdfDeleteFontProperty(font.get(), "DEFAULT_CHAR");
+        font->default_code = -1;
+    }
+
+    // 6. Point size.
+    const BdfProperty* point_size = bdfGetFontProperty(font.get(), "POINT_SIZE");
+    font->point_size = point_size ? static_cast<int32_t>(propertyValue(point_size) / 10) : 12;
+
+    // 7. Resolutions: RESOLUTION, then RESOLUTION_X and RESOLUTION_Y, then the screen.
+    long rx = 0, ry = 0;
+    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "RESOLUTION")) rx = ry = propertyValue(p);
+    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "RESOLUTION_X")) rx = propertyValue(p);
+    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "RESOLUTION_Y")) ry = propertyValue(p);
+    const int screen = DefaultScreen(display);
+    if (rx <= 0) {
+        int mm = DisplayWidthMM(display, screen);
+        rx = mm > 0 ? static_cast<long>(DisplayWidth(display, screen) * 25.4 / mm + 0.5) : 75;
+    }
+    if (ry <= 0) {
+        int mm = DisplayHeightMM(display, screen);
+        ry = mm > 0 ? static_cast<long>(DisplayHeight(display, screen) * 25.4 / mm + 0.5) : 75;
+    }
+    font->resolution_x = static_cast<uint32_t>(rx);
+    font->resolution_y = static_cast<uint32_t>(ry);
+
+    // 8. Logical ascent and descent.
+    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "FONT_ASCENT"))
+        font->logical_ascent = static_cast<int32_t>(propertyValue(p));
+    else
+        bdfAddFontPropertyInteger(font.get(), "FONT_ASCENT", font->bbx.ascent);
+    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "FONT_DESCENT"))
+        font->logical_descent = static_cast<int32_t>(propertyValue(p));
+    else
+        bdfAddFontPropertyInteger(font.get(), "FONT_DESCENT", font->bbx.descent);
+
+    // 9. Spacing; the common width stays the server's maximum advance.
+    font->spacing = BDF_SPACING_PROPORTIONAL;
+    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "SPACING");
+        p && p->format == BDF_PROPERTY_ATOM && !p->value.atom.empty()) {
+        switch (p->value.atom[0]) {
+            case 'C': case 'c': font->spacing = BDF_SPACING_CHARCELL; break;
+            case 'M': case 'm': font->spacing = BDF_SPACING_MONOWIDTH; break;
+            default: break;
+        }
+    }
+    font->monowidth = monowidth;
+
+    // 10. The characters that exist.
+    std::vector<CharSlot> slots;
+    const unsigned b1_min = fs->min_byte1, b1_max = fs->max_byte1;
+    const unsigned b2_min = fs->min_char_or_byte2, b2_max = fs->max_char_or_byte2;
+    if (b1_min <= b1_max && b2_min <= b2_max && b1_max <= 255) {
+        const unsigned columns = b2_max - b2_min + 1;
+        for (unsigned b1 = b1_min; b1 <= b1_max; ++b1)
+            for (unsigned b2 = b2_min; b2 <= b2_max; ++b2) {
+                const unsigned long code = b1 * 256ul + b2;
+                if (code > static_cast<unsigned long>(BDF_MAX_CODE)) break;
+                const XCharStruct* m =
+                    fs->per_char ? &fs->per_char[(b1 - b1_min) * columns + (b2 - b2_min)] : &hi;
+                if (!fs->per_char || exists(*m)) slots.push_back({static_cast<int32_t>(code), m});
+            }
+    }
+    const int32_t count = static_cast<int32_t>(slots.size());
+    report(callback, client_data, BDF_LOAD_START, 0, count);
+
+    // 11. Each glyph drawn into a 1-bit pixmap (ink 1 on 0) and read back.
+    auto boxOf = [](const XCharStruct& m, int* w, int* h) {
+        *w = std::max(0, m.rbearing - m.lbearing);
+        *h = std::max(0, m.ascent + m.descent);
+    };
+    auto fits = [](int w, int h) {
+        return static_cast<uint64_t>(bdfRowBytes(w, 1)) * h <= BDF_MAX_BITMAP_SIZE;
+    };
+    int pixmap_w = 1, pixmap_h = 1;
+    for (const CharSlot& s : slots) {
+        int w, h;
+        boxOf(*s.metrics, &w, &h);
+        if (!fits(w, h)) continue;
+        pixmap_w = std::max(pixmap_w, w);
+        pixmap_h = std::max(pixmap_h, h);
+    }
+    const bool shared =
+        static_cast<uint64_t>(pixmap_w) * static_cast<uint64_t>(pixmap_h) <= kSharedPixmapPixels;
+    const Window root = RootWindow(display, screen);
+    Pixmap pixmap = shared ? XCreatePixmap(display, root, pixmap_w, pixmap_h, 1) : 0;
+    Pixmap gc_drawable = shared ? pixmap : XCreatePixmap(display, root, 1, 1, 1);
+    XGCValues values;
+    values.function = GXcopy;
+    values.foreground = 0;
+    GC clear_gc = XCreateGC(display, gc_drawable, GCFunction | GCForeground, &values);
+    values.foreground = 1;
+    values.background = 0;
+    values.font = fs->fid;
+    GC draw_gc = XCreateGC(display, gc_drawable, GCFunction | GCForeground | GCBackground | GCFont,
+                           &values);
+
+    font->glyphs.reserve(slots.size());
+    long too_large = 0, unreadable = 0;
+    for (const CharSlot& s : slots) {
+        const XCharStruct& m = *s.metrics;
+        int w, h;
+        boxOf(m, &w, &h);
+        if (!fits(w, h)) {
+            ++too_large;
+            continue;
+        }
+        BdfGlyph& glyph = font->glyphs.emplace_back();
+        glyph.encoding = s.code;
+        char name[32];
+        std::snprintf(name, sizeof name, "char%ld", static_cast<long>(s.code));
+        glyph.name = name;
+        glyph.dwidth = static_cast<uint16_t>(std::max<int>(0, m.width));
+        glyph.swidth = bdfComputeSwidth(glyph.dwidth, font->point_size, font->resolution_x);
+        glyph.bbx.width = static_cast<uint16_t>(w);
+        glyph.bbx.height = static_cast<uint16_t>(h);
+        glyph.bbx.x_offset = m.lbearing;
+        glyph.bbx.y_offset = static_cast<int16_t>(-m.descent);
+        glyph.bbx.ascent = m.ascent;
+        glyph.bbx.descent = m.descent;
+        const uint32_t row_bytes = bdfRowBytes(w, 1);
+        glyph.bitmap.assign(static_cast<size_t>(row_bytes) * h, 0);
+
+        if (w > 0 && h > 0) {
+            Pixmap target = shared ? pixmap : XCreatePixmap(display, root, w, h, 1);
+            // Only the glyph box is read back, so only it needs clearing.
+            XFillRectangle(display, target, clear_gc, 0, 0, w, h);
+            XChar2b c;
+            c.byte1 = static_cast<unsigned char>(s.code >> 8);
+            c.byte2 = static_cast<unsigned char>(s.code & 0xFF);
+            XDrawString16(display, target, draw_gc, -m.lbearing, m.ascent, &c, 1);
+            XImage* image = XGetImage(display, target, 0, 0, w, h, 1, XYPixmap);
+            if (image) {
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (XGetPixel(image, x, y) & 1)
+                            bdfSetPixel(glyph.bitmap.data(), row_bytes, 1, x, y, 1);
+                XDestroyImage(image);
+            } else {
+                ++unreadable;
+            }
+            if (!shared) XFreePixmap(display, target);
+        }
+        report(callback, client_data, BDF_LOADING, static_cast<int32_t>(font->glyphs.size()), count);
+    }
+    XFreeGC(display, clear_gc);
+    XFreeGC(display, draw_gc);
+    XFreePixmap(display, gc_drawable);
+    std::stable_sort(font->glyphs.begin(), font->glyphs.end(),
+                     [](const BdfGlyph& a, const BdfGlyph& b) { return a.encoding < b.encoding; });
+
+    // 12. Provenance.
+    static const char kGrabbed[] = "Font grabbed from the X server.";
+    bdfAppendComment(font.get(), kGrabbed, sizeof kGrabbed - 1);
+    bdfAppendMessage(font.get(), kGrabbed, sizeof kGrabbed - 1);
+    if (too_large)
+        bdfAppendMessageF(font.get(),
+                          "%ld glyphs were left out: their bitmaps would be larger than 65535 "
+                          "bytes.",
+                          too_large);
+    if (unreadable)
+        bdfAppendMessageF(font.get(), "%ld glyphs could not be read back from the server and are blank.",
+                          unreadable);
+    font->modified = 1;
+    return font;
+}
+
+BdfFontPtr bdfGrabServerFontByName(Display* display, const char* name, const BdfOptions* options,
+                                   BdfCallback callback, void* client_data, std::string* error) {
+    if (!display || !name || !*name) {
+        if (error) *error = "No display or no font name.";
+        return nullptr;
+    }
+    XFontStruct* fs = XLoadQueryFont(display, name);
+    if (!fs) {
+        if (error) *error = std::string("Unable to load font '") + name + "'.";
+        return nullptr;
+    }
+    BdfFontPtr font = bdfGrabServerFont(display, fs, name, options, callback, client_data);
+    XFreeFont(display, fs);
+    if (!font && error) *error = std::string("Problem loading font '") + name + "'.";
+    return font;
+}
+
+std::vector<std::string> bdfListServerFonts(Display* display, const char* pattern, int max_names) {
+    std::vector<std::string> names;
+    if (!display || max_names <= 0) return names;
+    int count = 0;
+    char** list = XListFonts(display, pattern && *pattern ? pattern : "*", max_names, &count);
+    if (list) {
+        names.assign(list, list + count);
+        XFreeFontNames(list);
+    }
+    std::sort(names.begin(), names.end());  // std::string compares bytewise
+    return names;
+}
