@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -85,6 +86,11 @@ struct ConvertContext {
     bool list_only = false;
 
     std::vector<ConvertOperation> operations;
+
+    // State that one option hands on to options after it on the command
+    // line (a --paste and its --at and --mode), under a key the option
+    // chooses.
+    std::map<std::string, std::shared_ptr<void>> option_state;
 
     // Replaces reading INPUT (for sources that are not files, such as
     // --server-font).  When set, INPUT is not taken from the command line.
