@@ -3,6 +3,8 @@
 // floating selection) and copy the result back over the image.
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "bdfgrid.h"
@@ -181,20 +183,40 @@ bool rotateGlyph(BdfGlyphGrid& g, const Rotation& rot) {
     const int gx = g.glyph_x, gy = g.glyph_y;
     const int w = g.glyph_bbx.width, h = g.glyph_bbx.height;
     const int cx = gx + w / 2, cy = gy + h / 2;
+    const int W = g.grid_width, H = g.grid_height;
+    const int x0 = std::max(gx, 0), x1 = std::min(gx + w, W);
+    const int y0 = std::max(gy, 0), y1 = std::min(gy + h, H);
+    auto target = [&](int x, int y, int* nx, int* ny) {
+        *nx = static_cast<int>(rot.x(x - cx, y - cy)) + cx;
+        *ny = static_cast<int>(rot.y(x - cx, y - cy)) + cy;
+    };
+    // First pass: the bounds of the turned ink.
+    int L = INT32_MAX, R = INT32_MIN, T = INT32_MAX, B = INT32_MIN;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            if (!imagePixel(g, x, y)) continue;
+            int nx, ny;
+            target(x, y, &nx, &ny);
+            L = std::min(L, nx), R = std::max(R, nx), T = std::min(T, ny), B = std::max(B, ny);
+        }
+    if (R < L) return false;
+    // The result keeps the box's centre the way a turned selection does
+    // (x += w/2 - w'/2), so that turns that add up to a full one give the
+    // glyph back at its place.  The grid has grown to hold it; a result
+    // that still sticks out is moved inside.
+    const int nw = R - L + 1, nh = B - T + 1;
+    const int nx0 = std::clamp(gx + w / 2 - nw / 2, 0, std::max(0, W - nw));
+    const int ny0 = std::clamp(gy + h / 2 - nh / 2, 0, std::max(0, H - nh));
     clearScratch(g);
-    AxisWrap wx(g.grid_width), wy(g.grid_height);
-    bool found = false;
-    for (int y = std::max(gy, 0); y < std::min(gy + h, static_cast<int>(g.grid_height)); y++)
-        for (int x = std::max(gx, 0); x < std::min(gx + w, static_cast<int>(g.grid_width)); x++) {
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
             int v = imagePixel(g, x, y);
             if (!v) continue;
-            found = true;
-            int nx = wx.map(static_cast<int>(rot.x(x - cx, y - cy)) + cx);
-            int ny = wy.map(static_cast<int>(rot.y(x - cx, y - cy)) + cy);
-            setScratchPixel(g, nx, ny, v);
+            int nx, ny;
+            target(x, y, &nx, &ny);
+            setScratchPixel(g, wrapInto(nx - L + nx0, W), wrapInto(ny - T + ny0, H), v);
         }
-    if (!found) return false;
-    placeScratch(g, wx, wy);
+    scratchToImage(g);
     refitAfterTransform(g);
     return true;
 }
