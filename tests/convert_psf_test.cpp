@@ -1,0 +1,216 @@
+// quorvin-convert with console font inputs and the PSF outputs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "bdf.h"
+#include "bdfcons.h"
+#include "bdfio.h"
+#include "bdfpsf.h"
+#include "console_font_files.h"
+
+namespace {
+
+std::string converter() {
+    const char* path = std::getenv("QUORVIN_CONVERT");
+    return path ? path : "";
+}
+
+struct Result {
+    int status;
+    std::string output;  // standard output and standard error
+};
+
+Result convert(const std::string& arguments) {
+    Result r;
+    r.status = runCommand(shellQuote(converter()) + " " + arguments + " 2>&1", &r.output);
+    return r;
+}
+
+BdfFontPtr readPsf(const std::string& path) {
+    Bytes bytes = readBytes(path);
+    return bdfLoadPsfFont(bytes, nullptr, nullptr, nullptr, nullptr);
+}
+
+BdfFontPtr readBdf(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return nullptr;
+    BdfOptions options = bdfDefaultOptions();
+    BdfFontPtr font = bdfLoadFont(file, &options, nullptr, nullptr);
+    std::fclose(file);
+    return font;
+}
+
+uint32_t le32(const Bytes& b, size_t at) {
+    return b.size() < at + 4 ? 0
+                             : uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 |
+                                   uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+class ConvertPsf : public testing::Test {
+protected:
+    void SetUp() override {
+        if (converter().empty()) GTEST_SKIP() << "QUORVIN_CONVERT is not set";
+        dir_ = makeTempDir("convert-psf");
+        ASSERT_FALSE(dir_.empty());
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string quoted(const std::string& name) const { return shellQuote(path(name)); }
+    std::string dir_;
+};
+
+const char* const kTerminus = "/usr/share/consolefonts/Lat2-Terminus16.psf.gz";
+const char* const kUnifont = "/usr/share/consolefonts/Unifont-APL8x16.psf.gz";
+
+}  // namespace
+
+// A Debian .psf.gz font (gzip, PSF1 or PSF2) written as .psfu: the same
+// glyphs for our reader, the same table for kbd.
+TEST_F(ConvertPsf, DebianFontToPsfu) {
+    for (const char* source : {kTerminus, kUnifont}) {
+        SCOPED_TRACE(source);
+        Bytes original;
+        std::string error;
+        if (!bdfReadWholeFile(source, &original, &error)) GTEST_SKIP() << source << " is missing";
+        Result r = convert(shellQuote(source) + " " + quoted("out.psfu"));
+        ASSERT_EQ(r.status, 0) << r.output;
+        auto ours = readPsf(path("out.psfu"));
+        auto theirs = bdfLoadPsfFont(original, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(ours && theirs);
+        ASSERT_EQ(ours->glyphs_used(), theirs->glyphs_used());
+        for (size_t i = 0; i < ours->glyphs.size(); ++i) {
+            ASSERT_EQ(ours->glyphs[i].bitmap, theirs->glyphs[i].bitmap) << i;
+            ASSERT_EQ(ours->glyphs[i].unicode, theirs->glyphs[i].unicode) << i;
+        }
+        if (!haveProgram("/usr/bin/psfgettable")) continue;
+        ASSERT_TRUE(writeBytes(path("original.psf"), original));
+        KbdTable kbd_out, kbd_in;
+        ASSERT_TRUE(kbdTable(path("out.psfu"), &kbd_out, &error)) << error;
+        ASSERT_TRUE(kbdTable(path("original.psf"), &kbd_in, &error)) << error;
+        EXPECT_EQ(kbd_out, kbd_in);
+        EXPECT_GT(kbd_out.size(), 200u);
+    }
+}
+
+TEST_F(ConvertPsf, ModesRangeAndMap) {
+    Bytes original;
+    std::string error;
+    if (!bdfReadWholeFile(kTerminus, &original, &error)) GTEST_SKIP() << kTerminus << " is missing";
+    const std::string source = shellQuote(kTerminus);
+
+    Result font_only = convert("--psf-mode font " + source + " " + quoted("font.psf"));
+    ASSERT_EQ(font_only.status, 0) << font_only.output;
+    Bytes b = readBytes(path("font.psf"));
+    EXPECT_EQ(le32(b, 12), 0u);  // no table
+    EXPECT_EQ(b.size(), 32u + 256u * 16u);
+
+    Result all = convert("--psf-mode=all " + source + " " + quoted("all.psf"));
+    ASSERT_EQ(all.status, 0) << all.output;
+    EXPECT_EQ(le32(readBytes(path("all.psf")), 12), 1u);
+
+    // The map alone, by extension or by mode.
+    Result map = convert(source + " " + quoted("map.uni"));
+    ASSERT_EQ(map.status, 0) << map.output;
+    Result map_by_mode = convert("--psf-mode unimap " + source + " " + quoted("map.psf"));
+    ASSERT_EQ(map_by_mode.status, 0) << map_by_mode.output;
+    Bytes text = readBytes(path("map.uni"));
+    EXPECT_EQ(text, readBytes(path("map.psf")));
+    std::string s(text.begin(), text.end());
+    EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 256);
+    // psfgettable's first line for this font reads 0x000 U+00a9.
+    EXPECT_EQ(s.substr(0, 13), "0x00\tU+000a9\n");
+
+    // --range picks the exported codes; positions restart at 0.
+    Result range = convert("--range 0x41-0x5A " + source + " " + quoted("caps.psf"));
+    ASSERT_EQ(range.status, 0) << range.output;
+    auto caps = readPsf(path("caps.psf"));
+    auto whole = readPsf(path("all.psf"));
+    ASSERT_TRUE(caps && whole);
+    ASSERT_EQ(caps->glyphs_used(), 26u);
+    EXPECT_EQ(caps->glyphs[0].bitmap, whole->glyphs[0x41].bitmap);
+    EXPECT_EQ(caps->glyphs[25].unicode, whole->glyphs[0x5A].unicode);
+
+    Result one = convert("--range 0x41 " + source + " " + quoted("one.psf"));
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.output.find("single code"), std::string::npos) << one.output;
+
+    Result bad = convert("--psf-mode glyphs " + source + " " + quoted("bad.psf"));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("--psf-mode takes font, unimap or all"), std::string::npos);
+}
+
+// A CP file gives three fonts; OUTPUT's stem takes their suffixes.  The
+// input may be gzip-compressed: recognition by size sees the inflated bytes.
+TEST_F(ConvertPsf, CodepageFileGivesThreeFonts) {
+    auto files = debianCpFiles();
+    if (files.empty()) GTEST_SKIP() << "console-data's .cp files are not installed";
+    ASSERT_EQ(runCommand("gzip -c " + shellQuote(files[0]) + " > " + quoted("cp.gz")), 0);
+    for (const std::string& input : {files[0], path("cp.gz")}) {
+        SCOPED_TRACE(input);
+        Result r = convert(shellQuote(input) + " " + quoted("cp.bdf"));
+        ASSERT_EQ(r.status, 0) << r.output;
+        const char* suffixes[3] = {"-16", "-14", "-08"};
+        const uint16_t heights[3] = {16, 14, 8};
+        for (int k = 0; k < 3; ++k) {
+            auto font = readBdf(path(std::string("cp") + suffixes[k] + ".bdf"));
+            ASSERT_TRUE(font) << suffixes[k];
+            EXPECT_EQ(font->glyphs_used(), 256u);
+            EXPECT_EQ(font->bbx.height, heights[k]);
+            EXPECT_EQ(font->glyphs[0x41].dwidth, 8);
+        }
+        Result psf = convert(shellQuote(input) + " " + quoted("cp.psf"));
+        ASSERT_EQ(psf.status, 0) << psf.output;
+        auto small = readPsf(path("cp-08.psf"));
+        ASSERT_TRUE(small);
+        EXPECT_EQ(small->bbx.height, 8);
+        EXPECT_EQ(small->glyphs_used(), 256u);
+    }
+}
+
+// Raw dumps and vfonts through the converter, and the refusals.
+TEST_F(ConvertPsf, OtherKindsAndRefusals) {
+    Bytes raw = patternBytes(256, 14, 3);
+    ASSERT_TRUE(writeBytes(path("font.raw"), raw));
+    Result r = convert(quoted("font.raw") + " " + quoted("raw.psf"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto back = readPsf(path("raw.psf"));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->glyphs_used(), 256u);
+    EXPECT_EQ(back->glyphs[200].bitmap, Bytes(raw.begin() + 200 * 14, raw.begin() + 201 * 14));
+
+    // A vfont with two glyphs of different boxes is proportional: no PSF.
+    Bytes vf(BDF_VFONT_BITMAP_OFFSET, 0);
+    vf[0] = 0x01, vf[1] = 0x1E, vf[7] = 10;
+    const uint8_t entries[2][10] = {{0, 0, 0, 10, 8, 2, 0, 5, 0, 6}, {0, 10, 0, 4, 2, 0, 0, 2, 0, 3}};
+    for (int k = 0; k < 2; ++k)
+        std::copy(entries[k], entries[k] + 10, vf.begin() + 10 + (0x41 + k) * 10);
+    for (int k = 0; k < 14; ++k) vf.push_back(0xF8);
+    ASSERT_TRUE(writeBytes(path("font.vf"), vf));
+    Result to_bdf = convert(quoted("font.vf") + " " + quoted("vf.bdf"));
+    ASSERT_EQ(to_bdf.status, 0) << to_bdf.output;
+    auto vfont = readBdf(path("vf.bdf"));
+    ASSERT_TRUE(vfont);
+    EXPECT_EQ(vfont->glyphs_used(), 2u);
+    Result to_psf = convert(quoted("font.vf") + " " + quoted("vf.psf"));
+    EXPECT_EQ(to_psf.status, 1);
+    EXPECT_NE(to_psf.output.find("proportional"), std::string::npos) << to_psf.output;
+    EXPECT_NE(access(path("vf.psf").c_str(), F_OK), 0);  // nothing left behind
+
+    ASSERT_TRUE(writeBytes(path("combined.txt"), Bytes{'#', ' ', 'c', 'o', 'm', 'b', '\n'}));
+    Result combined = convert(quoted("combined.txt") + " " + quoted("c.bdf"));
+    EXPECT_EQ(combined.status, 1);
+    EXPECT_NE(combined.output.find("Combined PSF fonts not yet supported.  Edit them individually."),
+              std::string::npos)
+        << combined.output;
+
+    // A PSF2 header that cannot be used is refused with the reason.
+    Bytes hostile = makePsf2(0, 1, 1, 200, 200, {0});
+    ASSERT_TRUE(writeBytes(path("hostile.psf"), hostile));
+    Result refused = convert(quoted("hostile.psf") + " " + quoted("h.bdf"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("Problem loading console font 'hostile.psf'"), std::string::npos)
+        << refused.output;
+}
