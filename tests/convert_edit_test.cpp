@@ -1,0 +1,307 @@
+// quorvin-convert's editing operations, run as a program on real fonts and
+// compared with the library operations applied in the same order.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "bdf.h"
+#include "edit_fonts.h"
+
+using namespace edit_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string err;
+};
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class ConvertEdit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* convert = std::getenv("QUORVIN_CONVERT");
+        if (!convert || !fs::exists(convert)) GTEST_SKIP() << "QUORVIN_CONVERT not set";
+        convert_ = convert;
+        dir_ = fs::path(QUORVIN_BINARY_DIR) / ("convert_edit_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        fixed_ = bdfFrom("/usr/share/fonts/X11/misc/9x15.pcf.gz", "fixed.bdf");
+        helv_ = bdfFrom("/usr/share/fonts/X11/100dpi/helvR12-ISO8859-1.pcf.gz", "helv.bdf");
+        if (fixed_.empty() || helv_.empty()) GTEST_SKIP() << "X fonts or pcf2bdf missing";
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::string bdfFrom(const char* pcf, const char* name) {
+        if (!fs::exists(pcf)) return {};
+        std::string out = (dir_ / name).string();
+        std::string cmd = "pcf2bdf -o " + quote(out) + " " + quote(pcf) + " 2>/dev/null";
+        return std::system(cmd.c_str()) == 0 ? out : std::string();
+    }
+
+    RunResult convert(const std::vector<std::string>& args) {
+        std::string err = (dir_ / "stderr.txt").string();
+        std::string cmd = quote(convert_);
+        for (const auto& a : args) cmd += " " + quote(a);
+        cmd += " 2>" + quote(err) + " >/dev/null";
+        int raw = std::system(cmd.c_str());
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+    }
+
+    BdfFontPtr load(const std::string& path) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return nullptr;
+        BdfOptions options = bdfDefaultOptions();
+        BdfFontPtr font = bdfLoadFont(f, &options, nullptr, nullptr);
+        std::fclose(f);
+        return font;
+    }
+
+    std::string out(const char* name = "out.bdf") { return (dir_ / name).string(); }
+
+    std::string convert_;
+    fs::path dir_;
+    std::string fixed_, helv_;
+};
+
+const BdfGlyph* glyphAt(const BdfFont& font, long code) {
+    for (const auto& g : font.glyphs)
+        if (g.encoding == code) return &g;
+    return nullptr;
+}
+
+// The ink of a glyph in font coordinates (independent of padding).
+std::set<std::pair<int, int>> ink(const BdfGlyph& g, int bpp) {
+    std::set<std::pair<int, int>> points;
+    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+    for (uint32_t y = 0; y < g.bbx.height; ++y)
+        for (uint32_t x = 0; x < g.bbx.width; ++x)
+            if (bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y))
+                points.insert({int(x) + g.bbx.x_offset, g.bbx.ascent - int(y)});
+    return points;
+}
+
+void expectSameInk(const BdfFont& a, const BdfFont& b, const char* what) {
+    ASSERT_EQ(codes(a.glyphs), codes(b.glyphs)) << what;
+    for (size_t i = 0; i < a.glyphs.size(); ++i)
+        ASSERT_EQ(ink(a.glyphs[i], a.bpp), ink(b.glyphs[i], b.bpp))
+            << what << ": glyph " << a.glyphs[i].encoding;
+}
+
+}  // namespace
+
+TEST_F(ConvertEdit, RejectedValuesLeaveTheFontUnchanged) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--shear", "50"}, "--shear 50: the angle must lie in -45..45"},
+        {{"--shear", "-46"}, "--shear -46"},
+        {{"--rotate", "0"}, "--rotate 0"},
+        {{"--translate", "0,0"}, "--translate 0,0"},
+        {{"--range", "0x3000-0x3010", "--embolden"}, "--embolden: no glyphs 12288-12304"},
+        {{"--delete", "0x3000-0x3010"}, "no glyphs there"},
+    };
+    auto original = load(helv_);
+    ASSERT_TRUE(original);
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.push_back(helv_);
+        args.push_back(out());
+        RunResult r = convert(args);
+        EXPECT_EQ(r.status, 0) << c.message << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("font unchanged"), std::string::npos) << r.err;
+        auto result = load(out());
+        ASSERT_TRUE(result);
+        expectSameInk(*original, *result, c.message);
+    }
+}
+
+TEST_F(ConvertEdit, OperationsRunInOrderOnTheirRanges) {
+    // Embolden then rotate differs from rotate then embolden; the ranges
+    // given before each operation limit it.
+    struct Case {
+        std::vector<std::string> args;
+        std::function<void(BdfFont*)> library;
+    } cases[] = {
+        {{"--range", "0x41-0x43", "--embolden", "--rotate", "90"},
+         [](BdfFont* f) {
+             int r;
+             bdfEmboldenGlyphs(f, 0x41, 0x43, nullptr, nullptr, false, &r);
+             bdfRotateGlyphs(f, 90, 0x41, 0x43, nullptr, nullptr, false);
+         }},
+        {{"--range", "0x41-0x43", "--rotate", "90", "--embolden"},
+         [](BdfFont* f) {
+             int r;
+             bdfRotateGlyphs(f, 90, 0x41, 0x43, nullptr, nullptr, false);
+             bdfEmboldenGlyphs(f, 0x41, 0x43, nullptr, nullptr, false, &r);
+         }},
+        {{"--range", "U+0061-0x62", "--shear", "20", "--range", "0x30-48", "--rotate", "-30",
+          "--translate", "2,-1"},
+         [](BdfFont* f) {
+             bdfShearGlyphs(f, 20, 0x61, 0x62, nullptr, nullptr, false);
+             bdfRotateGlyphs(f, -30, 0x30, 48, nullptr, nullptr, false);
+             bdfTranslateGlyphs(f, 2, -1, 0x30, 48, nullptr, nullptr, false);
+         }},
+        {{"--rotate", "180"},
+         [](BdfFont* f) { bdfRotateGlyphs(f, 180, 0, 65535, nullptr, nullptr, false); }},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.push_back(helv_);
+        args.push_back(out());
+        RunResult r = convert(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto expected = load(helv_);
+        c.library(expected.get());
+        auto result = load(out());
+        ASSERT_TRUE(result);
+        expectSameInk(*expected, *result, args[1].c_str());
+    }
+    // The two orders really differ, so the comparison above means something.
+    auto a = load(helv_), b = load(helv_);
+    cases[0].library(a.get());
+    cases[1].library(b.get());
+    EXPECT_NE(ink(*glyphAt(*a, 0x41), 1), ink(*glyphAt(*b, 0x41), 1));
+}
+
+TEST_F(ConvertEdit, DeleteAndPaste) {
+    auto fixed = load(fixed_);
+    auto helv = load(helv_);
+    ASSERT_TRUE(fixed && helv);
+
+    // Delete a range.
+    ASSERT_EQ(convert({"--delete", "0x41-0x5A", helv_, out()}).status, 0);
+    auto deleted = load(out());
+    for (long c = 0x41; c <= 0x5A; ++c) EXPECT_EQ(glyphAt(*deleted, c), nullptr);
+    EXPECT_EQ(deleted->glyphs.size(), helv->glyphs.size() - 26);
+
+    // Paste three glyphs of another font at 0x100 (replace).
+    ASSERT_EQ(convert({"--paste", helv_ + ":0x41-0x43", "--at", "0x100", fixed_, out()}).status, 0);
+    auto pasted = load(out());
+    for (long i = 0; i < 3; ++i) {
+        ASSERT_NE(glyphAt(*pasted, 0x100 + i), nullptr) << i;
+        EXPECT_EQ(ink(*glyphAt(*pasted, 0x100 + i), 1), ink(*glyphAt(*helv, 0x41 + i), 1));
+    }
+    EXPECT_EQ(glyphAt(*pasted, 0x103)->name, glyphAt(*fixed, 0x103)->name);
+
+    // Without --at the glyphs keep their codes: overlay merges the ink.
+    ASSERT_EQ(convert({"--paste", helv_ + ":0x41-0x41", "--mode", "overlay", fixed_, out()}).status, 0);
+    auto overlaid = load(out());
+    auto mine = ink(*glyphAt(*fixed, 0x41), 1), theirs = ink(*glyphAt(*helv, 0x41), 1);
+    std::set<std::pair<int, int>> both = mine;
+    both.insert(theirs.begin(), theirs.end());
+    EXPECT_EQ(ink(*glyphAt(*overlaid, 0x41), 1), both);
+
+    // Past 65535: two glyphs land at 0xFFFE and 0xFFFF, two are appended to
+    // the unencoded glyphs.
+    RunResult r = convert({"--paste", helv_ + ":0x41-0x44", "--at", "0xFFFE", fixed_, out("over.bdf")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("2 glyph(s) beyond code 65535"), std::string::npos) << r.err;
+    auto overflow = load(out("over.bdf"));
+    ASSERT_NE(glyphAt(*overflow, 0xFFFE), nullptr);
+    EXPECT_EQ(ink(*glyphAt(*overflow, 0xFFFF), 1), ink(*glyphAt(*helv, 0x42), 1));
+    ASSERT_EQ(overflow->unencoded.size(), fixed->unencoded.size() + 2);
+    EXPECT_EQ(ink(overflow->unencoded.back(), 1), ink(*glyphAt(*helv, 0x44), 1));
+
+    // Insert: the glyphs from --at on move up by the size of the range.
+    ASSERT_EQ(convert({"--paste", helv_ + ":0x41-0x43", "--at", "0x41", "--mode", "insert", fixed_,
+                       out()})
+                  .status,
+              0);
+    auto inserted = load(out());
+    EXPECT_EQ(glyphAt(*inserted, 0x44)->name, glyphAt(*fixed, 0x41)->name);
+    EXPECT_EQ(ink(*glyphAt(*inserted, 0x41), 1), ink(*glyphAt(*helv, 0x41), 1));
+    EXPECT_EQ(glyphAt(*inserted, 0x40)->name, glyphAt(*fixed, 0x40)->name);
+
+    // Into the unencoded glyphs: FONT's unencoded glyphs are appended.
+    ASSERT_EQ(convert({"--delete", "0-65535", "--paste", helv_ + ":0x41-0x42", "--unencoded",
+                       "--paste", out("over.bdf"), helv_, out()})
+                  .status,
+              0);
+    auto appended = load(out());
+    EXPECT_EQ(codes(appended->glyphs), (std::vector<long>{0x41, 0x42}));
+    ASSERT_EQ(appended->unencoded.size(), helv->unencoded.size() + 2);
+    EXPECT_EQ(ink(appended->unencoded.back(), 1), ink(*glyphAt(*helv, 0x44), 1));
+}
+
+TEST_F(ConvertEdit, NameGlyphs) {
+    const char* ucd = "/usr/share/unicode/UnicodeData.txt";
+    if (!fs::exists(ucd)) GTEST_SKIP() << ucd << " missing (unicode-data)";
+    std::string adobe = (dir_ / "adobe.txt").string();
+    std::ofstream(adobe) << "0042;B\n0041;A\n";
+    struct Case {
+        std::vector<std::string> args;
+        long code;
+        const char* name;
+        long untouched;  // a glyph outside the range keeps its name
+    } cases[] = {
+        {{"--name-glyphs", std::string("unicode:") + ucd}, 0x41, "LATIN CAPITAL LETTER A", -1},
+        {{"--range", "0x41-0x41", "--name-glyphs", "adobe:" + adobe}, 0x41, "A", 0x42},
+        {{"--name-glyphs", "uni"}, 0x41, "uni0041", -1},
+        {{"--name-glyphs", "0x"}, 0xE9, "0x00E9", -1},
+        {{"--name-glyphs", "U+"}, 0xE9, "U+00E9", -1},
+        {{"--range", "0x61-0x7A", "--name-glyphs", "\\u"}, 0x61, "\\u0061", 0x41},
+    };
+    auto original = load(helv_);
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.push_back(helv_);
+        args.push_back(out());
+        RunResult r = convert(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto named = load(out());
+        EXPECT_EQ(glyphAt(*named, c.code)->name, c.name);
+        if (c.untouched >= 0) {
+            EXPECT_EQ(glyphAt(*named, c.untouched)->name, glyphAt(*original, c.untouched)->name);
+        }
+    }
+}
+
+TEST_F(ConvertEdit, UsageErrorsAndFailures) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--range", "0x41"}, 0, ""},  // a single code is a range
+        {{"--range", "1-70000"}, 2, "--range takes A-B"},
+        {{"--rotate", "ninety"}, 2, "--rotate takes whole degrees"},
+        {{"--translate", "1"}, 2, "--translate takes DX,DY"},
+        {{"--name-glyphs", "latin"}, 2, "--name-glyphs takes"},
+        {{"--at", "5"}, 2, "--at must follow --paste"},
+        {{"--mode", "insert"}, 2, "--mode must follow --paste"},
+        {{"--paste", "x.bdf", "--mode", "merge"}, 2, "--mode takes replace, insert or overlay"},
+        {{"--paste", "x.bdf", "--at", "1", "--at", "2"}, 2, "--at given twice"},
+        {{"--paste", "/nonexistent/font.bdf"}, 1, "cannot read /nonexistent/font.bdf"},
+        {{"--name-glyphs", "unicode:/nonexistent/names.txt"}, 1, "cannot open /nonexistent"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(out());
+        auto args = c.args;
+        args.push_back(helv_);
+        args.push_back(out());
+        RunResult r = convert(args);
+        EXPECT_EQ(r.status, c.status) << args[0] << " " << args[1] << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(fs::exists(out()), c.status == 0) << args[0] << " " << args[1];
+    }
+}
