@@ -167,7 +167,9 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
         width = 8;
         height = charsize = size;
         declared = (mode & 0x01) ? 512 : 256;
-        has_table = (mode & 0x02) != 0;
+        // 0x02 announces a table, 0x04 a table with sequences: either way
+        // the table follows the glyphs.
+        has_table = (mode & 0x06) != 0;
         data_offset = 4;
     } else {
         in.skip(4);

@@ -146,9 +146,12 @@ TEST(PsfRead, Psf1TableEntries) {
     EXPECT_TRUE(font->glyphs[2].unicode.empty());
     EXPECT_EQ(messageLines(*font).size(), 1u);  // only the conversion note
 
-    // Without mode bit 1 the same bytes are not a table.
+    // Without mode bits 1 and 2 the same bytes are not a table; bit 2
+    // alone (a table with sequences) announces one too.
     auto plain = load(makePsf1(0x00, 8, patternBytes(256, 8), table));
     EXPECT_TRUE(plain->glyphs[0].unicode.empty());
+    auto sequences = load(makePsf1(0x04, 8, patternBytes(256, 8), table));
+    EXPECT_EQ(sequences->glyphs[1].unicode, font->glyphs[1].unicode);
 }
 
 TEST(PsfRead, Psf2TableProblemsBecomeMessages) {
