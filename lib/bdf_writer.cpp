@@ -40,6 +40,13 @@ void shiftRow(const uint8_t* src, uint32_t src_bytes, uint32_t first, uint32_t w
     uint32_t bit = first * bpp;
     uint32_t byte = bit / 8;
     uint32_t shift = bit % 8;
+    if (shift == 0 && byte + out_bytes <= src_bytes) {
+        // Whole bytes: a plain move (the regions may overlap when cropping
+        // in place).
+        std::memmove(out, src + byte, out_bytes);
+        if (out_bytes) out[out_bytes - 1] &= lastByteMask(width, bpp);
+        return;
+    }
     for (uint32_t j = 0; j < out_bytes; ++j) {
         uint32_t hi = byte + j < src_bytes ? src[byte + j] : 0;
         uint32_t lo = byte + j + 1 < src_bytes ? src[byte + j + 1] : 0;
@@ -75,17 +82,15 @@ inline char* putLiteral(char* p, const char (&text)[N]) {
 }
 
 inline char* putNumber(char* p, int64_t value) {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* d = end;
     uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    if (value < 0) *p++ = '-';
+    size_t n = 1;
+    for (uint64_t t = v; t >= 10; t /= 10) ++n;
+    char* end = p + n;
     do {
-        *--d = static_cast<char>('0' + v % 10);
+        *--end = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v);
-    if (value < 0) *--d = '-';
-    size_t n = static_cast<size_t>(end - d);
-    std::memcpy(p, d, n);
     return p + n;
 }
 constexpr size_t kNumberRoom = 21;
@@ -112,7 +117,7 @@ public:
                 eol_ = "\n";
                 break;
         }
-        eol_len_ = std::strlen(eol_);
+        eol_len_ = std::strlen(eol_);  // eol_[1] is then the terminating NUL
     }
 
     // Writes what is buffered; true when every write and the flush succeeded.
@@ -125,6 +130,7 @@ public:
 
     // Room for `length` bytes at the returned position; commit() the end.
     char* claim(size_t length) {
+        length += 1;  // slack for putEol
         if (length > buffer_.size() - used_) {
             flush();
             // Only a pathologically long name or row needs more than a chunk.
@@ -134,8 +140,11 @@ public:
     }
     void commit(char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
 
+    // Both bytes are stored whatever the line end's length (claims leave a
+    // byte of slack), so that no variable-length copy is needed per line.
     char* putEol(char* p) const {
-        std::memcpy(p, eol_, eol_len_);
+        p[0] = eol_[0];
+        p[1] = eol_[1];
         return p + eol_len_;
     }
     size_t eolLength() const { return eol_len_; }
@@ -235,26 +244,39 @@ void bdfCropGlyph(const BdfFont* font, BdfGlyph* glyph) {
     const uint32_t pixels_per_byte = 8 / bpp;
     const uint8_t last_mask = lastByteMask(old.width, bpp);
 
+    // Rows with ink give the vertical extent; the OR of all rows gives the
+    // horizontal one.
     uint32_t min_x = UINT32_MAX, max_x = 0, min_y = UINT32_MAX, max_y = 0;
-    const uint8_t* bitmap = glyph->bitmap.data();
+    uint8_t* bitmap = glyph->bitmap.data();
+    uint8_t small[64];
+    std::vector<uint8_t> large;
+    uint8_t* ink = small;
+    if (row_bytes > sizeof small) {
+        large.resize(row_bytes);
+        ink = large.data();
+    }
+    std::fill_n(ink, row_bytes, 0);
     for (uint32_t y = 0; y < rows; ++y) {
         const uint8_t* row = bitmap + static_cast<size_t>(y) * row_bytes;
-        bool ink = false;
-        for (uint32_t j = 0; j < row_bytes; ++j) {
-            uint8_t b = row[j];
-            if (j + 1 == row_bytes) b &= last_mask;
-            if (!b) continue;
-            ink = true;
-            uint32_t first = j * pixels_per_byte + static_cast<uint32_t>(std::countl_zero(b)) / bpp;
-            uint32_t last =
-                j * pixels_per_byte + (7 - static_cast<uint32_t>(std::countr_zero(b))) / bpp;
-            min_x = std::min(min_x, first);
-            max_x = std::max(max_x, last);
+        uint8_t any = 0;
+        for (uint32_t j = 0; j + 1 < row_bytes; ++j) {
+            ink[j] |= row[j];
+            any |= row[j];
         }
-        if (ink) {
-            min_y = std::min(min_y, y);
-            max_y = y;
-        }
+        const uint8_t last_byte = row[row_bytes - 1] & last_mask;
+        ink[row_bytes - 1] |= last_byte;
+        if (!(any | last_byte)) continue;
+        if (min_y == UINT32_MAX) min_y = y;
+        max_y = y;
+    }
+    if (min_y != UINT32_MAX) {
+        uint32_t first = 0;
+        while (!ink[first]) ++first;
+        uint32_t last = row_bytes - 1;
+        while (!ink[last]) --last;
+        min_x = first * pixels_per_byte + static_cast<uint32_t>(std::countl_zero(ink[first])) / bpp;
+        max_x = last * pixels_per_byte +
+                (7 - static_cast<uint32_t>(std::countr_zero(ink[last]))) / bpp;
     }
 
     if (min_y == UINT32_MAX) {
@@ -280,11 +302,13 @@ void bdfCropGlyph(const BdfFont* font, BdfGlyph* glyph) {
     const uint32_t new_row_bytes = bdfRowBytes(box.width, bpp);
     if (new_row_bytes == row_bytes && box.height == old.height) return;
 
-    std::vector<uint8_t> cropped(static_cast<size_t>(new_row_bytes) * box.height);
+    // Rows move up and left, so the crop is built in place: every byte is
+    // written at or before the position it is read from, and each row's
+    // bytes are read before they can be overwritten.
     for (uint32_t y = 0; y < box.height; ++y)
         shiftRow(bitmap + static_cast<size_t>(y + min_y) * row_bytes, row_bytes, min_x, box.width,
-                 bpp, cropped.data() + static_cast<size_t>(y) * new_row_bytes);
-    glyph->bitmap = std::move(cropped);
+                 bpp, bitmap + static_cast<size_t>(y) * new_row_bytes);
+    glyph->bitmap.resize(static_cast<size_t>(new_row_bytes) * box.height);
     glyph->bbx = box;
 }
 
