@@ -1,0 +1,97 @@
+// BDF input (plain or gzip-compressed; main inflates) and the library's own
+// text outputs: .bdf, .hex and .met (SBIT metrics).
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "bdfio.h"
+#include "convert.h"
+
+#ifndef QUORVIN_VERSION
+#define QUORVIN_VERSION "unknown"
+#endif
+
+namespace {
+
+// A BDF file starts with STARTFONT after nothing but empty lines, "#" or
+// 0x1A lines and COMMENT lines, as the reader accepts it.
+int probeBdf(std::span<const uint8_t> bytes, const std::string&) {
+    size_t limit = std::min<size_t>(bytes.size(), 65536);
+    size_t pos = 0;
+    while (pos < limit) {
+        size_t end = pos;
+        while (end < limit && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        std::string_view line(reinterpret_cast<const char*>(bytes.data()) + pos, end - pos);
+        if (!line.empty() && line[0] != '#' && line[0] != 0x1A) {
+            if (line.starts_with("STARTFONT")) return 100;
+            if (!line.starts_with("COMMENT")) return 0;
+        }
+        pos = end + 1;
+    }
+    return 0;
+}
+
+bool loadBdf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string&,
+             std::vector<ConvertLoadedFont>* fonts, std::string* error) {
+    BdfMemorySource source(bytes);
+    BdfFontPtr font = bdfLoadFont(source, &ctx.options, nullptr, nullptr);
+    if (!font) {
+        *error = "no STARTFONT line: not a BDF font";
+        return false;
+    }
+    fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
+    return true;
+}
+
+std::string writeError() { return errno ? std::strerror(errno) : "write error"; }
+
+static ConvertRegistration registration([](ConvertRegistry& reg) {
+    ConvertInputFormat bdf;
+    bdf.name = "BDF font (BDF 2.1, 2- and 4-bit gray extension)";
+    bdf.probe = probeBdf;
+    bdf.load = loadBdf;
+    reg.addInput(std::move(bdf));
+
+    ConvertOutputFormat out_bdf;
+    out_bdf.extensions = {".bdf"};
+    out_bdf.description = "BDF font (also written by OUTPUT -)";
+    out_bdf.write = [](ConvertContext& ctx, BdfFont& font, std::FILE* file, std::string* error) {
+        errno = 0;
+        if (bdfSaveFont(file, &font, &ctx.options, nullptr, nullptr)) return true;
+        *error = writeError();
+        return false;
+    };
+    reg.addOutput(std::move(out_bdf));
+
+    ConvertOutputFormat hex;
+    hex.extensions = {".hex"};
+    hex.description = "HEX font: the encoded glyphs, each in the font's bounding box";
+    hex.write = [](ConvertContext& ctx, BdfFont& font, std::FILE* file, std::string* error) {
+        const size_t cell = static_cast<size_t>(bdfRowBytes(font.bbx.width, font.bpp)) *
+                            font.bbx.height;
+        if (cell > BDF_MAX_BITMAP_SIZE) {
+            *error = "the font bounding box (" + std::to_string(font.bbx.width) + " x " +
+                     std::to_string(font.bbx.height) + ") is too large for HEX output";
+            return false;
+        }
+        errno = 0;
+        if (bdfExportHex(file, &font, &ctx.options, nullptr, nullptr)) return true;
+        *error = writeError();
+        return false;
+    };
+    reg.addOutput(std::move(hex));
+
+    ConvertOutputFormat met;
+    met.extensions = {".met"};
+    met.description = "SBIT metrics file";
+    met.write = [](ConvertContext& ctx, BdfFont& font, std::FILE* file, std::string* error) {
+        const std::string generator = ctx.program + " " + QUORVIN_VERSION;
+        errno = 0;
+        if (bdfSaveSbitMetrics(file, &font, &ctx.options, generator.c_str())) return true;
+        *error = writeError();
+        return false;
+    };
+    reg.addOutput(std::move(met));
+});
+
+}  // namespace
