@@ -1,0 +1,36 @@
+// TeX's packed (PK) and generic (GF) bitmap fonts.
+//
+// Both are big-endian command streams; the reader walks the preamble, every
+// character and (for GF) the postamble, and derives the font box, the
+// spacing and the XLFD size properties.  Every field is read through
+// BdfByteReader: a damaged file ends the character loop and the font keeps
+// the glyphs read so far, with messages saying what was wrong.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "bdf.h"
+
+// The bytes do not start with a PK or GF preamble.
+constexpr int BDF_NOT_PKGF = -11;
+
+enum : int {
+    BDF_PKGF_NONE = 0,
+    BDF_PKGF_PK = 1,
+    BDF_PKGF_GF = 2,
+};
+
+// Which of the two formats the bytes start with (247 followed by 89 or 131).
+int bdfPkGfKind(std::span<const uint8_t> bytes);
+
+// Converts a whole PK or GF file.  Returns 0 with a font, BDF_NOT_PKGF when
+// the preamble is wrong.  `options` (null: defaults) supplies keep_comments
+// and keep_unencoded.  A file without any character gives a font without
+// glyphs (zero font box, AVERAGE_WIDTH 0, proportional) and a message.
+int bdfLoadPkGfFont(std::span<const uint8_t> bytes, const BdfOptions* options,
+                    BdfCallback callback, void* client_data, BdfFontPtr* font);
+
+// A 16.16 fixed-point value as TeX prints scaled values ("1.5", "-0.33333").
+std::string bdfPrintScaled(int32_t value);
