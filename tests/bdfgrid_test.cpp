@@ -612,3 +612,80 @@ TEST(GlyphGridSelection, PasteOfOddBitmapsIsSafe) {
     bdfGridPasteSelection(g.get(), empty);
     EXPECT_FALSE(bdfGridGetSelection(g.get(), nullptr, nullptr, nullptr, nullptr));
 }
+
+// ---------------------------------------------------------------------------
+// Real fonts: every glyph goes into a grid and back out unchanged
+
+namespace {
+
+// Opens every glyph of the font in a grid and takes it back; returns the
+// number of glyphs whose bitmap came back byte for byte.
+int expectEveryGlyphRoundTrips(const BdfFont& font, const std::string& what) {
+    SCOPED_TRACE(what);
+    int identical = 0;
+    for (const BdfGlyph& glyph : font.glyphs) {
+        SCOPED_TRACE(testing::Message() << "glyph " << glyph.encoding);
+        int result = 1;
+        auto g = bdfMakeGlyphGrid(&font, glyph.encoding, false, &result);
+        if (!g) {
+            ADD_FAILURE() << bdfGridResultMessage(result);
+            continue;
+        }
+        EXPECT_EQ(g->modified, 0);
+        EXPECT_EQ(g->name, glyph.name.empty() ? "char" + std::to_string(glyph.encoding) : glyph.name);
+        auto back = bdfGetGridGlyph(g.get(), &result);
+        if (!back) {
+            ADD_FAILURE() << bdfGridResultMessage(result);
+            continue;
+        }
+        Ink ink = glyphInk(glyph, font.bpp);
+        if (font.spacing == BDF_SPACING_CHARCELL) {
+            // Character cells keep only the columns from the origin on, as
+            // wide as the font box.
+            int start = std::max(0, static_cast<int>(inkBox(ink).x_offset));
+            for (auto it = ink.begin(); it != ink.end();)
+                it = it->first.first < start || it->first.first >= start + font.bbx.width ? ink.erase(it)
+                                                                                          : std::next(it);
+        }
+        EXPECT_EQ(glyphInk(*back, font.bpp), ink);
+        EXPECT_EQ(back->bbx, inkBox(ink));
+        EXPECT_EQ(back->bitmap.size(), bdfRowBytes(back->bbx.width, font.bpp) * back->bbx.height);
+        EXPECT_EQ(back->name, g->name);
+        EXPECT_EQ(back->encoding, glyph.encoding);
+        EXPECT_EQ(back->dwidth,
+                  font.spacing == BDF_SPACING_PROPORTIONAL ? glyph.dwidth : font.monowidth);
+        EXPECT_EQ(back->unicode, glyph.unicode);
+        identical += back->bbx == glyph.bbx && back->bitmap == glyph.bitmap;
+        if (testing::Test::HasFailure()) break;  // one glyph's report is enough
+    }
+    return identical;
+}
+
+}  // namespace
+
+TEST(GlyphGridRealFonts, GrayFixturesRoundTrip) {
+    for (const std::string& path : grayFixtures()) {
+        auto font = loadBdfFile(path);
+        ASSERT_TRUE(font) << path;
+        ASSERT_GT(font->glyphs.size(), 100u) << path;
+        ASSERT_NE(font->bpp, 1) << path;
+        int identical = expectEveryGlyphRoundTrips(*font, path);
+        // FontForge writes tight boxes except for blank glyphs.
+        EXPECT_GT(identical, static_cast<int>(font->glyphs.size() * 9 / 10)) << path;
+    }
+}
+
+TEST(GlyphGridRealFonts, PcfFontsRoundTrip) {
+    const char* fonts[] = {
+        "/usr/share/fonts/X11/misc/6x13.pcf.gz",                // character cell, thousands of glyphs
+        "/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz",  // proportional
+        "/usr/share/fonts/X11/misc/cursor.pcf.gz",              // odd metrics
+    };
+    for (const char* pcf : fonts) {
+        std::string why;
+        auto font = loadPcfFont(pcf, "bdfgrid_test", &why);
+        if (!font) GTEST_SKIP() << why;
+        ASSERT_EQ(font->bpp, 1);
+        expectEveryGlyphRoundTrips(*font, pcf);
+    }
+}

@@ -459,3 +459,106 @@ TEST(GridTransformLimits, GrowthBeyondTheLimitIsRefusedAndChangesNothing) {
     EXPECT_TRUE(bdfGridRotate(g.get(), 90, nullptr, &result));
     EXPECT_EQ(result, BDF_GRID_OK);
 }
+
+// ---------------------------------------------------------------------------
+// Algebra on real fonts
+
+namespace {
+
+// Runs the algebraic identities on every `stride`-th glyph of the font.
+void expectTransformAlgebra(const BdfFont& font, const std::string& what, size_t stride) {
+    SCOPED_TRACE(what);
+    int checked = 0;
+    for (size_t i = 0; i < font.glyphs.size(); i += stride) {
+        const BdfGlyph& glyph = font.glyphs[i];
+        SCOPED_TRACE(testing::Message() << "glyph " << glyph.encoding);
+        auto g = bdfMakeGlyphGrid(&font, glyph.encoding, false);
+        ASSERT_TRUE(g);
+        if (g->glyph_bbx.width == 0) continue;  // blank glyphs have nothing to move
+        // Room on every side, so that no turn or move is cut by the grid's edges.
+        BdfMetrics roomy;
+        roomy.bbx = g->font_bbx;
+        int side = 3 * std::max<int>(g->grid_width, 8);
+        roomy.bbx = makeBox(side, side, -side / 3, -side / 3);
+        ASSERT_TRUE(bdfGridSetFontMetrics(g.get(), &roomy));
+        const Ink ink = gridInk(*g);
+        const Snapshot start(*g);
+
+        for (int turn = 0; turn < 4; turn++) ASSERT_TRUE(bdfGridRotate(g.get(), 90, nullptr));
+        EXPECT_EQ(gridInk(*g), ink) << "four quarter turns";
+        EXPECT_TRUE(Snapshot(*g) == start) << "four quarter turns";
+        ASSERT_TRUE(bdfGridRotate(g.get(), 180, nullptr));
+        ASSERT_TRUE(bdfGridRotate(g.get(), -180, nullptr));
+        EXPECT_TRUE(Snapshot(*g) == start) << "two half turns";
+        EXPECT_FALSE(bdfGridRotate(g.get(), 360, nullptr));
+        EXPECT_TRUE(Snapshot(*g) == start) << "a full turn";
+
+        for (int direction : {-1, 1}) {
+            ASSERT_TRUE(bdfGridFlip(g.get(), direction));
+            ASSERT_TRUE(bdfGridFlip(g.get(), direction));
+            EXPECT_TRUE(Snapshot(*g) == start) << "flip twice, direction " << direction;
+        }
+        ASSERT_TRUE(bdfGridShift(g.get(), 3, -2));
+        ASSERT_TRUE(bdfGridShift(g.get(), -3, 2));
+        EXPECT_TRUE(Snapshot(*g) == start) << "shift there and back";
+
+        // The same turns of the glyph lifted into a floating selection.
+        bdfGridSetSelection(g.get(), g->glyph_x, g->glyph_y, g->glyph_bbx.width, g->glyph_bbx.height);
+        bdfGridEraseSelection(g.get());
+        for (int turn = 0; turn < 4; turn++) ASSERT_TRUE(bdfGridRotate(g.get(), -90, nullptr));
+        bdfGridFlip(g.get(), -1);
+        bdfGridFlip(g.get(), -1);
+        bdfGridMergeSelection(g.get());
+        bdfGridClearSelection(g.get());
+        EXPECT_EQ(gridInk(*g), ink) << "selection turned and flipped";
+
+        auto bold = bdfMakeGlyphGrid(&font, glyph.encoding, false);
+        const Ink before = gridInk(*bold);
+        bool added = bdfGridEmbolden(bold.get());
+        Ink after = gridInk(*bold);
+        for (auto& [p, v] : before) EXPECT_EQ(after[p], v) << "embolden removed ink";
+        EXPECT_EQ(added, after.size() > before.size());
+        if (font.spacing == BDF_SPACING_PROPORTIONAL) EXPECT_TRUE(added);
+        expectGridInvariants(*bold, "emboldened");
+
+        // Free angles and shears keep the grid consistent and the glyph valid.
+        for (int degrees : {30, -45, 7}) {
+            bool resized;
+            ASSERT_TRUE(bdfGridRotate(g.get(), degrees, &resized));
+            expectGridInvariants(*g, "turned");
+        }
+        for (int degrees : {20, -30}) {
+            bool resized;
+            ASSERT_TRUE(bdfGridShear(g.get(), degrees, &resized));
+            expectGridInvariants(*g, "sheared");
+        }
+        EXPECT_TRUE(bdfGetGridGlyph(g.get()));
+        checked++;
+        if (testing::Test::HasFailure()) return;  // one glyph's report is enough
+    }
+    EXPECT_GT(checked, 20);
+}
+
+}  // namespace
+
+TEST(GridTransformRealFonts, GrayFixtures) {
+    for (const std::string& path : grayFixtures()) {
+        auto font = loadBdfFile(path);
+        ASSERT_TRUE(font) << path;
+        expectTransformAlgebra(*font, path, 7);
+    }
+}
+
+TEST(GridTransformRealFonts, PcfFonts) {
+    const char* fonts[] = {
+        "/usr/share/fonts/X11/misc/6x13.pcf.gz",
+        "/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz",
+        "/usr/share/fonts/X11/misc/cursor.pcf.gz",
+    };
+    for (const char* pcf : fonts) {
+        std::string why;
+        auto font = loadPcfFont(pcf, "bdfgrid_transform_test", &why);
+        if (!font) GTEST_SKIP() << why;
+        expectTransformAlgebra(*font, pcf, font->glyphs.size() > 1000 ? 17 : 1);
+    }
+}
