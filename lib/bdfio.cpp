@@ -168,15 +168,23 @@ bool bdfReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::s
         if (error) *error = std::strerror(errno);
         return false;
     }
-    struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    struct stat st {};
+    const bool have_stat = fstat(fileno(file), &st) == 0;
+    if (have_stat && S_ISDIR(st.st_mode)) {
         if (file != stdin) std::fclose(file);
         if (error) *error = "is a directory";
         return false;
     }
     out->clear();
-    uint8_t chunk[65536];
     bool ok = true;
+    // A regular file is read straight into a buffer of its size: growing
+    // the buffer chunk by chunk would copy a large font several times.
+    if (have_stat && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<size_t>(st.st_size) <= limit) {
+        out->resize(static_cast<size_t>(st.st_size));
+        size_t n = std::fread(out->data(), 1, out->size(), file);
+        out->resize(n);
+    }
+    uint8_t chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, file);
         if (n == 0) {
