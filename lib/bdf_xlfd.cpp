@@ -42,16 +42,12 @@ DefaultMetrics defaultMetrics(int32_t point_size, uint32_t resolution_y) {
 std::vector<std::string> splitName(std::string_view name) {
     std::vector<std::string> fields;
     if (name.empty()) return fields;
-    size_t start = 0;
-    for (;;) {
-        size_t dash = name.find('-', start);
-        if (dash == std::string_view::npos) {
-            fields.emplace_back(name.substr(start));
-            return fields;
-        }
-        fields.emplace_back(name.substr(start, dash - start));
-        start = dash + 1;
-    }
+    std::string copy(name);  // split in place on a copy
+    BdfFieldList list;
+    bdfSplitFields("-", copy.data(), copy.size(), &list);
+    fields.reserve(list.used);
+    for (size_t i = 0; i < list.used; ++i) fields.emplace_back(list.field[i]);
+    return fields;
 }
 
 std::string joinName(const std::vector<std::string>& fields) {
