@@ -173,18 +173,47 @@ void reportDropped(BdfFont* font, size_t dropped, const char* what) {
 // ---------------------------------------------------------------------------
 // Pasted copies
 
-// A copy of a list glyph for the font: its bitmap made to agree with its
-// box (padded or cut), ascent and descent derived from the box.  False when
-// the box needs a bitmap beyond the 16-bit size.
+// Whether a list glyph can be held by a font of depth `bpp`.
+bool pastable(const BdfGlyph& source, uint16_t bpp) {
+    return bitmapBytes(source.bbx.width, source.bbx.height, bpp) <= BDF_MAX_BITMAP_SIZE;
+}
+
+// SWIDTH from DWIDTH for one font, remembering the last width asked for.
+class SwidthCache {
+public:
+    explicit SwidthCache(const BdfFont& font) : font_(font) {}
+    uint16_t operator()(uint16_t dwidth) {
+        if (dwidth != dwidth_) {
+            dwidth_ = dwidth;
+            swidth_ = bdfComputeSwidth(dwidth, font_.point_size, font_.resolution_x);
+        }
+        return swidth_;
+    }
+
+private:
+    const BdfFont& font_;
+    int32_t dwidth_ = -1;
+    uint16_t swidth_ = 0;
+};
+
+// Makes `slot` a copy of a (pastable) list glyph for the font: its bitmap
+// made to agree with its box (padded or cut), ascent and descent derived
+// from the box, the code and the font's SWIDTH.
+void fillPasted(BdfGlyph& slot, const BdfGlyph& source, uint16_t bpp, long code,
+                SwidthCache& swidth) {
+    slot = source;
+    size_t size = bitmapBytes(source.bbx.width, source.bbx.height, bpp);
+    if (slot.bitmap.size() != size) slot.bitmap.resize(size, 0);
+    bdfUpdateBBXDerived(&slot.bbx);
+    slot.encoding = static_cast<int32_t>(code);
+    slot.swidth = swidth(slot.dwidth);
+}
+
 bool pastedCopy(const BdfGlyph& source, uint16_t bpp, const BdfFont& font, long code,
                 BdfGlyph* out) {
-    size_t size = bitmapBytes(source.bbx.width, source.bbx.height, bpp);
-    if (size > BDF_MAX_BITMAP_SIZE) return false;
-    *out = source;
-    out->bitmap.resize(size, 0);
-    bdfUpdateBBXDerived(&out->bbx);
-    out->encoding = static_cast<int32_t>(code);
-    out->swidth = bdfComputeSwidth(out->dwidth, font.point_size, font.resolution_x);
+    if (!pastable(source, bpp)) return false;
+    SwidthCache swidth(font);
+    fillPasted(*out, source, bpp, code, swidth);
     return true;
 }
 
@@ -217,28 +246,29 @@ std::vector<const BdfGlyph*> orderedListGlyphs(const BdfGlyphList& list) {
 // ---------------------------------------------------------------------------
 // Block moves
 
-// Replaces glyphs[lo, hi) by `block`, moving the glyphs after hi once.
-void spliceGlyphs(std::vector<BdfGlyph>& glyphs, size_t lo, size_t hi,
-                  std::vector<BdfGlyph>& block) {
-    size_t n = glyphs.size(), k = block.size(), removed = hi - lo;
-    size_t new_size = n - removed + k;
+// Replaces glyphs[lo, hi) by `count` new glyphs, each made by fill(j, slot)
+// in its final place, moving the glyphs after hi once.
+template <typename Fill>
+void spliceGlyphs(std::vector<BdfGlyph>& glyphs, size_t lo, size_t hi, size_t count, Fill fill) {
+    size_t n = glyphs.size(), removed = hi - lo;
+    size_t new_size = n - removed + count;
     if (new_size > glyphs.capacity()) {
         std::vector<BdfGlyph> out;
-        out.reserve(std::max(new_size, n + n / 2));
+        out.reserve(n ? std::max(new_size, n + n / 2) : new_size);
         std::move(glyphs.begin(), glyphs.begin() + lo, std::back_inserter(out));
-        std::move(block.begin(), block.end(), std::back_inserter(out));
+        for (size_t j = 0; j < count; ++j) fill(j, out.emplace_back());
         std::move(glyphs.begin() + hi, glyphs.end(), std::back_inserter(out));
         glyphs.swap(out);
         return;
     }
-    if (k > removed) {
+    if (count > removed) {
         glyphs.resize(new_size);
         std::move_backward(glyphs.begin() + hi, glyphs.begin() + n, glyphs.begin() + new_size);
-    } else if (k < removed) {
-        std::move(glyphs.begin() + hi, glyphs.end(), glyphs.begin() + lo + k);
+    } else if (count < removed) {
+        std::move(glyphs.begin() + hi, glyphs.end(), glyphs.begin() + lo + count);
         glyphs.resize(new_size);
     }
-    std::move(block.begin(), block.end(), glyphs.begin() + lo);
+    for (size_t j = 0; j < count; ++j) fill(j, glyphs[lo + j]);
 }
 
 // Inserts each item's glyph before glyphs[item.first] (positions ascending),
@@ -307,38 +337,40 @@ int replaceGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded)
     auto [lo, hi] = areaRange(glyphs, start, start + span, unencoded);
     size_t old_size = glyphs.size();
 
-    std::vector<BdfGlyph> block;
+    // The glyphs to paste and their codes, in the order they go in.
+    std::vector<std::pair<const BdfGlyph*, long>> pasting;
     if (unencoded) {
         // Codes are positions here: the list's glyphs go in, in list order,
         // where the removed ones were, and are renumbered below.
-        block.reserve(list->glyphs.size());
+        pasting.reserve(list->glyphs.size());
         for (const BdfGlyph& g : list->glyphs) {
-            BdfGlyph copy;
-            if (!pastedCopy(g, font->bpp, *font, 0, &copy)) {
+            if (pastable(g, font->bpp))
+                pasting.emplace_back(&g, 0);
+            else
                 ++too_large;
-                continue;
-            }
-            block.push_back(std::move(copy));
         }
     } else {
         for (size_t i = lo; i < hi; ++i) setBit(font->encoded_modified, glyphs[i].encoding);
         std::vector<const BdfGlyph*> ordered = orderedListGlyphs(*list);
-        block.reserve(ordered.size());
+        pasting.reserve(ordered.size());
         for (const BdfGlyph* g : ordered) {
             long code = long(g->encoding) - lstart + start;
             if (code < 0 || code > BDF_MAX_CODE) continue;  // callers keep pastes inside
-            BdfGlyph copy;
-            if (!pastedCopy(*g, font->bpp, *font, code, &copy)) {
+            if (!pastable(*g, font->bpp)) {
                 ++too_large;
                 continue;
             }
             setBit(font->encoded_modified, code);
-            block.push_back(std::move(copy));
+            pasting.emplace_back(g, code);
         }
     }
-    size_t pasted = block.size();
+    size_t pasted = pasting.size();
     bool changed = pasted > 0 || hi > lo;
-    spliceGlyphs(glyphs, lo, hi, block);
+    SwidthCache swidth(*font);
+    uint16_t bpp = font->bpp;
+    spliceGlyphs(glyphs, lo, hi, pasted, [&](size_t j, BdfGlyph& slot) {
+        fillPasted(slot, *pasting[j].first, bpp, pasting[j].second, swidth);
+    });
     if (unencoded) renumberUnencoded(font, lo, hi, pasted, old_size);
     reportDropped(font, too_large, "pasted");
 

@@ -154,9 +154,17 @@ void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
     for (uint32_t y = 0; y < g.bbx.height; ++y) {
         const uint8_t* row = g.bitmap.data() + size_t(y) * row_bytes;
         for (uint32_t b = 0; b < row_bytes; ++b) {
-            if (!row[b]) continue;
+            uint8_t byte = row[b];
+            if (!byte) continue;
             uint32_t x0 = b * per_byte;
             uint32_t x1 = std::min<uint32_t>(x0 + per_byte, g.bbx.width);
+            if (bpp == 1) {
+                // The one-bit masks 0x80 .. 0x01, tested directly: this loop
+                // is the transforms' inner loop.
+                for (uint32_t x = x0; x < x1; ++x)
+                    if (byte & (0x80u >> (x - x0))) visit(long(x), long(y), 1);
+                continue;
+            }
             for (uint32_t x = x0; x < x1; ++x) {
                 int v = bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y);
                 if (v) visit(long(x), long(y), v);
@@ -167,6 +175,7 @@ void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
 
 // Brings a coordinate into 0..size-1 (size > 0).
 long wrapInto(long v, long size) {
+    if (v >= 0 && v < size) return v;
     v %= size;
     return v < 0 ? v + size : v;
 }
@@ -204,8 +213,10 @@ void copyBack(BdfGlyph& g, const Scratch& scratch, long width, long height, long
 }
 
 void orScratch(Scratch& scratch, uint32_t bpp, long x, long y, int v) {
-    int old = bdfGetPixel(scratch.bytes.data(), scratch.row_bytes, bpp, uint32_t(x), uint32_t(y));
-    bdfSetPixel(scratch.bytes.data(), scratch.row_bytes, bpp, uint32_t(x), uint32_t(y), old | v);
+    // One bit per pixel: setting is OR-ing.
+    if (bpp != 1)
+        v |= bdfGetPixel(scratch.bytes.data(), scratch.row_bytes, bpp, uint32_t(x), uint32_t(y));
+    bdfSetPixel(scratch.bytes.data(), scratch.row_bytes, bpp, uint32_t(x), uint32_t(y), v);
 }
 
 // ---------------------------------------------------------------------------
@@ -219,6 +230,69 @@ struct Rotation {
     }
     long mapX(long x, long y) const { return round(cos_a * x - sin_a * y); }
     long mapY(long x, long y) const { return round(cos_a * y + sin_a * x); }
+};
+
+// What a rotation does to every glyph box of one size: the new size, the
+// corner-pair extents that grow the font box, where the turned box lands
+// and, for boxes of moderate size, the target of every pixel.  Fonts have
+// few box sizes, so one layout serves many glyphs.
+struct RotationLayout {
+    static constexpr long kMaxTabled = 1 << 16;  // pixels
+
+    long w = -1, h = -1, cx = 0, cy = 0;
+    long nw = 0, nh = 0;
+    long extent_x[2] = {0, 0}, extent_y[2] = {0, 0};
+    long origin_x = 0, origin_y = 0;
+    std::vector<std::pair<int32_t, int32_t>> target;  // row-major, empty when not tabled
+
+    void compute(const Rotation& r, long width, long height) {
+        w = width;
+        h = height;
+        cx = w / 2;
+        cy = h / 2;
+        // The two diagonals give the new size.
+        long pairs[2][4] = {{-cx, h - cy, w - cx, -cy}, {-cx, -cy, w - cx, h - cy}};
+        for (int p = 0; p < 2; ++p) {
+            long x1 = r.mapX(pairs[p][0], pairs[p][1]), y1 = r.mapY(pairs[p][0], pairs[p][1]);
+            long x2 = r.mapX(pairs[p][2], pairs[p][3]), y2 = r.mapY(pairs[p][2], pairs[p][3]);
+            extent_x[p] = std::labs(x2 - x1);
+            extent_y[p] = std::labs(y2 - y1);
+        }
+        nw = std::max(extent_x[0], extent_x[1]);
+        nh = std::max(extent_y[0], extent_y[1]);
+        target.clear();
+        if (w <= 0 || h <= 0) {
+            origin_x = origin_y = 0;
+            return;
+        }
+        // Ink needs a place to go, however the corners round.
+        nw = std::max(nw, 1L);
+        nh = std::max(nh, 1L);
+        // Place the turned box, not the ink, in the new box: its corner
+        // pixels span the turned image, which is centred in nw x nh.
+        // (Moving by the ink alone would put a lone stroke wherever it
+        // happened to land, and four quarter turns would not give the
+        // glyph back.)
+        long min_x = LONG_MAX, max_x = LONG_MIN, min_y = LONG_MAX, max_y = LONG_MIN;
+        for (long px : {0L, w - 1})
+            for (long py : {0L, h - 1}) {
+                long mx = r.mapX(px - cx, py - cy), my = r.mapY(px - cx, py - cy);
+                min_x = std::min(min_x, mx);
+                max_x = std::max(max_x, mx);
+                min_y = std::min(min_y, my);
+                max_y = std::max(max_y, my);
+            }
+        origin_x = -min_x + (nw - (max_x - min_x + 1)) / 2;
+        origin_y = -min_y + (nh - (max_y - min_y + 1)) / 2;
+        if (w * h <= kMaxTabled) {
+            target.resize(size_t(w * h));
+            for (long y = 0; y < h; ++y)
+                for (long x = 0; x < w; ++x)
+                    target[size_t(y * w + x)] = {int32_t(mapX(r, x, y)), int32_t(mapY(r, x, y))};
+        }
+    }
+    long mapX(const Rotation& r, long x, long y) const { return r.mapX(x - cx, y - cy) + origin_x; }
+    long mapY(const Rotation& r, long x, long y) const { return r.mapY(x - cx, y - cy) + origin_y; }
 };
 
 }  // namespace
@@ -281,67 +355,46 @@ int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCal
     Progress progress(callback, client_data, BDF_ROTATE_START, BDF_ROTATING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
     Scratch scratch;
+    RotationLayout layout;
     bool rotated = false;
     BdfBBX& f = font->bbx;
     for (size_t i = lo; i < hi; ++i) {
         BdfGlyph& g = (*glyphs)[i];
         progress.beforeGlyph(g.encoding);
-        long w = g.bbx.width, h = g.bbx.height, cx = w / 2, cy = h / 2;
-        // The two diagonals give the new size.
-        long pairs[2][4] = {{-cx, h - cy, w - cx, -cy}, {-cx, -cy, w - cx, h - cy}};
-        long extent_x[2], extent_y[2];
-        for (int p = 0; p < 2; ++p) {
-            long x1 = r.mapX(pairs[p][0], pairs[p][1]) + cx, y1 = r.mapY(pairs[p][0], pairs[p][1]) + cy;
-            long x2 = r.mapX(pairs[p][2], pairs[p][3]) + cx, y2 = r.mapY(pairs[p][2], pairs[p][3]) + cy;
-            extent_x[p] = std::labs(x2 - x1);
-            extent_y[p] = std::labs(y2 - y1);
-        }
-        long nw = std::max(extent_x[0], extent_x[1]), nh = std::max(extent_y[0], extent_y[1]);
-        // Ink needs a place to go, however the corners round.
-        if (w > 0 && h > 0) {
-            nw = std::max(nw, 1L);
-            nh = std::max(nh, 1L);
-        }
+        long w = g.bbx.width, h = g.bbx.height;
+        if (layout.w != w || layout.h != h) layout.compute(r, w, h);
+        const long nw = layout.nw, nh = layout.nh;
         if (!fitsBitmap(nw, nh, bpp)) {
             reportRefused(font, g, unencoded, "rotated", nw, nh);
             continue;
         }
         for (int p = 0; p < 2; ++p) {
-            if (f.width < extent_x[p]) f.width = clampU16(extent_x[p]);
-            if (f.height < extent_y[p]) {
-                long grow = extent_y[p] - f.height;
+            if (f.width < layout.extent_x[p]) f.width = clampU16(layout.extent_x[p]);
+            if (f.height < layout.extent_y[p]) {
+                long grow = layout.extent_y[p] - f.height;
                 f.ascent = clampS16(long(f.ascent) + grow);
                 f.height = clampU16(long(f.height) + grow);
             }
         }
         normaliseBitmap(g, bpp);
         scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
-        // Place the turned box, not the ink, in the new box: its corner
-        // pixels span the turned image, which is centred in nw x nh.  (Moving
-        // by the ink alone would put a lone stroke wherever it happened to
-        // land, and four quarter turns would not give the glyph back.)
-        long origin_x = 0, origin_y = 0;
-        if (w > 0 && h > 0) {
-            long min_x = LONG_MAX, max_x = LONG_MIN, min_y = LONG_MAX, max_y = LONG_MIN;
-            for (long px : {0L, w - 1})
-                for (long py : {0L, h - 1}) {
-                    long mx = r.mapX(px - cx, py - cy), my = r.mapY(px - cx, py - cy);
-                    min_x = std::min(min_x, mx);
-                    max_x = std::max(max_x, mx);
-                    min_y = std::min(min_y, my);
-                    max_y = std::max(max_y, my);
-                }
-            origin_x = -min_x + (nw - (max_x - min_x + 1)) / 2;
-            origin_y = -min_y + (nh - (max_y - min_y + 1)) / 2;
-        }
         long hshift = 0, vshift = 0;
-        if (nw > 0 && nh > 0)
-            forEachInk(g, bpp, [&](long x, long y, int v) {
-                long nx = r.mapX(x - cx, y - cy) + origin_x, ny = r.mapY(x - cx, y - cy) + origin_y;
-                nx = wrapAndRecord(nx, nw, &hshift);
-                ny = wrapAndRecord(ny, nh, &vshift);
-                orScratch(scratch, bpp, nx, ny, v);
-            });
+        auto place = [&](long nx, long ny, int v) {
+            nx = wrapAndRecord(nx, nw, &hshift);
+            ny = wrapAndRecord(ny, nh, &vshift);
+            orScratch(scratch, bpp, nx, ny, v);
+        };
+        if (nw > 0 && nh > 0) {
+            if (!layout.target.empty())
+                forEachInk(g, bpp, [&](long x, long y, int v) {
+                    const auto& t = layout.target[size_t(y * w + x)];
+                    place(t.first, t.second, v);
+                });
+            else
+                forEachInk(g, bpp, [&](long x, long y, int v) {
+                    place(layout.mapX(r, x, y), layout.mapY(r, x, y), v);
+                });
+        }
         if (nw != w || nh != h) {
             g.bbx.width = uint16_t(nw);
             g.bbx.height = uint16_t(nh);
@@ -370,6 +423,7 @@ int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCall
     Progress progress(callback, client_data, BDF_SHEAR_START, BDF_SHEARING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
     Scratch scratch;
+    std::vector<long> row_offset;  // how far each row moves right
     bool sheared = false;
     BdfBBX& f = font->bbx;
     auto moved = [&](long y, long h) {
@@ -392,9 +446,11 @@ int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCall
         normaliseBitmap(g, bpp);
         scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
         long hshift = 0;
+        row_offset.resize(size_t(h));
+        for (long y = 0; y < h; ++y) row_offset[size_t(y)] = moved(y, h);
         if (nw > 0)
             forEachInk(g, bpp, [&](long x, long y, int v) {
-                long nx = wrapAndRecord(x + moved(y, h), nw, &hshift);
+                long nx = wrapAndRecord(x + row_offset[size_t(y)], nw, &hshift);
                 orScratch(scratch, bpp, nx, y, v);
             });
         if (nw != w) {

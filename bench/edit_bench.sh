@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Editing benchmark: the glyph-list operations (copy + replace of all glyphs,
+# insert of a 1,000-glyph list at code 0, delete of a 10,000-code range) and
+# the font-wide transforms (rotate 30, shear 20, embolden) on GNU Unifont in
+# BDF form, each as a ratio to the time reading the font takes in the same
+# run.  Run by bench/run, which sets QUORVIN_RELEASE_DIR and
+# QUORVIN_BENCH_DATA; the font is made there by hex2bdf when missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+release="${QUORVIN_RELEASE_DIR:-$PWD/build-release}"
+data="${QUORVIN_BENCH_DATA:-$release/bench-data}"
+ops="$release/bench/quorvin-bench-edit-ops"
+mkdir -p "$data"
+
+if [ ! -x "$ops" ]; then
+  echo "edit_bench: $ops is missing (run bench/run)" >&2
+  exit 1
+fi
+
+unifont="$data/unifont.bdf"
+if [ ! -s "$unifont" ]; then
+  command -v hex2bdf >/dev/null || { echo "edit_bench: hex2bdf is missing (package unifont-bin)" >&2; exit 1; }
+  hex=/usr/share/unifont/unifont.hex
+  [ -r "$hex" ] || { echo "edit_bench: $hex is missing (package unifont)" >&2; exit 1; }
+  hex2bdf <"$hex" >"$unifont.tmp.$$" && mv "$unifont.tmp.$$" "$unifont"
+fi
+
+exec "$ops" "$unifont"
