@@ -106,37 +106,39 @@ int32_t spacingFromName(std::string_view name, int32_t current) {
     return pos < name.size() ? spacingFromLetter(name[pos], current) : current;
 }
 
-// Numbers of the glyph lines, read as bdfParseUnsigned, bdfParseSigned and
-// bdfParseShort read them in base 10; plain digits, the common case, are
-// read here without the call, prefixed forms by the library parsers.
-inline bool hasHexPrefix(const char* p, bool unicode) {
-    return (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) ||
-           (unicode && (p[0] == 'U' || p[0] == 'u'));
+// Numbers are read as the library parsers read them in base 10 (an
+// optional "-", a "0x" prefix and, where the field allows it, "U+"), but
+// without wrapping, so that a value too large for its field is noticed:
+// magnitudes beyond 2^58 saturate.
+constexpr std::array<uint8_t, 256> makeDigitTable() {
+    std::array<uint8_t, 256> t{};
+    for (auto& v : t) v = 99;
+    for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<uint8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 10);
+    return t;
 }
+constexpr std::array<uint8_t, 256> kDigit = makeDigitTable();
 
-inline uint32_t decimalDigits(const char* p) {
-    uint32_t value = 0;
-    for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned('0')) < 10; ++p)
-        value = value * 10 + d;  // wraps like the library parsers
-    return value;
-}
+enum class Prefix { kHexOnly, kHexOrUnicode };
 
-inline uint32_t fieldUnsigned(const char* p) {
-    return hasHexPrefix(p, true) ? bdfParseUnsigned(p, nullptr, 10) : decimalDigits(p);
-}
-
-inline int32_t fieldSigned(const char* p) {
+int64_t parseWide(const char* p, Prefix prefixes) {
     const bool negative = *p == '-';
-    if (hasHexPrefix(p + negative, true)) return bdfParseSigned(p, nullptr, 10);
-    uint32_t v = decimalDigits(p + negative);
-    return static_cast<int32_t>(negative ? 0u - v : v);
-}
-
-inline int16_t fieldShort(const char* p) {
-    const bool negative = *p == '-';
-    if (hasHexPrefix(p + negative, false)) return bdfParseShort(p, nullptr, 10);
-    uint32_t v = decimalDigits(p + negative);
-    return static_cast<int16_t>(negative ? 0u - v : v);
+    p += negative;
+    unsigned base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    } else if (prefixes == Prefix::kHexOrUnicode && (p[0] == 'U' || p[0] == 'u') &&
+               (p[1] == '+' || p[1] == '-')) {
+        base = 16;
+        p += 2;
+    }
+    constexpr int64_t kSaturation = int64_t(1) << 58;
+    int64_t value = 0;
+    for (unsigned d; (d = kDigit[static_cast<unsigned char>(*p)]) < base; ++p)
+        if (value < kSaturation) value = value * base + d;
+    return negative ? -value : value;
 }
 
 inline int32_t clampToInt32(uint32_t value) {
@@ -209,6 +211,21 @@ struct ReadState {
 
 int headerHandler(char* line, long length, long line_number, BdfLineHandler* self, void* data);
 
+// A number field limited to [min, max]: a value outside is set to the
+// nearer limit and reported.
+int64_t readField(ReadState& st, const char* field, int64_t min, int64_t max, Prefix prefixes,
+                  const char* keyword, long line_number) {
+    int64_t value = parseWide(field, prefixes);
+    if (value >= min && value <= max) return value;
+    const int64_t limited = value < min ? min : max;
+    int shown = 0;
+    while (field[shown] && !isBlank(field[shown]) && shown < 40) ++shown;
+    bdfAppendMessageF(st.font.get(), "[line %ld] %s value %.*s out of range; set to %lld.",
+                      line_number, keyword, shown, field, static_cast<long long>(limited));
+    st.markModified();
+    return limited;
+}
+
 inline uint16_t computeSwidth(ReadState& st, uint16_t dwidth) {
     if (st.swidth_for_dwidth != dwidth) {
         st.swidth_cached = bdfComputeSwidth(dwidth, st.font->point_size, st.font->resolution_x);
@@ -266,7 +283,7 @@ void addPropertyFromFile(BdfFont* font, const BdfProperty* definition, BdfProper
 }
 
 // A property line: NAME value.
-void readPropertyLine(ReadState& st, char* line, long length) {
+void readPropertyLine(ReadState& st, char* line, long length, long line_number) {
     BdfFont* font = st.font.get();
     char* const line_end = line + length;
     BdfProperty p;
@@ -297,9 +314,11 @@ void readPropertyLine(ReadState& st, char* line, long length) {
 
     p.format = definition->format;
     if (p.format == BDF_PROPERTY_INTEGER) {
-        p.value.int32 = bdfParseSigned(value, nullptr, 10);
+        p.value.int32 = static_cast<int32_t>(readField(st, value, INT32_MIN, INT32_MAX,
+                                                       Prefix::kHexOrUnicode, name, line_number));
     } else if (p.format == BDF_PROPERTY_CARDINAL) {
-        p.value.card32 = bdfParseUnsigned(value, nullptr, 10);
+        p.value.card32 = static_cast<uint32_t>(
+            readField(st, value, 0, UINT32_MAX, Prefix::kHexOrUnicode, name, line_number));
     } else {
         const char* begin = value < line_end ? value : line_end;
         const char* end = line_end;
@@ -346,18 +365,22 @@ void endProperties(ReadState& st, BdfLineHandler* self) {
 // ---------------------------------------------------------------------------
 // Header
 
-void readSize(ReadState& st, char* line, long length) {
+void readSize(ReadState& st, char* line, long length, long line_number) {
     BdfFont* font = st.font.get();
     bdfSplitFields(" \t+", line, static_cast<size_t>(length), &st.fields);
     const auto& f = st.fields.field;
     size_t used = st.fields.used;
-    font->point_size = static_cast<int32_t>(bdfParseUnsigned(used > 1 ? f[1] : nullptr, nullptr, 10));
-    font->resolution_x = bdfParseUnsigned(used > 2 ? f[2] : nullptr, nullptr, 10);
-    font->resolution_y = bdfParseUnsigned(used > 3 ? f[3] : nullptr, nullptr, 10);
-    int16_t bpp = 1;
+    auto number = [&](size_t i, int64_t max) -> int64_t {
+        return i < used ? readField(st, f[i], 0, max, Prefix::kHexOrUnicode, "SIZE", line_number)
+                        : 0;
+    };
+    font->point_size = static_cast<int32_t>(number(1, INT32_MAX));
+    font->resolution_x = static_cast<uint32_t>(number(2, UINT32_MAX));
+    font->resolution_y = static_cast<uint32_t>(number(3, UINT32_MAX));
+    int64_t bpp = 1;
     if (used == 5 && f[4][0] != '\0') {
-        bpp = bdfParseShort(f[4], nullptr, 10);
-        int16_t adjusted = bpp;
+        bpp = parseWide(f[4], Prefix::kHexOnly);
+        int64_t adjusted = bpp;
         if (adjusted < 1) adjusted = 1;  // 0 or negative: one bit per pixel
         if (adjusted > 1 && (adjusted & 1)) ++adjusted;
         if (adjusted > 4) adjusted = 4;
@@ -369,16 +392,20 @@ void readSize(ReadState& st, char* line, long length) {
     font->bpp = static_cast<uint16_t>(bpp);
 }
 
-void readFontBoundingBox(ReadState& st, char* line, long length) {
+void readFontBoundingBox(ReadState& st, char* line, long length, long line_number) {
     BdfFont* font = st.font.get();
     bdfSplitFields(" \t+", line, static_cast<size_t>(length), &st.fields);
     const auto& f = st.fields.field;
     size_t used = st.fields.used;
-    auto field = [&](size_t i) -> const char* { return i < used ? f[i] : nullptr; };
-    font->bbx.width = static_cast<uint16_t>(bdfParseShort(field(1), nullptr, 10));
-    font->bbx.height = static_cast<uint16_t>(bdfParseShort(field(2), nullptr, 10));
-    font->bbx.x_offset = bdfParseShort(field(3), nullptr, 10);
-    font->bbx.y_offset = bdfParseShort(field(4), nullptr, 10);
+    auto number = [&](size_t i, int64_t min, int64_t max) -> int64_t {
+        return i < used ? readField(st, f[i], min, max, Prefix::kHexOnly, "FONTBOUNDINGBOX",
+                                    line_number)
+                        : 0;
+    };
+    font->bbx.width = static_cast<uint16_t>(number(1, 0, UINT16_MAX));
+    font->bbx.height = static_cast<uint16_t>(number(2, 0, UINT16_MAX));
+    font->bbx.x_offset = static_cast<int16_t>(number(3, INT16_MIN, INT16_MAX));
+    font->bbx.y_offset = static_cast<int16_t>(number(4, INT16_MIN, INT16_MAX));
     bdfUpdateBBXDerived(&font->bbx);
 }
 
@@ -403,14 +430,15 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
     BdfFont* font = st.font.get();
 
     if (startsWith(line, length, "STARTPROPERTIES")) {
-        uint32_t count = bdfParseUnsigned(nextField(line), nullptr, 10);
-        font->props.reserve(std::min(count, kMaxReservedProperties));
+        int64_t count = readField(st, nextField(line), 0, UINT32_MAX, Prefix::kHexOrUnicode,
+                                  "STARTPROPERTIES", line_number);
+        font->props.reserve(static_cast<size_t>(std::min<int64_t>(count, kMaxReservedProperties)));
         self->function = propertiesHandler;
         return kContinue;
     }
     if (startsWith(line, length, "FONTBOUNDINGBOX")) {
         if (!st.have_size) return missingLine(st, line_number, "SIZE");
-        readFontBoundingBox(st, line, length);
+        readFontBoundingBox(st, line, length, line_number);
         return kContinue;
     }
     if (startsWith(line, length, "FONT")) {
@@ -422,7 +450,7 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
     }
     if (startsWith(line, length, "SIZE")) {
         if (!st.have_font_line) return missingLine(st, line_number, "FONT");
-        readSize(st, line, length);
+        readSize(st, line, length, line_number);
         st.have_size = true;
         return kContinue;
     }
@@ -449,7 +477,7 @@ int propertiesHandler(char* line, long length, long line_number, BdfLineHandler*
         endProperties(st, self);
         return glyphHandler(line, length, line_number, self, data);
     }
-    readPropertyLine(st, line, length);
+    readPropertyLine(st, line, length, line_number);
     return kContinue;
 }
 
@@ -494,15 +522,19 @@ void refuseGlyph(ReadState& st) {
 
 int readEncoding(ReadState& st, char* line, long line_number) {
     BdfFont* font = st.font.get();
-    long code = fieldSigned(nextField(line));
-    if (code >= 0 && code <= BDF_MAX_CODE && st.seen.test(static_cast<size_t>(code))) {
+    const char* field = nextField(line);
+    int64_t wide = parseWide(field, Prefix::kHexOrUnicode);
+    long code = static_cast<long>(wide);
+    if (wide >= 0 && wide <= BDF_MAX_CODE && st.seen.test(static_cast<size_t>(wide))) {
         bdfAppendMessageF(font, "Duplicate encoding %ld (%s) changed to unencoded.", code,
                           st.pending_name.c_str());
         st.markModified();
         code = -1;
-    } else if (code < -1 || code > BDF_MAX_CODE) {
-        bdfAppendMessageF(font, "Encoding %ld (%s) out of range changed to unencoded.", code,
-                          st.pending_name.c_str());
+    } else if (wide < -1 || wide > BDF_MAX_CODE) {
+        int shown = 0;
+        while (field[shown] && !isBlank(field[shown]) && shown < 40) ++shown;
+        bdfAppendMessageF(font, "Encoding %.*s (%s) out of range changed to unencoded.", shown,
+                          field, st.pending_name.c_str());
         st.markModified();
         code = -1;
     }
@@ -538,25 +570,24 @@ int readEncoding(ReadState& st, char* line, long line_number) {
 void readBBX(ReadState& st, char* line, long line_number) {
     BdfFont* font = st.font.get();
     BdfGlyph& g = *st.glyph;
+    // Width and height may not be negative; too large ones refuse the
+    // glyph below.
+    constexpr int64_t kNoLimit = INT64_MAX;
     char* f = nextField(line);
-    bool negative = *f == '-';
-    uint32_t width = fieldUnsigned(f);
+    int64_t width = readField(st, f, 0, kNoLimit, Prefix::kHexOnly, "BBX", line_number);
     f = nextField(f);
-    negative = negative || *f == '-';
-    uint32_t height = fieldUnsigned(f);
+    int64_t height = readField(st, f, 0, kNoLimit, Prefix::kHexOnly, "BBX", line_number);
     f = nextField(f);
-    g.bbx.x_offset = fieldShort(f);
+    g.bbx.x_offset =
+        static_cast<int16_t>(readField(st, f, INT16_MIN, INT16_MAX, Prefix::kHexOnly, "BBX", line_number));
     f = nextField(f);
-    g.bbx.y_offset = fieldShort(f);
+    g.bbx.y_offset =
+        static_cast<int16_t>(readField(st, f, INT16_MIN, INT16_MAX, Prefix::kHexOnly, "BBX", line_number));
 
-    if (negative) {
-        bdfAppendMessageF(font, "Glyph %ld (%s) has a negative BBX width or height; set to 0.",
-                          st.glyphCode(), st.glyphName());
-        st.markModified();
-        width = height = 0;
-    }
-    uint64_t size = uint64_t(height) * bdfRowBytes(std::min<uint32_t>(width, 1u << 20), font->bpp);
-    if (width > 0xFFFF || height > 0xFFFF || size > BDF_MAX_BITMAP_SIZE) {
+    const bool fits = width <= UINT16_MAX && height <= UINT16_MAX &&
+                      uint64_t(height) * bdfRowBytes(static_cast<uint32_t>(width), font->bpp) <=
+                          BDF_MAX_BITMAP_SIZE;
+    if (!fits) {
         bdfAppendMessageF(font,
                           "Glyph %ld (%s) too large (BBX width %lu, height %lu): a bitmap holds "
                           "at most 65535 bytes.  Glyph removed.",
@@ -657,9 +688,10 @@ void sortGlyphs(BdfFont* font) {
         std::sort(font->glyphs.begin(), font->glyphs.end(), by_code);
 }
 
-int readChars(ReadState& st, char* line) {
+int readChars(ReadState& st, char* line, long line_number) {
     BdfFont* font = st.font.get();
-    st.announced = bdfParseUnsigned(nextField(line), nullptr, 10);
+    st.announced = static_cast<uint32_t>(
+        readField(st, nextField(line), 0, UINT32_MAX, Prefix::kHexOrUnicode, "CHARS", line_number));
     st.slots = st.announced == 0 ? kGlyphSlotStep : st.announced;
     font->glyphs.reserve(std::min(st.slots, kMaxReservedGlyphs));
     st.have_chars = true;
@@ -698,7 +730,7 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
                 return kContinue;
             }
             if (!st.have_chars) {
-                if (startsWith(line, length, "CHARS")) return readChars(st, line);
+                if (startsWith(line, length, "CHARS")) return readChars(st, line, line_number);
                 return missingLine(st, line_number, "CHARS");
             }
             break;
@@ -730,9 +762,11 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
                 return kContinue;
             }
             if (st.skipping) return kContinue;
-            if (startsWith(line, length, "SWIDTH")) {
+            // After BITMAP a SWIDTH line is a (bad) row like any other.
+            if (!st.have_bitmap && startsWith(line, length, "SWIDTH")) {
                 if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
-                st.glyph->swidth = static_cast<uint16_t>(fieldUnsigned(nextField(line)));
+                st.glyph->swidth = static_cast<uint16_t>(readField(
+                    st, nextField(line), 0, UINT16_MAX, Prefix::kHexOrUnicode, "SWIDTH", line_number));
                 st.have_swidth = true;
                 return kContinue;
             }
@@ -743,7 +777,8 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
             if (first == 'D' && startsWith(line, length, "DWIDTH")) {
                 if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
                 BdfGlyph& g = *st.glyph;
-                g.dwidth = static_cast<uint16_t>(fieldUnsigned(nextField(line)));
+                g.dwidth = static_cast<uint16_t>(readField(
+                    st, nextField(line), 0, UINT16_MAX, Prefix::kHexOrUnicode, "DWIDTH", line_number));
                 if (!st.have_swidth) {
                     bdfAppendMessageF(st.font.get(),
                                       "SWIDTH field missing at line %ld.  Set automatically.",

@@ -403,6 +403,21 @@ TEST(LoadFont, ExtraColumnsAndRowsReportedOncePerGlyph) {
     EXPECT_EQ(short_rows->glyphs[0].bitmap, (std::vector<uint8_t>{0xF0, 0x80, 0, 0, 0, 0}));
 }
 
+TEST(LoadFont, GlyphKeywordsAfterBitmapAreRows) {
+    // Only COMMENT, ENDFONT, ENDCHAR, STARTCHAR and ENCODING end the rows.
+    std::string rows = "BBX 1 1 0 0\nDWIDTH 9 0\nSWIDTH 1 0\nBITMAP\nC3\nCOMMENT c\n";
+    auto font = loadText(fontWith(glyph("a", 65, rows), 1));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->messages, "");
+    const BdfGlyph& g = font->glyphs.at(0);
+    EXPECT_EQ(g.swidth, 600);
+    EXPECT_EQ(g.dwidth, 6);
+    EXPECT_EQ(g.bbx.width, 8);
+    // "BB", "D0" ("DW": W reads as 0), "S" and "I" read as 0, "BI" -> B0.
+    EXPECT_EQ(g.bitmap, (std::vector<uint8_t>{0xBB, 0xD0, 0x00, 0xB0, 0xC3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(font->comments, "c\n");
+}
+
 TEST(LoadFont, DuplicateEncodings) {
     std::string text = fontWith(glyph("first", 65) + glyph("second", 65) + glyph("third", -1), 3);
     auto font = loadText(text);

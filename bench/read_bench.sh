@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Read benchmark: reading and summarising a BDF font against FreeType
+# opening the same file and loading and rendering every glyph.
+#   Fonts: GNU Unifont made into BDF by hex2bdf (about 57,000 glyphs, 9 MB)
+#          and a generated font with 65,536 glyphs.
+#   Targets: wall time ratio <= 0.5, peak memory ratio <= 1.0.
+# Each side runs 3 times; the best time and the smallest peak count.  Wall
+# time is taken around each run with microsecond resolution (EPOCHREALTIME);
+# peak memory is GNU time's maximum resident set size (%M).
+set -euo pipefail
+
+release=${QUORVIN_RELEASE_DIR:?run through bench/run}
+data=${QUORVIN_BENCH_DATA:?run through bench/run}
+mkdir -p "$data"
+
+ft_load="$release/bench/quorvin-bench-ft-load"
+read_font="$release/bench/quorvin-bench-read-font"
+gen_font="$release/bench/quorvin-bench-gen-font"
+converter="$release/tools/quorvin-convert"
+runs=3
+time_out=$(mktemp)
+trap 'rm -f "$time_out"' EXIT
+
+# --- fonts -----------------------------------------------------------------
+unifont="$data/unifont.bdf"
+if [ ! -s "$unifont" ]; then
+  if [ -f /usr/share/unifont/unifont.hex ]; then
+    hex2bdf < /usr/share/unifont/unifont.hex > "$unifont.tmp"
+  elif [ -f /usr/share/unifont/unifont.hex.gz ]; then
+    gzip -dc /usr/share/unifont/unifont.hex.gz | hex2bdf > "$unifont.tmp"
+  else
+    echo "read_bench: no /usr/share/unifont/unifont.hex (package unifont)" >&2
+    exit 1
+  fi
+  mv "$unifont.tmp" "$unifont"
+fi
+generated="$data/generated-65536.bdf"
+if [ ! -s "$generated" ]; then
+  "$gen_font" > "$generated.tmp"
+  mv "$generated.tmp" "$generated"
+fi
+
+# --- what reads our side -----------------------------------------------------
+# The converter's summary once it prints one, otherwise the reader alone.
+ours=("$read_font")
+ours_name="bdfLoadFont (bench/read_font)"
+if [ -x "$converter" ] && summary=$("$converter" -q "$generated" 2>/dev/null) &&
+   [ -n "$summary" ]; then
+  ours=("$converter" -q)
+  ours_name="quorvin-convert FONT"
+fi
+
+# best_of CMD...: prints "SECONDS KILOBYTES" (best wall time, smallest peak).
+best_of() {
+  local best_time="" best_mem="" i start end elapsed mem
+  for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$time_out" "$@" >/dev/null 2>&1
+    mem=$(tail -n 1 "$time_out")
+    end=$EPOCHREALTIME
+    elapsed=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
+    if [ -z "$best_time" ] || awk -v a="$elapsed" -v b="$best_time" 'BEGIN { exit !(a < b) }'; then
+      best_time=$elapsed
+    fi
+    if [ -z "$best_mem" ] || [ "$mem" -lt "$best_mem" ]; then best_mem=$mem; fi
+  done
+  echo "$best_time $best_mem"
+}
+
+# Both sides must read the whole font: compare their glyph counts once.
+check_counts() {
+  local font=$1 theirs mine
+  theirs=$("$ft_load" "$font")
+  mine=$("$read_font" "$font")
+  # FreeType's BDF driver counts one extra glyph for the default character.
+  if [ "$mine" -ne "$theirs" ] && [ $((mine + 1)) -ne "$theirs" ]; then
+    echo "read_bench: glyph counts differ for $font: ours $mine, FreeType $theirs" >&2
+    return 1
+  fi
+  echo "$mine"
+}
+
+status=0
+echo "our side: $ours_name; best of $runs runs"
+printf '%-22s %8s %12s %12s %10s %10s %8s %8s  %s\n' font glyphs "ours s" "FreeType s" "ours KB" \
+  "FT KB" time mem verdict
+for font in "$unifont" "$generated"; do
+  glyphs=$(check_counts "$font") || { status=1; continue; }
+  read -r our_time our_mem < <(best_of "${ours[@]}" "$font")
+  read -r ft_time ft_mem < <(best_of "$ft_load" "$font")
+  time_ratio=$(awk -v a="$our_time" -v b="$ft_time" 'BEGIN { printf "%.3f", a / b }')
+  mem_ratio=$(awk -v a="$our_mem" -v b="$ft_mem" 'BEGIN { printf "%.3f", a / b }')
+  verdict="meets targets"
+  if awk -v t="$time_ratio" -v m="$mem_ratio" 'BEGIN { exit !(t > 0.5 || m > 1.0) }'; then
+    verdict="MISSES (time <= 0.5, memory <= 1.0)"
+    status=1
+  fi
+  printf '%-22s %8s %12s %12s %10s %10s %8s %8s  %s\n' "$(basename "$font")" "$glyphs" \
+    "$our_time" "$ft_time" "$our_mem" "$ft_mem" "$time_ratio" "$mem_ratio" "$verdict"
+done
+exit $status
