@@ -138,6 +138,9 @@ TEST_F(ConvertOtf, NoHintingChangesTheWrittenGlyphs) {
     Result r = convert(std::string("-ps 9 -res 100 --no-hinting ") + kDejaVu + " " + unhinted);
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<uint8_t> a = readFile(hinted), b = readFile(unhinted);
+    // The source file is recorded as the editor's import records it.
+    EXPECT_NE(std::string(a.begin(), a.end()).find("_TTF_FONTFILE \"DejaVuSans.ttf\""),
+              std::string::npos);
     ASSERT_GT(a.size(), 10000u);
     ASSERT_GT(b.size(), 10000u);
     EXPECT_NE(a, b);

@@ -49,7 +49,7 @@ bool parseNumber(const std::string& text, long low, long high, long* out) {
     return true;
 }
 
-bool loadOtf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string&,
+bool loadOtf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
              std::vector<ConvertLoadedFont>* fonts, std::string* error) {
     if (!freetype()) {
         *error = "Unable to initialize the FreeType library.";
@@ -88,6 +88,12 @@ bool loadOtf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
     if (!bdfLoadOtfFont(face.get(), static_cast<int>(platform), static_cast<int>(encoding),
                         &options, nullptr, nullptr, &font, error))
         return false;
+    // The file the font came from, as the editor's import records it.
+    if (!path.empty() && path != "-") {
+        const auto slash = path.rfind('/');
+        bdfAddFontPropertyAtom(font.get(), "_TTF_FONTFILE",
+                               slash == std::string::npos ? path : path.substr(slash + 1));
+    }
     fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
     return true;
 }
