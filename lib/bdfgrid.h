@@ -174,3 +174,16 @@ bool bdfGridRotate(BdfGlyphGrid* grid, int degrees, bool* resized, int* result =
 // Slant by -45..45 degrees.
 bool bdfGridShear(BdfGlyphGrid* grid, int degrees, bool* resized, int* result = nullptr);
 bool bdfGridEmbolden(BdfGlyphGrid* grid);
+
+// ---------------------------------------------------------------------------
+// The glyph editors' clipboard data (property type GLYPHEDIT_BITMAP) built
+// from the floating selection (bdfgrid_clipboard.cpp): bits per pixel, width
+// and height as 16-bit values in the host's byte order, then half of the
+// selection storage, which holds at least the pixel rows.
+
+// Clipboard bytes of the grid's selection; empty when there is none.
+std::vector<uint8_t> bdfGridClipboardData(const BdfGlyphGrid* grid);
+// Decodes clipboard bytes into a bitmap placed at (0, 0) with exactly its
+// pixel rows.  False, leaving `bitmap` alone, when the data is too short, its
+// depth is not 1, 2 or 4, or it has no pixels.
+bool bdfParseClipboardBitmap(std::span<const uint8_t> data, BdfBitmap* bitmap);

@@ -614,6 +614,73 @@ TEST(GlyphGridSelection, PasteOfOddBitmapsIsSafe) {
 }
 
 // ---------------------------------------------------------------------------
+// Clipboard data
+
+TEST(GlyphGridClipboard, SelectionTravelsThroughClipboardData) {
+    auto font = makeFont(2, BDF_SPACING_PROPORTIONAL, kBox8x10,
+                         {makeGlyph(1, 2, 0, 0, {"123", "3..", ".21", "..3", "1.."})});
+    auto g = gridOf(*font, 1);
+    EXPECT_TRUE(bdfGridClipboardData(g.get()).empty()) << "no selection, no data";
+    bdfGridSetSelection(g.get(), g->glyph_x, g->glyph_y, 3, 5);
+    std::vector<uint8_t> data = bdfGridClipboardData(g.get());
+    ASSERT_EQ(data.size(), 6 + g->selection.bitmap_size() / 2);
+    const bool little = bdfLittleEndian();
+    auto header = [&](int i) { return little ? data[2 * i] | data[2 * i + 1] << 8 : data[2 * i] << 8 | data[2 * i + 1]; };
+    EXPECT_EQ(header(0), 2);
+    EXPECT_EQ(header(1), 3);
+    EXPECT_EQ(header(2), 5);
+
+    BdfBitmap pasted;
+    ASSERT_TRUE(bdfParseClipboardBitmap(data, &pasted));
+    EXPECT_EQ(pasted.bpp, 2);
+    EXPECT_EQ(pasted.width, 3);
+    EXPECT_EQ(pasted.height, 5);
+    EXPECT_EQ(pasted.bitmap_size(), 5u);
+    auto other = gridOf(*makeFont(2, BDF_SPACING_PROPORTIONAL, kBox8x10), 1);
+    pasted.x = static_cast<int16_t>(g->glyph_x);
+    pasted.y = static_cast<int16_t>(g->glyph_y);
+    bdfGridPasteSelection(other.get(), pasted);
+    bdfGridMergeSelection(other.get());
+    EXPECT_EQ(gridInk(*other), gridInk(*g));
+}
+
+TEST(GlyphGridClipboard, BadDataIsRejected) {
+    const bool little = bdfLittleEndian();
+    auto make = [&](uint16_t bpp, uint16_t w, uint16_t h, size_t rows) {
+        std::vector<uint8_t> d;
+        for (uint16_t v : {bpp, w, h}) {
+            d.push_back(static_cast<uint8_t>(little ? v & 0xff : v >> 8));
+            d.push_back(static_cast<uint8_t>(little ? v >> 8 : v & 0xff));
+        }
+        d.resize(d.size() + rows, 0xff);
+        return d;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        bool ok;
+    } cases[] = {
+        {"empty", {}, false},
+        {"half a header", {1, 0, 8}, false},
+        {"depth 3", make(3, 8, 1, 3), false},
+        {"depth 8", make(8, 1, 1, 1), false},
+        {"no width", make(1, 0, 4, 4), false},
+        {"no height", make(1, 4, 0, 4), false},
+        {"rows cut short", make(4, 3, 4, 7), false},
+        {"huge claim", make(1, 65535, 65535, 100), false},
+        {"exact", make(4, 3, 4, 8), true},
+        {"longer than needed", make(1, 9, 2, 40), true},
+    };
+    for (const Case& c : cases) {
+        BdfBitmap b;
+        b.width = 77;
+        EXPECT_EQ(bdfParseClipboardBitmap(c.data, &b), c.ok) << c.what;
+        if (!c.ok) EXPECT_EQ(b.width, 77) << c.what << ": left alone";
+        if (c.ok) EXPECT_EQ(b.bitmap_size(), bdfRowBytes(b.width, b.bpp) * b.height) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Real fonts: every glyph goes into a grid and back out unchanged
 
 namespace {
