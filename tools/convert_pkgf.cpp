@@ -1,0 +1,49 @@
+// TeX PK and GF input, recognised by their preamble.
+#include <string>
+
+#include "bdfpkgf.h"
+#include "convert.h"
+
+namespace {
+
+std::string fileName(const std::string& path) {
+    if (path == "-") return "standard input";
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int probePkGf(std::span<const uint8_t> bytes, const std::string&) {
+    return bdfPkGfKind(bytes) != BDF_PKGF_NONE ? 80 : 0;
+}
+
+bool loadPkGf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
+              std::vector<ConvertLoadedFont>* fonts, std::string* error) {
+    BdfFontPtr font;
+    const std::string name = fileName(path);
+    if (bdfLoadPkGfFont(bytes, &ctx.options, nullptr, nullptr, &font) != 0 || !font) {
+        *error = "Problem loading PK/GF font '" + name + "'.";
+        return false;
+    }
+    // Named as the editor names imported PK/GF fonts: the file name with
+    // its extension replaced by the horizontal resolution (cmr10-600); the
+    // ".gz" of a compressed file goes first.
+    if (path != "-") {
+        std::string stem = name;
+        if (stem.size() > 3 && stem.ends_with(".gz")) stem.resize(stem.size() - 3);
+        auto dot = stem.rfind('.');
+        if (dot != std::string::npos) stem.resize(dot);
+        font->name = stem + "-" + std::to_string(font->resolution_x);
+    }
+    fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
+    return true;
+}
+
+static ConvertRegistration registration([](ConvertRegistry& reg) {
+    ConvertInputFormat pkgf;
+    pkgf.name = "TeX PK/GF";
+    pkgf.probe = probePkGf;
+    pkgf.load = loadPkGf;
+    reg.addInput(std::move(pkgf));
+});
+
+}  // namespace
