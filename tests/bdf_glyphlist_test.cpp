@@ -3,7 +3,9 @@
 // the operations, and on real fonts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <set>
 #include <random>
 
 #include "bdf.h"
@@ -499,6 +501,128 @@ TEST(GlyphLists, AgreeWithAMapModel) {
             ASSERT_EQ(codes(font->glyphs), want_codes) << "round " << round << " step " << step;
             ASSERT_EQ(names(font->glyphs), want_names) << "round " << round << " step " << step;
             ASSERT_EQ(names(font->unencoded), unencoded_model);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Real fonts
+
+namespace {
+
+BdfFontPtr loadBdf(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return nullptr;
+    BdfOptions options = bdfDefaultOptions();
+    BdfFontPtr font = bdfLoadFont(file, &options, nullptr, nullptr);
+    std::fclose(file);
+    return font;
+}
+
+// Debian's X fonts through pcf2bdf, and the gray fixtures.
+std::vector<std::string> realFonts() {
+    std::vector<std::string> fonts;
+    for (const char* pcf : {"/usr/share/fonts/X11/misc/9x15.pcf.gz",
+                            "/usr/share/fonts/X11/100dpi/helvR12-ISO8859-1.pcf.gz"}) {
+        if (!std::filesystem::exists(pcf)) continue;
+        std::string out = std::string(QUORVIN_BINARY_DIR) + "/glyphlist_" +
+                          std::filesystem::path(pcf).stem().stem().string() + ".bdf";
+        if (std::system(("pcf2bdf -o '" + out + "' '" + pcf + "' 2>/dev/null").c_str()) == 0)
+            fonts.push_back(out);
+    }
+    for (const char* fixture : {"dejavusansmono-14-2bpp.bdf", "dejavuserif-12-4bpp.bdf"}) {
+        std::string path = std::string(QUORVIN_FIXTURES_DIR) + "/bdf/" + fixture;
+        if (std::filesystem::exists(path)) fonts.push_back(path);
+    }
+    return fonts;
+}
+
+std::set<std::pair<int, int>> inkOf(const BdfGlyph& g, int bpp) {
+    std::set<std::pair<int, int>> ink;
+    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+    for (uint32_t y = 0; y < g.bbx.height; ++y)
+        for (uint32_t x = 0; x < g.bbx.width; ++x)
+            if (bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y))
+                ink.insert({int(x) + g.bbx.x_offset, g.bbx.ascent - int(y)});
+    return ink;
+}
+
+void expectSameGlyphs(const std::vector<BdfGlyph>& a, const std::vector<BdfGlyph>& b,
+                      const char* what) {
+    ASSERT_EQ(codes(a), codes(b)) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].name, b[i].name) << what;
+        ASSERT_EQ(a[i].bbx, b[i].bbx) << what << " " << a[i].encoding;
+        ASSERT_EQ(a[i].bitmap, b[i].bitmap) << what << " " << a[i].encoding;
+        ASSERT_EQ(a[i].dwidth, b[i].dwidth) << what;
+    }
+}
+
+}  // namespace
+
+TEST(GlyphListsOnRealFonts, RoundTrips) {
+    auto paths = realFonts();
+    if (paths.empty()) GTEST_SKIP() << "no real fonts (xfonts-base with pcf2bdf, or the fixtures)";
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        auto original = loadBdf(path);
+        ASSERT_TRUE(original);
+        ASSERT_FALSE(original->glyphs.empty());
+
+        // Copy everything and replace it into an empty font of the same depth.
+        BdfGlyphList all;
+        bdfCopyGlyphs(original.get(), 0, 65535, &all, false);
+        BdfFont empty;
+        empty.bpp = original->bpp;
+        bdfReplaceGlyphs(&empty, 0, &all, false);
+        expectSameGlyphs(empty.glyphs, original->glyphs, "copy + replace");
+        EXPECT_TRUE(encloses(empty.bbx, all.bbx));
+
+        // Insert a list at the first code, then delete the opened range.
+        long first = original->glyphs.front().encoding;
+        long last_code = original->glyphs.back().encoding;
+        BdfGlyphList some;
+        bdfCopyGlyphs(original.get(), first, first + 40, &some, false);
+        long n = some.end - some.start + 1;
+        if (last_code + n <= BDF_MAX_CODE) {
+            BdfFont font = *original;
+            bdfInsertGlyphs(&font, first, &some);
+            ASSERT_NO_FATAL_FAILURE(expectInvariants(font));
+            EXPECT_EQ(font.glyphs.size(), original->glyphs.size() + some.glyphs.size());
+            bdfDeleteGlyphs(&font, first, first + n - 1, false);
+            for (auto& g : font.glyphs) g.encoding -= static_cast<int32_t>(n);
+            expectSameGlyphs(font.glyphs, original->glyphs, "insert + delete");
+        }
+
+        // Overlaying the font with itself keeps every glyph's ink.
+        BdfFont twice = *original;
+        BdfGlyphList self;
+        bdfCopyGlyphs(original.get(), 0, 65535, &self, false);
+        bdfMergeGlyphs(&twice, 0, &self, false);
+        ASSERT_EQ(codes(twice.glyphs), codes(original->glyphs));
+        for (size_t i = 0; i < twice.glyphs.size(); ++i)
+            ASSERT_EQ(inkOf(twice.glyphs[i], twice.bpp), inkOf(original->glyphs[i], original->bpp))
+                << twice.glyphs[i].encoding;
+        ASSERT_NO_FATAL_FAILURE(expectInvariants(twice));
+
+        // Pasted into a font of every other depth, ink stays where it was.
+        for (int bpp : {1, 2, 4}) {
+            if (bpp == original->bpp) continue;
+            BdfFont other;
+            other.bpp = uint16_t(bpp);
+            BdfGlyphList list;
+            bdfCopyGlyphs(original.get(), 0, 65535, &list, false);
+            bdfReplaceGlyphs(&other, 0, &list, false);
+            ASSERT_NO_FATAL_FAILURE(expectInvariants(other));
+            ASSERT_EQ(codes(other.glyphs), codes(original->glyphs));
+            for (size_t i = 0; i < other.glyphs.size(); ++i) {
+                auto ink = inkOf(other.glyphs[i], bpp);
+                auto before = inkOf(original->glyphs[i], original->bpp);
+                if (bpp > original->bpp)
+                    ASSERT_EQ(ink, before) << bpp;  // widening keeps every pixel
+                else
+                    ASSERT_TRUE(std::includes(before.begin(), before.end(), ink.begin(), ink.end()));
+            }
         }
     }
 }
