@@ -1,0 +1,280 @@
+// Real fonts no one here wrote: a sample of Debian's PCF fonts (made into
+// BDF by pcf2bdf) and the gray BDF fixtures.  Each is read, written and
+// read again; glyphs, metrics and properties must survive, bdftopcf must
+// accept the written file, and FreeType's BDF driver must show the same
+// bitmaps for the written file as for the original.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "bdf.h"
+#include "bdfio.h"
+#include "glyph_art.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Sample {
+    std::string path;  // .pcf.gz or .bdf
+    std::string label;
+};
+
+void PrintTo(const Sample& sample, std::ostream* os) { *os << sample.path; }
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+int shell(const std::string& command) {
+    int raw = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+bool haveTool(const char* name) {
+    return shell(std::string("command -v ") + name) == 0;
+}
+
+// Every 20th font of each directory (in name order), plus a few large and
+// unusual ones: 10x20 (ISO 10646, 5,000+ glyphs), 18x18ja (JIS codes),
+// cursor (glyphs far outside their cell).
+std::vector<Sample> samples() {
+    std::vector<Sample> out;
+    for (const char* dir : {"misc", "75dpi", "100dpi"}) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(std::string("/usr/share/fonts/X11/") + dir, ec))
+            if (e.path().string().ends_with(".pcf.gz")) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        for (size_t i = 0; i < names.size(); i += 20)
+            out.push_back({names[i], std::string(dir) + "_" + fs::path(names[i]).stem().stem().string()});
+    }
+    for (const char* name : {"10x20", "18x18ja", "cursor"}) {
+        std::string p = std::string("/usr/share/fonts/X11/misc/") + name + ".pcf.gz";
+        if (fs::exists(p)) out.push_back({p, std::string("misc_") + name + "_extra"});
+    }
+    for (const char* name : {"dejavusansmono-14-2bpp.bdf", "dejavuserif-12-4bpp.bdf"})
+        out.push_back({std::string(QUORVIN_FIXTURES_DIR) + "/bdf/" + name,
+                       std::string("fixture_") + fs::path(name).stem().string()});
+    for (auto& s : out)
+        for (auto& c : s.label)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return out;
+}
+
+BdfFontPtr loadFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    BdfFontPtr font = bdfLoadFont(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    return font;
+}
+
+// What FreeType shows for one character: advance and ink relative to the origin.
+struct FtGlyph {
+    long advance = 0;
+    std::vector<std::string> ink;
+    bool operator==(const FtGlyph&) const = default;
+};
+
+int ftPixel(const FT_Bitmap& b, unsigned x, unsigned y) {
+    const unsigned char* row = b.buffer + static_cast<long>(y) * b.pitch;
+    switch (b.pixel_mode) {
+        case FT_PIXEL_MODE_MONO:
+            return (row[x / 8] >> (7 - x % 8)) & 1;
+        case FT_PIXEL_MODE_GRAY2:
+            return (row[x / 4] >> (6 - 2 * (x % 4))) & 3;
+        case FT_PIXEL_MODE_GRAY4:
+            return (row[x / 2] >> (4 - 4 * (x % 2))) & 15;
+        default:
+            return row[x];
+    }
+}
+
+// Characters 0..65535 as FreeType's BDF driver sees them, or an error text.
+std::string freetypeGlyphs(FT_Library lib, const std::string& path,
+                           std::map<unsigned long, FtGlyph>* glyphs) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) return "FreeType cannot open " + path;
+    if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);
+    if (!face->charmap && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0;
+         code = FT_Get_Next_Char(face, code, &index)) {
+        if (code > 0xFFFF) continue;
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) {
+            FT_Done_Face(face);
+            return "FreeType cannot load character " + std::to_string(code) + " of " + path;
+        }
+        FT_GlyphSlot slot = face->glyph;
+        FtGlyph g;
+        g.advance = slot->advance.x >> 6;
+        for (unsigned y = 0; y < slot->bitmap.rows; ++y)
+            for (unsigned x = 0; x < slot->bitmap.width; ++x)
+                if (int v = ftPixel(slot->bitmap, x, y))
+                    g.ink.push_back(std::to_string(slot->bitmap_left + int(x)) + "," +
+                                    std::to_string(slot->bitmap_top - 1 - int(y)) + "=" +
+                                    std::to_string(v));
+        std::sort(g.ink.begin(), g.ink.end());
+        (*glyphs)[code] = std::move(g);
+    }
+    FT_Done_Face(face);
+    return "";
+}
+
+void expectSameGlyph(const BdfGlyph& a, const BdfGlyph& b, uint16_t bpp, bool exact,
+                     const std::string& where) {
+    EXPECT_EQ(a.name, b.name) << where;
+    EXPECT_EQ(a.encoding, b.encoding) << where;
+    EXPECT_EQ(a.swidth, b.swidth) << where;
+    EXPECT_EQ(a.dwidth, b.dwidth) << where;
+    EXPECT_EQ(glyphInk(a, bpp), glyphInk(b, bpp)) << where;
+    if (exact) {
+        EXPECT_EQ(a.bbx, b.bbx) << where;
+        EXPECT_EQ(a.bitmap, b.bitmap) << where;
+    }
+}
+
+class RealFontRoundTrip : public ::testing::TestWithParam<Sample> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvin-roundtrip-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string dir_;
+};
+
+}  // namespace
+
+TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
+    const Sample& sample = GetParam();
+    if (!fs::exists(sample.path)) GTEST_SKIP() << sample.path << " is not installed";
+    if (!haveTool("bdftopcf")) GTEST_SKIP() << "bdftopcf missing (xfonts-utils)";
+
+    std::string original = sample.path;
+    if (original.ends_with(".pcf.gz")) {
+        if (!haveTool("pcf2bdf")) GTEST_SKIP() << "pcf2bdf missing";
+        original = dir_ + "/original.bdf";
+        ASSERT_EQ(shell("pcf2bdf -o " + quote(original) + " " + quote(sample.path)), 0)
+            << "pcf2bdf failed on " << sample.path;
+    }
+
+    BdfFontPtr font = loadFile(original);
+    ASSERT_TRUE(font) << original;
+    ASSERT_GT(font->glyphs_used(), 0u);
+    // The ink of every glyph as read, before the writer crops or pads it.
+    std::vector<std::vector<std::string>> ink_before;
+    for (const auto& g : font->glyphs) ink_before.push_back(glyphInk(g, font->bpp));
+
+    const std::string written = dir_ + "/written.bdf";
+    std::string error;
+    ASSERT_TRUE(bdfReplaceFile(
+        written,
+        [&](std::FILE* f) { return bdfSaveFont(f, font.get(), nullptr, nullptr, nullptr) == 1; },
+        &error))
+        << error;
+
+    BdfFontPtr again = loadFile(written);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->messages, "") << "reading our own output needed repairs";
+    EXPECT_EQ(again->name, font->name);
+    EXPECT_EQ(again->bbx, font->bbx);
+    EXPECT_EQ(again->point_size, font->point_size);
+    EXPECT_EQ(again->resolution_x, font->resolution_x);
+    EXPECT_EQ(again->resolution_y, font->resolution_y);
+    EXPECT_EQ(again->spacing, font->spacing);
+    EXPECT_EQ(again->bpp, font->bpp);
+    EXPECT_EQ(again->default_code, font->default_code);
+    EXPECT_EQ(again->logical_ascent, font->logical_ascent);
+    EXPECT_EQ(again->logical_descent, font->logical_descent);
+    EXPECT_EQ(again->comments, font->comments);
+
+    ASSERT_EQ(again->props_used(), font->props_used());
+    for (size_t i = 0; i < font->props.size(); ++i) {
+        const BdfProperty& a = font->props[i];
+        const BdfProperty& b = again->props[i];
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_EQ(b.format, a.format) << a.name;
+        EXPECT_EQ(b.value.atom, a.value.atom) << a.name;
+        EXPECT_EQ(b.value.int32, a.value.int32) << a.name;
+        EXPECT_EQ(b.value.card32, a.value.card32) << a.name;
+    }
+
+    // Character-cell glyphs are written padded to the font box, other
+    // glyphs as cropped in memory by the save.
+    const bool padded = font->spacing == BDF_SPACING_CHARCELL;
+    ASSERT_EQ(again->glyphs_used(), font->glyphs_used());
+    ASSERT_EQ(again->unencoded_used(), font->unencoded_used());
+    for (size_t i = 0; i < font->glyphs.size(); ++i) {
+        expectSameGlyph(font->glyphs[i], again->glyphs[i], font->bpp, !padded,
+                        "glyph " + std::to_string(font->glyphs[i].encoding));
+        EXPECT_EQ(glyphInk(again->glyphs[i], font->bpp), ink_before[i])
+            << "glyph " << font->glyphs[i].encoding;
+        if (HasFailure()) break;
+    }
+    for (size_t i = 0; i < font->unencoded.size() && !HasFailure(); ++i)
+        expectSameGlyph(font->unencoded[i], again->unencoded[i], font->bpp, !padded,
+                        "unencoded glyph " + std::to_string(i));
+
+    EXPECT_EQ(shell("bdftopcf -o " + quote(dir_ + "/written.pcf") + " " + quote(written)), 0)
+        << "bdftopcf rejects " << written;
+
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    std::map<unsigned long, FtGlyph> from_original, from_written;
+    error = freetypeGlyphs(lib, original, &from_original);
+    EXPECT_EQ(error, "");
+    error = freetypeGlyphs(lib, written, &from_written);
+    EXPECT_EQ(error, "");
+    FT_Done_FreeType(lib);
+    EXPECT_GT(from_original.size(), 0u);
+    EXPECT_EQ(from_written.size(), from_original.size());
+
+    // A monowidth or character-cell font is written with one advance for
+    // every glyph: the one its glyphs share (the most frequent advance;
+    // glyphs that differ from it are brought into line).  A proportional
+    // font keeps every advance.
+    long common_advance = -1;
+    if (font->spacing != BDF_SPACING_PROPORTIONAL) {
+        std::map<long, size_t> advances;
+        for (const auto& entry : from_original) ++advances[entry.second.advance];
+        size_t most = 0;
+        for (const auto& [advance, count] : advances)
+            if (count > most) {
+                most = count;
+                common_advance = advance;
+            }
+        EXPECT_EQ(font->monowidth, common_advance)
+            << "the common width of this " << (padded ? "character-cell" : "monowidth")
+            << " font differs from the advance its glyphs share";
+    }
+    for (const auto& [code, glyph] : from_original) {
+        auto it = from_written.find(code);
+        ASSERT_NE(it, from_written.end()) << "character " << code << " lost";
+        EXPECT_EQ(it->second.advance, common_advance >= 0 ? common_advance : glyph.advance)
+            << "character " << code;
+        EXPECT_EQ(it->second.ink, glyph.ink) << "character " << code;
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, RealFontRoundTrip, ::testing::ValuesIn(samples()),
+                         [](const ::testing::TestParamInfo<Sample>& info) { return info.param.label; });
