@@ -61,8 +61,11 @@ inline char* nextField(char* p) {
 // to one blank and no blanks at either end.  Compacts the line in place.
 std::string_view restOfLine(char* line) {
     char* p = nextField(line);
-    char* out = p;
     char* start = p;
+    // Most names are one word: then the text is already in place.
+    while (*p && !isBlank(*p)) ++p;
+    if (*p == '\0') return std::string_view(start, static_cast<size_t>(p - start));
+    char* out = p;
     while (*p) {
         if (isBlank(*p)) {
             while (isBlank(*p)) ++p;
@@ -122,7 +125,7 @@ constexpr std::array<uint8_t, 256> kDigit = makeDigitTable();
 
 enum class Prefix { kHexOnly, kHexOrUnicode };
 
-int64_t parseWide(const char* p, Prefix prefixes) {
+[[gnu::always_inline]] inline int64_t parseWide(const char* p, Prefix prefixes) {
     const bool negative = *p == '-';
     p += negative;
     unsigned base = 10;
@@ -157,6 +160,7 @@ struct ReadState {
     bool have_size = false;
     bool have_chars = false;
     bool complete = false;  // ENDFONT seen
+    bool maybe_unsorted = false;  // an encoded glyph came after a higher code
     bool glyph_reported = false;
 
     // The glyph being read.
@@ -213,10 +217,9 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
 
 // A number field limited to [min, max]: a value outside is set to the
 // nearer limit and reported.
-int64_t readField(ReadState& st, const char* field, int64_t min, int64_t max, Prefix prefixes,
-                  const char* keyword, long line_number) {
-    int64_t value = parseWide(field, prefixes);
-    if (value >= min && value <= max) return value;
+[[gnu::noinline]] int64_t reportOutOfRange(ReadState& st, const char* field, int64_t value,
+                                           int64_t min, int64_t max, const char* keyword,
+                                           long line_number) {
     const int64_t limited = value < min ? min : max;
     int shown = 0;
     while (field[shown] && !isBlank(field[shown]) && shown < 40) ++shown;
@@ -224,6 +227,14 @@ int64_t readField(ReadState& st, const char* field, int64_t min, int64_t max, Pr
                       line_number, keyword, shown, field, static_cast<long long>(limited));
     st.markModified();
     return limited;
+}
+
+inline int64_t readField(ReadState& st, const char* field, int64_t min, int64_t max,
+                         Prefix prefixes, const char* keyword, long line_number) {
+    int64_t value = parseWide(field, prefixes);
+    if (value >= min && value <= max) [[likely]]
+        return value;
+    return reportOutOfRange(st, field, value, min, max, keyword, line_number);
 }
 
 inline uint16_t computeSwidth(ReadState& st, uint16_t dwidth) {
@@ -556,6 +567,7 @@ int readEncoding(ReadState& st, char* line, long line_number) {
         return kContinue;
     }
     st.seen.set(static_cast<size_t>(code));
+    if (!font->glyphs.empty() && font->glyphs.back().encoding > code) st.maybe_unsorted = true;
     BdfGlyph& g = font->glyphs.emplace_back();
     g.encoding = static_cast<int32_t>(code);
     g.name.assign(st.pending_name);
@@ -682,7 +694,12 @@ inline void readBitmapRow(ReadState& st, const char* line, long length) {
     out[last] = hexPair(line + 2 * last) & st.last_byte_mask;
 }
 
-void sortGlyphs(BdfFont* font) {
+// Sorts the encoded glyphs by code; fonts written in code order, the
+// common case, cost nothing.
+void sortGlyphs(ReadState& st) {
+    if (!st.maybe_unsorted) return;
+    st.maybe_unsorted = false;
+    BdfFont* font = st.font.get();
     auto by_code = [](const BdfGlyph& a, const BdfGlyph& b) { return a.encoding < b.encoding; };
     if (!std::is_sorted(font->glyphs.begin(), font->glyphs.end(), by_code))
         std::sort(font->glyphs.begin(), font->glyphs.end(), by_code);
@@ -738,7 +755,7 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
             if (!st.have_chars) return missingLine(st, line_number, "CHARS");
             if (startsWith(line, length, "ENDFONT")) {
                 if (st.have_encoding) endUnfinishedGlyph(st, line_number);
-                sortGlyphs(st.font.get());
+                sortGlyphs(st);
                 st.complete = true;
                 return kContinue;
             }
@@ -857,7 +874,7 @@ void correctFontBox(ReadState& st) {
 void finishFont(ReadState& st, int result, long line_count, const BdfSource& source) {
     BdfFont* font = st.font.get();
     // Also a font that stopped early keeps its glyphs in code order.
-    sortGlyphs(font);
+    sortGlyphs(st);
 
     if (font->spacing != BDF_SPACING_PROPORTIONAL) font->monowidth = font->bbx.width;
 
