@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Write benchmark: `quorvin-convert FONT out.bdf` (read and write BDF) against
+# `bdftopcf FONT -o out.pcf` on GNU Unifont in BDF form and on a generated
+# 65,536-glyph font.  Best of 3 wall times each; the target is a ratio of at
+# most 0.5.  Run by bench/run, which sets QUORVIN_RELEASE_DIR and
+# QUORVIN_BENCH_DATA; the fonts are made there when missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+release="${QUORVIN_RELEASE_DIR:-$PWD/build-release}"
+data="${QUORVIN_BENCH_DATA:-$release/bench-data}"
+convert="$release/tools/quorvin-convert"
+target=0.5
+mkdir -p "$data"
+
+if [ ! -x "$convert" ]; then
+  echo "write_bench: $convert is missing (run bench/run)" >&2
+  exit 1
+fi
+for tool in bdftopcf hex2bdf awk; do
+  command -v "$tool" >/dev/null || { echo "write_bench: $tool is missing" >&2; exit 1; }
+done
+
+# GNU Unifont as BDF, by unifont-bin's hex2bdf from Debian's unifont.hex.
+unifont="$data/unifont.bdf"
+if [ ! -s "$unifont" ]; then
+  hex=/usr/share/unifont/unifont.hex
+  [ -r "$hex" ] || { echo "write_bench: $hex is missing (package unifont)" >&2; exit 1; }
+  hex2bdf <"$hex" >"$unifont.tmp" && mv "$unifont.tmp" "$unifont"
+fi
+
+# Every code 0..65535, proportional, widths 4 to 16, 16 rows with ink that
+# varies from glyph to glyph (so cropping has work to do).
+generated="$data/generated-65536.bdf"
+if [ ! -s "$generated" ]; then
+  awk 'BEGIN {
+    n = 65536
+    print "STARTFONT 2.1"
+    print "FONT -quorvin-Generated-Medium-R-Normal--16-160-75-75-P-100-ISO10646-1"
+    print "SIZE 16 75 75"
+    print "FONTBOUNDINGBOX 16 16 0 -2"
+    print "STARTPROPERTIES 3"
+    print "FONT_ASCENT 14"
+    print "FONT_DESCENT 2"
+    print "DEFAULT_CHAR 0"
+    print "ENDPROPERTIES"
+    print "CHARS " n
+    split("0 1 2 3 4 5 6 7 8 9 A B C D E F", h, " ")
+    seed = 12345
+    for (c = 0; c < n; c++) {
+      w = 4 + c % 13
+      bytes = int((w + 7) / 8)
+      printf "STARTCHAR g%d\nENCODING %d\nSWIDTH %d 0\nDWIDTH %d 0\nBBX %d 16 0 -2\nBITMAP\n", c, c, int(72000 * w / (16 * 75)), w, w
+      for (y = 0; y < 16; y++) {
+        row = ""
+        for (b = 0; b < bytes; b++) {
+          seed = (seed * 1103515245 + 12345) % 2147483648
+          v = int(seed / 65536) % 256
+          if (y < 2 || y > 13) v = 0
+          left = w - 8 * b
+          if (left < 8) v = v - v % (2 ^ (8 - left))
+          row = row h[int(v / 16) + 1] h[v % 16 + 1]
+        }
+        print row
+      }
+      print "ENDCHAR"
+    }
+    print "ENDFONT"
+  }' >"$generated.tmp" && mv "$generated.tmp" "$generated"
+fi
+
+now_ns() { date +%s%N; }
+
+# Best of three wall times of a command, in milliseconds with one decimal.
+best_of_3() {
+  local best="" start end elapsed
+  for _ in 1 2 3; do
+    start=$(now_ns)
+    "$@" >/dev/null 2>&1 || { echo "write_bench: failed: $*" >&2; return 1; }
+    end=$(now_ns)
+    elapsed=$(( (end - start) / 1000 ))
+    if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+  done
+  awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }'
+}
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+status=0
+for font in "$unifont" "$generated"; do
+  ours=$(best_of_3 "$convert" -q "$font" "$out/out.bdf")
+  theirs=$(best_of_3 bdftopcf "$font" -o "$out/out.pcf")
+  verdict=$(awk -v a="$ours" -v b="$theirs" -v t="$target" \
+    'BEGIN { r = a / b; printf "%.2f %s", r, (r <= t ? "meets" : "MISSES") }')
+  ratio=${verdict% *}
+  printf '%-22s quorvin-convert FONT out.bdf %8s ms   bdftopcf %8s ms   ratio %s (target <= %s: %s)\n' \
+    "$(basename "$font")" "$ours" "$theirs" "$ratio" "$target" "${verdict#* }"
+  case "$verdict" in *MISSES) status=1 ;; esac
+done
+exit $status
