@@ -320,6 +320,7 @@ long bdfFntGlyphCount(BdfFntFile* handle, long index) {
 int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* client_data,
                    BdfFontPtr* result) {
     if (result) result->reset();
+    if (handle) handle->error.clear();
     if (!validIndex(handle, index)) {
         if (handle) handle->error = "no such font";
         return -1;
