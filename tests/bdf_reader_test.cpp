@@ -875,6 +875,46 @@ TEST(LoadFont, SwidthCorrectionMarksGlyphs) {
     EXPECT_EQ(kept->glyphs[0].swidth, 999);
 }
 
+TEST(LoadFont, RepairsSurviveSavingAndReadingAgain) {
+    // A damaged font: no FONT_ASCENT/FONT_DESCENT, a wrong font box, a wrong
+    // SWIDTH, extra columns and rows, a duplicate code.
+    std::string text =
+        "STARTFONT 2.1\nFONT -Test-Face-Medium-R-Normal--10-100-72-72-P-60-ISO10646-1\n"
+        "SIZE 10 72 72\nFONTBOUNDINGBOX 20 30 4 -9\nSTARTPROPERTIES 1\nFOUNDRY \"Test\"\n"
+        "ENDPROPERTIES\nCHARS 2\n"
+        "STARTCHAR a\nENCODING 65\nSWIDTH 1 0\nDWIDTH 6 0\nBBX 5 3 0 -1\nBITMAP\nF8FF\n88\nF8\n"
+        "00\nENDCHAR\n"
+        "STARTCHAR b\nENCODING 65\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 4 2 1 0\nBITMAP\n90\n60\n"
+        "ENDCHAR\nENDFONT\n";
+    auto first = loadText(text);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->modified, 1);
+    EXPECT_EQ(messageLines(*first).size(), 11u) << first->messages;
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(bdfSaveFont(file, first.get(), nullptr, nullptr, nullptr), 1);
+    std::rewind(file);
+    auto second = bdfLoadFont(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->messages, "");
+    EXPECT_EQ(second->modified, 0);
+    EXPECT_EQ(second->bbx, first->bbx);
+    ASSERT_EQ(second->glyphs_used(), 1u);
+    ASSERT_EQ(second->unencoded_used(), 1u);
+    for (const auto* pair : {&second->glyphs[0], &second->unencoded[0]}) {
+        const BdfGlyph& before = pair == &second->glyphs[0] ? first->glyphs[0] : first->unencoded[0];
+        EXPECT_EQ(pair->name, before.name);
+        EXPECT_EQ(pair->swidth, before.swidth);
+        EXPECT_EQ(pair->dwidth, before.dwidth);
+        EXPECT_EQ(pair->bbx, before.bbx);
+        EXPECT_EQ(pair->bitmap, before.bitmap);
+    }
+    EXPECT_EQ(second->logical_ascent, first->logical_ascent);
+    EXPECT_EQ(second->logical_descent, first->logical_descent);
+}
+
 // ---------------------------------------------------------------------------
 // Progress and error callbacks
 
