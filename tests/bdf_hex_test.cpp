@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "bdf.h"
 #include "glyph_art.h"
@@ -167,4 +170,48 @@ TEST(SbitMetrics, MonowidthDosAndNoGenerator) {
     if (!full) GTEST_SKIP() << "/dev/full is not available";
     EXPECT_EQ(bdfSaveSbitMetrics(full, &font, &options, "x"), 0);
     std::fclose(full);
+}
+
+// GNU Unifont's own HEX text, made into BDF by unifont-bin's hex2bdf,
+// comes back line for line: narrow glyphs with half rows, wide ones whole.
+TEST(HexExport, ReproducesUnifontThroughHex2bdf) {
+    const char* source = "/usr/share/unifont/unifont.hex";
+    std::FILE* in = std::fopen(source, "r");
+    if (!in) GTEST_SKIP() << source << " missing (package unifont)";
+    if (std::system("command -v hex2bdf >/dev/null 2>&1") != 0) {
+        std::fclose(in);
+        GTEST_SKIP() << "hex2bdf missing (package unifont-bin)";
+    }
+    // Every seventh glyph keeps the test fast and still spans all planes
+    // of the file (Latin, CJK, symbols).
+    std::string sample;
+    char line[256];
+    for (long n = 0; std::fgets(line, sizeof line, in); ++n)
+        if (n % 7 == 0) sample += line;
+    std::fclose(in);
+    char dir_pattern[] = "/tmp/quorvin-hex-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_pattern), nullptr);
+    const std::string dir = dir_pattern;
+    const std::string hex = dir + "/sample.hex", bdf = dir + "/sample.bdf";
+    std::FILE* out = std::fopen(hex.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(sample.c_str(), out);
+    std::fclose(out);
+    ASSERT_EQ(std::system(("hex2bdf <" + hex + " >" + bdf).c_str()), 0);
+
+    std::FILE* font_file = std::fopen(bdf.c_str(), "rb");
+    ASSERT_NE(font_file, nullptr);
+    BdfFontPtr font = bdfLoadFont(font_file, nullptr, nullptr, nullptr);
+    std::fclose(font_file);
+    ASSERT_TRUE(font);
+    EXPECT_GT(font->glyphs_used(), 8000u);
+    int result = 0;
+    std::string text = hexOf(font.get(), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(text == sample) << "first difference at byte "
+                                << std::mismatch(text.begin(), text.end(), sample.begin(),
+                                                 sample.end()).first - text.begin();
+    std::remove(hex.c_str());
+    std::remove(bdf.c_str());
+    rmdir(dir.c_str());
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bdf.h"
+#include "bdfio.h"
 #include "glyph_art.h"
 
 namespace {
@@ -331,4 +332,101 @@ TEST(PadGlyph, GrayPixelsKeepTheirValues) {
     cell.bitmap.assign(4, 0);
     bdfPadGlyph(&font, &g, &cell);
     EXPECT_EQ(glyphArt(cell, 4), (std::vector<std::string>{".7a", "..."}));
+}
+
+namespace {
+
+BdfFontPtr readBack(const std::string& text) {
+    BdfMemorySource source(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return bdfLoadFont(source, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST(BdfRoundTrip, EverythingTheReaderKeepsComesBack) {
+    BdfFont font = smallFont();
+    font.bpp = 4;
+    font.bbx = {6, 6, -1, -2, 4, 2};
+    font.comments = "one\ntwo\n";
+    bdfAddFontPropertyAtom(&font, "COPYRIGHT", " say \"hi\" ");  // blanks and quotes
+    bdfAddFontPropertyAtom(&font, "FAMILY_NAME", "\"quoted\"");
+    bdfAddFontPropertyAtom(&font, "ADD_STYLE_NAME", "");
+    bdfAddFontPropertyInteger(&font, "FONT_ASCENT", 4);
+    bdfAddFontPropertyInteger(&font, "FONT_DESCENT", 2);
+    bdfAddFontPropertyInteger(&font, "UNDERLINE_POSITION", -2147483647 - 1);
+    bdfAddFontPropertyCardinal(&font, "DEFAULT_CHAR", 4294967295u);
+    BdfProperty comment;
+    comment.name = "COMMENT";
+    comment.value.atom = "a \"comment\" property";
+    font.props.push_back(comment);
+
+    BdfGlyph a = makeArtGlyph(65, {"19af", "#..#", "7..3"}, -1, 0, 4, 5);
+    a.name = "A";
+    BdfGlyph top = makeArtGlyph(65535, {"#"}, 4, 3, 4, 6);
+    BdfGlyph loose = makeArtGlyph(0, {"5", "5"}, 0, -2, 4, 2);
+    loose.name = "loose";
+    font.glyphs = {a, top};
+    font.unencoded = {loose};
+    for (auto* g : {&font.glyphs[0], &font.glyphs[1], &font.unencoded[0]})
+        g->swidth = bdfComputeSwidth(g->dwidth, font.point_size, font.resolution_x);
+
+    std::string text = save(&font);
+    BdfFontPtr again = readBack(text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->messages, "");
+    EXPECT_EQ(again->bpp, 4);
+    EXPECT_EQ(again->bbx, font.bbx);
+    EXPECT_EQ(again->comments, font.comments);
+    ASSERT_EQ(again->props_used(), font.props_used());
+    for (size_t i = 0; i < font.props.size(); ++i) {
+        EXPECT_EQ(again->props[i].name, font.props[i].name);
+        EXPECT_EQ(again->props[i].format, font.props[i].format) << font.props[i].name;
+        EXPECT_EQ(again->props[i].value.atom, font.props[i].value.atom) << font.props[i].name;
+        EXPECT_EQ(again->props[i].value.int32, font.props[i].value.int32) << font.props[i].name;
+        EXPECT_EQ(again->props[i].value.card32, font.props[i].value.card32) << font.props[i].name;
+    }
+    EXPECT_EQ(again->default_code, -1);  // 4294967295 as a signed code
+    ASSERT_EQ(again->glyphs_used(), 2u);
+    ASSERT_EQ(again->unencoded_used(), 1u);
+    EXPECT_EQ(again->glyphs[0].name, "A");
+    EXPECT_EQ(again->glyphs[1].name, "char65535");  // named by the writer
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(again->glyphs[i].encoding, font.glyphs[i].encoding);
+        EXPECT_EQ(again->glyphs[i].bbx, font.glyphs[i].bbx);
+        EXPECT_EQ(again->glyphs[i].bitmap, font.glyphs[i].bitmap);
+        EXPECT_EQ(again->glyphs[i].dwidth, font.glyphs[i].dwidth);
+        EXPECT_EQ(again->glyphs[i].swidth, font.glyphs[i].swidth);
+    }
+    EXPECT_EQ(glyphArt(again->glyphs[0], 4), (std::vector<std::string>{"19a#", "#..#", "7..3"}));
+    EXPECT_EQ(again->unencoded[0].name, "loose");
+    EXPECT_EQ(glyphArt(again->unencoded[0], 4), (std::vector<std::string>{"5", "5"}));
+
+    // A second round trip writes the same text: nothing grows or drifts
+    // (quotes of the COMMENT property, line ends, crops).
+    EXPECT_EQ(save(again.get()), text);
+}
+
+TEST(BdfRoundTrip, CharacterCellFontReadsBackAsCells) {
+    BdfFont font = smallFont();
+    font.spacing = BDF_SPACING_CHARCELL;
+    font.name = "-Test-Cell-Medium-R-Normal--8-80-75-75-C-50-ISO10646-1";
+    font.monowidth = 5;
+    bdfAddFontPropertyInteger(&font, "FONT_ASCENT", 6);
+    bdfAddFontPropertyInteger(&font, "FONT_DESCENT", 2);
+    font.glyphs = {makeArtGlyph(65, {"#.#", ".#."}, 1, 0, 1, 5),
+                   makeArtGlyph(66, {"#####", "#####", "#####", "#####", "#####", "#####", "#####",
+                                     "#####"},
+                                0, -2, 1, 5)};
+    std::vector<std::vector<std::string>> ink;
+    for (const auto& g : font.glyphs) ink.push_back(glyphInk(g));
+    BdfFontPtr again = readBack(save(&font));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->messages, "");
+    EXPECT_EQ(again->spacing, BDF_SPACING_CHARCELL);
+    EXPECT_EQ(again->monowidth, 5);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(again->glyphs[i].bbx, font.bbx);  // every glyph is a whole cell
+        EXPECT_EQ(glyphInk(again->glyphs[i]), ink[i]);
+    }
 }
