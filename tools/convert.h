@@ -94,6 +94,8 @@ struct ConvertContext {
 
     // Replaces reading INPUT (for sources that are not files, such as
     // --server-font).  When set, INPUT is not taken from the command line.
+    // With list_only set it prints the list itself and returns no fonts.
+    // It may set input_path to the name that prefixes the fonts' messages.
     std::function<bool(ConvertContext& ctx, std::vector<ConvertLoadedFont>* fonts,
                        std::string* error)>
         input_override;

@@ -303,13 +303,13 @@ int run(int argc, char** argv) {
     }
 
     try {
-        const std::string input_name = ctx.input_override ? std::string("input")
-                                       : ctx.input_path == "-" ? std::string("standard input")
-                                                               : ctx.input_path;
+        std::string input_name = ctx.input_path == "-" ? std::string("standard input")
+                                                      : ctx.input_path;
         std::vector<ConvertLoadedFont> fonts;
         std::string error;
         if (ctx.input_override) {
             if (!ctx.input_override(ctx, &fonts, &error)) throw Failure(error);
+            input_name = ctx.input_path.empty() ? std::string("input") : ctx.input_path;
             // An override that lists its source prints the list itself.
             if (ctx.list_only && fonts.empty()) return kExitOk;
         } else {
