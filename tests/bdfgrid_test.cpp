@@ -675,8 +675,11 @@ TEST(GlyphGridClipboard, BadDataIsRejected) {
         BdfBitmap b;
         b.width = 77;
         EXPECT_EQ(bdfParseClipboardBitmap(c.data, &b), c.ok) << c.what;
-        if (!c.ok) EXPECT_EQ(b.width, 77) << c.what << ": left alone";
-        if (c.ok) EXPECT_EQ(b.bitmap_size(), bdfRowBytes(b.width, b.bpp) * b.height) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(b.bitmap_size(), bdfRowBytes(b.width, b.bpp) * b.height) << c.what;
+        } else {
+            EXPECT_EQ(b.width, 77) << c.what << ": left alone";
+        }
     }
 }
 

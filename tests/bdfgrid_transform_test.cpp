@@ -518,7 +518,9 @@ void expectTransformAlgebra(const BdfFont& font, const std::string& what, size_t
         Ink after = gridInk(*bold);
         for (auto& [p, v] : before) EXPECT_EQ(after[p], v) << "embolden removed ink";
         EXPECT_EQ(added, after.size() > before.size());
-        if (font.spacing == BDF_SPACING_PROPORTIONAL) EXPECT_TRUE(added);
+        if (font.spacing == BDF_SPACING_PROPORTIONAL) {
+            EXPECT_TRUE(added);
+        }
         expectGridInvariants(*bold, "emboldened");
 
         // Free angles and shears keep the grid consistent and the glyph valid.
