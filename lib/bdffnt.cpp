@@ -379,16 +379,14 @@ int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* c
     // Version 0x0200 headers have no flags word (the bytes at 118 already
     // belong to the glyph table), so the table decides: a font whose glyphs
     // all have one width is a character-cell font, any other proportional.
-    bool charcell;
-    uint16_t cell_width = h.maximum_width;
-    if (v3) {
-        charcell = (h.flags & 1) != 0;
-    } else {
-        charcell = !handle->table.empty();
-        for (const auto& e : handle->table)
-            if (e.width != handle->table.front().width) charcell = false;
-        if (charcell) cell_width = handle->table.front().width;
-    }
+    // The cell is that common width when there is one: fixed-pitch fonts of
+    // double-byte sets state a maximum width twice their glyphs' width, and
+    // a cell of that width would double every advance.
+    bool uniform = !handle->table.empty();
+    for (const auto& e : handle->table)
+        if (e.width != handle->table.front().width) uniform = false;
+    const bool charcell = v3 ? (h.flags & 1) != 0 : uniform;
+    const uint16_t cell_width = uniform ? handle->table.front().width : h.maximum_width;
 
     font->point_size = h.point_size;
     font->resolution_x = h.horizontal_resolution;
@@ -398,7 +396,7 @@ int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* c
     if (charcell) font->monowidth = cell_width;
     font->logical_ascent = ascent;
     font->logical_descent = descent;
-    font->bbx.width = h.maximum_width;
+    font->bbx.width = charcell ? cell_width : h.maximum_width;
     font->bbx.height = h.pixel_height;
     font->bbx.ascent = ascent;
     font->bbx.descent = descent;

@@ -448,8 +448,10 @@ TEST(FntLoad, SpacingOfBothVersions) {
         // 0x0200 has no flags word: equal widths make a character-cell font.
         {0x0200, 0, {8, 8, 8}, BDF_SPACING_CHARCELL, 8, "C"},
         {0x0200, 0, {8, 5, 8}, BDF_SPACING_PROPORTIONAL, 0, "P"},
-        // 0x0300 says it in bit 0 of the flags; the cell is the maximum width.
-        {0x0300, 1, {8, 8, 8}, BDF_SPACING_CHARCELL, 12, "C"},
+        // 0x0300 says it in bit 0 of the flags; the cell is the glyphs'
+        // common width, else the maximum width (12 here).
+        {0x0300, 1, {8, 8, 8}, BDF_SPACING_CHARCELL, 8, "C"},
+        {0x0300, 1, {8, 5, 8}, BDF_SPACING_CHARCELL, 12, "C"},
         {0x0300, 2, {8, 8, 8}, BDF_SPACING_PROPORTIONAL, 0, "P"},
     };
     for (const auto& c : cases) {
@@ -462,6 +464,7 @@ TEST(FntLoad, SpacingOfBothVersions) {
         EXPECT_EQ(font->spacing, c.spacing) << c.version;
         EXPECT_EQ(font->monowidth, c.monowidth) << c.version;
         EXPECT_EQ(atom(*font, "SPACING"), c.atom);
+        EXPECT_EQ(font->bbx.width, c.monowidth ? c.monowidth : 12);
         std::vector<std::string> fields;
         size_t start = 0;
         for (size_t dash; (dash = font->name.find('-', start)) != std::string::npos; start = dash + 1)
@@ -599,6 +602,9 @@ void compareWithFreeType(FT_Library library, const std::string& path, long* comp
             const FT_Bitmap& bm = slot->bitmap;
             ASSERT_EQ(bm.pixel_mode, FT_PIXEL_MODE_MONO);
             EXPECT_EQ(g.dwidth, slot->advance.x >> 6) << "code " << g.encoding;
+            // Written files give every glyph of a cell font the monowidth.
+            if (font->spacing != BDF_SPACING_PROPORTIONAL)
+                EXPECT_EQ(font->monowidth, slot->advance.x >> 6) << "code " << g.encoding;
             EXPECT_EQ(g.bbx.width, bm.width) << "code " << g.encoding;
             EXPECT_EQ(g.bbx.height, bm.rows) << "code " << g.encoding;
             EXPECT_EQ(g.bbx.x_offset, slot->bitmap_left);
