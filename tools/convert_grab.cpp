@@ -43,6 +43,7 @@ bool grabInput(ConvertContext& ctx, std::vector<ConvertLoadedFont>* fonts, std::
         *error = grab_error;
         return false;
     }
+    ctx.input_path = name;  // the font's messages name the server font
     fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
     return true;
 }
