@@ -245,7 +245,9 @@ XvorlFontGridClassRec xvorlFontGridClassRec = {
     {
         /* border_highlight      */ XmInheritBorderHighlight,
         /* border_unhighlight    */ XmInheritBorderUnhighlight,
-        /* translations          */ XtInheritTranslations,
+        // No traversal translations of the primitive class: they would
+        // override the grid's own bindings of the arrow, Home and Return keys.
+        /* translations          */ nullptr,
         /* arm_and_activate      */ nullptr,
         /* syn_resources         */ nullptr,
         /* num_syn_resources     */ 0,

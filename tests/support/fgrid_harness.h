@@ -9,6 +9,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,15 @@ public:
     void focusOut();
 
     Time time() const { return time_; }
-    void setTime(Time t) { time_ = t; }
-    void advance(Time ms) { time_ += ms; }
+    void advance(Time ms) {
+        time_ += ms;
+        processTime() = std::max(processTime(), time_);
+    }
     Time step = 20;
 
 private:
     void send(XEvent& event, long mask);
+    static Time& processTime();
     Widget grid_;
     Display* dpy_;
     Window win_;

@@ -92,9 +92,19 @@ inline Time FGridSession::serverTime() {
 
 inline FGridInput::FGridInput(Widget grid)
     : grid_(grid), dpy_(XtDisplay(grid)), win_(XtWindow(grid)) {
-    // Start well in the past so that a run of events never overtakes the
-    // server's clock (selection ownership refuses future times).
-    time_ = FGridSession::shared()->serverTime() - 5000;
+    // Event times run forward through the whole process, starting well in
+    // the past: selection ownership refuses a time before the last change
+    // of owner and one ahead of the server's clock.
+    time_ = processTime();
+}
+
+inline Time& FGridInput::processTime() {
+    static Time time = 0;
+    if (time == 0) {
+        Time now = FGridSession::shared()->serverTime();
+        time = now > 601000 ? now - 600000 : 1000;
+    }
+    return time;
 }
 
 inline void FGridInput::cellCentre(long code, int* x, int* y) const {
@@ -133,6 +143,7 @@ inline void FGridInput::press(int x, int y, unsigned button, unsigned state) {
     e.xbutton.button = button;
     e.xbutton.same_screen = True;
     time_ += step;
+    processTime() = std::max(processTime(), time_);
     send(e, ButtonPressMask);
 }
 
@@ -147,6 +158,7 @@ inline void FGridInput::release(int x, int y, unsigned button, unsigned state) {
     e.xbutton.button = button;
     e.xbutton.same_screen = True;
     time_ += step;
+    processTime() = std::max(processTime(), time_);
     send(e, ButtonReleaseMask);
 }
 
@@ -160,6 +172,7 @@ inline void FGridInput::motion(int x, int y, unsigned state) {
     e.xmotion.state = state;
     e.xmotion.same_screen = True;
     time_ += step;
+    processTime() = std::max(processTime(), time_);
     send(e, PointerMotionMask | ButtonMotionMask | Button1MotionMask);
 }
 
@@ -185,6 +198,7 @@ inline void FGridInput::key(KeySym keysym, unsigned state) {
     e.xkey.keycode = XKeysymToKeycode(dpy_, keysym);
     e.xkey.same_screen = True;
     time_ += step;
+    processTime() = std::max(processTime(), time_);
     send(e, KeyPressMask);
 }
 
