@@ -4,6 +4,7 @@
 // real fonts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,29 @@ BdfFontPtr fontOf(std::initializer_list<BdfGlyph> glyphs, int bpp = 1,
 const std::vector<std::string> kL = {"#...", "#...", "#...", "####"};
 
 }  // namespace
+
+TEST(SharedTables, RoundedToSixDecimalsAndPixelRounding) {
+    auto rounded = [](double v) {
+        double r = std::round(v * 1e6) / 1e6;
+        return r == 0 ? 0.0 : r;
+    };
+    for (int d = 0; d < 360; ++d) {
+        double radians = d * M_PI / 180;
+        EXPECT_DOUBLE_EQ(BDF_COS_TABLE[d], rounded(std::cos(radians))) << d;
+        EXPECT_DOUBLE_EQ(BDF_SIN_TABLE[d], rounded(std::sin(radians))) << d;
+        if (d < 90) EXPECT_DOUBLE_EQ(BDF_TAN_TABLE[d], rounded(std::tan(radians))) << d;
+    }
+    EXPECT_EQ(BDF_COS_TABLE[0], 1.0);
+    EXPECT_EQ(BDF_TAN_TABLE[1], 0.017455);
+    EXPECT_EQ(BDF_TAN_TABLE[45], 1.0);
+    EXPECT_EQ(BDF_TAN_TABLE[89], 57.289962);
+    struct Case {
+        double v;
+        long r;
+    } cases[] = {{0.2, 1}, {1.0, 1}, {1.5, 2}, {0, 0},      {-0.4, 0},
+                 {-1.0, 0}, {-1.2, -1}, {-2.0, -1}, {-2.5, -2}};
+    for (const auto& c : cases) EXPECT_EQ(bdfRoundPixel(c.v), c.r) << c.v;
+}
 
 TEST(Translate, FontBoxFollowsTheGlyphs) {
     // Right edges passing the font box's right edge: it widens by the
