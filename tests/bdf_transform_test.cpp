@@ -48,7 +48,9 @@ TEST(SharedTables, RoundedToSixDecimalsAndPixelRounding) {
         double radians = d * M_PI / 180;
         EXPECT_DOUBLE_EQ(BDF_COS_TABLE[d], rounded(std::cos(radians))) << d;
         EXPECT_DOUBLE_EQ(BDF_SIN_TABLE[d], rounded(std::sin(radians))) << d;
-        if (d < 90) EXPECT_DOUBLE_EQ(BDF_TAN_TABLE[d], rounded(std::tan(radians))) << d;
+        if (d < 90) {
+            EXPECT_DOUBLE_EQ(BDF_TAN_TABLE[d], rounded(std::tan(radians))) << d;
+        }
     }
     EXPECT_EQ(BDF_COS_TABLE[0], 1.0);
     EXPECT_EQ(BDF_TAN_TABLE[1], 0.017455);
