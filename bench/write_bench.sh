@@ -69,32 +69,33 @@ if [ ! -s "$generated" ]; then
   }' >"$generated.tmp" && mv "$generated.tmp" "$generated"
 fi
 
-now_ns() { date +%s%N; }
-
-# Best of three wall times of a command, in milliseconds with one decimal.
-best_of_3() {
-  local best="" start end elapsed
-  for _ in 1 2 3; do
-    start=$(now_ns)
-    "$@" >/dev/null 2>&1 || { echo "write_bench: failed: $*" >&2; return 1; }
-    end=$(now_ns)
-    elapsed=$(( (end - start) / 1000 ))
-    if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-  done
-  awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }'
+# Wall time of one run of a command in microseconds, left in $elapsed
+# (measured with bash 5's clock variable, so no extra process is started).
+time_once() {
+  local start=${EPOCHREALTIME/[.,]/}
+  "$@" >/dev/null 2>&1 || { echo "write_bench: failed: $*" >&2; exit 1; }
+  local end=${EPOCHREALTIME/[.,]/}
+  elapsed=$((10#$end - 10#$start))
 }
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 status=0
 for font in "$unifont" "$generated"; do
-  ours=$(best_of_3 "$convert" -q "$font" "$out/out.bdf")
-  theirs=$(best_of_3 bdftopcf "$font" -o "$out/out.pcf")
-  verdict=$(awk -v a="$ours" -v b="$theirs" -v t="$target" \
-    'BEGIN { r = a / b; printf "%.2f %s", r, (r <= t ? "meets" : "MISSES") }')
-  ratio=${verdict% *}
-  printf '%-22s quorvin-convert FONT out.bdf %8s ms   bdftopcf %8s ms   ratio %s (target <= %s: %s)\n' \
-    "$(basename "$font")" "$ours" "$theirs" "$ratio" "$target" "${verdict#* }"
-  case "$verdict" in *MISSES) status=1 ;; esac
+  # Best of three each; the two commands take turns so that both see the
+  # same machine load.
+  ours="" theirs=""
+  for _ in 1 2 3; do
+    time_once "$convert" -q "$font" "$out/out.bdf"
+    if [ -z "$ours" ] || [ "$elapsed" -lt "$ours" ]; then ours=$elapsed; fi
+    time_once bdftopcf "$font" -o "$out/out.pcf"
+    if [ -z "$theirs" ] || [ "$elapsed" -lt "$theirs" ]; then theirs=$elapsed; fi
+  done
+  awk -v name="$(basename "$font")" -v a="$ours" -v b="$theirs" -v t="$target" 'BEGIN {
+    r = a / b
+    printf "%-22s quorvin-convert FONT out.bdf %8.1f ms   bdftopcf %8.1f ms   ratio %.2f (target <= %s: %s)\n",
+      name, a / 1000, b / 1000, r, t, (r <= t ? "meets" : "MISSES")
+    exit (r <= t ? 0 : 1)
+  }' || status=1
 done
 exit $status

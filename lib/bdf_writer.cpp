@@ -305,9 +305,24 @@ void bdfCropGlyph(const BdfFont* font, BdfGlyph* glyph) {
     // Rows move up and left, so the crop is built in place: every byte is
     // written at or before the position it is read from, and each row's
     // bytes are read before they can be overwritten.
-    for (uint32_t y = 0; y < box.height; ++y)
-        shiftRow(bitmap + static_cast<size_t>(y + min_y) * row_bytes, row_bytes, min_x, box.width,
-                 bpp, bitmap + static_cast<size_t>(y) * new_row_bytes);
+    const uint32_t bit = min_x * bpp;
+    const uint32_t byte = bit / 8;
+    const uint32_t shift = bit % 8;
+    const uint8_t new_mask = lastByteMask(box.width, bpp);
+    for (uint32_t y = 0; y < box.height; ++y) {
+        const uint8_t* src = bitmap + static_cast<size_t>(y + min_y) * row_bytes + byte;
+        uint8_t* dst = bitmap + static_cast<size_t>(y) * new_row_bytes;
+        if (shift == 0) {
+            for (uint32_t j = 0; j < new_row_bytes; ++j) dst[j] = src[j];
+        } else {
+            for (uint32_t j = 0; j < new_row_bytes; ++j) {
+                const uint32_t hi = src[j];
+                const uint32_t lo = byte + j + 1 < row_bytes ? src[j + 1] : 0;
+                dst[j] = static_cast<uint8_t>((hi << shift) | (lo >> (8 - shift)));
+            }
+        }
+        dst[new_row_bytes - 1] &= new_mask;
+    }
     glyph->bitmap.resize(static_cast<size_t>(new_row_bytes) * box.height);
     glyph->bbx = box;
 }

@@ -305,7 +305,10 @@ int run(int argc, char** argv) {
     try {
         std::string input_name = ctx.input_path == "-" ? std::string("standard input")
                                                       : ctx.input_path;
-        std::vector<ConvertLoadedFont> fonts;
+        // The fonts live until the process ends: freeing tens of thousands
+        // of glyphs one by one right before exit would only cost time.
+        static auto* kept = new std::vector<ConvertLoadedFont>();
+        std::vector<ConvertLoadedFont>& fonts = *kept;
         std::string error;
         if (ctx.input_override) {
             if (!ctx.input_override(ctx, &fonts, &error)) throw Failure(error);
