@@ -41,14 +41,25 @@ if [ ! -s "$generated" ]; then
 fi
 
 # --- what reads our side -----------------------------------------------------
-# The converter's summary once it prints one, otherwise the reader alone.
-ours=("$read_font")
-ours_name="bdfLoadFont (bench/read_font)"
+# The targets are for the converter's summary; the reader alone is measured
+# beside it (and stands in for the converter until that prints a summary).
+sides=("reader")
 if [ -x "$converter" ] && summary=$("$converter" -q "$generated" 2>/dev/null) &&
    [ -n "$summary" ]; then
-  ours=("$converter" -q)
-  ours_name="quorvin-convert FONT"
+  sides=("convert" "reader")
 fi
+side_command() {
+  case $1 in
+    convert) echo "$converter -q" ;;
+    reader) echo "$read_font" ;;
+  esac
+}
+side_label() {
+  case $1 in
+    convert) echo "quorvin-convert FONT" ;;
+    reader) echo "bdfLoadFont alone" ;;
+  esac
+}
 
 # best_of CMD...: prints "SECONDS KILOBYTES" (best wall time, smallest peak).
 best_of() {
@@ -81,21 +92,27 @@ check_counts() {
 }
 
 status=0
-echo "our side: $ours_name; best of $runs runs"
-printf '%-22s %8s %12s %12s %10s %10s %8s %8s  %s\n' font glyphs "ours s" "FreeType s" "ours KB" \
-  "FT KB" time mem verdict
+echo "best of $runs runs; time and memory ratios are ours / FreeType's"
+printf '%-20s %-21s %7s %10s %10s %9s %9s %6s %6s  %s\n' font "our side" glyphs "ours s" \
+  "FT s" "ours KB" "FT KB" time mem verdict
 for font in "$unifont" "$generated"; do
   glyphs=$(check_counts "$font") || { status=1; continue; }
-  read -r our_time our_mem < <(best_of "${ours[@]}" "$font")
   read -r ft_time ft_mem < <(best_of "$ft_load" "$font")
-  time_ratio=$(awk -v a="$our_time" -v b="$ft_time" 'BEGIN { printf "%.3f", a / b }')
-  mem_ratio=$(awk -v a="$our_mem" -v b="$ft_mem" 'BEGIN { printf "%.3f", a / b }')
-  verdict="meets targets"
-  if awk -v t="$time_ratio" -v m="$mem_ratio" 'BEGIN { exit !(t > 0.5 || m > 1.0) }'; then
-    verdict="MISSES (time <= 0.5, memory <= 1.0)"
-    status=1
-  fi
-  printf '%-22s %8s %12s %12s %10s %10s %8s %8s  %s\n' "$(basename "$font")" "$glyphs" \
-    "$our_time" "$ft_time" "$our_mem" "$ft_mem" "$time_ratio" "$mem_ratio" "$verdict"
+  for side in "${sides[@]}"; do
+    read -r -a command <<< "$(side_command "$side")"
+    read -r our_time our_mem < <(best_of "${command[@]}" "$font")
+    time_ratio=$(awk -v a="$our_time" -v b="$ft_time" 'BEGIN { printf "%.3f", a / b }')
+    mem_ratio=$(awk -v a="$our_mem" -v b="$ft_mem" 'BEGIN { printf "%.3f", a / b }')
+    verdict="meets targets (time <= 0.5, memory <= 1.0)"
+    if awk -v t="$time_ratio" -v m="$mem_ratio" 'BEGIN { exit !(t > 0.5 || m > 1.0) }'; then
+      verdict="MISSES targets (time <= 0.5, memory <= 1.0)"
+      # The targets hold for what users run: the converter when it can
+      # summarise, else the reader standing in for it.
+      if [ "$side" = "${sides[0]}" ]; then status=1; fi
+    fi
+    printf '%-20s %-21s %7s %10s %10s %9s %9s %6s %6s  %s\n' "$(basename "$font")" \
+      "$(side_label "$side")" "$glyphs" "$our_time" "$ft_time" "$our_mem" "$ft_mem" \
+      "$time_ratio" "$mem_ratio" "$verdict"
+  done
 done
 exit $status
