@@ -97,7 +97,6 @@ private:
     int32_t design_size_ = 0;
     int32_t hppp_ = 0;
     int32_t vppp_ = 0;
-    bool have_sizes_ = false;
     std::string title_;
     // Encoded code -> index in font_->glyphs while loading (unsorted).
     std::unordered_map<int32_t, size_t> encoded_index_;
@@ -138,8 +137,6 @@ private:
         vppp_ = r_.s32be();
         if (!r_.ok())
             bdfAppendMessageF(font_.get(), "The %s file ends inside its preamble.", formatName());
-        else
-            have_sizes_ = true;
     }
 
     // One comment line per text: line breaks and NULs inside become spaces.
@@ -584,7 +581,6 @@ private:
             note("The GF file ends inside its postamble.");
             return;
         }
-        have_sizes_ = true;
         const int32_t point_size = design_size_ / (1 << 20);
         const uint32_t resolution_x = resolution(hppp_);
         for (;;) {
