@@ -184,11 +184,9 @@ void notify(BdfCallback callback, void* client_data, int32_t reason, int32_t cur
 void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint32_t bpp) {
     const uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
     const size_t eol = out.eolLength();
-    const size_t rows = row_bytes ? g.bbx.height : (g.bbx.height ? 1 : 0);
-    // Keywords and numbers of the eight fixed lines, then the rows.
-    const size_t room = g.name.size() + 80 + 9 * kNumberRoom + 9 * eol +
-                        rows * (2 * static_cast<size_t>(row_bytes) + eol);
-    char* p = out.claim(room);
+    // The keywords and numbers of the seven fixed lines; rows are claimed
+    // one by one below, so a box can never size the buffer.
+    char* p = out.claim(g.name.size() + 80 + 9 * kNumberRoom + 8 * eol);
 
     p = putLiteral(p, "STARTCHAR ");
     if (!g.name.empty()) {
@@ -210,14 +208,16 @@ void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint
     p = putNumber(p, g.bbx.y_offset);
     p = putLiteral(out.putEol(p), "BITMAP");
     p = out.putEol(p);
+    if (row_bytes == 0 && g.bbx.height != 0) p = out.putEol(p);
+    out.commit(p);
 
-    if (row_bytes == 0) {
-        if (g.bbx.height != 0) p = out.putEol(p);
-    } else {
+    if (row_bytes != 0) {
         // Exactly `height` rows; rows a short bitmap lacks are written as 0.
         const uint8_t* data = g.bitmap.data();
         const uint32_t complete_rows = availableRows(g, row_bytes);
+        const size_t line = 2 * static_cast<size_t>(row_bytes) + eol;
         for (uint32_t r = 0; r < g.bbx.height; ++r) {
+            p = out.claim(line);
             if (r < complete_rows) {
                 const uint8_t* row = data + static_cast<size_t>(r) * row_bytes;
                 for (uint32_t j = 0; j < row_bytes; ++j, p += 2) std::memcpy(p, kHex.pair[row[j]], 2);
@@ -226,9 +226,10 @@ void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint
                 for (uint32_t j = 0; j < row_bytes; ++j, p += 2)
                     std::memcpy(p, kHex.pair[offset + j < g.bitmap.size() ? data[offset + j] : 0], 2);
             }
-            p = out.putEol(p);
+            out.commit(out.putEol(p));
         }
     }
+    p = out.claim(8 + eol);
     p = putLiteral(p, "ENDCHAR");
     out.commit(out.putEol(p));
 }
