@@ -430,3 +430,19 @@ TEST(BdfRoundTrip, CharacterCellFontReadsBackAsCells) {
         EXPECT_EQ(glyphInk(again->glyphs[i]), ink[i]);
     }
 }
+
+TEST(BdfWriter, FontBoxTooLargeForACellIsNotPadded) {
+    // Padding would need a 2 MB cell per glyph: the glyphs are cropped instead.
+    BdfFont font = smallFont();
+    font.spacing = BDF_SPACING_CHARCELL;
+    font.monowidth = 4000;
+    font.bbx = {4000, 4000, 0, -1000, 3000, 1000};
+    BdfGlyph g = makeArtGlyph(65, {"..", ".#"}, 0, 0);
+    g.bbx.height = 4000;  // a box the bitmap does not fill: read as far as it goes
+    bdfUpdateBBXDerived(&g.bbx);
+    font.glyphs = {g};
+    std::string text = save(&font);
+    EXPECT_LT(text.size(), 1000u);
+    EXPECT_EQ(lineOf(text, "char65", "BBX"), "BBX 1 1 1 3998");
+    EXPECT_EQ(bitmapLines(text, "char65"), (std::vector<std::string>{"80"}));
+}
