@@ -27,7 +27,6 @@ int main(int argc, char** argv) {
         ++loaded;
     }
     std::printf("%ld\n", loaded);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+    // No teardown: the process ends here (read_font does the same).
     return 0;
 }

@@ -22,5 +22,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%u\n", font->glyphs_used() + font->unencoded_used());
+    // Like the converter, leave the font to the end of the process instead
+    // of freeing its glyphs one by one (ft_load skips FreeType's teardown).
+    font.release();
     return 0;
 }

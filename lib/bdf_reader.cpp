@@ -57,10 +57,16 @@ inline char* nextField(char* p) {
     return p;
 }
 
-// The rest of the line after its first word, with runs of blanks reduced
-// to one blank and no blanks at either end.  Compacts the line in place.
-std::string_view restOfLine(char* line) {
-    char* p = nextField(line);
+// The first field after a keyword that the line was found to start with:
+// the rest of the keyword's word is skipped, then the blanks.
+template <size_t N>
+inline char* afterKeyword(char* line, const char (&)[N]) {
+    return nextField(line + (N - 1));
+}
+
+// The text from `p` on, with runs of blanks reduced to one blank and no
+// blanks at either end.  Compacts the line in place.
+std::string_view restFrom(char* p) {
     char* start = p;
     // Most names are one word: then the text is already in place.
     while (*p && !isBlank(*p)) ++p;
@@ -125,7 +131,8 @@ constexpr std::array<uint8_t, 256> kDigit = makeDigitTable();
 
 enum class Prefix { kHexOnly, kHexOrUnicode };
 
-[[gnu::always_inline]] inline int64_t parseWide(const char* p, Prefix prefixes) {
+[[gnu::always_inline]] inline int64_t parseWide(const char* p, Prefix prefixes,
+                                                const char** end = nullptr) {
     const bool negative = *p == '-';
     p += negative;
     unsigned base = 10;
@@ -141,6 +148,7 @@ enum class Prefix { kHexOnly, kHexOrUnicode };
     int64_t value = 0;
     for (unsigned d; (d = kDigit[static_cast<unsigned char>(*p)]) < base; ++p)
         if (value < kSaturation) value = value * base + d;
+    if (end) *end = p;
     return negative ? -value : value;
 }
 
@@ -235,6 +243,18 @@ inline int64_t readField(ReadState& st, const char* field, int64_t min, int64_t 
     if (value >= min && value <= max) [[likely]]
         return value;
     return reportOutOfRange(st, field, value, min, max, keyword, line_number);
+}
+
+// readField at `field`, which then moves on to the next field.
+inline int64_t readNextField(ReadState& st, char*& field, int64_t min, int64_t max,
+                             Prefix prefixes, const char* keyword, long line_number) {
+    const char* end;
+    int64_t value = parseWide(field, prefixes, &end);
+    char* start = field;
+    field = nextField(const_cast<char*>(end));
+    if (value >= min && value <= max) [[likely]]
+        return value;
+    return reportOutOfRange(st, start, value, min, max, keyword, line_number);
 }
 
 inline uint16_t computeSwidth(ReadState& st, uint16_t dwidth) {
@@ -441,7 +461,8 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
     BdfFont* font = st.font.get();
 
     if (startsWith(line, length, "STARTPROPERTIES")) {
-        int64_t count = readField(st, nextField(line), 0, UINT32_MAX, Prefix::kHexOrUnicode,
+        int64_t count = readField(st, afterKeyword(line, "STARTPROPERTIES"), 0, UINT32_MAX,
+                                  Prefix::kHexOrUnicode,
                                   "STARTPROPERTIES", line_number);
         font->props.reserve(static_cast<size_t>(std::min<int64_t>(count, kMaxReservedProperties)));
         self->function = propertiesHandler;
@@ -453,7 +474,7 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
         return kContinue;
     }
     if (startsWith(line, length, "FONT")) {
-        std::string_view name = restOfLine(line);
+        std::string_view name = restFrom(afterKeyword(line, "FONT"));
         font->name.assign(name);
         font->spacing = spacingFromName(name, font->spacing);
         st.have_font_line = true;
@@ -533,7 +554,7 @@ void refuseGlyph(ReadState& st) {
 
 int readEncoding(ReadState& st, char* line, long line_number) {
     BdfFont* font = st.font.get();
-    const char* field = nextField(line);
+    const char* field = afterKeyword(line, "ENCODING");
     int64_t wide = parseWide(field, Prefix::kHexOrUnicode);
     long code = static_cast<long>(wide);
     if (wide >= 0 && wide <= BDF_MAX_CODE && st.seen.test(static_cast<size_t>(wide))) {
@@ -585,16 +606,14 @@ void readBBX(ReadState& st, char* line, long line_number) {
     // Width and height may not be negative; too large ones refuse the
     // glyph below.
     constexpr int64_t kNoLimit = INT64_MAX;
-    char* f = nextField(line);
-    int64_t width = readField(st, f, 0, kNoLimit, Prefix::kHexOnly, "BBX", line_number);
-    f = nextField(f);
-    int64_t height = readField(st, f, 0, kNoLimit, Prefix::kHexOnly, "BBX", line_number);
-    f = nextField(f);
+    char* f = afterKeyword(line, "BBX");
+    const Prefix hex = Prefix::kHexOnly;
+    int64_t width = readNextField(st, f, 0, kNoLimit, hex, "BBX", line_number);
+    int64_t height = readNextField(st, f, 0, kNoLimit, hex, "BBX", line_number);
     g.bbx.x_offset =
-        static_cast<int16_t>(readField(st, f, INT16_MIN, INT16_MAX, Prefix::kHexOnly, "BBX", line_number));
-    f = nextField(f);
+        static_cast<int16_t>(readNextField(st, f, INT16_MIN, INT16_MAX, hex, "BBX", line_number));
     g.bbx.y_offset =
-        static_cast<int16_t>(readField(st, f, INT16_MIN, INT16_MAX, Prefix::kHexOnly, "BBX", line_number));
+        static_cast<int16_t>(readNextField(st, f, INT16_MIN, INT16_MAX, hex, "BBX", line_number));
 
     const bool fits = width <= UINT16_MAX && height <= UINT16_MAX &&
                       uint64_t(height) * bdfRowBytes(static_cast<uint32_t>(width), font->bpp) <=
@@ -708,7 +727,8 @@ void sortGlyphs(ReadState& st) {
 int readChars(ReadState& st, char* line, long line_number) {
     BdfFont* font = st.font.get();
     st.announced = static_cast<uint32_t>(
-        readField(st, nextField(line), 0, UINT32_MAX, Prefix::kHexOrUnicode, "CHARS", line_number));
+        readField(st, afterKeyword(line, "CHARS"), 0, UINT32_MAX, Prefix::kHexOrUnicode, "CHARS",
+                  line_number));
     st.slots = st.announced == 0 ? kGlyphSlotStep : st.announced;
     font->glyphs.reserve(std::min(st.slots, kMaxReservedGlyphs));
     st.have_chars = true;
@@ -774,7 +794,7 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
             if (!st.have_chars) return missingLine(st, line_number, "CHARS");
             if (startsWith(line, length, "STARTCHAR")) {
                 if (st.have_encoding) endUnfinishedGlyph(st, line_number);
-                st.pending_name.assign(restOfLine(line));
+                st.pending_name.assign(restFrom(afterKeyword(line, "STARTCHAR")));
                 st.have_startchar = true;
                 return kContinue;
             }
@@ -783,7 +803,8 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
             if (!st.have_bitmap && startsWith(line, length, "SWIDTH")) {
                 if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
                 st.glyph->swidth = static_cast<uint16_t>(readField(
-                    st, nextField(line), 0, UINT16_MAX, Prefix::kHexOrUnicode, "SWIDTH", line_number));
+                    st, afterKeyword(line, "SWIDTH"), 0, UINT16_MAX, Prefix::kHexOrUnicode, "SWIDTH",
+                    line_number));
                 st.have_swidth = true;
                 return kContinue;
             }
@@ -795,7 +816,8 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
                 if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
                 BdfGlyph& g = *st.glyph;
                 g.dwidth = static_cast<uint16_t>(readField(
-                    st, nextField(line), 0, UINT16_MAX, Prefix::kHexOrUnicode, "DWIDTH", line_number));
+                    st, afterKeyword(line, "DWIDTH"), 0, UINT16_MAX, Prefix::kHexOrUnicode, "DWIDTH",
+                    line_number));
                 if (!st.have_swidth) {
                     bdfAppendMessageF(st.font.get(),
                                       "SWIDTH field missing at line %ld.  Set automatically.",
