@@ -135,14 +135,14 @@ TEST_F(FGridSelect, DoubleClicksActivateOnlyOnTheSameCell) {
     EXPECT_EQ(rec.of("activate")[0].start, 0x42);
     EXPECT_EQ(rec.of("activate")[0].first_glyph, 0x42);
     rec.clear();
-    in.advance(2000);
+    in.advance(600);
     in.clickCell(0x43);
     in.clickCell(0x44);  // quick, but another cell
     EXPECT_EQ(rec.of("start").size(), 2u);
     EXPECT_TRUE(rec.of("activate").empty());
     rec.clear();
     // Slow presses on one cell are two single clicks.
-    in.advance(2000);
+    in.advance(600);
     in.clickCell(0x44);
     EXPECT_EQ(rec.of("start").size(), 1u);
     EXPECT_TRUE(rec.of("activate").empty());
@@ -161,7 +161,7 @@ TEST_F(FGridSelect, DoubleClickTimeIsTheLargerOfDisplayAndResource) {
     Arg a;
     XtSetArg(a, XvorlNmultiClickTime, 100);
     XtSetValues(w, &a, 1);
-    in.advance(2000);
+    in.advance(600);
     in.pressCell(0x31);
     in.advance(300);
     in.pressCell(0x31);
@@ -289,7 +289,7 @@ TEST_F(FGridSelect, ShiftClickAdjustsTheRange) {
     // On a single cell a shift-click starts a new selection.
     in.clickCell(0x30);
     rec.clear();
-    in.advance(2000);
+    in.advance(600);
     in.pressCell(0x33, 1, ShiftMask);
     EXPECT_EQ(selection(w).start, 0x33);
     EXPECT_EQ(rec.of("start").size(), 1u);
@@ -311,7 +311,7 @@ TEST_F(FGridSelect, ReturnCollapsesLongRangesAndActivates) {
     EXPECT_EQ(selection(w).end, 0x41);
     EXPECT_FALSE(selected(w, 0x42));
     // Two cells stay selected.
-    in.advance(2000);
+    in.advance(600);
     in.pressCell(0x41);
     in.cellCentre(0x42, &x, &y);
     in.motion(x, y);
@@ -326,14 +326,14 @@ TEST_F(FGridSelect, ReturnCollapsesLongRangesAndActivates) {
     rec.clear();
     in.key(XK_Return, ControlMask);
     EXPECT_TRUE(rec.of("end").empty());
-    in.advance(2000);
+    in.advance(600);
     in.clickCell(0x43);
     rec.clear();
     in.key(XK_Return, ControlMask);
     ASSERT_EQ(rec.of("end").size(), 1u);
     EXPECT_EQ(rec.of("end")[0].start, 0x43);
     EXPECT_EQ(rec.of("end")[0].num_glyphs, 1);
-    in.advance(2000);
+    in.advance(600);
     in.clickCell(0x50);
     rec.clear();
     in.key(XK_Return, ControlMask);
@@ -393,7 +393,7 @@ TEST_F(FGridSelect, SelectionStaysInsideTheCodesOnTheLastPage) {
     EXPECT_TRUE(rec.of("start").empty()) << "a press beyond 65535 rings the bell";
     EXPECT_EQ(selection(w).start, 65530);
     in.release(0, 0);
-    in.advance(2000);
+    in.advance(600);
     in.pressCell(65530);
     int x, y;
     in.cellCentre(65560, &x, &y);

@@ -24,8 +24,10 @@ public:
     XtAppContext app() const { return app_; }
 
     // A realized top-level shell holding a new grid with the given arguments
-    // (black on white); the grid takes `font` when not null.
-    Widget createGrid(BdfFont* font, std::vector<Arg> args = {}, const char* name = "grid");
+    // (black on white); the grid takes `font` when not null.  The shell
+    // follows the grid's size requests when `allow_shell_resize` is set.
+    Widget createGrid(BdfFont* font, std::vector<Arg> args = {}, const char* name = "grid",
+                      bool allow_shell_resize = true);
     // Destroys the grid's shell.
     void destroyGrid(Widget grid);
     // Handles events until the queue stays empty after a round trip.
@@ -39,8 +41,9 @@ private:
     Window clock_window_ = 0;
 };
 
-// Synthetic input for one grid.  Times start at the server's clock and
-// advance by `step` milliseconds per event unless given.
+// Synthetic input for one grid.  Event times follow the server's clock;
+// consecutive events lie at least `step` milliseconds apart, and advance()
+// puts a longer pause before the next event.
 class FGridInput {
 public:
     explicit FGridInput(Widget grid);
@@ -61,15 +64,14 @@ public:
     void focusOut();
 
     Time time() const { return time_; }
-    void advance(Time ms) {
-        time_ += ms;
-        processTime() = std::max(processTime(), time_);
-    }
-    Time step = 20;
+    void advance(Time ms) { time_ += ms; }
+    Time step = 5;
+    // The time of the latest synthetic event of the process.
+    static Time& processTime();
 
 private:
     void send(XEvent& event, long mask);
-    static Time& processTime();
+    Time nextTime();
     Widget grid_;
     Display* dpy_;
     Window win_;

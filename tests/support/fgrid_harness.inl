@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 #include "bdfio.h"
 #include "xvfb_server.h"
 
@@ -29,17 +31,23 @@ inline FGridSession* FGridSession::shared() {
     s->clock_window_ = XCreateSimpleWindow(s->dpy_, DefaultRootWindow(s->dpy_), 0, 0, 1, 1, 0,
                                            0, 0);
     XSelectInput(s->dpy_, s->clock_window_, PropertyChangeMask);
+    // Keep the pointer out of every grid: crossing events carry the
+    // server's real time, which would outrun the tests' own event clock.
+    Screen* screen = DefaultScreenOfDisplay(s->dpy_);
+    XWarpPointer(s->dpy_, None, RootWindowOfScreen(screen), 0, 0, 0, 0,
+                 WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1);
+    XSync(s->dpy_, False);
     session = std::move(s);
     return session.get();
 }
 
-inline Widget FGridSession::createGrid(BdfFont* font, std::vector<Arg> args, const char* name) {
+inline Widget FGridSession::createGrid(BdfFont* font, std::vector<Arg> args, const char* name,
+                                      bool allow_shell_resize) {
     Arg shell_args[2];
     XtSetArg(shell_args[0], XtNwaitForWm, False);
-    XtSetArg(shell_args[1], XmNmwmDecorations, 0);
+    XtSetArg(shell_args[1], XtNallowShellResize, allow_shell_resize);
     Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, dpy_,
-                                    shell_args, 1);
-    (void)shell_args[1];
+                                    shell_args, 2);
     Arg a;
     XtSetArg(a, XmNforeground, blackPixel(dpy_));
     args.push_back(a);
@@ -92,19 +100,29 @@ inline Time FGridSession::serverTime() {
 
 inline FGridInput::FGridInput(Widget grid)
     : grid_(grid), dpy_(XtDisplay(grid)), win_(XtWindow(grid)) {
-    // Event times run forward through the whole process, starting well in
-    // the past: selection ownership refuses a time before the last change
-    // of owner and one ahead of the server's clock.
     time_ = processTime();
 }
 
 inline Time& FGridInput::processTime() {
     static Time time = 0;
-    if (time == 0) {
-        Time now = FGridSession::shared()->serverTime();
-        time = now > 601000 ? now - 600000 : 1000;
-    }
     return time;
+}
+
+// The time for the next event: at least `time_`, after every earlier event
+// of the process, and never ahead of the server's clock (selection ownership
+// refuses a time before the last change of owner and one in the future), so
+// the clock is waited for when the requested spacing runs ahead of it.
+inline Time FGridInput::nextTime() {
+    Time t = std::max(time_, processTime() + 1);
+    Time now = FGridSession::shared()->serverTime();
+    t = std::max(t, now);
+    while (t > now) {
+        usleep(useconds_t((t - now) * 1000));
+        now = FGridSession::shared()->serverTime();
+    }
+    processTime() = t;
+    time_ = t + step;
+    return t;
 }
 
 inline void FGridInput::cellCentre(long code, int* x, int* y) const {
@@ -136,14 +154,12 @@ inline void FGridInput::press(int x, int y, unsigned button, unsigned state) {
     XEvent e = {};
     e.xbutton.type = ButtonPress;
     e.xbutton.root = DefaultRootWindow(dpy_);
-    e.xbutton.time = time_;
+    e.xbutton.time = nextTime();
     e.xbutton.x = x;
     e.xbutton.y = y;
     e.xbutton.state = state;
     e.xbutton.button = button;
     e.xbutton.same_screen = True;
-    time_ += step;
-    processTime() = std::max(processTime(), time_);
     send(e, ButtonPressMask);
 }
 
@@ -151,14 +167,12 @@ inline void FGridInput::release(int x, int y, unsigned button, unsigned state) {
     XEvent e = {};
     e.xbutton.type = ButtonRelease;
     e.xbutton.root = DefaultRootWindow(dpy_);
-    e.xbutton.time = time_;
+    e.xbutton.time = nextTime();
     e.xbutton.x = x;
     e.xbutton.y = y;
     e.xbutton.state = state | (Button1Mask << (button - 1));
     e.xbutton.button = button;
     e.xbutton.same_screen = True;
-    time_ += step;
-    processTime() = std::max(processTime(), time_);
     send(e, ButtonReleaseMask);
 }
 
@@ -166,13 +180,11 @@ inline void FGridInput::motion(int x, int y, unsigned state) {
     XEvent e = {};
     e.xmotion.type = MotionNotify;
     e.xmotion.root = DefaultRootWindow(dpy_);
-    e.xmotion.time = time_;
+    e.xmotion.time = nextTime();
     e.xmotion.x = x;
     e.xmotion.y = y;
     e.xmotion.state = state;
     e.xmotion.same_screen = True;
-    time_ += step;
-    processTime() = std::max(processTime(), time_);
     send(e, PointerMotionMask | ButtonMotionMask | Button1MotionMask);
 }
 
@@ -193,12 +205,10 @@ inline void FGridInput::key(KeySym keysym, unsigned state) {
     XEvent e = {};
     e.xkey.type = KeyPress;
     e.xkey.root = DefaultRootWindow(dpy_);
-    e.xkey.time = time_;
+    e.xkey.time = nextTime();
     e.xkey.state = state;
     e.xkey.keycode = XKeysymToKeycode(dpy_, keysym);
     e.xkey.same_screen = True;
-    time_ += step;
-    processTime() = std::max(processTime(), time_);
     send(e, KeyPressMask);
 }
 
