@@ -356,3 +356,18 @@ int bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options,
                  BdfCallback callback, void* client_data);
 int bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* options,
                        const char* generator);
+
+// ---------------------------------------------------------------------------
+// Configuration file options (bdf_options.cpp)
+
+// Handler of the lines bdfLoadOptions does not know: `fields` holds
+// `field_count` fields (the key first) followed by a null.  Returns non-zero
+// when it took the line.
+using BdfOptionCallback = int (*)(BdfOptions* options, char** fields, long field_count,
+                                  void* client_data);
+// Reads the library's keys of a configuration file into `options`; other
+// lines go to `callback`.  Warnings go to standard error.
+void bdfLoadOptions(std::FILE* file, BdfOptions* options, BdfOptionCallback callback,
+                    void* client_data);
+// Writes the library's keys; returns 1 when every write succeeded.
+int bdfSaveOptions(std::FILE* file, const BdfOptions* options);
