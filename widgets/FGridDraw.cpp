@@ -90,25 +90,37 @@ void forEachPixel(const BdfGlyph& g, uint32_t bpp, const GlyphPlacement& p, Visi
     uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
     if (row_bytes == 0) return;
     uint32_t rows = std::min<uint32_t>(g.bbx.height, uint32_t(g.bitmap.size() / row_bytes));
+    // The columns and rows inside the clip, once per glyph.
+    int j0 = std::max(0, p.clip_x0 - p.left);
+    int j1 = std::min<int>(g.bbx.width, p.clip_x1 - p.left);
+    int i0 = std::max(0, p.clip_y0 - p.top);
+    int i1 = std::min<int>(int(rows), p.clip_y1 - p.top);
+    if (j0 >= j1 || i0 >= i1) return;
     const uint8_t* bits = g.bitmap.data();
+    const uint32_t per_byte = 8 / bpp;
     const uint32_t mask = (1u << bpp) - 1;
-    for (uint32_t i = 0; i < rows; ++i) {
-        int py = p.top + int(i);
-        if (py < p.clip_y0) continue;
-        if (py >= p.clip_y1) break;
+    for (int i = i0; i < i1; ++i) {
         const uint8_t* row = bits + size_t(i) * row_bytes;
-        for (uint32_t byte = 0; byte < row_bytes; ++byte) {
-            uint8_t b = row[byte];
+        int py = p.top + i;
+        uint32_t first_byte = uint32_t(j0) / per_byte, last_byte = uint32_t(j1 - 1) / per_byte;
+        for (uint32_t byte = first_byte; byte <= last_byte; ++byte) {
+            uint32_t b = row[byte];
             if (b == 0) continue;
-            uint32_t per_byte = 8 / bpp;
+            int base = int(byte * per_byte);
+            if (bpp == 1) {
+                // Set bits from the most significant one down.
+                while (b) {
+                    int k = __builtin_clz(b) - 24;
+                    b &= ~(0x80u >> k);
+                    int j = base + k;
+                    if (j >= j0 && j < j1) visit(p.left + j, py, 1u);
+                }
+                continue;
+            }
             for (uint32_t k = 0; k < per_byte; ++k) {
-                uint32_t j = byte * per_byte + k;
-                if (j >= g.bbx.width) break;
                 uint32_t v = (b >> (8 - bpp * (k + 1))) & mask;
-                if (!v) continue;
-                int px = p.left + int(j);
-                if (px < p.clip_x0 || px >= p.clip_x1) continue;
-                visit(px, py, v);
+                int j = base + int(k);
+                if (v && j >= j0 && j < j1) visit(p.left + j, py, v);
             }
         }
     }
@@ -188,65 +200,138 @@ void labelText(XvorlFontGridWidget fw, long code, char* text, size_t size) {
         std::snprintf(text, size, "%lX", code);
 }
 
-void drawLabel(XvorlFontGridWidget fw, long code, int x, int y, bool has_glyph) {
-    Widget w = reinterpret_cast<Widget>(fw);
-    Display* dpy = XtDisplay(w);
-    Window win = XtWindow(w);
-    int cw = fw->fgrid.cell_width, lh = fw->fgrid.label_height;
-    GC gc = fw->fgrid.gc;
-    XDrawRectangle(dpy, win, gc, x + 1, y + 1, unsigned(cw - 2), unsigned(lh - 2));
-    XClearArea(dpy, win, x + 2, y + 2, unsigned(cw - 3), unsigned(lh - 3), False);
-    char text[32];
-    labelText(fw, code, text, sizeof text);
-    int len = int(std::strlen(text));
-    int direction, ascent, descent;
-    XCharStruct overall;
-    XTextExtents(fw->fgrid.label_font, text, len, &direction, &ascent, &descent, &overall);
-    int tx = x + cw / 2 - overall.width / 2;
-    int ty = y + lh / 2 - (overall.ascent + overall.descent) / 2 + overall.ascent;
-    GC text_gc = gc;
-    if (!fw->fgrid.unencoded && code <= BDF_MAX_CODE &&
-        bdfGlyphModified(fw->fgrid.font, code, false)) {
-        XFillRectangle(dpy, win, gc, x + 3, y + 3, unsigned(cw - 5), unsigned(lh - 5));
-        text_gc = fw->fgrid.igc;
-    } else if (has_glyph) {
-        XDrawRectangle(dpy, win, gc, x + 2, y + 2, unsigned(cw - 4), unsigned(lh - 4));
+// The requests of one draw of a range of cells, gathered so that the many
+// rectangles and fills of a page go to the server in a few requests.  Cells
+// never overlap, so drawing kind by kind (clears, outlines, fills, texts,
+// glyph pixels, crosses) gives the same picture as drawing cell by cell.
+struct CellBatch {
+    std::vector<XRectangle> clears;    // background
+    std::vector<XRectangle> outlines;  // drawing GC, outlines
+    std::vector<XRectangle> fills;     // drawing GC, filled
+    std::vector<XSegment> crosses;     // drawing GC
+    struct Text {
+        short x, y;
+        short width;
+        bool inverse;
+        char text[12];
+    };
+    std::vector<Text> texts;
+    struct Ink {
+        const BdfGlyph* glyph;
+        int x, y;
+        bool selected;
+    };
+    std::vector<Ink> inks;
+    void clear() {
+        clears.clear();
+        outlines.clear();
+        fills.clear();
+        crosses.clear();
+        texts.clear();
+        inks.clear();
     }
-    XDrawString(dpy, win, text_gc, tx, ty, text, len);
+};
+
+XRectangle rect(int x, int y, int w, int h) {
+    return {short(x), short(y), (unsigned short)std::max(w, 0), (unsigned short)std::max(h, 0)};
 }
 
-void drawGlyphArea(XvorlFontGridWidget fw, long code, int x, int y, const BdfGlyph* glyph) {
+void addLabel(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, int y, bool has_glyph) {
+    int cw = fw->fgrid.cell_width, lh = fw->fgrid.label_height;
+    batch.outlines.push_back(rect(x + 1, y + 1, cw - 2, lh - 2));
+    batch.clears.push_back(rect(x + 2, y + 2, cw - 3, lh - 3));
+    CellBatch::Text t;
+    labelText(fw, code, t.text, sizeof t.text);
+    int len = int(std::strlen(t.text));
+    int direction, ascent, descent;
+    XCharStruct overall;
+    XTextExtents(fw->fgrid.label_font, t.text, len, &direction, &ascent, &descent, &overall);
+    t.x = short(x + cw / 2 - overall.width / 2);
+    t.width = short(overall.width);
+    t.y = short(y + lh / 2 - (overall.ascent + overall.descent) / 2 + overall.ascent);
+    t.inverse = false;
+    if (!fw->fgrid.unencoded && code <= BDF_MAX_CODE &&
+        bdfGlyphModified(fw->fgrid.font, code, false)) {
+        batch.fills.push_back(rect(x + 3, y + 3, cw - 5, lh - 5));
+        t.inverse = true;
+    } else if (has_glyph) {
+        batch.outlines.push_back(rect(x + 2, y + 2, cw - 4, lh - 4));
+    }
+    batch.texts.push_back(t);
+}
+
+void addGlyphArea(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, int y,
+                  const BdfGlyph* glyph) {
+    int cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
+    int ax = x + 1, ay = y + lh + 1, aw = cw - 2, ah = ch - lh - 2;
+    bool selected = code <= BDF_MAX_CODE && fgridBit(fgridViewBits(fw), code);
+    if (selected) {
+        batch.fills.push_back(rect(x + 2, y + lh + 2, cw - 3, ch - lh - 3));
+    } else {
+        batch.clears.push_back(rect(ax, ay, aw, ah));
+        if (code > BDF_MAX_CODE) {
+            short x1 = short(ax + aw - 1), y1 = short(ay + ah - 1);
+            batch.crosses.push_back({short(ax), short(ay), x1, y1});
+            batch.crosses.push_back({x1, short(ay), short(ax), y1});
+        }
+    }
+    if (code <= BDF_MAX_CODE && glyph) batch.inks.push_back({glyph, x, y, selected});
+}
+
+void flushBatch(XvorlFontGridWidget fw, CellBatch& batch) {
     Widget w = reinterpret_cast<Widget>(fw);
     Display* dpy = XtDisplay(w);
     Window win = XtWindow(w);
-    int cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
-    int ax = x + 1, ay = y + lh + 1;
-    unsigned aw = unsigned(cw - 2), ah = unsigned(ch - lh - 2);
-    bool selected = code <= BDF_MAX_CODE && fgridBit(fgridViewBits(fw), code);
-    if (code <= BDF_MAX_CODE && glyph) {
-        GlyphPlacement p = placeGlyph(fw, *glyph, x, y);
-        if (selected) {
-            XFillRectangle(dpy, win, fw->fgrid.gc, x + 2, y + lh + 2, unsigned(cw - 3),
-                           unsigned(ch - lh - 3));
-            drawInk(fw, *glyph, p, fw->fgrid.igc);
+    if (!batch.clears.empty()) {
+        if (fw->core.background_pixmap != XtUnspecifiedPixmap) {
+            for (const XRectangle& r : batch.clears)
+                XClearArea(dpy, win, r.x, r.y, r.width, r.height, False);
         } else {
-            XClearArea(dpy, win, ax, ay, aw, ah, False);
-            if (fw->fgrid.font->bpp == 1)
-                drawInk(fw, *glyph, p, fw->fgrid.gc);
-            else
-                drawLevels(fw, *glyph, p);
-        }
-    } else if (selected) {
-        XFillRectangle(dpy, win, fw->fgrid.gc, x + 2, y + lh + 2, unsigned(cw - 3),
-                       unsigned(ch - lh - 3));
-    } else {
-        XClearArea(dpy, win, ax, ay, aw, ah, False);
-        if (code > BDF_MAX_CODE) {
-            int x1 = ax + int(aw) - 1, y1 = ay + int(ah) - 1;
-            XDrawLine(dpy, win, fw->fgrid.gc, ax, ay, x1, y1);
-            XDrawLine(dpy, win, fw->fgrid.gc, x1, ay, ax, y1);
+            XFillRectangles(dpy, win, fw->fgrid.igc, batch.clears.data(),
+                            int(batch.clears.size()));
         }
     }
+    // An outline of w x h (as XDrawRectangle draws it: w + 1 by h + 1
+    // pixels) is four one-pixel fills, which the server draws faster than
+    // thin lines; they go out with the other fills.
+    for (const XRectangle& r : batch.outlines) {
+        unsigned short w1 = (unsigned short)(r.width + 1), h1 = (unsigned short)(r.height + 1);
+        batch.fills.push_back({r.x, r.y, w1, 1});
+        batch.fills.push_back({r.x, short(r.y + r.height), w1, 1});
+        batch.fills.push_back({r.x, r.y, 1, h1});
+        batch.fills.push_back({short(r.x + r.width), r.y, 1, h1});
+    }
+    if (!batch.fills.empty())
+        XFillRectangles(dpy, win, fw->fgrid.gc, batch.fills.data(), int(batch.fills.size()));
+    // Labels of one row in one colour go out as one text request.
+    static std::vector<XTextItem> items;
+    for (size_t first = 0; first < batch.texts.size();) {
+        const CellBatch::Text& head = batch.texts[first];
+        items.clear();
+        int pen = head.x;
+        size_t next = first;
+        for (; next < batch.texts.size(); ++next) {
+            CellBatch::Text& t = batch.texts[next];
+            if (t.y != head.y || t.inverse != head.inverse || t.x < pen) break;
+            items.push_back({t.text, int(std::strlen(t.text)), t.x - pen, None});
+            pen = t.x + t.width;
+        }
+        XDrawText(dpy, win, head.inverse ? fw->fgrid.igc : fw->fgrid.gc, head.x, head.y,
+                  items.data(), int(items.size()));
+        first = next;
+    }
+    for (const CellBatch::Ink& ink : batch.inks) {
+        GlyphPlacement p = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
+        if (ink.selected)
+            drawInk(fw, *ink.glyph, p, fw->fgrid.igc);
+        else if (fw->fgrid.font->bpp == 1)
+            drawInk(fw, *ink.glyph, p, fw->fgrid.gc);
+        else
+            drawLevels(fw, *ink.glyph, p);
+    }
+    if (!batch.crosses.empty())
+        XDrawSegments(dpy, win, fw->fgrid.gc, batch.crosses.data(), int(batch.crosses.size()));
+    batch.clear();
 }
 
 void drawGridLines(XvorlFontGridWidget fw) {
@@ -305,6 +390,9 @@ void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool gl
     a = std::max(a, page_first);
     b = std::min(b, page_last);
     if (a > b) return;
+    // One walk along the sorted glyphs, in step with the codes.
+    static CellBatch batch;
+    batch.clear();
     const std::vector<BdfGlyph>& array = fgridViewGlyphs(fw);
     size_t i = bdfLowerBound(array, a);
     for (long code = a; code <= b; ++code) {
@@ -314,10 +402,11 @@ void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool gl
                                                                                     : nullptr;
         int x, y;
         cellOrigin(fw, code, &x, &y);
-        if (labels) drawLabel(fw, code, x, y, glyph != nullptr);
-        if (glyphs) drawGlyphArea(fw, code, x, y, glyph);
+        if (labels) addLabel(fw, batch, code, x, y, glyph != nullptr);
+        if (glyphs) addGlyphArea(fw, batch, code, x, y, glyph);
         if (glyph) ++i;
     }
+    flushBatch(fw, batch);
 }
 
 void fgridDrawPage(XvorlFontGridWidget fw, bool labels, bool glyphs) {

@@ -1,0 +1,114 @@
+// Font grid paging benchmark: reads a BDF font (best of three), shows it in
+// an XvorlFontGrid on the display named by DISPLAY, then pages through every
+// page of the encoded view, each page drawn and finished with XSync (best of
+// three rounds).  Prints both times and their ratio; exits 1 when paging
+// takes more than twice as long as reading.
+#include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sys/resource.h>
+#include <cstdio>
+
+#include "FGridP.h"
+#include "bdf.h"
+
+namespace {
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+BdfFontPtr readFont(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return nullptr;
+    BdfOptions options = bdfDefaultOptions();
+    BdfFontPtr font = bdfLoadFont(file, &options, nullptr, nullptr);
+    std::fclose(file);
+    return font;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FONT.bdf\n", argv[0]);
+        return 2;
+    }
+    bdfInitLibrary();
+    double read_best = 1e30;
+    BdfFontPtr font;
+    for (int run = 0; run < 3; ++run) {
+        auto t0 = std::chrono::steady_clock::now();
+        BdfFontPtr f = readFont(argv[1]);
+        auto t1 = std::chrono::steady_clock::now();
+        if (!f) {
+            std::fprintf(stderr, "%s: cannot read the font\n", argv[1]);
+            return 2;
+        }
+        read_best = std::min(read_best, seconds(t1 - t0));
+        font = std::move(f);
+    }
+    size_t glyphs = font->glyphs.size();
+
+    XtToolkitInitialize();
+    XtAppContext app = XtCreateApplicationContext();
+    int xargc = 0;
+    Display* dpy = XtOpenDisplay(app, nullptr, "quorvin", "Quorvin", nullptr, 0, &xargc, nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "fgrid_paging: cannot open the display\n");
+        return 2;
+    }
+    Arg args[2];
+    XtSetArg(args[0], XtNwaitForWm, False);
+    XtSetArg(args[1], XtNallowShellResize, True);
+    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, dpy, args, 2);
+    XtSetArg(args[0], XvorlNbdfFont, font.release());
+    Widget grid = XtCreateManagedWidget("grid", xvorlFontGridWidgetClass, shell, args, 1);
+    XtRealizeWidget(shell);
+    XSync(dpy, False);
+    while (XtAppPending(app)) XtAppProcessEvent(app, XtIMAll);
+    XSync(dpy, False);
+
+    auto fw = reinterpret_cast<XvorlFontGridWidget>(grid);
+    long pages = fgridMaxPage(fw) + 1;
+    double paging_best = 1e30;
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    for (int round = 0; round < 3; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (long page = 0; page < pages; ++page) {
+            XvorlFontGridGotoPage(grid, page);
+            XSync(dpy, False);
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        paging_best = std::min(paging_best, seconds(t1 - t0));
+        // Events the drawing caused (none are expected) do not pile up.
+        while (XtAppPending(app)) XtAppProcessEvent(app, XtIMAll);
+    }
+    getrusage(RUSAGE_SELF, &after);
+    double client_cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                        (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
+                        (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                        (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+    // The floor under any paging: one round trip per page, nothing drawn.
+    double sync_best = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (long page = 0; page < pages; ++page) XSync(dpy, False);
+        sync_best = std::min(sync_best, seconds(std::chrono::steady_clock::now() - t0));
+    }
+    double ratio = paging_best / read_best;
+    std::printf("glyphs %zu, cells per page %d, pages %ld\n", glyphs, fw->fgrid.cells_per_page,
+                pages);
+    std::printf("client CPU for the three paging rounds %.3f s\n", client_cpu);
+    std::printf("round trips alone (one XSync a page, nothing drawn) %.3f s, %.2f x reading\n",
+                sync_best, sync_best / read_best);
+    std::printf("read %.3f s, paging %.3f s (%.2f ms a page), ratio %.2f (target <= 2): %s\n",
+                read_best, paging_best, 1000.0 * paging_best / double(pages), ratio,
+                ratio <= 2.0 ? "meets target" : "MISSES target");
+    XtDestroyWidget(shell);
+    XCloseDisplay(dpy);
+    return ratio <= 2.0 ? 0 : 1;
+}
