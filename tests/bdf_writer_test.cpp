@@ -418,8 +418,8 @@ TEST(BdfRoundTrip, CharacterCellFontReadsBackAsCells) {
                    makeArtGlyph(66, {"#####", "#####", "#####", "#####", "#####", "#####", "#####",
                                      "#####"},
                                 0, -2, 1, 5)};
-    std::vector<std::vector<std::string>> ink;
-    for (const auto& g : font.glyphs) ink.push_back(glyphInk(g));
+    std::vector<std::vector<int64_t>> ink;
+    for (const auto& g : font.glyphs) ink.push_back(artInk(g));
     BdfFontPtr again = readBack(save(&font));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->messages, "");
@@ -427,7 +427,7 @@ TEST(BdfRoundTrip, CharacterCellFontReadsBackAsCells) {
     EXPECT_EQ(again->monowidth, 5);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(again->glyphs[i].bbx, font.bbx);  // every glyph is a whole cell
-        EXPECT_EQ(glyphInk(again->glyphs[i]), ink[i]);
+        EXPECT_EQ(artInk(again->glyphs[i]), ink[i]);
     }
 }
 

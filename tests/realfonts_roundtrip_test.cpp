@@ -86,7 +86,7 @@ BdfFontPtr loadFile(const std::string& path) {
 // What FreeType shows for one character: advance and ink relative to the origin.
 struct FtGlyph {
     long advance = 0;
-    std::vector<std::string> ink;
+    std::vector<int64_t> ink;
     bool operator==(const FtGlyph&) const = default;
 };
 
@@ -125,9 +125,8 @@ std::string freetypeGlyphs(FT_Library lib, const std::string& path,
         for (unsigned y = 0; y < slot->bitmap.rows; ++y)
             for (unsigned x = 0; x < slot->bitmap.width; ++x)
                 if (int v = ftPixel(slot->bitmap, x, y))
-                    g.ink.push_back(std::to_string(slot->bitmap_left + int(x)) + "," +
-                                    std::to_string(slot->bitmap_top - 1 - int(y)) + "=" +
-                                    std::to_string(v));
+                    g.ink.push_back(
+                        artInkPoint(slot->bitmap_left + int(x), slot->bitmap_top - 1 - int(y), v));
         std::sort(g.ink.begin(), g.ink.end());
         (*glyphs)[code] = std::move(g);
     }
@@ -141,7 +140,7 @@ void expectSameGlyph(const BdfGlyph& a, const BdfGlyph& b, uint16_t bpp, bool ex
     EXPECT_EQ(a.encoding, b.encoding) << where;
     EXPECT_EQ(a.swidth, b.swidth) << where;
     EXPECT_EQ(a.dwidth, b.dwidth) << where;
-    EXPECT_EQ(glyphInk(a, bpp), glyphInk(b, bpp)) << where;
+    EXPECT_EQ(artInk(a, bpp), artInk(b, bpp)) << where;
     if (exact) {
         EXPECT_EQ(a.bbx, b.bbx) << where;
         EXPECT_EQ(a.bitmap, b.bitmap) << where;
@@ -181,8 +180,8 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
     ASSERT_TRUE(font) << original;
     ASSERT_GT(font->glyphs_used(), 0u);
     // The ink of every glyph as read, before the writer crops or pads it.
-    std::vector<std::vector<std::string>> ink_before;
-    for (const auto& g : font->glyphs) ink_before.push_back(glyphInk(g, font->bpp));
+    std::vector<std::vector<int64_t>> ink_before;
+    for (const auto& g : font->glyphs) ink_before.push_back(artInk(g, font->bpp));
 
     const std::string written = dir_ + "/written.bdf";
     std::string error;
@@ -226,7 +225,7 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
     for (size_t i = 0; i < font->glyphs.size(); ++i) {
         expectSameGlyph(font->glyphs[i], again->glyphs[i], font->bpp, !padded,
                         "glyph " + std::to_string(font->glyphs[i].encoding));
-        EXPECT_EQ(glyphInk(again->glyphs[i], font->bpp), ink_before[i])
+        EXPECT_EQ(artInk(again->glyphs[i], font->bpp), ink_before[i])
             << "glyph " << font->glyphs[i].encoding;
         if (HasFailure()) break;
     }

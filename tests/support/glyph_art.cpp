@@ -46,18 +46,15 @@ std::vector<std::string> glyphArt(const BdfGlyph& glyph, uint16_t bpp) {
     return rows;
 }
 
-std::vector<std::string> glyphInk(const BdfGlyph& glyph, uint16_t bpp) {
-    std::vector<std::string> ink;
+std::vector<int64_t> artInk(const BdfGlyph& glyph, uint16_t bpp) {
+    std::vector<int64_t> ink;
     uint32_t rb = bdfRowBytes(glyph.bbx.width, bpp);
     int top = glyph.bbx.height + glyph.bbx.y_offset;
     for (uint32_t y = 0; y < glyph.bbx.height; ++y) {
         if ((y + 1) * size_t(rb) > glyph.bitmap.size()) break;
-        for (uint32_t x = 0; x < glyph.bbx.width; ++x) {
-            int v = bdfGetPixel(glyph.bitmap.data(), rb, bpp, x, y);
-            if (v)
-                ink.push_back(std::to_string(glyph.bbx.x_offset + int(x)) + "," +
-                              std::to_string(top - 1 - int(y)) + "=" + std::to_string(v));
-        }
+        for (uint32_t x = 0; x < glyph.bbx.width; ++x)
+            if (int v = bdfGetPixel(glyph.bitmap.data(), rb, bpp, x, y))
+                ink.push_back(artInkPoint(glyph.bbx.x_offset + int(x), top - 1 - int(y), v));
     }
     std::sort(ink.begin(), ink.end());
     return ink;

@@ -11,6 +11,10 @@ BdfGlyph makeArtGlyph(int32_t encoding, const std::vector<std::string>& rows, in
                       int16_t y_offset, uint16_t bpp = 1, uint16_t dwidth = 0);
 // The glyph's pixels as rows of text (same alphabet; '#' for full ink).
 std::vector<std::string> glyphArt(const BdfGlyph& glyph, uint16_t bpp = 1);
-// The ink of a glyph as "x,y=value" placed relative to the origin (y up):
-// equal for two glyphs that look the same whatever their boxes.
-std::vector<std::string> glyphInk(const BdfGlyph& glyph, uint16_t bpp = 1);
+// The ink of a glyph as sorted points (x, y, value) relative to the origin
+// (y up), packed into one number each: equal for two glyphs that look the
+// same whatever their boxes.
+std::vector<int64_t> artInk(const BdfGlyph& glyph, uint16_t bpp = 1);
+inline int64_t artInkPoint(int x, int y, int value) {
+    return (int64_t(x + 32768) << 40) | (int64_t(y + 32768) << 16) | value;
+}
