@@ -195,10 +195,16 @@ struct ReadState {
     BdfGlyph* glyph = nullptr;
     bool glyph_unencoded = false;
 
-    // The last SWIDTH computed (point size and resolution do not change
-    // once glyphs are read; most glyphs of a font share a few widths).
-    int32_t swidth_for_dwidth = -1;
-    uint16_t swidth_cached = 0;
+    // SWIDTH by DWIDTH, computed once per width: point size and resolution
+    // do not change once glyphs are read, and a font has few widths.
+    static constexpr size_t kSwidthCacheSize = 64;
+    std::array<int32_t, kSwidthCacheSize> swidth_key = makeEmptyKeys();
+    std::array<uint16_t, kSwidthCacheSize> swidth_value{};
+    static constexpr std::array<int32_t, kSwidthCacheSize> makeEmptyKeys() {
+        std::array<int32_t, kSwidthCacheSize> keys{};
+        for (auto& k : keys) k = -1;
+        return keys;
+    }
 
     // Extremes over the glyph boxes read.
     bool box_read = false;
@@ -258,11 +264,12 @@ inline int64_t readNextField(ReadState& st, char*& field, int64_t min, int64_t m
 }
 
 inline uint16_t computeSwidth(ReadState& st, uint16_t dwidth) {
-    if (st.swidth_for_dwidth != dwidth) {
-        st.swidth_cached = bdfComputeSwidth(dwidth, st.font->point_size, st.font->resolution_x);
-        st.swidth_for_dwidth = dwidth;
+    const size_t slot = dwidth % ReadState::kSwidthCacheSize;
+    if (st.swidth_key[slot] != dwidth) {
+        st.swidth_value[slot] = bdfComputeSwidth(dwidth, st.font->point_size, st.font->resolution_x);
+        st.swidth_key[slot] = dwidth;
     }
-    return st.swidth_cached;
+    return st.swidth_value[slot];
 }
 int propertiesHandler(char* line, long length, long line_number, BdfLineHandler* self,
                       void* data);
