@@ -4,7 +4,8 @@
 #   Fonts: GNU Unifont made into BDF by hex2bdf (about 57,000 glyphs, 9 MB)
 #          and a generated font with 65,536 glyphs.
 #   Targets: wall time ratio <= 0.5, peak memory ratio <= 1.0.
-# Each side runs 3 times; the best time and the smallest peak count.  Wall
+# Each side runs 3 times, the sides taking turns; the best time and the
+# smallest peak count.  Wall
 # time is taken around each run with microsecond resolution (EPOCHREALTIME);
 # peak memory is GNU time's maximum resident set size (%M).
 set -euo pipefail
@@ -61,21 +62,27 @@ side_label() {
   esac
 }
 
-# best_of CMD...: prints "SECONDS KILOBYTES" (best wall time, smallest peak).
-best_of() {
-  local best_time="" best_mem="" i start end elapsed mem
-  for ((i = 0; i < runs; i++)); do
-    start=$EPOCHREALTIME
-    /usr/bin/time -f '%M' -o "$time_out" "$@" >/dev/null 2>&1
-    mem=$(tail -n 1 "$time_out")
-    end=$EPOCHREALTIME
-    elapsed=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
-    if [ -z "$best_time" ] || awk -v a="$elapsed" -v b="$best_time" 'BEGIN { exit !(a < b) }'; then
-      best_time=$elapsed
-    fi
-    if [ -z "$best_mem" ] || [ "$mem" -lt "$best_mem" ]; then best_mem=$mem; fi
-  done
-  echo "$best_time $best_mem"
+# run_once CMD...: runs CMD once and sets run_time (seconds) and run_mem (KB).
+run_once() {
+  local start end
+  start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$time_out" "$@" >/dev/null 2>&1
+  end=$EPOCHREALTIME
+  run_mem=$(tail -n 1 "$time_out")
+  run_time=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
+}
+
+# keep_best KEY: folds run_time/run_mem into best_time[KEY]/best_mem[KEY].
+declare -A best_time best_mem
+keep_best() {
+  local key=$1
+  if [ -z "${best_time[$key]:-}" ] ||
+     awk -v a="$run_time" -v b="${best_time[$key]}" 'BEGIN { exit !(a < b) }'; then
+    best_time[$key]=$run_time
+  fi
+  if [ -z "${best_mem[$key]:-}" ] || [ "$run_mem" -lt "${best_mem[$key]}" ]; then
+    best_mem[$key]=$run_mem
+  fi
 }
 
 # Both sides must read the whole font: compare their glyph counts once.
@@ -97,10 +104,21 @@ printf '%-20s %-21s %7s %10s %10s %9s %9s %6s %6s  %s\n' font "our side" glyphs 
   "FT s" "ours KB" "FT KB" time mem verdict
 for font in "$unifont" "$generated"; do
   glyphs=$(check_counts "$font") || { status=1; continue; }
-  read -r ft_time ft_mem < <(best_of "$ft_load" "$font")
+  best_time=() best_mem=()
+  # The sides take turns, so that a change in the machine's load between
+  # runs does not favour one of them.
+  for ((round = 0; round < runs; round++)); do
+    run_once "$ft_load" "$font"
+    keep_best freetype
+    for side in "${sides[@]}"; do
+      read -r -a command <<< "$(side_command "$side")"
+      run_once "${command[@]}" "$font"
+      keep_best "$side"
+    done
+  done
+  ft_time=${best_time[freetype]} ft_mem=${best_mem[freetype]}
   for side in "${sides[@]}"; do
-    read -r -a command <<< "$(side_command "$side")"
-    read -r our_time our_mem < <(best_of "${command[@]}" "$font")
+    our_time=${best_time[$side]} our_mem=${best_mem[$side]}
     time_ratio=$(awk -v a="$our_time" -v b="$ft_time" 'BEGIN { printf "%.3f", a / b }')
     mem_ratio=$(awk -v a="$our_mem" -v b="$ft_mem" 'BEGIN { printf "%.3f", a / b }')
     verdict="meets targets (time <= 0.5, memory <= 1.0)"
