@@ -197,13 +197,15 @@ void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint
     }
     p = putLiteral(out.putEol(p), "ENCODING ");
     p = putNumber(p, unencoded ? -1 : g.encoding);
+    // Widths and box sizes are unsigned 16-bit values and are written so:
+    // printed as signed, those above 32767 would read back as invalid.
     p = putLiteral(out.putEol(p), "SWIDTH ");
-    p = putLiteral(putNumber(p, static_cast<int16_t>(g.swidth)), " 0");
+    p = putLiteral(putNumber(p, g.swidth), " 0");
     p = putLiteral(out.putEol(p), "DWIDTH ");
-    p = putLiteral(putNumber(p, static_cast<int16_t>(g.dwidth)), " 0");
+    p = putLiteral(putNumber(p, g.dwidth), " 0");
     p = putLiteral(out.putEol(p), "BBX ");
-    p = putLiteral(putNumber(p, static_cast<int16_t>(g.bbx.width)), " ");
-    p = putLiteral(putNumber(p, static_cast<int16_t>(g.bbx.height)), " ");
+    p = putLiteral(putNumber(p, g.bbx.width), " ");
+    p = putLiteral(putNumber(p, g.bbx.height), " ");
     p = putLiteral(putNumber(p, g.bbx.x_offset), " ");
     p = putNumber(p, g.bbx.y_offset);
     p = putLiteral(out.putEol(p), "BITMAP");
@@ -417,8 +419,8 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
     p = putNumber(p, font->resolution_y);
     if (bpp != 1) p = putNumber(putLiteral(p, " "), bpp);
     p = putLiteral(out.putEol(p), "FONTBOUNDINGBOX ");
-    p = putLiteral(putNumber(p, static_cast<int16_t>(font->bbx.width)), " ");
-    p = putLiteral(putNumber(p, static_cast<int16_t>(font->bbx.height)), " ");
+    p = putLiteral(putNumber(p, font->bbx.width), " ");
+    p = putLiteral(putNumber(p, font->bbx.height), " ");
     p = putLiteral(putNumber(p, font->bbx.x_offset), " ");
     p = putNumber(p, font->bbx.y_offset);
     out.commit(out.putEol(p));

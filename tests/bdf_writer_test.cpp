@@ -446,3 +446,26 @@ TEST(BdfWriter, FontBoxTooLargeForACellIsNotPadded) {
     EXPECT_EQ(lineOf(text, "char65", "BBX"), "BBX 1 1 1 3998");
     EXPECT_EQ(bitmapLines(text, "char65"), (std::vector<std::string>{"80"}));
 }
+
+TEST(BdfRoundTrip, WidthsAbove32767ComeBack) {
+    BdfFont font = smallFont();
+    font.bbx = {40000, 1, 0, 0, 1, 0};
+    bdfAddFontPropertyInteger(&font, "FONT_ASCENT", 1);
+    bdfAddFontPropertyInteger(&font, "FONT_DESCENT", 0);
+    BdfGlyph g = makeArtGlyph(65, {"#"}, 0, 0, 1, 40000);
+    g.swidth = 50000;
+    font.glyphs = {g};
+    std::string text = save(&font);
+    EXPECT_NE(text.find("FONTBOUNDINGBOX 40000 1 0 0\n"), std::string::npos);
+    EXPECT_EQ(lineOf(text, "char65", "SWIDTH"), "SWIDTH 50000 0");
+    BdfOptions keep = bdfDefaultOptions();
+    keep.correct_metrics = 0;
+    BdfMemorySource source(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    BdfFontPtr again = bdfLoadFont(source, &keep, nullptr, nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->messages, "");
+    EXPECT_EQ(again->bbx.width, 40000);
+    EXPECT_EQ(again->glyphs[0].dwidth, 40000);
+    EXPECT_EQ(again->glyphs[0].swidth, 50000);
+}
