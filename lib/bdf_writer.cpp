@@ -218,15 +218,23 @@ void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint
         const uint8_t* data = g.bitmap.data();
         const uint32_t complete_rows = availableRows(g, row_bytes);
         const size_t line = 2 * static_cast<size_t>(row_bytes) + eol;
+        // Bits right of the width are padding and are always written as 0.
+        const uint8_t last_mask = lastByteMask(g.bbx.width, bpp);
         for (uint32_t r = 0; r < g.bbx.height; ++r) {
             p = out.claim(line);
             if (r < complete_rows) {
                 const uint8_t* row = data + static_cast<size_t>(r) * row_bytes;
-                for (uint32_t j = 0; j < row_bytes; ++j, p += 2) std::memcpy(p, kHex.pair[row[j]], 2);
+                for (uint32_t j = 0; j + 1 < row_bytes; ++j, p += 2)
+                    std::memcpy(p, kHex.pair[row[j]], 2);
+                std::memcpy(p, kHex.pair[row[row_bytes - 1] & last_mask], 2);
+                p += 2;
             } else {
                 const size_t offset = static_cast<size_t>(r) * row_bytes;
-                for (uint32_t j = 0; j < row_bytes; ++j, p += 2)
-                    std::memcpy(p, kHex.pair[offset + j < g.bitmap.size() ? data[offset + j] : 0], 2);
+                for (uint32_t j = 0; j < row_bytes; ++j, p += 2) {
+                    uint8_t b = offset + j < g.bitmap.size() ? data[offset + j] : 0;
+                    if (j + 1 == row_bytes) b &= last_mask;
+                    std::memcpy(p, kHex.pair[b], 2);
+                }
             }
             out.commit(out.putEol(p));
         }

@@ -469,3 +469,12 @@ TEST(BdfRoundTrip, WidthsAbove32767ComeBack) {
     EXPECT_EQ(again->glyphs[0].dwidth, 40000);
     EXPECT_EQ(again->glyphs[0].swidth, 50000);
 }
+
+TEST(BdfWriter, PaddingBitsAreWrittenAsZero) {
+    BdfFont font = smallFont();
+    BdfGlyph g = makeArtGlyph(65, {"#..#", "####"}, 0, 0);
+    g.bitmap[0] |= 0x0F;  // stray bits right of the 4-pixel width
+    g.bitmap[1] |= 0x01;
+    font.glyphs = {g};
+    EXPECT_EQ(bitmapLines(save(&font), "char65"), (std::vector<std::string>{"90", "F0"}));
+}
