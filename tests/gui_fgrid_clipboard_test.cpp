@@ -237,6 +237,24 @@ TEST_F(FGridClipboard, InsertShiftsAndOverlayMergesThroughTheButtons) {
     EXPECT_EQ(font->glyphs.size(), 4u);
 }
 
+TEST_F(FGridClipboard, PastingWiderGlyphsRemeasuresTheGrid) {
+    Widget a = grid(makeTestFont(1, 60, 30, 5, {0x41}));
+    Widget b = grid(makeTestFont(1, 8, 8, 0, {0x10}));
+    XvorlFontGridGotoCode(a, 0x41);
+    XvorlFontGridCopySelection(a);
+    Dimension width = G(b)->core.width;
+    XvorlFontGridGotoCode(b, 0x20);
+    XvorlFontGridPasteSelection(b, XVORL_FG_PASTE);
+    s->pump();
+    BdfFont* font = XvorlFontGridFont(b);
+    EXPECT_EQ(font->bbx.width, 60);
+    EXPECT_EQ(font->bbx.height, 30);
+    EXPECT_EQ(G(b)->fgrid.cell_width, 66);
+    EXPECT_EQ(G(b)->fgrid.cell_height, 36 + 14 - 1);
+    EXPECT_GT(G(b)->core.width, width) << "the grid asked for and got a larger size";
+    EXPECT_EQ(selection(b).start, 0x20);
+}
+
 TEST_F(FGridClipboard, OverlayInTheUnencodedViewAppends) {
     Widget a = grid(makeTestFont(1, 8, 8, 0, {0x41, 0x42}));
     BdfFont* target = makeTestFont(1, 8, 8, 0, {});

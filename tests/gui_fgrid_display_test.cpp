@@ -435,3 +435,28 @@ TEST(FGridDisplayDeathTest, PublicFunctionsRefuseOtherWidgets) {
     XtDestroyWidget(shell);
     s->pump();
 }
+
+TEST(FGridDisplay, OrientationChangeExchangesRowsAndColumns) {
+    FGridSession* s = session();
+    ASSERT_TRUE(s);
+    Widget w = s->createGrid(makeTestFont(1, 8, 16, 4, {0x41, 0x111}));
+    FGridRecorder rec(w);
+    XvorlFontGridGotoPage(w, 2);
+    Arg a;
+    XtSetArg(a, XmNorientation, XmVERTICAL);
+    XtSetValues(w, &a, 1);
+    s->pump();
+    EXPECT_EQ(G(w)->fgrid.cell_cols, 8);
+    EXPECT_EQ(G(w)->fgrid.cell_rows, 16);
+    EXPECT_EQ(pageInfo(w).current_page, 2) << "the page of the old first code";
+    // Column-major now: 0x111 = 256 + 17 sits in column 1, row 1 of page 2.
+    FGridInput in(w);
+    int x, y;
+    cellCorner(w, 1, 1, &x, &y);
+    in.press(x + 20, y + 25);
+    ASSERT_FALSE(rec.of("start").empty());
+    EXPECT_EQ(rec.of("start").back().start, 0x111);
+    EXPECT_EQ(rec.of("start").back().first_glyph, 0x111);
+    EXPECT_FALSE(rec.of("start").back().placeholder);
+    s->destroyGrid(w);
+}

@@ -440,3 +440,24 @@ TEST_F(FGridSelect, FocusDrawsTheHighlightAndGatesTheClipboardKeys) {
     WindowPixels px(s->display(), XtWindow(w), 0, 0, 4, 4);
     EXPECT_EQ(px.at(0, 0), whitePixel(s->display()));
 }
+
+TEST_F(FGridSelect, MotifTraversalGivesAndTakesTheFocus) {
+    Widget w = grid(makeTestFont(1, 8, 16, 4, {0x41}));
+    Widget other = grid(makeTestFont(1, 8, 16, 4, {0x41}));
+    // The server's focus on the shell: Motif's traversal hands it on to the
+    // grid with a sent FocusIn, which gain-focus accepts.
+    XSetInputFocus(s->display(), XtWindow(XtParent(w)), RevertToParent, CurrentTime);
+    s->pump();
+    EXPECT_TRUE(G(w)->fgrid.has_focus);
+    EXPECT_FALSE(G(other)->fgrid.has_focus);
+    XSetInputFocus(s->display(), XtWindow(XtParent(other)), RevertToParent, CurrentTime);
+    s->pump();
+    EXPECT_FALSE(G(w)->fgrid.has_focus);
+    EXPECT_TRUE(G(other)->fgrid.has_focus);
+    {
+        WindowPixels px(s->display(), XtWindow(other), 0, 0, 4, 4);
+        EXPECT_EQ(px.at(0, 0), G(other)->primitive.highlight_color);
+    }
+    XSetInputFocus(s->display(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    s->pump();
+}
