@@ -701,6 +701,12 @@ inline uint8_t hexPair(const char* p) {
     if (length > wanted && isHexDigit(line[wanted])) reportExtraColumns(st);
 }
 
+[[gnu::noinline]] void readLongRow(uint8_t* out, const char* line, size_t bpr, uint8_t mask) {
+    const size_t last = bpr - 1;
+    for (size_t i = 0; i < last; ++i) out[i] = hexPair(line + 2 * i);
+    out[last] = hexPair(line + 2 * last) & mask;
+}
+
 // One row of hex digits: a character that is not a hex digit reads as 0,
 // and the bits past the glyph's width stay 0.
 inline void readBitmapRow(ReadState& st, const char* line, long length) {
@@ -715,9 +721,31 @@ inline void readBitmapRow(ReadState& st, const char* line, long length) {
         readUnevenRow(st, out, line, static_cast<size_t>(length));
         return;
     }
-    const size_t last = bpr - 1;
-    for (size_t i = 0; i < last; ++i) out[i] = hexPair(line + 2 * i);
-    out[last] = hexPair(line + 2 * last) & st.last_byte_mask;
+    // Rows of up to 32 pixels, nearly all rows, without a loop; the rest
+    // out of line, which keeps this path light.
+    const uint8_t mask = st.last_byte_mask;
+    switch (bpr) {
+        case 1:
+            out[0] = hexPair(line) & mask;
+            break;
+        case 2:
+            out[0] = hexPair(line);
+            out[1] = hexPair(line + 2) & mask;
+            break;
+        case 3:
+            out[0] = hexPair(line);
+            out[1] = hexPair(line + 2);
+            out[2] = hexPair(line + 4) & mask;
+            break;
+        case 4:
+            out[0] = hexPair(line);
+            out[1] = hexPair(line + 2);
+            out[2] = hexPair(line + 4);
+            out[3] = hexPair(line + 6) & mask;
+            break;
+        default:
+            readLongRow(out, line, bpr, mask);
+    }
 }
 
 // Sorts the encoded glyphs by code; fonts written in code order, the
