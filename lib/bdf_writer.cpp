@@ -58,7 +58,7 @@ void shiftRow(const uint8_t* src, uint32_t src_bytes, uint32_t first, uint32_t w
 // ---------------------------------------------------------------------------
 // Output buffer
 
-constexpr size_t kChunk = size_t(1) << 20;
+constexpr size_t kChunk = size_t(1) << 18;  // stays in the L2 cache
 
 // Two upper-case hex digits for every byte value.
 struct HexPairs {
