@@ -363,6 +363,42 @@ TEST(LoadFont, GrayBitmapRows) {
     EXPECT_EQ(bdfGetPixel(g.bitmap.data(), 2, 4, 0, 1), 1);
 }
 
+TEST(LoadFont, RowsOfEveryLengthAndDepth) {
+    // Full-ink rows of every width up to 70 pixels at each depth: every
+    // pixel inside the width is ink, every padding bit stays 0.
+    for (int bpp : {1, 2, 4}) {
+        for (int width = 1; width <= 70; ++width) {
+            uint32_t row_bytes = bdfRowBytes(width, bpp);
+            std::string row(2 * row_bytes, 'F');
+            std::string text = "STARTFONT 2.1\nFONT f\nSIZE 10 72 72 " + std::to_string(bpp) +
+                               "\nFONTBOUNDINGBOX " + std::to_string(width) +
+                               " 2 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 2\nFONT_DESCENT 0\n"
+                               "ENDPROPERTIES\nCHARS 1\nSTARTCHAR g\nENCODING 1\nSWIDTH 0 0\n"
+                               "DWIDTH 0 0\nBBX " + std::to_string(width) + " 2 0 0\nBITMAP\n" +
+                               row + "\n" + row.substr(0, row.size() - 1) + "\nENDCHAR\nENDFONT\n";
+            BdfOptions options = bdfDefaultOptions();
+            options.correct_metrics = 0;
+            auto font = loadText(text, &options);
+            ASSERT_TRUE(font);
+            ASSERT_EQ(font->messages, "") << bpp << " " << width;
+            const BdfGlyph& g = font->glyphs.at(0);
+            ASSERT_EQ(g.bitmap_size(), 2 * row_bytes);
+            const int ink = (1 << bpp) - 1;
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, 0), ink) << bpp << " " << width;
+                // The second row lacks its last digit: the last nibble is 0.
+                int expected = (x * bpp) / 4 == int(2 * row_bytes - 1) ? 0 : ink;
+                ASSERT_EQ(bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, 1), expected)
+                    << bpp << " " << width << " x " << x;
+            }
+            uint32_t used_bits = (width * bpp) % 8;
+            if (used_bits) {
+                ASSERT_EQ(g.bitmap[row_bytes - 1] & (0xFF >> used_bits), 0);
+            }
+        }
+    }
+}
+
 TEST(LoadFont, ExtraColumnsAndRowsReportedOncePerGlyph) {
     // Width 9: two bytes per row; FF80 fits, FF8000 has extra columns.
     auto make = [](const std::string& rows, int height) {
