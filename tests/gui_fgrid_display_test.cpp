@@ -460,3 +460,34 @@ TEST(FGridDisplay, OrientationChangeExchangesRowsAndColumns) {
     EXPECT_FALSE(rec.of("start").back().placeholder);
     s->destroyGrid(w);
 }
+
+TEST(FGridDisplay, EachCellSendsOnePointRequestPerColour) {
+    FGridSession* s = session();
+    ASSERT_TRUE(s);
+    for (int i = 0; i < 20; ++i) colours[i] = Pixel(0x0A0B0C * (i + 1)) & 0xFFFFFF;
+    Arg args[2];
+    XtSetArg(args[0], XvorlNcolorList, colours);
+    XtSetArg(args[1], XvorlNinitialGlyph, 0);
+    // Glyph 0x42 uses all fifteen gray levels; 0x43 only levels 1..3.
+    Widget w = s->createGrid(makeTestFont(4, 8, 16, 4, {0x42, 0x43}, [](int32_t code, int x, int y) {
+        return code == 0x42 ? (x + 8 * y) % 16 : (x % 4);
+    }), {args, args + 2});
+    Display* dpy = s->display();
+    auto requests = [&](long code) {
+        XSync(dpy, False);
+        unsigned long before = NextRequest(dpy);
+        fgridDrawCells(G(w), code, code, false, true);
+        unsigned long after = NextRequest(dpy);
+        XSync(dpy, False);
+        return after - before;
+    };
+    // One fill that clears the area, then per level a foreground change and
+    // one point list; the foreground goes back lazily with the next use.
+    EXPECT_EQ(requests(0x42), 1u + 2 * 15);
+    EXPECT_EQ(requests(0x43), 1u + 2 * 3);
+    s->destroyGrid(w);
+    // At one bit per pixel: the clear and a single point request.
+    w = s->createGrid(makeTestFont(1, 8, 16, 4, {0x42, 0x43}), {args[1]});
+    EXPECT_EQ(requests(0x42), 2u);
+    s->destroyGrid(w);
+}
