@@ -4,10 +4,10 @@
 #   Fonts: GNU Unifont made into BDF by hex2bdf (about 57,000 glyphs, 9 MB)
 #          and a generated font with 65,536 glyphs.
 #   Targets: wall time ratio <= 0.5, peak memory ratio <= 1.0.
-# Each side runs 3 times, the sides taking turns; the best time and the
-# smallest peak count.  Wall
-# time is taken around each run with microsecond resolution (EPOCHREALTIME);
-# peak memory is GNU time's maximum resident set size (%M).
+# Each side runs 3 times (QUORVIN_BENCH_RUNS overrides), the sides taking
+# turns; the best time and the smallest peak count.  Wall time is taken
+# around each run with microsecond resolution (EPOCHREALTIME); peak memory
+# is GNU time's maximum resident set size (%M).
 set -euo pipefail
 
 release=${QUORVIN_RELEASE_DIR:?run through bench/run}
@@ -18,7 +18,7 @@ ft_load="$release/bench/quorvin-bench-ft-load"
 read_font="$release/bench/quorvin-bench-read-font"
 gen_font="$release/bench/quorvin-bench-gen-font"
 converter="$release/tools/quorvin-convert"
-runs=3
+runs=${QUORVIN_BENCH_RUNS:-3}
 time_out=$(mktemp)
 trap 'rm -f "$time_out"' EXIT
 
