@@ -150,6 +150,9 @@ int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, l
     return result;
 }
 
+// The last field ends where the text does: the text is expected to be
+// NUL-terminated at `length`, as the lines of bdfReadLines and the data of
+// a std::string are.  Nothing at or past `length` is read or written.
 void bdfSplitFields(const char* separators, char* text, size_t length, BdfFieldList* list) {
     if (!list) return;
     list->field.clear();
