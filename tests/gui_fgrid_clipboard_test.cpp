@@ -424,7 +424,8 @@ public:
         }
         if (!bytes.empty())
             XChangeProperty(dpy_, win_, clipboard_, type, format, PropModeReplace, data, units);
-        XSetSelectionOwner(dpy_, clipboard_, win_, CurrentTime);
+        // At the tests' event clock, as a client whose last event came from it.
+        XSetSelectionOwner(dpy_, clipboard_, win_, FGridInput::processTime());
         XSync(dpy_, False);
     }
     Window window() const { return win_; }

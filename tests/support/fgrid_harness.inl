@@ -104,18 +104,26 @@ inline FGridInput::FGridInput(Widget grid)
 }
 
 inline Time& FGridInput::processTime() {
+    // Starts a minute in the past (or near the server's start), so that the
+    // first events need not wait.
     static Time time = 0;
+    if (time == 0) {
+        Time now = FGridSession::shared()->serverTime();
+        time = now > 61000 ? now - 60000 : 1000;
+    }
     return time;
 }
 
-// The time for the next event: at least `time_`, after every earlier event
-// of the process, and never ahead of the server's clock (selection ownership
-// refuses a time before the last change of owner and one in the future), so
-// the clock is waited for when the requested spacing runs ahead of it.
+// The time for the next event: `time_` (the previous event plus the spacing
+// asked for), after every earlier event of the process and every real event
+// the toolkit has handled, and never ahead of the server's clock: selection
+// ownership refuses a time before the last change of owner and one in the
+// future.  The spacing between two events is exact, so double clicks do not
+// depend on how fast the machine is; when the spacing runs ahead of the
+// server's clock the clock is waited for.
 inline Time FGridInput::nextTime() {
-    Time t = std::max(time_, processTime() + 1);
+    Time t = std::max({time_, processTime() + 1, XtLastTimestampProcessed(dpy_) + 1});
     Time now = FGridSession::shared()->serverTime();
-    t = std::max(t, now);
     while (t > now) {
         usleep(useconds_t((t - now) * 1000));
         now = FGridSession::shared()->serverTime();
