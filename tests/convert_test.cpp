@@ -359,3 +359,47 @@ TEST_F(ConvertTest, SeveralFontsGetSuffixedNames) {
     EXPECT_EQ(to_stdout.status, 1);
     EXPECT_EQ(to_stdout.out, "");
 }
+
+TEST_F(ConvertTest, LargeInputsAreStreamedAlike) {
+    // Well past the part read to recognise the format, plain and compressed,
+    // from a file and from standard input.
+    std::string big =
+        "STARTFONT 2.1\nFONT -Test-Big-Medium-R-Normal--8-80-75-75-P-50-ISO10646-1\n"
+        "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 7\n"
+        "FONT_DESCENT 1\nENDPROPERTIES\nCHARS 4000\n";
+    for (int c = 0; c < 4000; ++c) {
+        big += "STARTCHAR g" + std::to_string(c) + "\nENCODING " + std::to_string(c) +
+               "\nSWIDTH 960 0\nDWIDTH 8 0\nBBX 8 8 0 -1\nBITMAP\n";
+        for (int y = 0; y < 8; ++y) {
+            char row[4];
+            std::snprintf(row, sizeof row, "%02X", (c * 7 + y * 13) & 0xFF);
+            big += std::string(row) + "\n";
+        }
+        big += "ENDCHAR\n";
+    }
+    big += "ENDFONT\n";
+    ASSERT_GT(big.size(), 300000u);
+    writeFile(path("big.bdf"), big);
+    gzFile gz = gzopen(path("big.gz").c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    gzwrite(gz, big.data(), static_cast<unsigned>(big.size()));
+    gzclose(gz);
+
+    Result file = run({path("big.bdf"), path("from-file.bdf")});
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.err, "");
+    const std::string expected = readFile(path("from-file.bdf"));
+    BdfFontPtr font = loadText(expected);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->glyphs_used(), 4000u);
+    EXPECT_EQ(font->messages, "");
+
+    Result gz_file = run({path("big.gz"), path("from-gz.bdf")});
+    EXPECT_EQ(gz_file.status, 0) << gz_file.err;
+    EXPECT_EQ(readFile(path("from-gz.bdf")), expected);
+    Result piped = run({"-", "-"}, path("big.gz"));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, expected);
+    Result summary = run({"-"}, path("big.bdf"));
+    EXPECT_NE(summary.out.find("Encoded glyphs:   4000\n"), std::string::npos) << summary.out;
+}

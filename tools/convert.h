@@ -26,6 +26,9 @@ struct ConvertLoadedFont {
     std::string suffix;
 };
 
+// How much of the input streaming formats need to be recognised.
+constexpr size_t kConvertProbePrefix = 65536;
+
 struct ConvertInputFormat {
     std::string name;  // shown in messages and --help
     // Recognises the (already decompressed) bytes: 0 means "not mine"; the
@@ -41,6 +44,13 @@ struct ConvertInputFormat {
     std::function<bool(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
                        std::FILE* out, std::string* error)>
         list;
+    // Optional: reads the fonts from a sequential source, so that a large
+    // input need not be held whole.  A format that gives one must recognise
+    // its content from the first kConvertProbePrefix bytes (its probe is
+    // then called with just those when the input is longer).
+    std::function<bool(ConvertContext& ctx, BdfSource& source, const std::string& path,
+                       std::vector<ConvertLoadedFont>* fonts, std::string* error)>
+        load_stream;
 };
 
 struct ConvertOutputFormat {

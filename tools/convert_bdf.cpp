@@ -14,9 +14,10 @@
 namespace {
 
 // A BDF file starts with STARTFONT after nothing but empty lines, "#" or
-// 0x1A lines and COMMENT lines, as the reader accepts it.
+// 0x1A lines and COMMENT lines, as the reader accepts it; the first
+// kConvertProbePrefix bytes decide.
 int probeBdf(std::span<const uint8_t> bytes, const std::string&) {
-    size_t limit = std::min<size_t>(bytes.size(), 65536);
+    size_t limit = std::min<size_t>(bytes.size(), kConvertProbePrefix);
     size_t pos = 0;
     while (pos < limit) {
         size_t end = pos;
@@ -31,9 +32,8 @@ int probeBdf(std::span<const uint8_t> bytes, const std::string&) {
     return 0;
 }
 
-bool loadBdf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string&,
-             std::vector<ConvertLoadedFont>* fonts, std::string* error) {
-    BdfMemorySource source(bytes);
+bool streamBdf(ConvertContext& ctx, BdfSource& source, const std::string&,
+               std::vector<ConvertLoadedFont>* fonts, std::string* error) {
     BdfFontPtr font = bdfLoadFont(source, &ctx.options, nullptr, nullptr);
     if (!font) {
         *error = "no STARTFONT line: not a BDF font";
@@ -43,6 +43,12 @@ bool loadBdf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
     return true;
 }
 
+bool loadBdf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
+             std::vector<ConvertLoadedFont>* fonts, std::string* error) {
+    BdfMemorySource source(bytes);
+    return streamBdf(ctx, source, path, fonts, error);
+}
+
 std::string writeError() { return errno ? std::strerror(errno) : "write error"; }
 
 static ConvertRegistration registration([](ConvertRegistry& reg) {
@@ -50,6 +56,7 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     bdf.name = "BDF font (BDF 2.1, 2- and 4-bit gray extension)";
     bdf.probe = probeBdf;
     bdf.load = loadBdf;
+    bdf.load_stream = streamBdf;  // large fonts are read without holding the file
     reg.addInput(std::move(bdf));
 
     ConvertOutputFormat out_bdf;

@@ -5,8 +5,12 @@
 // font, and writes each font in the format OUTPUT's extension names (or
 // prints a summary).  Formats, options and operations live in their own
 // convert_*.cpp registrations; nothing here knows any particular one.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +31,77 @@ constexpr int kExitUsage = 2;
 struct UsageError {
     std::string text;
 };
+
+class Failure {
+public:
+    explicit Failure(std::string text) : text_(std::move(text)) {}
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+
+// Inputs are never taken in beyond this size (also after inflation).
+constexpr size_t kInputLimit = size_t(1) << 30;
+
+// The start of the input that was read to recognise it, followed by the
+// rest of the input as it is read on.
+class PrefixedSource : public BdfSource {
+public:
+    PrefixedSource(std::span<const uint8_t> prefix, BdfSource& rest)
+        : prefix_(prefix), rest_(rest) {}
+    long read(uint8_t* buffer, size_t size) override {
+        if (position_ < prefix_.size()) {
+            size_t n = std::min(size, prefix_.size() - position_);
+            std::memcpy(buffer, prefix_.data() + position_, n);
+            position_ += n;
+            return static_cast<long>(n);
+        }
+        long n = rest_.read(buffer, size);
+        // A source may report an error after handing out its last bytes
+        // (corrupt compressed data): the error is kept either way.
+        if (!rest_.error().empty()) error_ = rest_.error();
+        if (n < 0) {
+            if (error_.empty()) error_ = "read error";
+            return -1;
+        }
+        total_ += static_cast<size_t>(n);
+        if (total_ + prefix_.size() > kInputLimit) {
+            error_ = "input too large";
+            return -1;
+        }
+        return n;
+    }
+
+private:
+    std::span<const uint8_t> prefix_;
+    BdfSource& rest_;
+    size_t position_ = 0;
+    size_t total_ = 0;
+};
+
+// Appends what `source` yields to `bytes` until it has `want` bytes or the
+// input ends; false with a message on a read error.  `ended` tells whether
+// the end of the input was reached.
+bool readInto(BdfSource& source, std::vector<uint8_t>* bytes, size_t want, bool* ended,
+              std::string* error) {
+    uint8_t chunk[65536];
+    *ended = false;
+    while (bytes->size() < want) {
+        long n = source.read(chunk, std::min(sizeof chunk, want - bytes->size()));
+        if (n < 0) {
+            *error = source.error().empty() ? std::string("read error") : source.error();
+            return false;
+        }
+        if (n == 0) {
+            *ended = true;
+            return true;
+        }
+        bytes->insert(bytes->end(), chunk, chunk + n);
+    }
+    return true;
+}
 
 void printWrapped(std::FILE* out, const std::string& text, size_t indent, size_t width) {
     size_t column = indent;
@@ -250,14 +325,64 @@ CommandLine parseCommandLine(int argc, char** argv, const ConvertRegistry& reg,
     return line;
 }
 
-class Failure {
-public:
-    explicit Failure(std::string text) : text_(std::move(text)) {}
-    const std::string& text() const { return text_; }
+// Reads INPUT into `fonts` (or lists it).  The first kConvertProbePrefix
+// bytes recognise the format; a format that reads sequentially then gets
+// the input as a stream, any other the whole input in memory.
+void readInput(const ConvertRegistry& reg, ConvertContext& ctx, const std::string& input_name,
+               std::vector<ConvertLoadedFont>* fonts) {
+    const bool from_stdin = ctx.input_path == "-";
+    std::FILE* file = from_stdin ? stdin : std::fopen(ctx.input_path.c_str(), "rb");
+    if (!file) throw Failure("cannot read " + input_name + ": " + std::strerror(errno));
+    struct FileCloser {
+        std::FILE* file;
+        bool owned;
+        ~FileCloser() {
+            if (owned) std::fclose(file);
+        }
+    } closer{file, !from_stdin};
+    struct stat st {};
+    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode))
+        throw Failure("cannot read " + input_name + ": is a directory");
 
-private:
-    std::string text_;
-};
+    BdfFileSource raw(file);
+    BdfGzipSource inflated(raw);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    bool ended = false;
+    if (!readInto(inflated, &bytes, kConvertProbePrefix, &ended, &error))
+        throw Failure("cannot read " + input_name + ": " + error);
+
+    if (!ended && !ctx.list_only) {
+        const ConvertInputFormat* format = reg.detectInput(bytes, ctx.input_path);
+        if (format && format->load_stream) {
+            PrefixedSource source(bytes, inflated);
+            bool loaded = format->load_stream(ctx, source, ctx.input_path, fonts, &error);
+            if (!source.error().empty())
+                throw Failure("cannot read " + input_name + ": " + source.error());
+            if (!loaded) throw Failure(input_name + ": " + error);
+            return;
+        }
+    }
+    if (!ended && S_ISREG(st.st_mode))
+        bytes.reserve(std::min(static_cast<size_t>(st.st_size), kInputLimit) + 1);
+    if (!ended && !readInto(inflated, &bytes, kInputLimit + 1, &ended, &error))
+        throw Failure("cannot read " + input_name + ": " + error);
+    if (!ended) throw Failure("cannot read " + input_name + ": input too large");
+
+    const ConvertInputFormat* format = reg.detectInput(bytes, ctx.input_path);
+    if (!format) throw Failure(input_name + ": not a font in any known format");
+    if (ctx.list_only) {
+        if (!format->list)
+            throw Failure(input_name + ": " + format->name + " input has no list of contents");
+        if (!format->list(ctx, bytes, ctx.input_path, stdout, &error))
+            throw Failure(input_name + ": " + error);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            throw Failure("cannot write standard output");
+        return;
+    }
+    if (!format->load(ctx, bytes, ctx.input_path, fonts, &error))
+        throw Failure(input_name + ": " + error);
+}
 
 int run(int argc, char** argv) {
     const ConvertRegistry& reg = ConvertRegistry::instance();
@@ -316,23 +441,8 @@ int run(int argc, char** argv) {
             // An override that lists its source prints the list itself.
             if (ctx.list_only && fonts.empty()) return kExitOk;
         } else {
-            std::vector<uint8_t> bytes;
-            if (!bdfReadWholeFile(ctx.input_path, &bytes, &error))
-                throw Failure("cannot read " + input_name + ": " + error);
-            const ConvertInputFormat* input_format = reg.detectInput(bytes, ctx.input_path);
-            if (!input_format) throw Failure(input_name + ": not a font in any known format");
-            if (ctx.list_only) {
-                if (!input_format->list)
-                    throw Failure(input_name + ": " + input_format->name +
-                                  " input has no list of contents");
-                if (!input_format->list(ctx, bytes, ctx.input_path, stdout, &error))
-                    throw Failure(input_name + ": " + error);
-                if (std::fflush(stdout) != 0 || std::ferror(stdout))
-                    throw Failure("cannot write standard output");
-                return kExitOk;
-            }
-            if (!input_format->load(ctx, bytes, ctx.input_path, &fonts, &error))
-                throw Failure(input_name + ": " + error);
+            readInput(reg, ctx, input_name, &fonts);
+            if (ctx.list_only) return kExitOk;
         }
         fonts.erase(std::remove_if(fonts.begin(), fonts.end(),
                                    [](const ConvertLoadedFont& f) { return !f.font; }),
