@@ -378,6 +378,14 @@ TEST_F(FGridSelect, PageKeysCarryTheCursorAndShiftExtends) {
     in.key(XK_Right, ShiftMask);
     EXPECT_EQ(selection(w).end, 0x09);
     EXPECT_TRUE(selected(w, 0x09));
+    // A selection on another page than the one shown stays where it is.
+    XvorlFontGridGotoCode(w, 0x207);
+    XvorlFontGridGotoPage(w, 0);
+    rec.clear();
+    in.key(XK_Next);
+    EXPECT_EQ(G(w)->fgrid.npage.current_page, 1);
+    EXPECT_EQ(selection(w).start, 0x207);
+    EXPECT_TRUE(rec.of("start").empty());
 }
 
 TEST_F(FGridSelect, SelectionStaysInsideTheCodesOnTheLastPage) {

@@ -418,7 +418,9 @@ void fgridMovePage(XvorlFontGridWidget fw, long page) {
     long offset = long(ps->sel_start) - ps->first_code;
     ps->current_page = int32_t(page);
     ps->first_code = int32_t(page * fw->fgrid.cells_per_page);
-    bool carry = fw->fgrid.page_moves_cursor && offset >= 0;
+    // The cursor keeps its place on the page; a selection that starts on
+    // another page than the one shown has no place to keep.
+    bool carry = fw->fgrid.page_moves_cursor && offset >= 0 && offset < fw->fgrid.cells_per_page;
     long code = std::min<long>(ps->first_code + offset, BDF_MAX_CODE);
     if (carry) {
         // The page is redrawn below; the bits only need clearing.
