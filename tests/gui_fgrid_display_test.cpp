@@ -491,3 +491,29 @@ TEST(FGridDisplay, EachCellSendsOnePointRequestPerColour) {
     EXPECT_EQ(requests(0x42), 2u);
     s->destroyGrid(w);
 }
+
+TEST(FGridDisplay, PowersOfTwoRoundRowsAndColumnsDown) {
+    FGridSession* s = session();
+    ASSERT_TRUE(s);
+    Arg args[3];
+    XtSetArg(args[0], XvorlNcellColumns, 12);
+    XtSetArg(args[1], XvorlNcellRows, 7);
+    XtSetArg(args[2], XvorlNpowersOfTwo, True);
+    Widget w = s->createGrid(makeTestFont(1, 8, 16, 4, {0x41}), {args, args + 3});
+    EXPECT_EQ(G(w)->fgrid.cell_cols, 8);
+    EXPECT_EQ(G(w)->fgrid.cell_rows, 4);
+    EXPECT_EQ(G(w)->fgrid.cells_per_page, 32);
+    EXPECT_EQ(pageInfo(w).current_page, 0x41 / 32);
+    // Turning it off refits the size the widget has.
+    Arg a;
+    XtSetArg(a, XvorlNpowersOfTwo, False);
+    XtSetValues(w, &a, 1);
+    EXPECT_EQ(G(w)->fgrid.cell_cols, 8);
+    EXPECT_EQ(G(w)->fgrid.cell_rows, 4);
+    // Columns beyond 16 are limited to 16.
+    s->destroyGrid(w);
+    XtSetArg(args[0], XvorlNcellColumns, 40);
+    w = s->createGrid(makeTestFont(1, 8, 16, 4, {0x41}), {args[0]});
+    EXPECT_EQ(G(w)->fgrid.cell_cols, 16);
+    s->destroyGrid(w);
+}
