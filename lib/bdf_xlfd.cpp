@@ -50,13 +50,35 @@ std::vector<std::string> splitName(std::string_view name) {
     return fields;
 }
 
+// Fields 7, 8, 9, 10 and 12 hold numbers.
+bool numericField(size_t field) { return (field >= 7 && field <= 10) || field == 12; }
+
+// Joins fields 1..14 into a name.  A "-" inside a field would split it in
+// two and the name would no longer be an XLFD name: a minus sign of a
+// number is written "~" (the XLFD notation), any other dash as a blank.
 std::string joinName(const std::vector<std::string>& fields) {
     std::string name;
     for (size_t i = 1; i < fields.size(); ++i) {
         name += '-';
-        name += fields[i];
+        for (size_t j = 0; j < fields[i].size(); ++j) {
+            char c = fields[i][j];
+            if (c == '-') c = numericField(i) && j == 0 ? '~' : ' ';
+            name += c;
+        }
     }
     return name;
+}
+
+// A number field of a name; "~" is its minus sign.
+int32_t fieldNumber(const std::string& text) {
+    if (!text.empty() && text[0] == '~')
+        return static_cast<int32_t>(
+            0u - static_cast<uint32_t>(bdfParseSigned(text.c_str() + 1, nullptr, 10)));
+    return bdfParseSigned(text.c_str(), nullptr, 10);
+}
+uint32_t fieldUnsigned(const std::string& text) {
+    if (!text.empty() && text[0] == '~') return static_cast<uint32_t>(fieldNumber(text));
+    return bdfParseUnsigned(text.c_str(), nullptr, 10);
 }
 
 // The text a property contributes to a name field.
@@ -231,10 +253,10 @@ void bdfUpdatePropertiesFromName(BdfFont* font) {
         const std::string& text = fields[i + 1];
         switch (format) {
             case BDF_PROPERTY_INTEGER:
-                bdfAddFontPropertyInteger(font, name, bdfParseSigned(text.c_str(), nullptr, 10));
+                bdfAddFontPropertyInteger(font, name, fieldNumber(text));
                 break;
             case BDF_PROPERTY_CARDINAL:
-                bdfAddFontPropertyCardinal(font, name, bdfParseUnsigned(text.c_str(), nullptr, 10));
+                bdfAddFontPropertyCardinal(font, name, fieldUnsigned(text));
                 break;
             default:
                 bdfAddFontPropertyAtom(font, name, text);
@@ -255,7 +277,7 @@ int bdfUpdateAverageWidth(BdfFont* font) {
 
     if (bdfHasXlfdName(font)) {
         std::vector<std::string> fields = splitName(font->name);
-        if (bdfParseSigned(fields[kAverageWidthField].c_str(), nullptr, 10) != avg) {
+        if (fieldNumber(fields[kAverageWidthField]) != avg) {
             fields[kAverageWidthField] = std::to_string(avg);
             font->name = joinName(fields);
             changed = true;

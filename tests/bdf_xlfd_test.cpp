@@ -245,3 +245,22 @@ TEST(FontBBX, SetFromMetrics) {
     EXPECT_EQ(bdfSetFontBBX(&font, &m), 1);
     EXPECT_EQ(font.monowidth, 3);
 }
+
+TEST(XlfdName, DashesInsideFieldsKeepTheNameAnXlfdName) {
+    BdfFont font;
+    font.name = "-A-B-Medium-R-Normal--12-120-75-75-P-80-ISO8859-1";
+    bdfAddFontPropertyAtom(&font, "FAMILY_NAME", "Sans-Serif");
+    bdfAddFontPropertyInteger(&font, "AVERAGE_WIDTH", -60);  // right to left
+    bdfUpdateNameFromProperties(&font);
+    EXPECT_EQ(font.name, "-A-Sans Serif-Medium-R-Normal--12-120-75-75-P-~60-ISO8859-1");
+    EXPECT_EQ(bdfHasXlfdName(&font), 1);
+    // "~" reads back as the minus sign.
+    bdfDeleteFontProperty(&font, "AVERAGE_WIDTH");
+    bdfUpdatePropertiesFromName(&font);
+    EXPECT_EQ(intProp(&font, "AVERAGE_WIDTH"), -60);
+
+    BdfFont fresh;
+    bdfAddFontPropertyAtom(&fresh, "FOUNDRY", "my-foundry");
+    EXPECT_EQ(bdfMakeXlfdName(&fresh, nullptr, "x-y"),
+              "-my foundry-x y-Medium-R-Normal--0-0-0-0-P-0-FontSpecific-0");
+}
