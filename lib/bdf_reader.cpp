@@ -131,24 +131,36 @@ constexpr std::array<uint8_t, 256> kDigit = makeDigitTable();
 
 enum class Prefix { kHexOnly, kHexOrUnicode };
 
+constexpr int64_t kSaturation = int64_t(1) << 58;
+
+// The prefixed (hexadecimal) forms, rare in fonts.
+[[gnu::noinline]] int64_t parseHex(const char* p, const char** end) {
+    int64_t value = 0;
+    for (unsigned d; (d = kDigit[static_cast<unsigned char>(*p)]) < 16; ++p)
+        if (value < kSaturation) value = value * 16 + d;
+    if (end) *end = p;
+    return value;
+}
+
 [[gnu::always_inline]] inline int64_t parseWide(const char* p, Prefix prefixes,
                                                 const char** end = nullptr) {
     const bool negative = *p == '-';
     p += negative;
-    unsigned base = 10;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        base = 16;
-        p += 2;
+    int64_t value;
+    if (static_cast<unsigned>(p[0] - '0') < 10 && p[1] != 'x' && p[1] != 'X') [[likely]] {
+        value = 0;
+        for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned('0')) < 10; ++p)
+            if (value < kSaturation) value = value * 10 + d;
+        if (end) *end = p;
+    } else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        value = parseHex(p + 2, end);
     } else if (prefixes == Prefix::kHexOrUnicode && (p[0] == 'U' || p[0] == 'u') &&
                (p[1] == '+' || p[1] == '-')) {
-        base = 16;
-        p += 2;
+        value = parseHex(p + 2, end);
+    } else {
+        value = 0;  // no digits
+        if (end) *end = p;
     }
-    constexpr int64_t kSaturation = int64_t(1) << 58;
-    int64_t value = 0;
-    for (unsigned d; (d = kDigit[static_cast<unsigned char>(*p)]) < base; ++p)
-        if (value < kSaturation) value = value * base + d;
-    if (end) *end = p;
     return negative ? -value : value;
 }
 
@@ -631,6 +643,17 @@ void readBBX(ReadState& st, char* line, long line_number) {
                           "at most 65535 bytes.  Glyph removed.",
                           st.glyphCode(), st.glyphName(), static_cast<unsigned long>(width),
                           static_cast<unsigned long>(height));
+        refuseGlyph(st);
+        return;
+    }
+    // Ascent (height + y offset) and descent (-y offset) are 16-bit fields
+    // as well; a box beyond them would wrap around.
+    if (height + g.bbx.y_offset > INT16_MAX || g.bbx.y_offset == INT16_MIN) {
+        bdfAppendMessageF(font,
+                          "Glyph %ld (%s) box out of range (BBX height %lu, y offset %d): ascent "
+                          "and descent must lie within -32767..32767.  Glyph removed.",
+                          st.glyphCode(), st.glyphName(), static_cast<unsigned long>(height),
+                          int(g.bbx.y_offset));
         refuseGlyph(st);
         return;
     }
