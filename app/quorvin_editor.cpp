@@ -1,0 +1,495 @@
+// Font editor windows: creation, the information area (font name and glyph
+// information), the paging controls, the window title, and the handlers
+// that keep the window in step with its font grid.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/Label.h>
+#include <Xm/MainW.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Protocols.h>
+
+#include "FGrid.h"
+#include "quorvin.h"
+
+#define STR(s) const_cast<char*>(s)
+
+namespace {
+
+long editorNumber(XtPointer client_data) { return static_cast<long>(reinterpret_cast<intptr_t>(client_data)); }
+XtPointer editorData(long n) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(n)); }
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+void setLabel(Widget w, const std::string& text) {
+    XmString s = XmStringCreateLtoR(STR(text.c_str()), STR(XmFONTLIST_DEFAULT_TAG));
+    XtVaSetValues(w, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+}
+
+void setField(Widget field, const std::string& text) {
+    XmTextFieldSetString(field, STR(text.c_str()));
+    XmTextFieldSetInsertionPosition(field, static_cast<XmTextPosition>(text.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Grid handlers
+
+void fontModifiedCallback(Widget, XtPointer client_data, XtPointer call_data) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    auto* cb = static_cast<XvorlFontGridModifiedCallbackStruct*>(call_data);
+    if (!ed) return;
+    UpdateEditorTitle(ed);
+    if (cb && cb->reason == XVORL_FG_NAME_CHANGED && ed->name_armed)
+        SetFontNameField(ed, cb->font_name);
+    UpdateMessagesItem(ed);
+}
+
+void glyphInfoCallback(Widget, XtPointer client_data, XtPointer call_data) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    auto* cb = static_cast<XvorlFontGridCallbackStruct*>(call_data);
+    if (!ed || !cb) return;
+    if (cb->start == cb->end)
+        SetGlyphInfoText(ed, GlyphInfoText(cb->base, cb->start,
+                                           cb->num_glyphs > 0 ? cb->glyphs : nullptr));
+    else
+        SetGlyphInfoText(ed, SelectionInfoText(cb->base, cb->start, cb->end, true));
+}
+
+void pageCallback(Widget, XtPointer client_data, XtPointer call_data) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    auto* info = static_cast<XvorlFontGridPageInfo*>(call_data);
+    if (!ed || !info) return;
+    XtSetSensitive(ed->previous_page, info->previous_page != -1);
+    XtSetSensitive(ed->first_page, info->previous_page != -1);
+    XtSetSensitive(ed->next_page, info->next_page != -1);
+    XtSetSensitive(ed->last_page, info->next_page != -1);
+    setField(ed->page_field, format("%ld", static_cast<long>(info->current_page)));
+}
+
+// ---------------------------------------------------------------------------
+// Font name field
+
+void fontNameChanged(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (!ed || !ed->name_armed || ed->busy) return;
+    ed->name_armed = false;
+    char* text = XmTextFieldGetString(w);
+    XvorlFontGridSetFontName(ed->font_grid, text ? text : "");
+    XtFree(text);
+    ed->name_armed = true;
+}
+
+// ---------------------------------------------------------------------------
+// Paging controls
+
+void rememberPage(FontEditor* ed) {
+    XvorlFontGridPageInfo info;
+    XvorlFontGridGetPageInfo(ed->font_grid, &info);
+    (info.unencoded ? ed->unencoded_other_page : ed->encoded_other_page) = info.current_page;
+}
+
+FontEditor* pagingEditor(XtPointer client_data) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (!ed || ed->busy) return nullptr;
+    rememberPage(ed);
+    return ed;
+}
+
+void firstPageCallback(Widget, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = pagingEditor(client_data)) XvorlFontGridFirstPage(ed->font_grid);
+}
+
+void lastPageCallback(Widget, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = pagingEditor(client_data)) XvorlFontGridLastPage(ed->font_grid);
+}
+
+// Shift held on the mouse press turns blank-page skipping over for good.
+void toggleSkipOnShift(FontEditor* ed, XtPointer call_data) {
+    auto* cb = static_cast<XmAnyCallbackStruct*>(call_data);
+    XEvent* e = cb ? cb->event : nullptr;
+    if (e && (e->type == ButtonPress || e->type == ButtonRelease) &&
+        (e->xbutton.state & ShiftMask)) {
+        Boolean skip = False;
+        XtVaGetValues(ed->font_grid, XvorlNskipBlankPages, &skip, nullptr);
+        XtVaSetValues(ed->font_grid, XvorlNskipBlankPages, !skip, nullptr);
+    }
+}
+
+void nextPageCallback(Widget, XtPointer client_data, XtPointer call_data) {
+    if (FontEditor* ed = pagingEditor(client_data)) {
+        toggleSkipOnShift(ed, call_data);
+        XvorlFontGridNextPage(ed->font_grid);
+    }
+}
+
+void previousPageCallback(Widget, XtPointer client_data, XtPointer call_data) {
+    if (FontEditor* ed = pagingEditor(client_data)) {
+        toggleSkipOnShift(ed, call_data);
+        XvorlFontGridPreviousPage(ed->font_grid);
+    }
+}
+
+void pageFieldCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = pagingEditor(client_data);
+    if (!ed) return;
+    char* text = XmTextFieldGetString(w);
+    long page = text ? std::strtol(text, nullptr, 10) : 0;
+    XtFree(text);
+    XvorlFontGridGotoPage(ed->font_grid, page);
+}
+
+void codeFieldCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = pagingEditor(client_data);
+    if (!ed) return;
+    char* text = XmTextFieldGetString(w);
+    int base = XvorlFontGridCodeBase(ed->font_grid);
+    // Text that is no number of the base reads as far as it is one (0 when
+    // not at all); values beyond the codes are clamped by the grid.
+    long code = text ? std::strtol(text, nullptr, base) : 0;
+    XtFree(text);
+    XvorlFontGridGotoCode(ed->font_grid, code);
+}
+
+// ---------------------------------------------------------------------------
+// Stretching: a taller window gives the grid more rows.
+
+void stretchHandler(Widget w, XtPointer client_data, XEvent* event, Boolean*) {
+    if (event->type != ConfigureNotify) return;
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (!ed || !ed->font_grid) return;
+    Dimension width = 0, height = 0, margin = 0;
+    short spacing = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, XmNmarginHeight, &margin,
+                  XmNspacing, &spacing, nullptr);
+    if (width == 0 || height == 0) return;
+    Position gy = 0;
+    Dimension gh = 0;
+    XtVaGetValues(ed->font_grid, XmNy, &gy, XmNheight, &gh, nullptr);
+    int room = int(height) - int(margin) - int(spacing);
+    if (int(gy) + int(gh) < room)
+        XtVaSetValues(ed->font_grid, XmNheight, static_cast<Dimension>(room - gy), nullptr);
+}
+
+// Editors other than 0 hide on the window manager's close; editor 0 runs the
+// exit sequence, as its Exit item does.
+void primaryCloseCallback(Widget, XtPointer, XtPointer) { ExitProgram(); }
+
+Widget makeLabel(Widget parent, const char* name, unsigned char alignment) {
+    return XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, XmNalignment, alignment,
+                                   nullptr);
+}
+
+void createInfoArea(FontEditor* ed, long n) {
+    Widget frame = XtVaCreateManagedWidget(format("quorvin_editor_%ld_info_frame", n).c_str(),
+                                           xmFrameWidgetClass, ed->rowcol, nullptr);
+    Widget form = XtVaCreateWidget(format("quorvin_editor_%ld_info_form", n).c_str(),
+                                   xmFormWidgetClass, frame, XmNmarginWidth, 2, XmNmarginHeight,
+                                   2, XmNverticalSpacing, 2, XmNhorizontalSpacing, 4, nullptr);
+    Widget font_label = XtVaCreateManagedWidget(
+        "Font:", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_END, XmNtopAttachment,
+        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
+    ed->font_name_field = XtVaCreateManagedWidget(
+        format("quorvin_editor_%ld_fontname", n).c_str(), xmTextFieldWidgetClass, form,
+        XmNcolumns, 65, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET,
+        XmNleftWidget, font_label, XmNrightAttachment, XmATTACH_FORM, nullptr);
+    Widget glyph_label = XtVaCreateManagedWidget(
+        "Glyph:", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_END, XmNtopAttachment,
+        XmATTACH_WIDGET, XmNtopWidget, ed->font_name_field, XmNleftAttachment, XmATTACH_FORM,
+        nullptr);
+    ed->glyph_info = XtVaCreateManagedWidget(
+        format("quorvin_editor_%ld_glyphinfo", n).c_str(), xmLabelWidgetClass, form,
+        XmNalignment, XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+        ed->font_name_field, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, glyph_label,
+        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    SetGlyphInfoText(ed, "None\nNone");
+
+    // Both labels as wide as the wider; "Font:" as high as its field.
+    Dimension fw = 0, gw = 0, th = 0;
+    XtVaGetValues(font_label, XmNwidth, &fw, nullptr);
+    XtVaGetValues(glyph_label, XmNwidth, &gw, nullptr);
+    XtVaGetValues(ed->font_name_field, XmNheight, &th, nullptr);
+    Dimension w = fw > gw ? fw : gw;
+    XtVaSetValues(font_label, XmNwidth, w, XmNheight, th, XmNrecomputeSize, False, nullptr);
+    XtVaSetValues(glyph_label, XmNwidth, w, XmNrecomputeSize, False, nullptr);
+    XtManageChild(form);
+}
+
+void createPagingControls(FontEditor* ed, long n) {
+    Widget frame = XtVaCreateManagedWidget(format("quorvin_editor_%ld_button_frame", n).c_str(),
+                                           xmFrameWidgetClass, ed->rowcol, nullptr);
+    Widget row = XtVaCreateWidget(format("quorvin_editor_%ld_button_rowcol", n).c_str(),
+                                  xmRowColumnWidgetClass, frame, XmNorientation, XmHORIZONTAL,
+                                  XmNpacking, XmPACK_TIGHT, XmNentryVerticalAlignment,
+                                  XmALIGNMENT_CENTER, nullptr);
+    XtPointer data = editorData(n);
+    ed->first_page = XtVaCreateManagedWidget("First Page", xmPushButtonWidgetClass, row, nullptr);
+    XtAddCallback(ed->first_page, XmNactivateCallback, firstPageCallback, data);
+    ed->previous_page =
+        XtVaCreateManagedWidget("Previous Page", xmPushButtonWidgetClass, row, nullptr);
+    XtAddCallback(ed->previous_page, XmNactivateCallback, previousPageCallback, data);
+    ed->next_page = XtVaCreateManagedWidget("Next Page", xmPushButtonWidgetClass, row, nullptr);
+    XtAddCallback(ed->next_page, XmNactivateCallback, nextPageCallback, data);
+    ed->last_page = XtVaCreateManagedWidget("Last Page", xmPushButtonWidgetClass, row, nullptr);
+    XtAddCallback(ed->last_page, XmNactivateCallback, lastPageCallback, data);
+    makeLabel(row, "Page:", XmALIGNMENT_END);
+    ed->page_field = XtVaCreateManagedWidget(format("quorvin_editor_%ld_pageno", n).c_str(),
+                                             xmTextFieldWidgetClass, row, XmNcolumns, 6, nullptr);
+    XtAddCallback(ed->page_field, XmNactivateCallback, pageFieldCallback, data);
+    makeLabel(row, "Code:", XmALIGNMENT_END);
+    ed->code_field = XtVaCreateManagedWidget(format("quorvin_editor_%ld_codeno", n).c_str(),
+                                             xmTextFieldWidgetClass, row, XmNcolumns, 6, nullptr);
+    XtAddCallback(ed->code_field, XmNactivateCallback, codeFieldCallback, data);
+    XtManageChild(row);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+std::string EditorLabel(const FontEditor* ed) {
+    if (ed->file_name) return *ed->file_name;
+    return format("(unnamed%ld)", static_cast<long>(ed->id));
+}
+
+std::string EditorPath(const FontEditor* ed) {
+    std::string name = ed->file_name.value_or("");
+    if (ed->directory) return *ed->directory + "/" + name;
+    return name;
+}
+
+void SetEditorPath(FontEditor* ed, const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        ed->directory = ".";
+        ed->file_name = path;
+    } else {
+        ed->directory = path.substr(0, slash);
+        ed->file_name = path.substr(slash + 1);
+    }
+}
+
+void UpdateEditorTitle(FontEditor* ed) {
+    bool modified = XvorlFontGridModified(ed->font_grid);
+    std::string title = appState.name + " - ";
+    title += ed->file_name ? *ed->file_name : format("(unnamed%ld)", static_cast<long>(ed->id));
+    if (modified) title += " [modified]";
+    XtVaSetValues(ed->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
+    if (ed->save_item) XtSetSensitive(ed->save_item, modified);
+}
+
+void SetFontNameField(FontEditor* ed, const char* name) {
+    ed->name_armed = false;
+    setField(ed->font_name_field, name ? name : "");
+    ed->name_armed = true;
+}
+
+void SetGlyphInfoText(FontEditor* ed, const std::string& text) { setLabel(ed->glyph_info, text); }
+
+void UpdatePageControls(FontEditor* ed) {
+    XvorlFontGridPageInfo info;
+    XvorlFontGridGetPageInfo(ed->font_grid, &info);
+    XtSetSensitive(ed->previous_page, info.previous_page >= 0);
+    XtSetSensitive(ed->first_page, info.previous_page >= 0);
+    XtSetSensitive(ed->next_page, info.next_page >= 0);
+    XtSetSensitive(ed->last_page, info.next_page >= 0);
+    setField(ed->page_field, format("%ld", static_cast<long>(info.current_page)));
+}
+
+void UpdateMessagesItem(FontEditor* ed) {
+    const char* messages = XvorlFontGridFontMessages(ed->font_grid);
+    XtSetSensitive(ed->messages, messages && *messages);
+}
+
+std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph) {
+    std::string name;
+    int ascent = 0, descent = 0, right = 0, left = 0;
+    if (glyph) {
+        name = glyph->name.empty() ? format("char%ld", static_cast<long>(glyph->encoding))
+                                   : glyph->name;
+        ascent = glyph->bbx.ascent;
+        descent = glyph->bbx.descent;
+        right = glyph->bbx.width + glyph->bbx.x_offset;
+        left = glyph->bbx.x_offset;
+    } else {
+        name = format("char%ld", code);
+    }
+    unsigned hi = static_cast<unsigned>((code >> 8) & 255), lo = static_cast<unsigned>(code & 255);
+    const char* n = name.c_str();
+    switch (base) {
+    case 8:
+        return format("\"%s\" %lo (%o,%o)\nascent %d descent %d right %d left %d", n,
+                      static_cast<unsigned long>(code), hi, lo, ascent, descent, right, left);
+    case 10:
+        return format("\"%s\" %ld (%d,%d)\nascent %d descent %d right %d left %d", n, code,
+                      int(hi), int(lo), ascent, descent, right, left);
+    default:
+        return format("\"%s\" %04lX (%02X,%02X)\nascent %d descent %d right %d left %d", n,
+                      static_cast<unsigned long>(code), hi, lo, ascent, descent, right, left);
+    }
+}
+
+std::string SelectionInfoText(int base, long start, long end, bool sorted) {
+    long a = start, b = end;
+    if (sorted && a > b) std::swap(a, b);
+    unsigned ah = unsigned((a >> 8) & 255), al = unsigned(a & 255);
+    unsigned bh = unsigned((b >> 8) & 255), bl = unsigned(b & 255);
+    std::string prefix = sorted ? "Selection\n" : "";
+    unsigned long ua = static_cast<unsigned long>(a), ub = static_cast<unsigned long>(b);
+    switch (base) {
+    case 8:
+        return prefix + format("%lo (%o,%o) - %lo (%o,%o)", ua, ah, al, ub, bh, bl);
+    case 10:
+        return prefix + format("%ld (%d,%d) - %ld (%d,%d)", a, int(ah), int(al), b, int(bh),
+                               int(bl));
+    default:
+        return prefix + format("%04lX (%02X,%02X) - %04lX (%02X,%02X)", ua, ah, al, ub, bh, bl);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
+    long n = static_cast<long>(editors.size());
+    const char* app = appState.name.c_str();
+    BdfFontPtr font;
+    std::string file_name;
+    bool named = false;
+
+    if (path) {
+        std::FILE* file = OpenFontFile(path);
+        if (!file) {
+            std::fprintf(stderr, "%s: unable to open BDF font '%s'.\n", app, path);
+            if (n != 0) return -1;
+        } else {
+            std::string p = path;
+            auto slash = p.rfind('/');
+            file_name = slash == std::string::npos ? p : p.substr(slash + 1);
+            BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
+            font = bdfLoadFont(file, &appSettings.font_options, cb,
+                               const_cast<char*>(file_name.c_str()));
+            std::fclose(file);
+            if (!font) {
+                std::fprintf(stderr, "%s: problem loading BDF font '%s'.\n", app, path);
+            } else {
+                named = true;
+            }
+        }
+    }
+
+    auto record = std::make_unique<FontEditor>();
+    FontEditor* ed = record.get();
+    ed->id = static_cast<uint32_t>(n);
+    if (named) {
+        std::string p = path;
+        auto slash = p.rfind('/');
+        if (slash != std::string::npos) ed->directory = p.substr(0, slash);
+        ed->file_name = file_name;
+    }
+    editors.push_back(std::move(record));
+
+    std::string title = named ? format("%s - %s", app, file_name.c_str())
+                              : format("%s - (unnamed%ld)", app, n);
+    if (n == 0) {
+        ed->shell = toplevel;
+        XtVaSetValues(ed->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
+        // The window manager's close of the primary window is Exit.
+        Atom delete_window = XmInternAtom(XtDisplay(toplevel), STR("WM_DELETE_WINDOW"), False);
+        XtVaSetValues(ed->shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+        XmAddWMProtocolCallback(ed->shell, delete_window, primaryCloseCallback, nullptr);
+    } else {
+        ed->shell = XtVaCreatePopupShell(format("quorvin_editor_%ld", n).c_str(),
+                                         topLevelShellWidgetClass, toplevel, XmNtitle,
+                                         title.c_str(), XmNiconName, title.c_str(),
+                                         XtNallowShellResize, True, XmNdeleteResponse, XmUNMAP,
+                                         nullptr);
+    }
+
+    ed->mainw = XtVaCreateManagedWidget(format("quorvin_editor_%ld_mainw", n).c_str(),
+                                        xmMainWindowWidgetClass, ed->shell, nullptr);
+    Widget menubar = XmCreateMenuBar(ed->mainw, STR(format("quorvin_editor_%ld_menubar", n).c_str()),
+                                     nullptr, 0);
+    CreateEditorMenus(ed, menubar);
+    XtManageChild(menubar);
+
+    ed->rowcol = XtVaCreateWidget(format("quorvin_editor_%ld_rowcol", n).c_str(),
+                                  xmRowColumnWidgetClass, ed->mainw, XmNorientation, XmVERTICAL,
+                                  nullptr);
+    createInfoArea(ed, n);
+    createPagingControls(ed, n);
+    XtAddEventHandler(ed->rowcol, StructureNotifyMask, False, stretchHandler, editorData(n));
+
+    int bpp = font ? font->bpp : appSettings.font_options.bits_per_pixel;
+    if (bpp == 2 || bpp == 4) AllocateGrayColors(XtDisplay(toplevel), bpp);
+
+    const BdfOptions& o = appSettings.font_options;
+    Arg args[16];
+    Cardinal na = 0;
+    if (font) XtSetArg(args[na], XvorlNbdfFont, font.release()), ++na;
+    XtSetArg(args[na], XvorlNpointSize, o.point_size), ++na;
+    XtSetArg(args[na], XvorlNhorizontalResolution, o.resolution_x), ++na;
+    XtSetArg(args[na], XvorlNverticalResolution, o.resolution_y), ++na;
+    XtSetArg(args[na], XvorlNfontSpacing, o.font_spacing), ++na;
+    XtSetArg(args[na], XvorlNbitsPerPixel, o.bits_per_pixel), ++na;
+    XtSetArg(args[na], XvorlNskipBlankPages, appSettings.skip_blank_pages ? True : False), ++na;
+    XtSetArg(args[na], XvorlNgridOverwriteMode, appSettings.grid_overwrite_mode ? True : False),
+        ++na;
+    XtSetArg(args[na], XvorlNpowersOfTwo, appSettings.power2 ? True : False), ++na;
+    XtSetArg(args[na], XvorlNinitialGlyph, appSettings.initial_glyph), ++na;
+    XtSetArg(args[na], XvorlNcodeBase, appSettings.code_base), ++na;
+    XtSetArg(args[na], XvorlNcolorList, appSettings.pixels), ++na;
+    XtSetArg(args[na], XmNorientation, appSettings.font_grid_vertical ? XmVERTICAL : XmHORIZONTAL),
+        ++na;
+    ed->font_grid = XtCreateManagedWidget(format("quorvin_editor_%ld_fonteditgrid", n).c_str(),
+                                          xvorlFontGridWidgetClass, ed->rowcol, args, na);
+    XtManageChild(ed->rowcol);
+    XmMainWindowSetAreas(ed->mainw, menubar, nullptr, nullptr, nullptr, ed->rowcol);
+
+    XtPointer data = editorData(n);
+    XtAddCallback(ed->font_grid, XvorlNpageCallback, pageCallback, data);
+    XtAddCallback(ed->font_grid, XvorlNstartSelectionCallback, glyphInfoCallback, data);
+    XtAddCallback(ed->font_grid, XvorlNextendSelectionCallback, glyphInfoCallback, data);
+    XtAddCallback(ed->font_grid, XvorlNendSelectionCallback, glyphInfoCallback, data);
+    XtAddCallback(ed->font_grid, XvorlNfontModified, fontModifiedCallback, data);
+
+    XvorlFontGridCallbackStruct selection;
+    XvorlFontGridGetSelectionInfo(ed->font_grid, &selection);
+    if (selection.start != -1 && selection.end != -1) glyphInfoCallback(nullptr, data, &selection);
+    SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
+    XtAddCallback(ed->font_name_field, XmNvalueChangedCallback, fontNameChanged, data);
+
+    UpdatePageControls(ed);
+    UpdateMessagesItem(ed);
+    int base = XvorlFontGridCodeBase(ed->font_grid);
+    Widget toggle = base == 8 ? ed->octal : base == 10 ? ed->decimal : ed->hexadecimal;
+    XmToggleButtonSetState(toggle, True, False);
+    UpdateEditorTitle(ed);
+    return n;
+}
+
+void ShowFontEditor(long n) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return;
+    if (n != 0) XtPopup(ed->shell, XtGrabNone);
+    XmProcessTraversal(ed->font_grid, XmTRAVERSE_CURRENT);
+    if (XtIsRealized(ed->shell)) XMapRaised(XtDisplay(ed->shell), XtWindow(ed->shell));
+}

@@ -1,0 +1,500 @@
+// The menu bar of a font editor: every menu with its mnemonics and
+// accelerators, the handlers of the items this program carries out, and the
+// sensitivity rules applied when menus pop up.
+//
+// Items whose dialogs and windows do not exist in this program yet are made
+// with their labels, mnemonics and accelerators and stay insensitive.
+#include <cstdarg>
+#include <cstdio>
+
+#include <X11/keysym.h>
+#include <Xm/CascadeB.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
+#include <Xm/ToggleB.h>
+
+#include "FGrid.h"
+#include "quorvin.h"
+
+#define STR(s) const_cast<char*>(s)
+
+namespace {
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+long editorNumber(XtPointer client_data) {
+    return static_cast<long>(reinterpret_cast<intptr_t>(client_data));
+}
+XtPointer editorData(long n) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(n)); }
+
+// The editor of a menu item, or null while an operation still works on
+// its font (the item then only beeps).
+FontEditor* usableEditor(Widget w, XtPointer client_data) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (ed && ed->busy) {
+        XBell(XtDisplay(w), 0);
+        return nullptr;
+    }
+    return ed;
+}
+
+void setLabel(Widget w, const char* text) {
+    XmString s = XmStringCreateLocalized(STR(text));
+    XtVaSetValues(w, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+}
+
+Widget pulldown(Widget parent, const std::string& name) {
+    return XmCreatePulldownMenu(parent, STR(name.c_str()), nullptr, 0);
+}
+
+Widget cascade(Widget parent, const char* label, KeySym mnemonic, Widget submenu) {
+    return XtVaCreateManagedWidget(label, xmCascadeButtonWidgetClass, parent, XmNsubMenuId,
+                                   submenu, XmNmnemonic, mnemonic, nullptr);
+}
+
+void separator(Widget menu, const std::string& name) {
+    XtVaCreateManagedWidget(name.c_str(), xmSeparatorWidgetClass, menu, nullptr);
+}
+
+// A push button item; `callback` null makes an item that waits for its
+// window or dialog and is insensitive.
+Widget item(Widget menu, const char* label, KeySym mnemonic, const char* accelerator,
+            const char* accelerator_text, XtCallbackProc callback, long n) {
+    Arg args[4];
+    Cardinal na = 0;
+    XmString text = nullptr;
+    if (mnemonic != NoSymbol) XtSetArg(args[na], XmNmnemonic, mnemonic), ++na;
+    if (accelerator) XtSetArg(args[na], XmNaccelerator, accelerator), ++na;
+    if (accelerator_text) {
+        text = XmStringCreateLocalized(STR(accelerator_text));
+        XtSetArg(args[na], XmNacceleratorText, text), ++na;
+    }
+    Widget w = XtCreateManagedWidget(label, xmPushButtonWidgetClass, menu, args, na);
+    if (text) XmStringFree(text);
+    if (callback)
+        XtAddCallback(w, XmNactivateCallback, callback, editorData(n));
+    else
+        XtSetSensitive(w, False);
+    return w;
+}
+
+// ---------------------------------------------------------------------------
+// File
+
+void newCallback(Widget, XtPointer, XtPointer) {
+    long n = CreateFontEditor(appState.toplevel, nullptr, false);
+    if (n >= 0) ShowFontEditor(n);
+}
+
+void openCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) {
+        ed->open_kind = 0;
+        ShowOpenDialog(ed->id);
+    }
+}
+
+void saveCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) SaveFont(ed->id);
+}
+
+void saveAsCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) ShowSaveDialog(ed->id);
+}
+
+void exitCallback(Widget, XtPointer, XtPointer) { ExitProgram(); }
+
+void closeCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = usableEditor(w, client_data);
+    if (!ed) return;
+    if (XvorlFontGridModified(ed->font_grid)) AskSaveFont(ed->id);
+    XtPopdown(ed->shell);
+}
+
+void fileMenuCascading(Widget, XtPointer client_data, XtPointer) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (!ed) return;
+    XvorlFontGridPageInfo info;
+    XvorlFontGridGetPageInfo(ed->font_grid, &info);
+    XtSetSensitive(ed->export_cascade, info.encoded_count > 0);
+}
+
+// ---------------------------------------------------------------------------
+// Edit
+
+void copyCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) XvorlFontGridCopySelection(ed->font_grid);
+}
+
+void cutCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) XvorlFontGridCutSelection(ed->font_grid);
+}
+
+void pasteCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data))
+        XvorlFontGridPasteSelection(ed->font_grid, XVORL_FG_PASTE);
+}
+
+void overlayCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data))
+        XvorlFontGridPasteSelection(ed->font_grid, XVORL_FG_OVERLAY);
+}
+
+void insertCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data))
+        XvorlFontGridPasteSelection(ed->font_grid, XVORL_FG_INSERT);
+}
+
+void makeXlfdCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) XvorlFontGridMakeXlfdName(ed->font_grid);
+}
+
+void updateNameCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data))
+        XvorlFontGridUpdateNameFromProperties(ed->font_grid);
+}
+
+void updatePropertiesCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data))
+        XvorlFontGridUpdatePropertiesFromName(ed->font_grid);
+}
+
+void updateAverageWidthCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data))
+        XvorlFontGridUpdateAverageWidth(ed->font_grid);
+}
+
+// Renames the glyphs with `naming` as a long operation; marks the font
+// modified when a name changed.
+void nameGlyphs(FontEditor* ed, const std::function<int(BdfFont*, BdfCallback)>& naming) {
+    int changed = 0;
+    RunFontOperation(ed, [&](BdfCallback cb) {
+        if (BdfFont* font = XvorlFontGridFont(ed->font_grid)) changed = naming(font, cb);
+    });
+    if (changed) {
+        XvorlFontGridSetModified(ed->font_grid, True);
+        UpdateEditorTitle(ed);
+    }
+    // The glyph information shows names: bring it up to date.
+    XvorlFontGridCallbackStruct selection;
+    XvorlFontGridGetSelectionInfo(ed->font_grid, &selection);
+    if (selection.start != -1 && selection.end != -1 && selection.start == selection.end)
+        SetGlyphInfoText(ed, GlyphInfoText(selection.base, selection.start,
+                                           selection.num_glyphs > 0 ? selection.glyphs : nullptr));
+}
+
+void nameFromFile(Widget w, XtPointer client_data, const std::string& path, bool adobe) {
+    FontEditor* ed = usableEditor(w, client_data);
+    if (!ed || path.empty()) return;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) {
+        ShowErrorDialog("Unable to open the glyph name file '" + path + "'.");
+        return;
+    }
+    nameGlyphs(ed, [&](BdfFont* font, BdfCallback cb) {
+        return adobe ? bdfNameGlyphsFromAdobeFile(file, font, cb)
+                     : bdfNameGlyphsFromUnicodeFile(file, font, cb);
+    });
+    std::fclose(file);
+}
+
+void unicodeNamesCallback(Widget w, XtPointer client_data, XtPointer) {
+    nameFromFile(w, client_data, appSettings.unicode_name_file, false);
+}
+
+void adobeNamesCallback(Widget w, XtPointer client_data, XtPointer) {
+    nameFromFile(w, client_data, appSettings.adobe_name_file, true);
+}
+
+void nameByCode(Widget w, XtPointer client_data, int form) {
+    if (FontEditor* ed = usableEditor(w, client_data))
+        nameGlyphs(ed, [form](BdfFont* font, BdfCallback cb) {
+            return bdfNameGlyphsByCode(form, font, cb);
+        });
+}
+
+void uniNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, 'u'); }
+void hexNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, 'x'); }
+void plusNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '+'); }
+void backslashNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '\\'); }
+
+void editMenuMapped(Widget, XtPointer client_data, XtPointer) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (!ed) return;
+    Widget grid = ed->font_grid;
+    bool clipboard = !XvorlFontGridClipboardEmpty(grid);
+    XtSetSensitive(ed->paste, clipboard);
+    XtSetSensitive(ed->overlay, clipboard);
+    XtSetSensitive(ed->insert, clipboard);
+    bool selection = XvorlFontGridHasSelection(grid);
+    XtSetSensitive(ed->cut, selection);
+    XtSetSensitive(ed->copy, selection);
+    XvorlFontGridPageInfo info;
+    XvorlFontGridGetPageInfo(grid, &info);
+    bool glyphs = (info.unencoded ? info.unencoded_count : info.encoded_count) > 0;
+    XtSetSensitive(ed->name_glyphs, glyphs);
+    bool encoded = glyphs && !info.unencoded;
+    XtSetSensitive(ed->unicode_names, encoded && !appSettings.unicode_name_file.empty());
+    XtSetSensitive(ed->adobe_names, encoded && !appSettings.adobe_name_file.empty());
+    bool xlfd = XvorlFontGridHasXlfdName(grid);
+    XtSetSensitive(ed->make_xlfd, !xlfd);
+    XtSetSensitive(ed->update_name, xlfd);
+    XtSetSensitive(ed->update_properties, xlfd);
+    XtSetSensitive(ed->update_average_width, xlfd);
+}
+
+// Accelerators reach insensitive items not at all: give them back to the
+// grid, which checks for itself.
+void editMenuUnmapped(Widget, XtPointer client_data, XtPointer) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (!ed) return;
+    for (Widget w : {ed->cut, ed->copy, ed->paste, ed->overlay, ed->insert, ed->make_xlfd})
+        XtSetSensitive(w, True);
+}
+
+// ---------------------------------------------------------------------------
+// View
+
+void viewEncodingCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = usableEditor(w, client_data);
+    if (!ed) return;
+    XvorlFontGridPageInfo info;
+    XvorlFontGridGetPageInfo(ed->font_grid, &info);
+    if (info.unencoded) {
+        XvorlFontGridViewUnencoded(ed->font_grid, False);
+        setLabel(ed->view_encoding, "Unencoded");
+    } else {
+        XvorlFontGridViewUnencoded(ed->font_grid, True);
+        setLabel(ed->view_encoding, "Encoded");
+    }
+}
+
+void viewDirectionCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = usableEditor(w, client_data);
+    if (!ed) return;
+    unsigned char orientation = XmHORIZONTAL;
+    XtVaGetValues(ed->font_grid, XmNorientation, &orientation, nullptr);
+    if (orientation == XmHORIZONTAL) {
+        XtVaSetValues(ed->font_grid, XmNorientation, XmVERTICAL, nullptr);
+        setLabel(ed->view_direction, "Horizontal View");
+    } else {
+        XtVaSetValues(ed->font_grid, XmNorientation, XmHORIZONTAL, nullptr);
+        setLabel(ed->view_direction, "Vertical View");
+    }
+}
+
+void codeBaseCallback(Widget w, XtPointer client_data, XtPointer call_data) {
+    auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call_data);
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (!ed || !cb || !cb->set) return;
+    int base = w == ed->octal ? 8 : w == ed->decimal ? 10 : 16;
+    XvorlFontGridSetCodeBase(ed->font_grid, base);
+    XvorlFontGridCallbackStruct s;
+    XvorlFontGridGetSelectionInfo(ed->font_grid, &s);
+    if (s.start != -1 && s.end != -1) {
+        if (s.start == s.end)
+            SetGlyphInfoText(ed, GlyphInfoText(base, s.start, s.num_glyphs > 0 ? s.glyphs : nullptr));
+        else
+            SetGlyphInfoText(ed, SelectionInfoText(base, s.start, s.end, false));
+    }
+}
+
+void otherPageCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = usableEditor(w, client_data);
+    if (!ed) return;
+    XvorlFontGridPageInfo info;
+    XvorlFontGridGetPageInfo(ed->font_grid, &info);
+    int32_t* other = info.unencoded ? &ed->unencoded_other_page : &ed->encoded_other_page;
+    int32_t page = *other;
+    *other = info.current_page;
+    if (page == -1 || page == info.current_page) return;
+    XvorlFontGridGotoPage(ed->font_grid, page);
+}
+
+void messagesCallback(Widget, XtPointer client_data, XtPointer) {
+    ShowFontMessages(editorNumber(client_data));
+}
+
+// ---------------------------------------------------------------------------
+// Editors
+
+void showEditorCallback(Widget, XtPointer client_data, XtPointer) {
+    ShowFontEditor(editorNumber(client_data));
+}
+
+void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (!ed) return;
+    for (size_t i = 0; i < editors.size(); ++i) {
+        std::string label = EditorLabel(editors[i].get());
+        if (i < ed->editor_items.size()) {
+            setLabel(ed->editor_items[i], label.c_str());
+            continue;
+        }
+        XmString s = XmStringCreateLocalized(STR(label.c_str()));
+        Widget w = XtVaCreateManagedWidget(format("quorvin_editor_%ld_editor%zu", long(ed->id), i)
+                                               .c_str(),
+                                           xmPushButtonWidgetClass, ed->editors_menu,
+                                           XmNlabelString, s, nullptr);
+        XmStringFree(s);
+        XtAddCallback(w, XmNactivateCallback, showEditorCallback, editorData(long(i)));
+        ed->editor_items.push_back(w);
+    }
+}
+
+struct HelpTopic {
+    const char* label;
+    KeySym mnemonic;
+};
+
+constexpr HelpTopic kHelpTopics[] = {
+    {"About", XK_A},
+    {"The Program", XK_P},
+    {"Font Grid", XK_F},
+    {"Glyph Editor", XK_G},
+    {"Configuration File", XK_C},
+    {"Setup Dialog", XK_S},
+    {"Windows Font Notes", XK_W},
+    {"OpenType Font Notes", XK_T},
+    {"PSF Font Notes", XK_P},
+    {"HEX Font Notes", XK_H},
+    {"Color Notes", XK_o},
+    {"Tips", XK_i},
+};
+
+}  // namespace
+
+void CreateEditorMenus(FontEditor* ed, Widget menubar) {
+    long n = ed->id;
+    auto name = [n](const char* fmt) { return format(fmt, n); };
+
+    // File
+    Widget file = pulldown(menubar, name("quorvin_editor_%ld_file_menu"));
+    Widget file_cascade = cascade(menubar, "File", XK_F, file);
+    XtAddCallback(file_cascade, XmNcascadingCallback, fileMenuCascading, editorData(n));
+    item(file, "New", XK_N, "Ctrl<Key>n", "Ctrl+N", newCallback, n);
+    item(file, "Open", XK_O, "Ctrl<Key>o", "Ctrl+O", openCallback, n);
+    ed->save_item = item(file, "Save", XK_S, "Ctrl<Key>s", "Ctrl+S", saveCallback, n);
+    XtSetSensitive(ed->save_item, False);
+    ed->save_as_item = item(file, "Save As", XK_A, "Ctrl<Key>w", "Ctrl+W", saveAsCallback, n);
+    separator(file, name("quorvin_editor_%ld_filesep1"));
+    Widget import = pulldown(file, name("quorvin_editor_%ld_import_menu"));
+    cascade(file, "Import", XK_I, import);
+    item(import, "PK/GF Font", XK_P, "Ctrl<Key>k", "Ctrl+K", nullptr, n);
+    item(import, "Console Font", XK_C, "Ctrl<Key>l", "Ctrl+L", nullptr, n);
+    item(import, "Windows Font", XK_W, "Ctrl<Key>b", "Ctrl+B", nullptr, n);
+    item(import, "TrueType Font", XK_T, "Ctrl<Key>y", "Ctrl+Y", nullptr, n);
+    separator(import, name("quorvin_editor_%ld_importsep"));
+    item(import, "Server Font", XK_S, "Ctrl<Key>g", "Ctrl+G", nullptr, n);
+    Widget exports = pulldown(file, name("quorvin_editor_%ld_export_menu"));
+    ed->export_cascade = cascade(file, "Export", XK_x, exports);
+    item(exports, "PSF", XK_P, "Ctrl<Key>f", "Ctrl+F", nullptr, n);
+    item(exports, "HEX", XK_G, nullptr, nullptr, nullptr, n);
+    separator(file, name("quorvin_editor_%ld_filesep2"));
+    const char* close_accel = appSettings.close_accelerator.empty()
+                                  ? "Ctrl<Key>F4"
+                                  : appSettings.close_accelerator.c_str();
+    const char* close_text = appSettings.close_accelerator_text.empty()
+                                 ? "Ctrl+F4"
+                                 : appSettings.close_accelerator_text.c_str();
+    if (n == 0)
+        item(file, "Exit", XK_E, close_accel, close_text, exitCallback, n);
+    else
+        item(file, "Close", XK_C, close_accel, close_text, closeCallback, n);
+
+    // Edit
+    Widget edit = pulldown(menubar, name("quorvin_editor_%ld_edit_menu"));
+    cascade(menubar, "Edit", XK_E, edit);
+    XtAddCallback(edit, XmNmapCallback, editMenuMapped, editorData(n));
+    XtAddCallback(edit, XmNunmapCallback, editMenuUnmapped, editorData(n));
+    ed->copy = item(edit, "Copy", XK_C, "Ctrl<Key>c", "Ctrl+C", copyCallback, n);
+    ed->cut = item(edit, "Cut", XK_u, "Ctrl<Key>x", "Ctrl+X", cutCallback, n);
+    ed->paste = item(edit, "Paste", XK_P, "Ctrl<Key>v", "Ctrl+V", pasteCallback, n);
+    ed->overlay = item(edit, "Overlay", XK_O, "Ctrl Shift<Key>V", "Ctrl+Shift+V", overlayCallback, n);
+    ed->insert = item(edit, "Insert", XK_I, "Ctrl Meta<Key>v", "Ctrl+Meta+V", insertCallback, n);
+    separator(edit, name("quorvin_editor_%ld_editsep1"));
+    item(edit, "Properties", XK_r, "Ctrl<Key>p", "Ctrl+P", nullptr, n);
+    item(edit, "Comments", XK_m, "Ctrl<Key>m", "Ctrl+M", nullptr, n);
+    separator(edit, name("quorvin_editor_%ld_editsep2"));
+    ed->font_info = item(edit, "Font Info", XK_F, "Ctrl<Key>i", "Ctrl+I", nullptr, n);
+    Widget font_name = pulldown(edit, name("quorvin_editor_%ld_font_name_menu"));
+    cascade(edit, "Font Name", XK_N, font_name);
+    ed->make_xlfd = item(font_name, "Make XLFD Name", XK_X, nullptr, nullptr, makeXlfdCallback, n);
+    ed->update_name = item(font_name, "Update Name From Properties", XK_N, nullptr, nullptr,
+                           updateNameCallback, n);
+    ed->update_properties = item(font_name, "Update Properties From Name", XK_P, nullptr, nullptr,
+                                 updatePropertiesCallback, n);
+    ed->update_average_width = item(font_name, "Update Average Width", XK_A, nullptr, nullptr,
+                                    updateAverageWidthCallback, n);
+    separator(edit, name("quorvin_editor_%ld_editsep3"));
+    Widget gname = pulldown(edit, name("quorvin_editor_%ld_gname_menu"));
+    ed->name_glyphs = cascade(edit, "Name Glyphs", XK_a, gname);
+    ed->unicode_names = item(gname, "Unicode Names", XK_U, nullptr, nullptr, unicodeNamesCallback, n);
+    ed->adobe_names = item(gname, "Adobe Names", XK_A, nullptr, nullptr, adobeNamesCallback, n);
+    XtSetSensitive(ed->unicode_names, !appSettings.unicode_name_file.empty());
+    XtSetSensitive(ed->adobe_names, !appSettings.adobe_name_file.empty());
+    Widget prefix = pulldown(gname, name("quorvin_editor_%ld_gname_prefix_menu"));
+    cascade(gname, "Unicode Values", XK_V, prefix);
+    item(prefix, "uniXXXX", XK_u, nullptr, nullptr, uniNamesCallback, n);
+    separator(prefix, name("quorvin_gname_%ld_sep"));
+    item(prefix, "0xUUUU", XK_x, nullptr, nullptr, hexNamesCallback, n);
+    item(prefix, "U+XXXX", XK_plus, nullptr, nullptr, plusNamesCallback, n);
+    item(prefix, "\\uXXXX", XK_backslash, nullptr, nullptr, backslashNamesCallback, n);
+    ed->test_glyphs = item(edit, "Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z", nullptr, n);
+    separator(edit, name("quorvin_editor_%ld_editsep4"));
+    item(edit, "Setup", XK_S, "Ctrl<Key>t", "Ctrl+T", nullptr, n);
+
+    // View
+    Widget view = pulldown(menubar, name("quorvin_editor_%ld_view_menu"));
+    cascade(menubar, "View", XK_V, view);
+    ed->view_encoding = item(view, "Unencoded", XK_d, "Ctrl<Key>e", "Ctrl+E", viewEncodingCallback, n);
+    Widget code = pulldown(view, name("quorvin_editor_%ld_view_code_menu"));
+    XtVaSetValues(code, XmNradioBehavior, True, XmNradioAlwaysOne, True, nullptr);
+    cascade(view, "Code Base", XK_C, code);
+    for (const char* label : {"Octal", "Decimal", "Hexadecimal"}) {
+        Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, code,
+                                           XmNindicatorType, XmONE_OF_MANY, XmNvisibleWhenOff,
+                                           True, nullptr);
+        XtAddCallback(t, XmNvalueChangedCallback, codeBaseCallback, editorData(n));
+        (label[0] == 'O' ? ed->octal : label[0] == 'D' ? ed->decimal : ed->hexadecimal) = t;
+    }
+    separator(view, name("quorvin_editor_%ld_viewsep1"));
+    ed->other_page = item(view, "Other Page", XK_O, "Ctrl Shift<Key>s", "Ctrl+Shift+S",
+                          otherPageCallback, n);
+    ed->view_direction = item(view, name("quorvin_editor_%ld_view_button").c_str(), XK_w,
+                              "Ctrl<Key>q", "Ctrl+Q", viewDirectionCallback, n);
+    setLabel(ed->view_direction,
+             appSettings.font_grid_vertical ? "Horizontal View" : "Vertical View");
+    separator(view, name("quorvin_editor_%ld_viewsep2"));
+    ed->messages = item(view, "Messages", XK_M, "Ctrl<Key>a", "Ctrl+A", messagesCallback, n);
+
+    // Operations
+    Widget ops = pulldown(menubar, name("quorvin_editor_%ld_ops_menu"));
+    cascade(menubar, "Operations", XK_O, ops);
+    item(ops, "Translate Glyphs", XK_T, "Ctrl<Key>d", "Ctrl+D", nullptr, n);
+    item(ops, "Rotate Glyphs", XK_R, "Ctrl<Key>r", "Ctrl+R", nullptr, n);
+    item(ops, "Shear Glyphs", XK_h, "Ctrl<Key>j", "Ctrl+J", nullptr, n);
+    item(ops, "Embolden Glyphs", XK_E, "Ctrl Shift<Key>b", "Ctrl+Shift+B", nullptr, n);
+
+    // Editors
+    ed->editors_menu = pulldown(menubar, name("quorvin_editor_%ld_editor_menu"));
+    Widget editors_cascade = cascade(menubar, "Editors", XK_d, ed->editors_menu);
+    XtAddCallback(editors_cascade, XmNcascadingCallback, editorsMenuCascading, editorData(n));
+    item(ed->editors_menu, "New", XK_N, nullptr, "Ctrl+N", newCallback, n);
+    separator(ed->editors_menu, name("quorvin_editor_%ld_editorsep1"));
+
+    // Help, at the right end of the bar.
+    Widget help = pulldown(menubar, name("quorvin_editor_%ld_help_menu"));
+    Widget help_cascade = cascade(menubar, "Help", XK_H, help);
+    XtVaSetValues(menubar, XmNmenuHelpWidget, help_cascade, nullptr);
+    for (const HelpTopic& t : kHelpTopics) item(help, t.label, t.mnemonic, nullptr, nullptr, nullptr, n);
+}

@@ -1,0 +1,289 @@
+// The shared error and question dialogs, the watch cursor, the messages
+// window, the save question and the exit sequence.
+//
+// Questions wait in nested event loops.  Another question may be asked
+// while one waits (every window stays live); each call keeps its own answer,
+// and when the inner question is answered the outer one is shown again.
+#include <cstdio>
+#include <cstdlib>
+
+#include <X11/Shell.h>
+#include <X11/cursorfont.h>
+#include <Xm/DialogS.h>
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/MessageB.h>
+#include <Xm/Protocols.h>
+#include <Xm/PushB.h>
+#include <Xm/Text.h>
+
+#include "FGrid.h"
+#include "quorvin.h"
+
+#define STR(s) const_cast<char*>(s)
+
+namespace {
+
+Widget errorDialog = nullptr;
+Widget questionDialog = nullptr;
+Cursor watchCursor = None;
+
+struct MessagesWindow {
+    Widget shell = nullptr;
+    Widget form = nullptr;
+    Widget text = nullptr;
+} messagesWindow;
+
+struct Question {
+    std::string text;
+    std::string yes;
+    std::string no;
+    bool answered = false;
+    bool answer = false;
+};
+
+// The questions waiting, innermost last.
+std::vector<Question*> questions;
+// The button labels the last question set; a question that gives none
+// keeps them.
+std::string yesLabel = "OK", noLabel = "Cancel";
+
+XmString compound(const std::string& text) {
+    return XmStringCreateLtoR(STR(text.c_str()), STR(XmFONTLIST_DEFAULT_TAG));
+}
+
+void answer(bool value) {
+    if (questions.empty()) return;
+    questions.back()->answer = value;
+    questions.back()->answered = true;
+}
+
+void yesCallback(Widget, XtPointer, XtPointer) { answer(true); }
+void noCallback(Widget, XtPointer, XtPointer) { answer(false); }
+
+void showQuestion(const Question& q) {
+    XmString message = compound(q.text);
+    XmString yes = compound(q.yes);
+    XmString no = compound(q.no);
+    XtVaSetValues(questionDialog, XmNmessageString, message, XmNokLabelString, yes,
+                  XmNcancelLabelString, no, nullptr);
+    XmStringFree(message);
+    XmStringFree(yes);
+    XmStringFree(no);
+    XtManageChild(questionDialog);
+    XtPopup(XtParent(questionDialog), XtGrabNone);
+}
+
+void createQuestionDialog() {
+    Arg args[1];
+    XtSetArg(args[0], XmNautoUnmanage, False);
+    questionDialog = XmCreateQuestionDialog(appState.toplevel, STR("pramel_question_dialog"), args, 1);
+    Widget shell = XtParent(questionDialog);
+    std::string title = appState.name + ": Question";
+    XtVaSetValues(shell, XmNtitle, title.c_str(), XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    XtUnmanageChild(XmMessageBoxGetChild(questionDialog, XmDIALOG_HELP_BUTTON));
+    XtAddCallback(questionDialog, XmNokCallback, yesCallback, nullptr);
+    XtAddCallback(questionDialog, XmNcancelCallback, noCallback, nullptr);
+    // Closed by the window manager: the answer of the second button, else
+    // the waiting loop would never end.
+    Atom delete_window = XmInternAtom(XtDisplay(shell), STR("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell, delete_window, noCallback, nullptr);
+}
+
+void closeMessagesCallback(Widget, XtPointer, XtPointer) {
+    if (messagesWindow.shell) XtPopdown(messagesWindow.shell);
+}
+
+void createMessagesWindow() {
+    MessagesWindow& m = messagesWindow;
+    m.shell = XtVaCreatePopupShell("quorvin_acmsgs_shell", xmDialogShellWidgetClass,
+                                   appState.toplevel, XtNallowShellResize, True,
+                                   XmNdeleteResponse, XmUNMAP, nullptr);
+    m.form = XtVaCreateWidget("quorvin_acmsgs_form", xmFormWidgetClass, m.shell,
+                              XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
+                              nullptr);
+    // The frame with Close keeps to the bottom; the text takes the rest,
+    // so that a larger window shows more lines.
+    Widget frame = XtVaCreateManagedWidget(
+        "quorvin_acmsgs_frame", xmFrameWidgetClass, m.form, XmNleftAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    Widget close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, frame, nullptr);
+    XtAddCallback(close, XmNactivateCallback, closeMessagesCallback, nullptr);
+    Arg args[8];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNcolumns, 40), ++n;
+    XtSetArg(args[n], XmNrows, 10), ++n;
+    XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
+    XtSetArg(args[n], XmNeditable, False), ++n;
+    XtSetArg(args[n], XmNcursorPositionVisible, False), ++n;
+    m.text = XmCreateScrolledText(m.form, STR("quorvin_acmsgs_text"), args, n);
+    XtVaSetValues(XtParent(m.text), XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
+                  XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                  XmATTACH_WIDGET, XmNbottomWidget, frame, nullptr);
+    XtManageChild(m.text);
+}
+
+std::string format(const char* fmt, long value) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, value);
+    return buf;
+}
+
+}  // namespace
+
+void ShowErrorDialog(const std::string& text) {
+    if (!appState.toplevel) {
+        std::fprintf(stderr, "%s: %s\n", appState.name.c_str(), text.c_str());
+        return;
+    }
+    if (!errorDialog) {
+        errorDialog = XmCreateErrorDialog(appState.toplevel, STR("pramel_error_dialog"), nullptr, 0);
+        std::string title = appState.name + ": Error Dialog";
+        XtVaSetValues(XtParent(errorDialog), XmNtitle, title.c_str(), nullptr);
+        XtUnmanageChild(XmMessageBoxGetChild(errorDialog, XmDIALOG_HELP_BUTTON));
+        XtUnmanageChild(XmMessageBoxGetChild(errorDialog, XmDIALOG_CANCEL_BUTTON));
+    }
+    XmString message = compound(text);
+    XtVaSetValues(errorDialog, XmNmessageString, message, nullptr);
+    XmStringFree(message);
+    XtManageChild(errorDialog);
+    XtPopup(XtParent(errorDialog), XtGrabNone);
+}
+
+Boolean AskQuestion(const std::string& text, const char* yes, const char* no) {
+    if (!questionDialog) createQuestionDialog();
+    if (yes) yesLabel = yes;
+    if (no) noLabel = no;
+    Question q{text, yesLabel, noLabel};
+    questions.push_back(&q);
+    showQuestion(q);
+    {
+        NestedLoop loop;
+        while (!q.answered) XtAppProcessEvent(appState.app, XtIMAll);
+    }
+    questions.pop_back();
+    if (!questions.empty()) {
+        showQuestion(*questions.back());
+    } else {
+        XtUnmanageChild(questionDialog);
+        XtPopdown(XtParent(questionDialog));
+    }
+    return q.answer ? True : False;
+}
+
+void SetWatchCursor(Widget w, Boolean on) {
+    if (!w || !XtIsRealized(w)) return;
+    Display* dpy = XtDisplay(w);
+    if (on) {
+        if (watchCursor == None) watchCursor = XCreateFontCursor(dpy, XC_watch);
+        XDefineCursor(dpy, XtWindow(w), watchCursor);
+    } else {
+        XUndefineCursor(dpy, XtWindow(w));
+    }
+    XFlush(dpy);
+}
+
+void ShowFontMessages(long n) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return;
+    if (!messagesWindow.shell) createMessagesWindow();
+    std::string title = appState.name + " - Corrections: ";
+    title += ed->file_name ? *ed->file_name : format("(unnamed%ld)", n);
+    XtVaSetValues(messagesWindow.shell, XmNtitle, title.c_str(), nullptr);
+    const char* messages = XvorlFontGridFontMessages(ed->font_grid);
+    XmTextSetString(messagesWindow.text, STR(messages ? messages : ""));
+    XtManageChild(messagesWindow.form);
+    XtPopup(messagesWindow.shell, XtGrabNone);
+}
+
+Boolean AskSaveFont(long n) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return False;
+    std::string name = ed->file_name ? *ed->file_name : format("unnamed%ld", n);
+    std::string text = "\"" + name + "\" has been modified.\nDo you want to save?";
+    if (!AskQuestion(text, "Yes", "No")) return False;
+    // Saved meanwhile (the windows stayed live while the question waited):
+    // there is nothing left to wait for.
+    if (!XvorlFontGridModified(ed->font_grid)) return True;
+    appState.save_finished = false;
+    SaveFont(n);
+    NestedLoop loop;
+    while (!appState.save_finished) XtAppProcessEvent(appState.app, XtIMAll);
+    return True;
+}
+
+void ExitProgram() {
+    // Leaving from inside a nested loop would return into destroyed
+    // widgets; the outer wait has to end first.
+    if (appState.nested_loops > 0) {
+        if (appState.toplevel) XBell(XtDisplay(appState.toplevel), 0);
+        return;
+    }
+    for (auto& ed : editors) {
+        if (ed->busy) {
+            XBell(XtDisplay(appState.toplevel), 0);
+            return;
+        }
+    }
+    appState.exit_allowed = true;
+    std::vector<long> modified;
+    for (auto& ed : editors)
+        if (XvorlFontGridModified(ed->font_grid)) modified.push_back(long(ed->id));
+
+    if (!modified.empty()) {
+        const char* text = modified.size() > 1 ? "Some fonts have been modified.  Save?"
+                           : editors.size() == 1 ? "The font has been modified.  Save?"
+                                                 : "A font has been modified.  Save?";
+        if (AskQuestion(text, "Save And Exit", "Exit Without Save")) {
+            for (long n : modified) {
+                FontEditor* ed = EditorAt(n);
+                bool wanted = true;
+                if (modified.size() == 1 && ed->file_name)
+                    SaveFont(n);
+                else
+                    wanted = AskSaveFont(n);
+                // A font the user wanted saved that is still unsaved (its
+                // Save As was cancelled or failed) would be lost: stay.
+                if (wanted && XvorlFontGridModified(ed->font_grid)) appState.exit_allowed = false;
+                if (!appState.exit_allowed) break;
+            }
+        }
+    }
+    if (!appState.exit_allowed) return;
+    if (appSettings.really_exit && !AskQuestion("Really Exit?", "Yes", "No")) return;
+
+    Display* dpy = XtDisplay(appState.toplevel);
+    editors.clear();
+    FreeGrayColors(dpy);
+    XtDestroyWidget(appState.toplevel);
+    XtDestroyApplicationContext(appState.app);
+    bdfCleanupLibrary();
+    appSettings.close_accelerator.clear();
+    appSettings.close_accelerator_text.clear();
+    std::exit(0);
+}
+
+void RunFontOperation(FontEditor* ed, const std::function<void(BdfCallback)>& operation) {
+    if (!appSettings.progress_bar) {
+        SetWatchCursor(ed->font_grid, True);
+        operation(nullptr);
+        SetWatchCursor(ed->font_grid, False);
+        return;
+    }
+    // The progress dialog dispatches every event while the operation runs:
+    // keep this editor's grid (and, through `busy`, its menus) away from the
+    // font until it is done.
+    Widget grid = ed->font_grid;
+    bool had_focus = XmGetFocusWidget(grid) == grid;
+    ++ed->busy;
+    XtSetSensitive(grid, False);
+    {
+        NestedLoop loop;
+        operation(UpdateProgressDialog);
+    }
+    --ed->busy;
+    if (ed->busy == 0) {
+        XtSetSensitive(grid, True);
+        if (had_focus) XmProcessTraversal(grid, XmTRAVERSE_CURRENT);
+    }
+}

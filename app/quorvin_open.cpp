@@ -1,0 +1,222 @@
+// File → Open: the shared open dialog and its dispatch, the BDF load, the
+// installation of a new font into an editor, and the conventions that all
+// file dialogs share (proposed names, the Filter button).
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Xm/FileSB.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+
+#include "FGrid.h"
+#include "quorvin.h"
+
+#define STR(s) const_cast<char*>(s)
+
+namespace {
+
+Widget openDialog = nullptr;
+
+struct OpenKind {
+    const char* title;
+    const char* pattern;
+};
+
+// By open_kind; 1 is not used.
+constexpr OpenKind kOpenKinds[] = {
+    {"%s: Open BDF Font", "*.[Bb][Dd][Ff]"},
+    {nullptr, nullptr},
+    {"%s: Import Console Font", "*"},
+    {"%s: Import PK/GF Font", "*[PpGg][KkFf]"},
+    {"%s: Import OpenType Font", "*.[OoTt][Tt][FfCcEe]"},
+    {"%s: Import Windows Font", "*.[FfEeDd][OoNnXxLl][NnTtEeLl]"},
+};
+
+std::string compoundText(XmString s) {
+    if (!s) return std::string();
+    char* text = static_cast<char*>(
+        XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string out = text ? text : "";
+    XtFree(text);
+    return out;
+}
+
+std::string baseName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void popDown(Widget dialog) {
+    if (dialog) XtUnmanageChild(dialog);
+}
+
+void cancelCallback(Widget w, XtPointer, XtPointer) { popDown(w); }
+
+void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
+    auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
+    std::string path = compoundText(cb ? cb->value : nullptr);
+    long n = appState.current_editor;
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return;
+    if (ed->busy) {
+        XBell(XtDisplay(w), 0);
+        return;
+    }
+    if (ed->open_kind != 0) return;  // the imports have no readers here
+
+    std::string base = baseName(path);
+    std::FILE* file = OpenFontFile(path);
+    if (!file) {
+        ShowErrorDialog("Unable to open BDF font '" + path + "'.");
+        return;
+    }
+    BdfFontPtr font;
+    RunFontOperation(ed, [&](BdfCallback callback) {
+        font = bdfLoadFont(file, &appSettings.font_options, callback,
+                           const_cast<char*>(base.c_str()));
+    });
+    std::fclose(file);
+    if (!font) {
+        ShowErrorDialog("Problem loading BDF font '" + path + "'.");
+        return;
+    }
+    InstallFont(n, path, font.release());
+}
+
+// The text of the dialog's filter field up to its last "/".
+std::string filterDirectory(Widget dialog) {
+    Widget filter = XmFileSelectionBoxGetChild(dialog, XmDIALOG_FILTER_TEXT);
+    char* text = filter ? XmTextGetString(filter) : nullptr;
+    std::string f = text ? text : "";
+    XtFree(text);
+    auto slash = f.rfind('/');
+    return slash == std::string::npos ? std::string() : f.substr(0, slash);
+}
+
+// Writes "%s/%s" into the selection field, cursor at the end, the stem
+// selected.
+void writeSelection(Widget dialog, const std::string& directory, const std::string& name,
+                    bool first_dot) {
+    Widget field = XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT);
+    if (!field) return;
+    std::string text = directory + "/" + name;
+    XmTextSetString(field, STR(text.c_str()));
+    XmTextSetInsertionPosition(field, static_cast<XmTextPosition>(text.size()));
+    size_t stem_start = directory.size() + 1;
+    size_t dot = first_dot ? name.find('.', 1) : name.rfind('.');
+    if (name.empty() || (!first_dot && dot == 0)) dot = std::string::npos;
+    size_t stem_end = dot == std::string::npos ? text.size() : stem_start + dot;
+    XmTextSetSelection(field, static_cast<XmTextPosition>(stem_start),
+                       static_cast<XmTextPosition>(stem_end),
+                       XtLastTimestampProcessed(XtDisplay(field)));
+}
+
+}  // namespace
+
+std::FILE* OpenFontFile(const std::string& path) {
+    // Not blocking on a FIFO, and only regular files: a device or a pipe
+    // would never end or never start.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "r");
+    if (!file) close(fd);
+    return file;
+}
+
+void ShowOpenDialog(long n) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return;
+    if (XvorlFontGridModified(ed->font_grid)) AskSaveFont(n);
+
+    const OpenKind* kind = nullptr;
+    if (ed->open_kind >= 0 && ed->open_kind < int(std::size(kOpenKinds)) &&
+        kOpenKinds[ed->open_kind].title)
+        kind = &kOpenKinds[ed->open_kind];
+    char title[512] = "";
+    if (kind) std::snprintf(title, sizeof title, kind->title, appState.name.c_str());
+
+    Arg args[2];
+    Cardinal na = 0;
+    XmString pattern = kind ? XmStringCreateLocalized(STR(kind->pattern)) : nullptr;
+    XmString directory =
+        ed->directory ? XmStringCreateLocalized(STR(ed->directory->c_str())) : nullptr;
+    if (pattern) XtSetArg(args[na], XmNpattern, pattern), ++na;
+    if (directory) XtSetArg(args[na], XmNdirectory, directory), ++na;
+    if (openDialog) {
+        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title, nullptr);
+        if (na) XtSetValues(openDialog, args, na);
+    } else {
+        openDialog = XmCreateFileSelectionDialog(appState.toplevel,
+                                                 STR("quorvin_open_file_sel_box"), args, na);
+        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title, nullptr);
+        XtVaSetValues(openDialog, XmNautoUnmanage, False, nullptr);
+        XtAddCallback(openDialog, XmNokCallback, openOkCallback, nullptr);
+        XtAddCallback(openDialog, XmNcancelCallback, cancelCallback, nullptr);
+        XtUnmanageChild(XmFileSelectionBoxGetChild(openDialog, XmDIALOG_HELP_BUTTON));
+    }
+    if (pattern) XmStringFree(pattern);
+    if (directory) XmStringFree(directory);
+    appState.current_editor = n;
+    XtManageChild(openDialog);
+    XtPopup(XtParent(openDialog), XtGrabNone);
+}
+
+void InstallFont(long n, const std::string& path, BdfFont* font) {
+    popDown(openDialog);
+    FontEditor* ed = EditorAt(n);
+    if (!ed) {
+        bdfFreeFont(font);
+        return;
+    }
+    SetEditorPath(ed, path);
+    // The grid reads its gray levels from the shared cells: make sure the
+    // ones of this font's depth exist.
+    if (font && (font->bpp == 2 || font->bpp == 4))
+        AllocateGrayColors(XtDisplay(ed->font_grid), font->bpp);
+    XtVaSetValues(ed->font_grid, XvorlNbdfFont, font, XvorlNdisplayUnencoded, False, nullptr);
+    SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
+    SetGlyphInfoText(ed, "None\nNone");
+    UpdatePageControls(ed);
+    XmString s = XmStringCreateLocalized(STR("Unencoded"));
+    XtVaSetValues(ed->view_encoding, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+    UpdateMessagesItem(ed);
+    UpdateEditorTitle(ed);
+}
+
+void ProposeFileName(Widget dialog, const char* directory, const std::string& file_name,
+                     bool first_dot) {
+    std::string dir;
+    if (directory) {
+        XmString d = XmStringCreateLocalized(STR(directory));
+        XtVaSetValues(dialog, XmNdirectory, d, nullptr);
+        XmStringFree(d);
+        dir = directory;
+    } else {
+        dir = filterDirectory(dialog);
+    }
+    writeSelection(dialog, dir, file_name, first_dot);
+}
+
+void SaveDialogFilterCallback(Widget w, XtPointer, XtPointer) {
+    FontEditor* ed = EditorAt(appState.current_editor);
+    if (!ed) return;
+    char unnamed[64];
+    std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", static_cast<long>(ed->id));
+    std::string name = ed->file_name ? *ed->file_name : unnamed;
+    writeSelection(w, filterDirectory(w), name, true);
+}

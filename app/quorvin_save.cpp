@@ -1,0 +1,283 @@
+// File → Save and Save As: the shared save dialog, backups, the SBIT
+// metrics file and the informational property.
+//
+// A font file is never written in place.  The new text goes to a temporary
+// file beside it, which replaces the old file only when every byte has been
+// written, flushed, synced and closed.  With backups on, the old file is
+// linked to "%s.BAK" just before that rename, so at every moment the
+// previous version exists under the font's name or the backup name, and
+// after any failure still under the font's name.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Xm/FileSB.h>
+#include <Xm/Protocols.h>
+
+#include "FGrid.h"
+#include "bdfio.h"
+#include "quorvin.h"
+
+#define STR(s) const_cast<char*>(s)
+
+namespace {
+
+Widget saveDialog = nullptr;
+
+std::string baseName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string compoundText(XmString s) {
+    if (!s) return std::string();
+    char* text = static_cast<char*>(
+        XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string out = text ? text : "";
+    XtFree(text);
+    return out;
+}
+
+// Copies a file byte for byte (no decompression) through a safe replace.
+bool copyFile(const std::string& from, const std::string& to, std::string* error) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    bool ok = bdfReplaceFile(
+        to,
+        [in](std::FILE* out) {
+            char buf[65536];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+                if (std::fwrite(buf, 1, n, out) != n) return false;
+            return !std::ferror(in);
+        },
+        error);
+    std::fclose(in);
+    return ok;
+}
+
+// Makes `backup` a second name of `path` (a copy where links are not
+// possible), replacing an older backup only once the new one exists.
+bool makeBackup(const std::string& path, const std::string& backup, std::string* error) {
+    std::string tmp = backup + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(tmp.c_str());
+    if (link(path.c_str(), tmp.c_str()) == 0) {
+        if (std::rename(tmp.c_str(), backup.c_str()) == 0) return true;
+        *error = std::strerror(errno);
+        unlink(tmp.c_str());
+        return false;
+    }
+    return copyFile(path, backup, error);
+}
+
+void addInfoProperty(BdfFont* font) {
+    BdfProperty p;
+    p.name = "_QUORVIN_INFO";
+    p.format = BDF_PROPERTY_ATOM;
+    p.value.atom = std::string("Edited with quorvin ") + QUORVIN_VERSION + ".";
+    bdfAddFontProperty(font, &p);
+}
+
+void backupMessage(const std::string& path) {
+    ShowErrorDialog("A problem occured making the backup file:\n" + path + ".BAK");
+}
+
+void saveFailedMessage(const std::string& path) {
+    ShowErrorDialog("Unable to save to '" + path + "'.");
+}
+
+// Writes the font of the editor to `path`; reports failures.  True when
+// the font file was written.
+bool saveEditorFont(FontEditor* ed, const std::string& path, bool backup, bool report_missing,
+                    const std::string& progress_name) {
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    WriteResult result;
+    RunFontOperation(ed, [&](BdfCallback callback) {
+        result = WriteFontFile(font, path, appSettings.font_options, backup, callback,
+                               const_cast<char*>(progress_name.c_str()));
+    });
+    if (result.status == WriteStatus::BackupFailed) {
+        backupMessage(path);
+        appState.exit_allowed = false;
+        return false;
+    }
+    if (result.status != WriteStatus::Written) {
+        saveFailedMessage(path);
+        appState.exit_allowed = false;
+        return false;
+    }
+    if (result.backup_missing && report_missing) backupMessage(path);
+
+    if (appSettings.generate_sbit_metrics) {
+        std::string met = SbitMetricsPath(path);
+        bool opened = false;
+        std::string error;
+        std::string generator = appState.name + " " + QUORVIN_VERSION;
+        if (!WriteSbitFile(font, met, appSettings.font_options, generator, &opened, &error) &&
+            opened)
+            saveFailedMessage(met);  // written partly: not silently
+    }
+    return true;
+}
+
+void finishSave(FontEditor* ed) {
+    XvorlFontGridSetModified(ed->font_grid, False);
+    UpdateEditorTitle(ed);
+}
+
+void saveCancelCallback(Widget, XtPointer, XtPointer) {
+    appState.save_finished = true;
+    if (saveDialog) XtUnmanageChild(saveDialog);
+}
+
+void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
+    auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
+    std::string path = compoundText(cb ? cb->value : nullptr);
+    FontEditor* ed = EditorAt(appState.current_editor);
+    if (!ed || path.empty()) return;
+    if (ed->busy) {
+        XBell(XtDisplay(w), 0);
+        return;
+    }
+    std::string base = baseName(path);
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists) {
+        std::string question = "\"" + base + "\" already exists.\nDo you want to overwrite?";
+        if (!AskQuestion(question, "Yes", "No")) return;
+    }
+    appState.save_finished = true;
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    if (font && font->modified) addInfoProperty(font);
+    if (!saveEditorFont(ed, path, exists && appSettings.make_backups, false, base)) return;
+    SetEditorPath(ed, path);
+    finishSave(ed);
+    XtUnmanageChild(saveDialog);
+}
+
+}  // namespace
+
+WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptions& options,
+                          bool backup, BdfCallback callback, void* client_data) {
+    WriteResult r;
+    if (!font || path.empty()) {
+        r.error = "nothing to write";
+        return r;
+    }
+    struct stat st;
+    bool existed = ::stat(path.c_str(), &st) == 0;
+    // The file is replaced by a rename, which a read-only file would not
+    // stop: keep its protection as an open for writing would.
+    if (existed && access(path.c_str(), W_OK) != 0) {
+        r.error = std::strerror(errno);
+        return r;
+    }
+    r.backup_missing = backup && !existed;
+    bool backup_failed = false;
+    std::string backup_path = path + ".BAK";
+    bool ok = bdfReplaceFile(
+        path,
+        [&](std::FILE* file) {
+            if (!bdfSaveFont(file, font, &options, callback, client_data)) return false;
+            if (std::fflush(file) != 0 || std::ferror(file)) return false;
+            if (backup && existed && !makeBackup(path, backup_path, &r.error)) {
+                backup_failed = true;
+                return false;
+            }
+            return true;
+        },
+        &r.error);
+    if (ok)
+        r.status = WriteStatus::Written;
+    else
+        r.status = backup_failed ? WriteStatus::BackupFailed : WriteStatus::Failed;
+    return r;
+}
+
+std::string SbitMetricsPath(const std::string& path) {
+    auto slash = path.rfind('/');
+    auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + ".met";
+    return path.substr(0, dot) + ".met";
+}
+
+bool WriteSbitFile(const BdfFont* font, const std::string& path, const BdfOptions& options,
+                   const std::string& generator, bool* opened, std::string* error) {
+    *opened = false;
+    return bdfReplaceFile(
+        path,
+        [&](std::FILE* file) {
+            *opened = true;
+            return bdfSaveSbitMetrics(file, font, &options, generator.c_str()) != 0 &&
+                   !std::ferror(file);
+        },
+        error);
+}
+
+void SaveFont(long n) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed || !XvorlFontGridModified(ed->font_grid)) return;
+    if (!ed->file_name) {
+        ShowSaveDialog(n);
+        return;
+    }
+    appState.save_finished = true;
+    std::string path = EditorPath(ed);
+    addInfoProperty(XvorlFontGridFont(ed->font_grid));
+    if (!saveEditorFont(ed, path, appSettings.make_backups, true, *ed->file_name)) return;
+    finishSave(ed);
+}
+
+void ShowSaveDialog(long n) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return;
+    if (!saveDialog) {
+        XmString pattern = XmStringCreateLocalized(STR("*.[Bb][Dd][Ff]"));
+        Arg args[2];
+        XtSetArg(args[0], XmNpattern, pattern);
+        XtSetArg(args[1], XmNautoUnmanage, False);
+        saveDialog = XmCreateFileSelectionDialog(appState.toplevel,
+                                                 STR("quorvin_save_file_sel_box"), args, 2);
+        XmStringFree(pattern);
+        Widget shell = XtParent(saveDialog);
+        std::string title = appState.name + ": Save File";
+        XtVaSetValues(shell, XmNtitle, title.c_str(), XmNdeleteResponse, XmDO_NOTHING, nullptr);
+        XtAddCallback(saveDialog, XmNokCallback, saveOkCallback, nullptr);
+        XtAddCallback(saveDialog, XmNapplyCallback, SaveDialogFilterCallback, nullptr);
+        XtAddCallback(saveDialog, XmNcancelCallback, saveCancelCallback, nullptr);
+        XtUnmanageChild(XmFileSelectionBoxGetChild(saveDialog, XmDIALOG_HELP_BUTTON));
+        // Closing it from the window manager is a Cancel: a save question
+        // waiting for this dialog must learn that it is over.
+        Atom delete_window = XmInternAtom(XtDisplay(shell), STR("WM_DELETE_WINDOW"), False);
+        XmAddWMProtocolCallback(shell, delete_window, saveCancelCallback, nullptr);
+    } else if (ed->directory) {
+        XmString d = XmStringCreateLocalized(STR(ed->directory->c_str()));
+        XtVaSetValues(saveDialog, XmNdirectory, d, nullptr);
+        XmStringFree(d);
+    }
+    appState.current_editor = n;
+    if (ed->file_name) {
+        ProposeFileName(saveDialog, ed->directory ? ed->directory->c_str() : nullptr,
+                        *ed->file_name, true);
+    } else {
+        char unnamed[64];
+        std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", n);
+        ProposeFileName(saveDialog, nullptr, unnamed, true);
+    }
+    XtManageChild(saveDialog);
+    XtPopup(XtParent(saveDialog), XtGrabNone);
+}

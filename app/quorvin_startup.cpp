@@ -1,0 +1,298 @@
+// Start-up: the command-line options, the application resources with their
+// four type converters, the checks of the settings, and the program's main
+// sequence.
+//
+// The settings come in three layers: built-in defaults, the configuration
+// file, then X resources and the command line.  The second layer reaches
+// the third by becoming the default values of the resource table.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <X11/Shell.h>
+#include <X11/StringDefs.h>
+#include <Xm/Xm.h>
+
+#include "FGrid.h"
+#include "quorvin.h"
+
+#define STR(s) const_cast<char*>(s)
+
+XrmOptionDescRec quorvinOptions[QUORVIN_OPTION_COUNT] = {
+    {STR("-nm"), STR("*noMetricsCorrections"), XrmoptionNoArg, STR("0")},
+    {STR("-nu"), STR("*noUnencodedGlyphs"), XrmoptionNoArg, STR("0")},
+    {STR("-nc"), STR("*noComments"), XrmoptionNoArg, STR("0")},
+    {STR("-np"), STR("*padCharacterCells"), XrmoptionNoArg, STR("0")},
+    {STR("-bp"), STR("*skipBlankGlyphPages"), XrmoptionNoArg, STR("0")},
+    {STR("-ps"), STR("*fontPointSize"), XrmoptionSepArg, nullptr},
+    {STR("-hres"), STR("*fontHorizontalResolution"), XrmoptionSepArg, nullptr},
+    {STR("-vres"), STR("*fontVerticalResolution"), XrmoptionSepArg, nullptr},
+    {STR("-res"), STR("*fontResolution"), XrmoptionSepArg, nullptr},
+    {STR("-sp"), STR("*fontSpacing"), XrmoptionSepArg, nullptr},
+    {STR("-ed"), STR("*reallyExitDialog"), XrmoptionNoArg, STR("0")},
+    {STR("-im"), STR("*gridOverwriteMode"), XrmoptionNoArg, STR("0")},
+    {STR("-bpp"), STR("*bitsPerPixel"), XrmoptionSepArg, nullptr},
+    {STR("-eol"), STR("*eolType"), XrmoptionSepArg, nullptr},
+    {STR("-g"), STR("*initialGlyph"), XrmoptionSepArg, nullptr},
+    {STR("-pb"), STR("*progressBar"), XrmoptionNoArg, STR("0")},
+    {STR("-cb"), STR("*codeBase"), XrmoptionSepArg, nullptr},
+};
+
+String quorvinFallbackResources[] = {
+    STR("*fontList: -adobe-new century schoolbook-medium-r-normal--14-140-75-75-p-82-iso8859-1"),
+    nullptr,
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Converters
+
+// Stores a converted value by the toolkit's rules for the destination.
+Boolean storeResult(XrmValue* to, int32_t value) {
+    static int32_t result;
+    if (!to->addr) {
+        result = value;
+        to->addr = reinterpret_cast<XPointer>(&result);
+        to->size = sizeof(int32_t);
+        return True;
+    }
+    if (to->size < sizeof(int32_t)) {
+        to->size = sizeof(int32_t);
+        return False;
+    }
+    std::memcpy(to->addr, &value, sizeof value);
+    to->size = sizeof(int32_t);
+    return True;
+}
+
+void warnArguments(Display* dpy, Cardinal* num_args, const char* name, const char* message) {
+    if (num_args && *num_args != 0)
+        XtAppWarningMsg(XtDisplayToApplicationContext(dpy), STR(name), STR("wrongParameters"),
+                        STR("QuorvinEditorWarning"), STR(message), nullptr, nullptr);
+}
+
+const char* sourceText(XrmValue* from) {
+    return from && from->addr ? reinterpret_cast<const char*>(from->addr) : "";
+}
+
+Boolean refuse(Display* dpy, XrmValue* from, const char* type) {
+    XtDisplayStringConversionWarning(dpy, STR(sourceText(from)), STR(type));
+    return False;
+}
+
+// Converts by the first letter of the text through a table.
+struct Letter {
+    char upper;
+    int32_t value;
+};
+
+Boolean convertByLetter(Display* dpy, Cardinal* num_args, XrmValue* from, XrmValue* to,
+                        const char* converter, const char* type, const char* message,
+                        std::initializer_list<Letter> letters) {
+    warnArguments(dpy, num_args, converter, message);
+    char c = sourceText(from)[0];
+    for (const Letter& l : letters)
+        if (c == l.upper || c == l.upper - 'A' + 'a') return storeResult(to, l.value);
+    return refuse(dpy, from, type);
+}
+
+// ---------------------------------------------------------------------------
+// Resources
+
+struct ResourceValues {
+    int32_t correct_metrics;
+    int32_t keep_unencoded;
+    int32_t keep_comments;
+    int32_t pad_cells;
+    int32_t point_size;
+    int32_t resolution_x;
+    int32_t resolution_y;
+    int32_t font_spacing;
+    int32_t bits_per_pixel;
+    int32_t eol;
+    int32_t resolution;
+    int32_t skip_blank_pages;
+    int32_t really_exit;
+    int32_t grid_overwrite_mode;
+    int32_t initial_glyph;
+    int32_t progress_bar;
+    int32_t code_base;
+};
+
+#define RES(name, cls, type, field)                                                    \
+    {STR(name), STR(cls), STR(type), sizeof(int32_t), XtOffsetOf(ResourceValues, field), \
+     STR(XtRImmediate), nullptr}
+
+XtResource appResources[] = {
+    RES("noMetricsCorrections", "NoMetricsCorrections", XtRInt, correct_metrics),
+    RES("noUnencodedGlyphs", "NoUnencodedGlyphs", XtRInt, keep_unencoded),
+    RES("noComments", "NoComments", XtRInt, keep_comments),
+    RES("padCharacterCells", "PadCharacterCells", XtRInt, pad_cells),
+    RES("fontPointSize", "FontPointSize", XtRInt, point_size),
+    RES("fontHorizontalResolution", "FontHorizontalResolution", XtRInt, resolution_x),
+    RES("fontVerticalResolution", "FontVerticalResolution", XtRInt, resolution_y),
+    RES("fontSpacing", "FontSpacing", "FontSpacing", font_spacing),
+    RES("bitsPerPixel", "BitsPerPixel", XtRInt, bits_per_pixel),
+    RES("eolType", "EOLType", "EOLType", eol),
+    RES("fontResolution", "FontResolution", XtRInt, resolution),
+    RES("skipBlankGlyphPages", "SkipBlankGlyphPages", XtRInt, skip_blank_pages),
+    RES("reallyExitDialog", "ReallyExitDialog", XtRInt, really_exit),
+    RES("gridOverwriteMode", "GridOverwriteMode", XtRInt, grid_overwrite_mode),
+    RES("initialGlyph", "InitialGlyph", "GlyphCode", initial_glyph),
+    RES("progressBar", "ProgressBar", XtRInt, progress_bar),
+    RES("codeBase", "CodeBase", "CodeBase", code_base),
+};
+
+#undef RES
+
+// The fields of the settings behind the resources, in table order.
+int32_t* settingFields(AppSettings* s, int32_t* fields[17]) {
+    BdfOptions* o = &s->font_options;
+    int32_t* list[17] = {&o->correct_metrics, &o->keep_unencoded, &o->keep_comments,
+                         &o->pad_cells,       &o->point_size,     &o->resolution_x,
+                         &o->resolution_y,    &o->font_spacing,   &o->bits_per_pixel,
+                         &o->eol,             &s->resolution,     &s->skip_blank_pages,
+                         &s->really_exit,     &s->grid_overwrite_mode, &s->initial_glyph,
+                         &s->progress_bar,    &s->code_base};
+    std::memcpy(fields, list, sizeof list);
+    return fields[0];
+}
+
+}  // namespace
+
+Boolean CvtStringToFontSpacing(Display* dpy, XrmValue*, Cardinal* num_args, XrmValue* from,
+                               XrmValue* to, XtPointer*) {
+    return convertByLetter(dpy, num_args, from, to, "CvtStringToFontSpacing", "FontSpacing",
+                           "String to font spacing needs no extra arguments",
+                           {{'C', BDF_SPACING_CHARCELL},
+                            {'M', BDF_SPACING_MONOWIDTH},
+                            {'P', BDF_SPACING_PROPORTIONAL}});
+}
+
+Boolean CvtStringToEOLType(Display* dpy, XrmValue*, Cardinal* num_args, XrmValue* from,
+                           XrmValue* to, XtPointer*) {
+    return convertByLetter(dpy, num_args, from, to, "CvtStringToEOLType", "EOLType",
+                           "String to EOL type needs no extra arguments",
+                           {{'D', BDF_EOL_DOS}, {'M', BDF_EOL_MAC}, {'U', BDF_EOL_UNIX}});
+}
+
+Boolean CvtStringToCodeBase(Display* dpy, XrmValue*, Cardinal* num_args, XrmValue* from,
+                            XrmValue* to, XtPointer*) {
+    return convertByLetter(dpy, num_args, from, to, "CvtStringToCodeBase", "CodeBase",
+                           "String to code base needs no extra arguments",
+                           {{'D', 10}, {'H', 16}, {'O', 8}});
+}
+
+Boolean CvtStringToGlyphCode(Display* dpy, XrmValue*, Cardinal* num_args, XrmValue* from,
+                             XrmValue* to, XtPointer*) {
+    warnArguments(dpy, num_args, "CvtStringToGlyphCode",
+                  "String to glyph code needs no extra arguments");
+    const char* s = sourceText(from);
+    int base;
+    if (s[0] == '\\') {
+        switch (s[1]) {
+        case 'd':
+            base = 10;
+            break;
+        case 'o':
+            base = 8;
+            break;
+        case 'u':
+        case 'x':
+            base = 16;
+            break;
+        default:
+            return refuse(dpy, from, "GlyphCode");
+        }
+        s += 2;
+    } else if ((s[0] == 'U' && (s[1] == '+' || s[1] == '-')) ||
+               (s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))) {
+        base = 16;
+        s += 2;
+    } else if (s[0] == '0') {
+        base = 8;
+    } else {
+        return refuse(dpy, from, "GlyphCode");
+    }
+    return storeResult(to, static_cast<int32_t>(bdfParseUnsigned(s, nullptr, base)));
+}
+
+void RegisterConverters(XtAppContext app) {
+    XtAppSetTypeConverter(app, STR(XtRString), STR("FontSpacing"), CvtStringToFontSpacing,
+                          nullptr, 0, XtCacheNone, nullptr);
+    XtAppSetTypeConverter(app, STR(XtRString), STR("EOLType"), CvtStringToEOLType, nullptr, 0,
+                          XtCacheNone, nullptr);
+    XtAppSetTypeConverter(app, STR(XtRString), STR("CodeBase"), CvtStringToCodeBase, nullptr, 0,
+                          XtCacheNone, nullptr);
+    XtAppSetTypeConverter(app, STR(XtRString), STR("GlyphCode"), CvtStringToGlyphCode, nullptr,
+                          0, XtCacheNone, nullptr);
+}
+
+int32_t ScreenResolution(int pixels, int millimetres) {
+    if (millimetres <= 0) return 0;
+    return static_cast<int32_t>(double(pixels) * 25.4 / double(millimetres) + 0.5);
+}
+
+Widget InitializeQuorvin(int* argc, char** argv) {
+    LoadSetup();
+
+    int32_t* fields[17];
+    settingFields(&appSettings, fields);
+    for (int i = 0; i < 17; ++i)
+        appResources[i].default_addr = reinterpret_cast<XtPointer>(static_cast<intptr_t>(*fields[i]));
+
+    Arg args[1];
+    XtSetArg(args[0], XtNallowShellResize, True);
+    Widget toplevel = XtOpenApplication(&appState.app, STR("Quorvin"), quorvinOptions,
+                                        QUORVIN_OPTION_COUNT, argc, argv,
+                                        quorvinFallbackResources, applicationShellWidgetClass,
+                                        args, 1);
+    appState.toplevel = toplevel;
+    RegisterConverters(appState.app);
+
+    ResourceValues values;
+    XtGetApplicationResources(toplevel, &values, appResources, XtNumber(appResources), nullptr, 0);
+    const int32_t* read = &values.correct_metrics;
+    for (int i = 0; i < 17; ++i) *fields[i] = read[i];
+
+    String name = nullptr, app_class = nullptr;
+    XtGetApplicationNameAndClass(XtDisplay(toplevel), &name, &app_class);
+    if (name) appState.name = name;
+
+    BdfOptions* o = &appSettings.font_options;
+    if (o->bits_per_pixel != 1 && o->bits_per_pixel != 2 && o->bits_per_pixel != 4) {
+        std::fprintf(stderr, "%s: invalid bits per pixel \"%d\".  ", appState.name.c_str(),
+                     static_cast<int>(o->bits_per_pixel));
+        std::fputs("Setting to 1.\n", stderr);
+        o->bits_per_pixel = 1;
+    }
+    if (appSettings.code_base != 8 && appSettings.code_base != 10) appSettings.code_base = 16;
+
+    if (appSettings.resolution != 0)
+        o->resolution_x = o->resolution_y = appSettings.resolution;
+    Screen* screen = DefaultScreenOfDisplay(XtDisplay(toplevel));
+    if (o->resolution_x == 0)
+        o->resolution_x = ScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen));
+    if (o->resolution_y == 0)
+        o->resolution_y = ScreenResolution(HeightOfScreen(screen), HeightMMOfScreen(screen));
+    return toplevel;
+}
+
+void QuorvinMain(int argc, char** argv) {
+    Widget toplevel = InitializeQuorvin(&argc, argv);
+
+    if (argc > 1) {
+        for (int i = 1; i < argc; ++i) CreateFontEditor(toplevel, argv[i], true);
+    } else {
+        CreateFontEditor(toplevel, nullptr, true);
+    }
+
+    XtRealizeWidget(toplevel);
+    for (size_t i = 1; i < editors.size(); ++i) XtPopup(editors[i]->shell, XtGrabNone);
+    FontEditor* first = EditorAt(0);
+    XmProcessTraversal(first->font_grid, XmTRAVERSE_CURRENT);
+    WatchFirstPage(first->font_grid);
+    XtAppMainLoop(appState.app);
+    std::exit(0);
+}

@@ -1,0 +1,464 @@
+// Support for the end-to-end tests of the editor: the built quorvin runs as
+// a child process on the test process's private Xvfb with HOME in a
+// temporary directory, xdotool types and clicks, and the test watches
+// window titles, X selections, pixels, files and the program's stderr.
+//
+// Every wait polls with a deadline; nothing sleeps for a fixed time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "xvfb_server.h"
+
+extern char** environ;
+
+namespace qa {
+
+using Clock = std::chrono::steady_clock;
+
+inline std::string programPath() {
+    if (const char* p = std::getenv("QUORVIN_PROGRAM")) return p;
+#ifdef QUORVIN_PROGRAM_PATH
+    return QUORVIN_PROGRAM_PATH;
+#else
+    return "quorvin";
+#endif
+}
+
+inline std::string samplePath() { return std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf"; }
+
+// Polls `done` every few milliseconds until it holds or `seconds` pass.
+inline bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char name[] = "/tmp/quorvin-app-XXXXXX";
+        path_ = mkdtemp(name) ? name : "";
+    }
+    ~TempDir() {
+        if (path_.empty()) return;
+        nftw(
+            path_.c_str(),
+            [](const char* p, const struct stat*, int, struct FTW*) {
+                chmod(p, 0700);
+                return ::remove(p);
+            },
+            16, FTW_DEPTH | FTW_PHYS);
+    }
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// ---------------------------------------------------------------------------
+// The program under test
+
+class Program {
+public:
+    // Starts quorvin with `args` and HOME = `home`; `env` adds variables.
+    Program(const std::vector<std::string>& args, const std::string& home,
+            const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        errors_path_ = home + "/.stderr." + std::to_string(counter()++);
+        std::vector<std::string> argv_s = {programPath()};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<std::string> env_s;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "HOME=", 5) != 0) env_s.push_back(*e);
+        env_s.push_back("HOME=" + home);
+        for (auto& [k, v] : env) env_s.push_back(k + "=" + v);
+        std::vector<char*> argv, envp;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env_s) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errors_path_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
+            pid_ = -1;
+        }
+    }
+    ~Program() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            int status;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() {
+        if (pid_ <= 0 || exited_) return false;
+        int status;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            exited_ = true;
+            status_ = status;
+            return false;
+        }
+        return true;
+    }
+    // Waits for the end; true with the exit status when it ended in time.
+    bool waitExit(int* status, double seconds = 10) {
+        bool ended = waitUntil([&] { return !running(); }, seconds);
+        if (ended && status) *status = status_;
+        return ended;
+    }
+    std::string errors() const { return readFile(errors_path_); }
+
+private:
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+    std::string errors_path_;
+};
+
+// ---------------------------------------------------------------------------
+// xdotool
+
+inline bool xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot run xdotool: " << std::strerror(rc);
+        return false;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok) {
+        std::string line;
+        for (auto& a : all) line += a + " ";
+        ADD_FAILURE() << "failed: " << line;
+    }
+    return ok;
+}
+
+inline std::string id(Window w) { return std::to_string(w); }
+
+// Gives `w` the keyboard focus and presses the keys, one after the other.
+inline void keys(Window w, const std::vector<std::string>& names) {
+    ASSERT_NE(w, 0u) << "no window for keys";
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", id(w)}));
+    std::vector<std::string> args = {"key", "--delay", "5"};
+    args.insert(args.end(), names.begin(), names.end());
+    ASSERT_TRUE(xdotool(args));
+}
+
+inline void typeText(Window w, const std::string& text) {
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", id(w)}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "2", text}));
+}
+
+inline void click(Window w, int x, int y, int button = 1, const std::string& modifier = "") {
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", "--window", id(w), std::to_string(x),
+                         std::to_string(y)}));
+    if (!modifier.empty()) {
+        ASSERT_TRUE(xdotool({"keydown", modifier}));
+    }
+    ASSERT_TRUE(xdotool({"click", std::to_string(button)}));
+    if (!modifier.empty()) {
+        ASSERT_TRUE(xdotool({"keyup", modifier}));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The test's own X connection
+
+class Desktop {
+public:
+    static Desktop* get() {
+        static Desktop* screen = nullptr;
+        if (!screen) {
+            if (!XvfbServer::shared()) return nullptr;
+            Display* dpy = XOpenDisplay(nullptr);
+            if (!dpy) return nullptr;
+            screen = new Desktop(dpy);
+        }
+        return screen;
+    }
+
+    Display* dpy() const { return dpy_; }
+
+    std::vector<Window> topLevels() {
+        Window root_return, parent;
+        Window* children = nullptr;
+        unsigned n = 0;
+        std::vector<Window> out;
+        if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root_return, &parent, &children, &n)) {
+            out.assign(children, children + n);
+            if (children) XFree(children);
+        }
+        return out;
+    }
+
+    std::string title(Window w) {
+        char* name = nullptr;
+        std::string out;
+        if (XFetchName(dpy_, w, &name) && name) {
+            out = name;
+            XFree(name);
+        }
+        return out;
+    }
+
+    bool viewable(Window w) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
+    }
+
+    // The viewable top-level window titled exactly `title`, or 0.
+    Window find(const std::string& title_text) {
+        XSync(dpy_, False);
+        for (Window w : topLevels())
+            if (viewable(w) && title(w) == title_text) return w;
+        return 0;
+    }
+    std::vector<std::string> visibleTitles() {
+        std::vector<std::string> out;
+        for (Window w : topLevels())
+            if (viewable(w)) {
+                std::string t = title(w);
+                if (!t.empty()) out.push_back(t);
+            }
+        return out;
+    }
+    std::string describe() {
+        std::string s;
+        for (auto& t : visibleTitles()) s += "[" + t + "] ";
+        return s;
+    }
+
+    Window waitFor(const std::string& title_text, double seconds = 10) {
+        Window found = 0;
+        waitUntil([&] { return (found = find(title_text)) != 0; }, seconds);
+        return found;
+    }
+    bool waitGone(const std::string& title_text, double seconds = 10) {
+        return waitUntil([&] { return find(title_text) == 0; }, seconds);
+    }
+
+    // Sends WM_DELETE_WINDOW as a window manager does for its close button.
+    void closeFromWindowManager(Window w) {
+        Atom protocols = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+        Atom del = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+        XEvent e = {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(del);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, w, False, NoEventMask, &e);
+        XFlush(dpy_);
+    }
+
+    void geometry(Window w, int* x, int* y, unsigned* width, unsigned* height) {
+        Window root;
+        unsigned border, depth;
+        XGetGeometry(dpy_, w, &root, x, y, width, height, &border, &depth);
+    }
+
+    // The largest window without children below `w`: an editor's font grid.
+    Window largestLeaf(Window w) {
+        Window best = 0;
+        unsigned long best_area = 0;
+        std::function<void(Window)> walk = [&](Window v) {
+            Window root, parent;
+            Window* children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(dpy_, v, &root, &parent, &children, &n)) return;
+            if (n == 0 && v != w && viewable(v)) {
+                int x, y;
+                unsigned width, height;
+                geometry(v, &x, &y, &width, &height);
+                unsigned long area = (unsigned long)width * height;
+                if (area > best_area) {
+                    best_area = area;
+                    best = v;
+                }
+            }
+            for (unsigned i = 0; i < n; ++i) walk(children[i]);
+            if (children) XFree(children);
+        };
+        walk(w);
+        return best;
+    }
+
+    Window selectionOwner(const char* selection) {
+        return XGetSelectionOwner(dpy_, XInternAtom(dpy_, selection, False));
+    }
+
+    // The value of a selection converted to `target`; false when the owner
+    // refused or did not answer in time.
+    bool selection(const char* selection, const char* target, std::vector<uint8_t>* out,
+                   double seconds = 5) {
+        if (!window_) {
+            window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+        }
+        Atom sel = XInternAtom(dpy_, selection, False);
+        Atom tgt = XInternAtom(dpy_, target, False);
+        Atom prop = XInternAtom(dpy_, "QUORVIN_TEST_VALUE", False);
+        XDeleteProperty(dpy_, window_, prop);
+        XConvertSelection(dpy_, sel, tgt, prop, window_, CurrentTime);
+        XFlush(dpy_);
+        XEvent e;
+        bool got = waitUntil(
+            [&] { return XCheckTypedWindowEvent(dpy_, window_, SelectionNotify, &e) != 0; },
+            seconds);
+        if (!got || e.xselection.property == None) return false;
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        out->clear();
+        long offset = 0;
+        do {
+            if (XGetWindowProperty(dpy_, window_, prop, offset, 1 << 20, False, AnyPropertyType,
+                                   &type, &format, &count, &after, &data) != Success)
+                return false;
+            size_t bytes = count * (format == 32 ? sizeof(long) : format / 8);
+            out->insert(out->end(), data, data + bytes);
+            offset += static_cast<long>(bytes / 4);
+            XFree(data);
+        } while (after > 0);
+        XDeleteProperty(dpy_, window_, prop);
+        return true;
+    }
+
+    std::string selectionText(const char* selection_name = "PRIMARY") {
+        std::vector<uint8_t> bytes;
+        if (!selection(selection_name, "STRING", &bytes)) return std::string();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // Pixel values of a window rectangle.
+    std::vector<unsigned long> pixels(Window w, int x, int y, unsigned width, unsigned height) {
+        std::vector<unsigned long> out;
+        XImage* image = XGetImage(dpy_, w, x, y, width, height, AllPlanes, ZPixmap);
+        if (!image) return out;
+        for (unsigned j = 0; j < height; ++j)
+            for (unsigned i = 0; i < width; ++i) out.push_back(XGetPixel(image, int(i), int(j)));
+        XDestroyImage(image);
+        return out;
+    }
+
+private:
+    explicit Desktop(Display* dpy) : dpy_(dpy) {}
+    Display* dpy_;
+    Window window_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Editor windows
+
+inline std::string editorTitle(const std::string& name, bool modified = false) {
+    return "quorvin - " + name + (modified ? " [modified]" : "");
+}
+
+// Geometry of the cells of a horizontal font grid with Motif's default
+// shadow and highlight (2 each), margins 2, labels in "6x10" and a font
+// box of `box_width` x `box_height`.
+struct GridGeometry {
+    int cell_width, cell_height, label_height, columns, rows, x0, y0;
+
+    GridGeometry(Display* dpy, unsigned grid_width, unsigned grid_height, int box_width,
+                 int box_height, int columns_ = 16) {
+        XFontStruct* f = XLoadQueryFont(dpy, "6x10");
+        int label_width = (f ? XTextWidth(f, "177777", 6) : 36) + 6;
+        label_height = (f ? f->max_bounds.ascent : 8) + 6;
+        label_height += label_height & 1;
+        if (f) XFreeFont(dpy, f);
+        cell_width = std::max(box_width + 6, label_width);
+        cell_height = std::max(box_height + 6, label_height) + label_height - 1;
+        const int base = 4 * 2 + 2 * 2, margin = 2;
+        columns = columns_;
+        rows = (int(grid_height) - (base + 4 * margin)) / cell_height;
+        int xoff = (int(grid_width) - base) / 2 - (cell_width * columns) / 2;
+        int yoff = (int(grid_height) - base) / 2 - (cell_height * rows) / 2;
+        x0 = base / 2 + margin + xoff;
+        y0 = base / 2 + margin + yoff;
+    }
+    // Middle of the glyph area of the cell at `index` on the page shown.
+    void centre(long index, int* x, int* y) const {
+        int c = int(index % columns), r = int(index / columns);
+        *x = x0 + cell_width * c + cell_width / 2;
+        *y = y0 + cell_height * r + label_height + (cell_height - label_height) / 2;
+    }
+};
+
+}  // namespace qa
