@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "bdf.h"
+
+#include <unordered_map>
 #include "bdfio.h"
 
 namespace {
@@ -515,12 +517,19 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
 int propertiesHandler(char* line, long length, long line_number, BdfLineHandler* self,
                       void* data) {
     ReadState& st = *static_cast<ReadState*>(data);
+    // A line is taken by its first word, leading blanks and all, as it will
+    // read once the property is written back at the start of a line; a
+    // property named CHARS would end the block there.
+    while (length > 0 && isBlank(*line)) {
+        ++line;
+        --length;
+    }
     if (startsWith(line, length, "ENDPROPERTIES")) {
         endProperties(st, self);
         return kContinue;
     }
     if (startsWith(line, length, "_XFREE86_GLYPH_RANGES")) return kContinue;
-    if (startsWith(line, length, "CHARS") && (length == 5 || isBlank(line[5]))) {
+    if (startsWith(line, length, "CHARS") && (length == 5 || isBlank(line[5]) || line[5] == '\0')) {
         // The property block was not closed: end it here rather than take
         // every glyph line for a property.
         missingLine(st, line_number, "ENDPROPERTIES");
@@ -951,12 +960,33 @@ void correctFontBox(ReadState& st) {
     if (st.swidth_adjusted) st.message("Glyph scalable width (SWIDTH) adjustments made.");
 }
 
+// The advance a monowidth or character-cell font's glyphs share: the DWIDTH
+// most of them have.  The font box is wider than the advance when glyphs
+// stick out of their cells (Courier), and the writer gives every glyph the
+// monowidth, so taking the box width would change every advance on save.
+// A font without glyphs falls back to the box width.
+uint16_t commonAdvance(const BdfFont& font) {
+    if (font.glyphs.empty() && font.unencoded.empty()) return font.bbx.width;
+    std::unordered_map<uint16_t, uint32_t> counts;
+    uint16_t best = 0;
+    uint32_t best_count = 0;
+    for (const auto* area : {&font.glyphs, &font.unencoded})
+        for (const auto& g : *area) {
+            uint32_t n = ++counts[g.dwidth];
+            if (n > best_count || (n == best_count && g.dwidth > best)) {
+                best = g.dwidth;
+                best_count = n;
+            }
+        }
+    return best;
+}
+
 void finishFont(ReadState& st, int result, long line_count, const BdfSource& source) {
     BdfFont* font = st.font.get();
     // Also a font that stopped early keeps its glyphs in code order.
     sortGlyphs(st);
 
-    if (font->spacing != BDF_SPACING_PROPORTIONAL) font->monowidth = font->bbx.width;
+    if (font->spacing != BDF_SPACING_PROPORTIONAL) font->monowidth = commonAdvance(*font);
 
     unsigned long kept = static_cast<unsigned long>(font->glyphs.size()) + font->unencoded.size();
     if (kept != st.announced) {
