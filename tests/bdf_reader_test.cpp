@@ -1196,16 +1196,15 @@ TEST(RealFonts, PcfFontsConvertedByPcf2bdfMatchFreeType) {
 // font box wider than the advance; the common width is the shared advance,
 // or saving would widen every glyph.
 TEST(LoadFont, MonowidthIsTheSharedAdvanceNotTheBoxWidth) {
-    BdfOptions options = bdfDefaultOptions();
-    options.font_spacing = BDF_SPACING_MONOWIDTH;
+    const std::string mono = "SPACING \"M\"\n";
     // Glyphs 8 wide with DWIDTH 6 in a font box 8 wide.
-    auto font = loadText(fontWith(glyph("A", 65) + glyph("B", 66), 2), &options);
+    auto font = loadText(fontWith(glyph("A", 65) + glyph("B", 66), 2, mono));
     ASSERT_TRUE(font);
     ASSERT_EQ(font->spacing, BDF_SPACING_MONOWIDTH);
     EXPECT_EQ(font->bbx.width, 8);
     EXPECT_EQ(font->monowidth, 6);
     // Without glyphs the box width is all there is.
-    auto empty = loadText(fontWith("", 0), &options);
+    auto empty = loadText(fontWith("", 0, mono));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->monowidth, 8);
 }
