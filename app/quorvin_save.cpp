@@ -270,6 +270,10 @@ void ShowSaveDialog(long n) {
         XmStringFree(d);
     }
     appState.current_editor = n;
+    // Shown first: the selection of the proposed stem needs the field's
+    // window.
+    XtManageChild(saveDialog);
+    XtPopup(XtParent(saveDialog), XtGrabNone);
     if (ed->file_name) {
         ProposeFileName(saveDialog, ed->directory ? ed->directory->c_str() : nullptr,
                         *ed->file_name, true);
@@ -278,6 +282,4 @@ void ShowSaveDialog(long n) {
         std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", n);
         ProposeFileName(saveDialog, nullptr, unnamed, true);
     }
-    XtManageChild(saveDialog);
-    XtPopup(XtParent(saveDialog), XtGrabNone);
 }

@@ -400,6 +400,30 @@ public:
         return true;
     }
 
+    // A property of a window read whole; false when it is missing.
+    bool windowProperty(Window w, const char* name, std::vector<uint8_t>* out) {
+        Atom prop = XInternAtom(dpy_, name, False);
+        out->clear();
+        long offset = 0;
+        for (;;) {
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy_, w, prop, offset, 1 << 20, False, AnyPropertyType, &type,
+                                   &format, &count, &after, &data) != Success ||
+                type == None) {
+                if (data) XFree(data);
+                return false;
+            }
+            size_t bytes = count * (format == 32 ? sizeof(long) : size_t(format / 8));
+            out->insert(out->end(), data, data + bytes);
+            XFree(data);
+            if (after == 0) return true;
+            offset += long(bytes / 4);
+        }
+    }
+
     std::string selectionText(const char* selection_name = "PRIMARY") {
         std::vector<uint8_t> bytes;
         if (!selection(selection_name, "STRING", &bytes)) return std::string();
