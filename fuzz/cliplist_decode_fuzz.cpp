@@ -1,22 +1,52 @@
-// The FONTGRID_GLYPHLIST decoder on arbitrary bytes: whatever it accepts
-// must satisfy the list invariants and encode back to the same bytes.
-#include <algorithm>
-
+// The FONTGRID_GLYPHLIST decoder on arbitrary bytes (the property may come
+// from any X client): whatever it accepts satisfies the list invariants,
+// encodes again, and the encoding decodes to the same list.
 #include "bdf_cliplist.h"
+#include "fuzz_check.h"
+
+namespace cliplist_decode_fuzz {
+
+void checkSameList(const BdfGlyphList& a, const BdfGlyphList& b) {
+    FUZZ_CHECK(a.bpp == b.bpp && a.start == b.start && a.end == b.end);
+    FUZZ_CHECK(a.bbx == b.bbx);
+    FUZZ_CHECK(a.glyphs.size() == b.glyphs.size());
+    for (size_t i = 0; i < a.glyphs.size() && i < b.glyphs.size(); ++i) {
+        const BdfGlyph& g = a.glyphs[i];
+        const BdfGlyph& h = b.glyphs[i];
+        FUZZ_CHECK(g.encoding == h.encoding && g.name == h.name && g.dwidth == h.dwidth);
+        FUZZ_CHECK(g.bbx == h.bbx && g.bitmap == h.bitmap && g.unicode == h.unicode);
+    }
+}
+
+}  // namespace cliplist_decode_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BdfGlyphList list;
-    if (!bdfDecodeGlyphList({data, size}, &list)) return 0;
-    if (list.start < 0 || list.end < list.start || list.end > BDF_MAX_CODE) __builtin_trap();
+    list.start = -7;  // a refused input leaves the list alone
+    std::string error;
+    if (!bdfDecodeGlyphList({data, size}, &list, &error)) {
+        FUZZ_CHECK(list.start == -7 && list.glyphs.empty());
+        FUZZ_CHECK(!error.empty());
+        return 0;
+    }
+    FUZZ_CHECK(list.bpp == 1 || list.bpp == 2 || list.bpp == 4);
+    FUZZ_CHECK(list.start >= 0 && list.start <= list.end && list.end <= BDF_MAX_CODE);
+    FUZZ_CHECK(list.bbx.height == list.bbx.ascent + list.bbx.descent);
+    FUZZ_CHECK(list.bbx.y_offset == -list.bbx.descent);
     long previous = long(list.start) - 1;
     for (const BdfGlyph& g : list.glyphs) {
-        if (g.encoding <= previous || g.encoding > list.end) __builtin_trap();
+        FUZZ_CHECK(g.encoding > previous && g.encoding <= list.end);
         previous = g.encoding;
-        if (g.bitmap.size() != size_t(bdfRowBytes(g.bbx.width, list.bpp)) * g.bbx.height)
-            __builtin_trap();
+        FUZZ_CHECK(g.bbx.height == g.bbx.ascent + g.bbx.descent && g.bbx.y_offset == -g.bbx.descent);
+        FUZZ_CHECK(fuzz_check::bitmapFitsBox(g, list.bpp));
+        FUZZ_CHECK(g.name.find('\0') == std::string::npos);
     }
     std::vector<uint8_t> again;
-    if (!bdfEncodeGlyphList(list, &again)) __builtin_trap();
-    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) __builtin_trap();
+    FUZZ_CHECK(bdfEncodeGlyphList(list, &again, &error));
+    // The bytes come back unchanged, except for names cut at a NUL.
+    FUZZ_CHECK(again.size() <= size);
+    BdfGlyphList back;
+    FUZZ_CHECK(bdfDecodeGlyphList(again, &back, &error));
+    cliplist_decode_fuzz::checkSameList(list, back);
     return 0;
 }

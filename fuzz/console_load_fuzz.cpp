@@ -1,28 +1,48 @@
-// The console font loader (PSF1, PSF2, Sun vfont, CP, raw) on arbitrary
-// bytes, then the PSF writers and the mapping text form on what it read.
+// The console font loader (PSF1, PSF2 with Unicode tables, Sun vfont, CP,
+// raw) on arbitrary bytes, then the PSF writers and the mapping text form
+// on what it read.
+#include <algorithm>
 #include <cstdio>
 
 #include "bdf.h"
 #include "bdfcons.h"
 #include "bdfpsf.h"
+#include "fuzz_check.h"
+
+namespace console_load_fuzz {
+
+// Every code of the mappings, sorted: the text form may reorder them and
+// turns a one-code sequence into a single mapping.
+std::vector<uint32_t> allCodes(const BdfPsfMappings& m) {
+    std::vector<uint32_t> codes = m.singles;
+    for (const auto& sequence : m.sequences) codes.insert(codes.end(), sequence.begin(), sequence.end());
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+}  // namespace console_load_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::FILE* sink = std::fopen("/dev/null", "w");
     std::vector<BdfFontPtr> fonts;
     BdfOptions options = bdfDefaultOptions();
-    int result = bdfLoadConsoleFont({data, size}, &options, nullptr, nullptr, &fonts);
-    if (result != 0 && !fonts.empty()) __builtin_trap();
+    std::string error;
+    int result = bdfLoadConsoleFont({data, size}, &options, nullptr, nullptr, &fonts, &error);
+    FUZZ_CHECK(result == 0 || fonts.empty());
+    FUZZ_CHECK(result != 0 || !fonts.empty());
+    FUZZ_CHECK(result == 0 || !error.empty());
     for (const auto& font : fonts) {
-        for (size_t i = 0; i < font->glyphs.size(); ++i) {
-            const BdfGlyph& g = font->glyphs[i];
-            if (i && font->glyphs[i - 1].encoding >= g.encoding) __builtin_trap();
-            if (g.encoding < 0 || g.encoding > BDF_MAX_CODE) __builtin_trap();
-            if (g.bitmap.size() != size_t(g.bbx.height) * bdfRowBytes(g.bbx.width, 1))
-                __builtin_trap();
-            BdfPsfMappings mappings;
-            if (bdfPsfDecodeMappings(g.unicode, &mappings) != 0) __builtin_trap();
-            std::vector<uint8_t> again;
-            bdfPsfStringsToMappings(bdfPsfMappingsToStrings(g.unicode), &again);
+        fuzz_check::checkFont(*font);
+        FUZZ_CHECK(font->bpp == 1);
+        for (const BdfGlyph& g : font->glyphs) {
+            // The reader stores only well-formed mappings, and their text
+            // form parses back to mappings of the same codes.
+            BdfPsfMappings mappings, again;
+            FUZZ_CHECK(bdfPsfDecodeMappings(g.unicode, &mappings) == 0);
+            std::vector<uint8_t> bytes;
+            FUZZ_CHECK(bdfPsfStringsToMappings(bdfPsfMappingsToStrings(g.unicode), &bytes) == 0);
+            FUZZ_CHECK(bdfPsfDecodeMappings(bytes, &again) == 0);
+            FUZZ_CHECK(console_load_fuzz::allCodes(again) == console_load_fuzz::allCodes(mappings));
         }
         if (font->glyphs.empty() || !sink) continue;
         for (int32_t mode : {BDF_PSF_ALL, BDF_PSF_UNIMAP}) {

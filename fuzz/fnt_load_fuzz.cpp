@@ -2,32 +2,39 @@
 // font the bytes claim to hold.
 #include "bdf.h"
 #include "bdffnt.h"
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BdfFntFilePtr file;
-    if (bdfOpenFntBytes({data, size}, &file) != 1) {
-        if (file) __builtin_trap();
+    std::string error;
+    if (bdfOpenFntBytes({data, size}, &file, &error) != 1) {
+        FUZZ_CHECK(!file);
+        FUZZ_CHECK(!error.empty());
         return 0;
     }
+    FUZZ_CHECK(file != nullptr);
     const uint32_t count = bdfFntFontCount(file.get());
-    if (count == 0 || count != bdfFntScanBytes({data, size})) __builtin_trap();
+    FUZZ_CHECK(count > 0 && count == bdfFntScanBytes({data, size}));
     for (long i = 0; i < long(count); ++i) {
         std::string text;
         bdfFntFontName(file.get(), i, false, &text);
         bdfFntFontName(file.get(), i, true, &text);
-        long glyphs = bdfFntGlyphCount(file.get(), i);
+        const long glyphs = bdfFntGlyphCount(file.get(), i);
         BdfFontPtr font;
         if (bdfLoadFntFont(file.get(), i, nullptr, nullptr, &font) != 0) {
-            if (font) __builtin_trap();
+            FUZZ_CHECK(!font);
+            FUZZ_CHECK(!file->error.empty());
             continue;
         }
-        if (!font || long(font->glyphs.size()) > glyphs) __builtin_trap();
-        for (size_t k = 0; k < font->glyphs.size(); ++k) {
-            const BdfGlyph& g = font->glyphs[k];
-            if (k && font->glyphs[k - 1].encoding >= g.encoding) __builtin_trap();
-            if (g.bitmap.size() != size_t(g.bbx.height) * bdfRowBytes(g.bbx.width, 1))
-                __builtin_trap();
-        }
+        FUZZ_CHECK(font != nullptr);
+        if (!font) continue;
+        FUZZ_CHECK(long(font->glyphs.size()) <= glyphs);
+        fuzz_check::checkFont(*font);
+        FUZZ_CHECK(font->bpp == 1);
     }
+    // Indexes outside the file are refused, not read.
+    BdfFontPtr font;
+    FUZZ_CHECK(bdfLoadFntFont(file.get(), long(count), nullptr, nullptr, &font) != 0 && !font);
+    FUZZ_CHECK(bdfLoadFntFont(file.get(), -1, nullptr, nullptr, &font) != 0 && !font);
     return 0;
 }

@@ -472,14 +472,18 @@ int bdfPsfStringsToMappings(const std::vector<std::string>& strings,
         if (a->size() != b->size()) return a->size() < b->size();
         return *a < *b;
     });
+    // Every single code goes before the first sequence mark, or it would
+    // read back as part of the sequence; the length order alone does not
+    // ensure that (a single code with other text is a long string).
+    std::vector<std::vector<uint32_t>> sequences;
     for (const std::string* s : ordered) {
         std::vector<uint32_t> codes = parseCodes(*s);
-        if (codes.size() > 1) {
-            mapping->push_back(kSequenceMark);
-            for (uint32_t code : codes) bdfPsfAppendUtf8(mapping, code);
-        } else if (codes.size() == 1) {
-            bdfPsfAppendUtf8(mapping, codes[0]);
-        }
+        if (codes.size() > 1) sequences.push_back(std::move(codes));
+        else if (codes.size() == 1) bdfPsfAppendUtf8(mapping, codes[0]);
+    }
+    for (const auto& codes : sequences) {
+        mapping->push_back(kSequenceMark);
+        for (uint32_t code : codes) bdfPsfAppendUtf8(mapping, code);
     }
     return 0;
 }

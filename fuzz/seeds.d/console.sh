@@ -1,10 +1,18 @@
-# Console fonts for console_load_fuzz: small PSF1 and PSF2 fonts with
-# Unicode tables (inflated, as the loader sees them) and a CP file.
+# Console fonts: PSF1 (with a Unicode table), PSF2 with Unicode tables
+# holding sequences, a CP codepage file, a raw VGA dump (a PSF1 font
+# without its header) and a Sun vfont made from a real console font.
 for f in /usr/share/consolefonts/Lat2-Terminus12x6.psf.gz /usr/share/consolefonts/Lat15-Fixed13.psf.gz \
-         /usr/share/consolefonts/iso01.f08.psf.gz; do
+         /usr/share/consolefonts/iso01.f08.psf.gz /usr/share/consolefonts/Uni1-VGA8.psf.gz; do
   [ -f "$f" ] || continue
-  mkdir -p "$work/console_load_fuzz"
-  dest="$work/console_load_fuzz/seed-$(basename "$f" .gz)"
-  [ -e "$dest" ] || gzip -dc "$f" > "$dest"
+  gzip -dc "$f" > "$tmp/$(basename "$f" .gz)"
+  seed console_load_fuzz "$tmp/$(basename "$f" .gz)"
+  seed psf_roundtrip_fuzz "$tmp/$(basename "$f" .gz)"
 done
 seed console_load_fuzz /usr/share/consolefonts/880.cp
+if [ -f "$tmp/iso01.f08.psf" ]; then
+  tail -c +5 "$tmp/iso01.f08.psf" | head -c 2048 > "$tmp/iso01-8x8.raw"
+  seed console_load_fuzz "$tmp/iso01-8x8.raw"
+  if [ -x "$seed_tool" ]; then
+    "$seed_tool" vfont "$tmp/iso01-f08.vfont" "$tmp/iso01.f08.psf" && seed console_load_fuzz "$tmp/iso01-f08.vfont"
+  fi
+fi
