@@ -447,6 +447,56 @@ private:
     Window window_ = 0;
 };
 
+// The program's question dialog is one window, shown again for every
+// question.  This follows its mappings, so that each answer goes to a new
+// question and never to one already answered.
+class Questions {
+public:
+    explicit Questions(Desktop* screen) : screen_(screen) {}
+
+    // Waits for the next question and answers it with its first (Return)
+    // or second (Escape) button.  False when no question came.
+    bool answer(bool first, double seconds = 10) {
+        Window w = next(seconds);
+        if (!w) return false;
+        keys(w, {first ? "Return" : "Escape"});
+        ++answered_;
+        return true;
+    }
+    // Waits for the next question without answering it.
+    Window next(double seconds = 10) {
+        bool ok = waitUntil(
+            [&] {
+                poll();
+                return window_ && maps_ > answered_ && screen_->viewable(window_);
+            },
+            seconds);
+        if (!ok) ADD_FAILURE() << "no question; windows: " << screen_->describe();
+        return ok ? window_ : 0;
+    }
+    // Counts a question answered some other way (window manager).
+    void answeredElsewhere() { ++answered_; }
+
+private:
+    void poll() {
+        Display* dpy = screen_->dpy();
+        if (!window_) {
+            window_ = screen_->find("quorvin: Question");
+            if (window_) {
+                XSelectInput(dpy, window_, StructureNotifyMask);
+                maps_ = 1;
+            }
+            return;
+        }
+        XEvent e;
+        while (XCheckTypedWindowEvent(dpy, window_, MapNotify, &e)) ++maps_;
+    }
+    Desktop* screen_;
+    Window window_ = 0;
+    int maps_ = 0;
+    int answered_ = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Editor windows
 

@@ -1,0 +1,234 @@
+// The editor from the outside, at the end: every branch of the exit
+// sequence, the save question of Close, failures that keep the program
+// running, and dialogs closed through the window manager.
+#include "gui_app_support.h"
+
+#include "bdf.h"
+#include "bdfio.h"
+
+using namespace qa;
+
+namespace {
+
+BdfFontPtr loadFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!bdfReadWholeFile(path, &bytes, &error)) return nullptr;
+    BdfMemorySource source(bytes);
+    return bdfLoadFont(source, nullptr, nullptr, nullptr);
+}
+
+class ExitTest : public testing::Test {
+protected:
+    void SetUp() override {
+        screen = Desktop::get();
+        if (!screen) GTEST_SKIP() << "no X server";
+        original = readFile(samplePath());
+    }
+
+    std::string font(const std::string& name) {
+        std::string path = home / name;
+        writeFile(path, original);
+        return path;
+    }
+
+    void config(const std::string& text) { writeFile(home / ".quorvinrc", text); }
+
+    // Cuts the selected glyph, which makes the font modified.
+    Window modify(Window w, const std::string& name) {
+        keys(w, {"ctrl+x"});
+        Window m = screen->waitFor(editorTitle(name, true));
+        EXPECT_NE(m, 0u) << screen->describe();
+        return m;
+    }
+
+    void answer(bool first) { ASSERT_TRUE(questions.answer(first)); }
+
+    static bool exitedWithZero(Program& p) {
+        int status = -1;
+        return p.waitExit(&status, 10) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    Desktop* screen = nullptr;
+    TempDir home;
+    std::string original;
+    Questions questions{Desktop::get()};
+};
+
+TEST_F(ExitTest, WithNothingModifiedAndNoConfirmationItEndsAtOnce) {
+    config("really_exit false\n");
+    Program q({font("a.bdf")}, home.path());
+    Window w = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w, 0u);
+    keys(w, {"ctrl+F4"});
+    EXPECT_TRUE(exitedWithZero(q));
+}
+
+TEST_F(ExitTest, TheEdOptionTurnsTheConfirmationOff) {
+    Program q({"-ed"}, home.path());
+    Window w = screen->waitFor(editorTitle("(unnamed0)"));
+    ASSERT_NE(w, 0u);
+    keys(w, {"ctrl+F4"});
+    EXPECT_TRUE(exitedWithZero(q));
+}
+
+TEST_F(ExitTest, SaveAndExitSavesTheOneNamedFontThenConfirms) {
+    std::string a = font("a.bdf");
+    Program q({a}, home.path());
+    Window w = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w, 0u);
+    w = modify(w, "a.bdf");
+    keys(w, {"ctrl+F4"});
+    answer(true);  // Save And Exit: no per-font question for one named font
+    ASSERT_TRUE(waitUntil([&] { return exists(a + ".BAK"); }));
+    EXPECT_EQ(readFile(a + ".BAK"), original);
+    answer(true);  // Really Exit? Yes
+    EXPECT_TRUE(exitedWithZero(q));
+    auto saved = loadFile(a);
+    ASSERT_TRUE(saved);
+    EXPECT_NE(bdfGetFontProperty(saved.get(), "_QUORVIN_INFO"), nullptr);
+}
+
+TEST_F(ExitTest, ExitWithoutSaveGoesStraightToTheConfirmationWhichCanRefuse) {
+    std::string a = font("a.bdf");
+    Program q({a}, home.path());
+    Window w = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w, 0u);
+    w = modify(w, "a.bdf");
+    keys(w, {"ctrl+F4"});
+    answer(false);  // Exit Without Save
+    answer(false);  // Really Exit? No
+    ASSERT_TRUE(screen->waitGone("quorvin: Question"));
+    EXPECT_TRUE(q.running());
+    EXPECT_NE(screen->find(editorTitle("a.bdf", true)), 0u);
+
+    keys(w, {"ctrl+F4"});
+    answer(false);
+    answer(true);
+    EXPECT_TRUE(exitedWithZero(q));
+    EXPECT_EQ(readFile(a), original);
+    EXPECT_FALSE(exists(a + ".BAK"));
+}
+
+TEST_F(ExitTest, SeveralModifiedFontsAreEachAskedForInEditorOrder) {
+    config("really_exit false\n");
+    std::string a = font("a.bdf"), b = font("b.bdf");
+    Program q({a, b}, home.path());
+    Window wa = screen->waitFor(editorTitle("a.bdf"));
+    Window wb = screen->waitFor(editorTitle("b.bdf"));
+    ASSERT_TRUE(wa && wb);
+    xdotool({"windowmove", "--sync", id(wb), "720", "0"});
+    wa = modify(wa, "a.bdf");
+    wb = modify(wb, "b.bdf");
+    keys(wa, {"ctrl+F4"});
+    answer(true);   // Save And Exit
+    answer(false);  // "a.bdf" has been modified: No
+    answer(true);   // "b.bdf": Yes
+    EXPECT_TRUE(exitedWithZero(q));
+    EXPECT_EQ(readFile(a), original);
+    EXPECT_EQ(readFile(b + ".BAK"), original);
+    EXPECT_NE(readFile(b), original);
+}
+
+TEST_F(ExitTest, AnUnnamedModifiedFontIsSavedThroughTheSaveAsDialog) {
+    config("really_exit false\n");
+    Program q({font("a.bdf")}, home.path());
+    Window w0 = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w0, 0u);
+    keys(w0, {"ctrl+n"});
+    Window w1 = screen->waitFor(editorTitle("(unnamed1)"));
+    ASSERT_NE(w1, 0u);
+    // Paste one glyph of editor 0 into the new font to modify it.
+    xdotool({"windowmove", "--sync", id(w1), "720", "0"});
+    keys(w0, {"Right", "ctrl+c"});
+    keys(w1, {"ctrl+v"});
+    ASSERT_NE(w1 = screen->waitFor(editorTitle("(unnamed1)", true)), 0u) << screen->describe();
+
+    // A cancelled Save As keeps the program (and the font) alive.
+    keys(w0, {"ctrl+F4"});
+    answer(true);  // Save And Exit
+    answer(true);  // "unnamed1" has been modified: Yes
+    Window d = screen->waitFor("quorvin: Save File");
+    ASSERT_NE(d, 0u) << screen->describe();
+    keys(d, {"Escape"});
+    ASSERT_TRUE(screen->waitGone("quorvin: Save File"));
+    EXPECT_FALSE(waitUntil([&] { return !q.running(); }, 0.3)) << "exited and lost the font";
+
+    keys(w0, {"ctrl+F4"});
+    answer(true);
+    answer(true);
+    d = screen->waitFor("quorvin: Save File");
+    ASSERT_NE(d, 0u);
+    keys(d, {"ctrl+slash"});
+    typeText(d, home / "new.bdf");
+    keys(d, {"Return"});
+    EXPECT_TRUE(exitedWithZero(q));
+    auto saved = loadFile(home / "new.bdf");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->glyphs_used(), 1u);
+}
+
+TEST_F(ExitTest, ASaveThatFailsDuringExitKeepsTheProgramRunning) {
+    mkdir((home / "d").c_str(), 0755);
+    std::string a = home / "d/a.bdf";
+    writeFile(a, original);
+    Program q({a}, home.path());
+    Window w = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w, 0u);
+    w = modify(w, "a.bdf");
+    unlink(a.c_str());
+    rmdir((home / "d").c_str());
+    keys(w, {"ctrl+F4"});
+    answer(true);  // Save And Exit
+    EXPECT_NE(screen->waitFor("quorvin: Error Dialog"), 0u) << screen->describe();
+    EXPECT_FALSE(waitUntil([&] { return screen->find("quorvin: Question") != 0; }, 0.3))
+        << "went on to the confirmation";
+    EXPECT_TRUE(q.running());
+    EXPECT_NE(screen->find(editorTitle("a.bdf", true)), 0u);
+}
+
+TEST_F(ExitTest, AQuestionClosedByTheWindowManagerAnswersAsItsSecondButton) {
+    Program q({font("a.bdf")}, home.path());
+    Window w = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w, 0u);
+    keys(w, {"ctrl+F4"});
+    Window really = questions.next();
+    ASSERT_NE(really, 0u);
+    screen->closeFromWindowManager(really);
+    questions.answeredElsewhere();
+    ASSERT_TRUE(screen->waitGone("quorvin: Question")) << "the question still waits";
+    EXPECT_TRUE(q.running()) << "closing the question answered Yes";
+    // The program is not stuck in the question: it exits on request.
+    keys(w, {"ctrl+F4"});
+    answer(true);
+    EXPECT_TRUE(exitedWithZero(q));
+}
+
+TEST_F(ExitTest, ClosingThePrimaryWindowRunsTheExitSequence) {
+    Program q({font("a.bdf")}, home.path());
+    Window w = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w, 0u);
+    screen->closeFromWindowManager(w);
+    answer(true);  // Really Exit?
+    EXPECT_TRUE(exitedWithZero(q));
+}
+
+TEST_F(ExitTest, CloseOfAnotherEditorAsksAboutItsFontAndOnlyHidesIt) {
+    std::string a = font("a.bdf"), b = font("b.bdf");
+    Program q({a, b}, home.path());
+    Window wa = screen->waitFor(editorTitle("a.bdf"));
+    Window wb = screen->waitFor(editorTitle("b.bdf"));
+    ASSERT_TRUE(wa && wb);
+    wb = modify(wb, "b.bdf");
+    keys(wb, {"ctrl+F4"});
+    answer(true);  // "b.bdf" has been modified: Yes
+    ASSERT_TRUE(screen->waitGone(editorTitle("b.bdf", true))) << screen->describe();
+    EXPECT_EQ(screen->find(editorTitle("b.bdf")), 0u) << "not hidden";
+    EXPECT_EQ(readFile(b + ".BAK"), original);
+    EXPECT_TRUE(q.running());
+    // The Editors menu brings it back.
+    keys(wa, {"F10", "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Return"});
+    EXPECT_NE(screen->waitFor(editorTitle("b.bdf")), 0u) << screen->describe();
+}
+
+}  // namespace
