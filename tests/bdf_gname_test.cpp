@@ -2,7 +2,6 @@
 // the line rules of the name files, the progress reports, the Adobe index
 // following the file it was built from, and Debian's UnicodeData.txt.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "bdf.h"
 #include "edit_fonts.h"
+#include "test_files.h"
 
 using namespace edit_test;
 
@@ -26,22 +26,16 @@ BdfFontPtr fontWithCodes(std::initializer_list<long> codes) {
 class NameFile {
 public:
     explicit NameFile(const std::string& text) {
-        char path[] = "/tmp/quorvin-gname-XXXXXX";
-        int fd = mkstemp(path);
-        EXPECT_GE(fd, 0);
-        close(fd);
-        path_ = path;
+        EXPECT_FALSE(dir_.path().empty());
         write(text);
     }
-    ~NameFile() { std::remove(path_.c_str()); }
-    void write(const std::string& text) {
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
-    }
+    void write(const std::string& text) { writeFile(path_, text); }
     std::FILE* open() const { return std::fopen(path_.c_str(), "rb"); }
     const std::string& path() const { return path_; }
 
 private:
-    std::string path_;
+    TempDir dir_{"gname"};
+    std::string path_ = dir_.file("names.txt");
 };
 
 int nameFrom(const NameFile& file, BdfFont* font, bool adobe) {

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include "bdf.h"
 #include "glyph_art.h"
+#include "test_files.h"
 
 namespace {
 
@@ -189,14 +189,10 @@ TEST(HexExport, ReproducesUnifontThroughHex2bdf) {
     for (long n = 0; std::fgets(line, sizeof line, in); ++n)
         if (n % 7 == 0) sample += line;
     std::fclose(in);
-    char dir_pattern[] = "/tmp/quorvin-hex-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_pattern), nullptr);
-    const std::string dir = dir_pattern;
-    const std::string hex = dir + "/sample.hex", bdf = dir + "/sample.bdf";
-    std::FILE* out = std::fopen(hex.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    std::fputs(sample.c_str(), out);
-    std::fclose(out);
+    const TempDir dir("hex");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string hex = dir.file("sample.hex"), bdf = dir.file("sample.bdf");
+    ASSERT_TRUE(writeFile(hex, sample));
     ASSERT_EQ(std::system(("hex2bdf <" + hex + " >" + bdf).c_str()), 0);
 
     std::FILE* font_file = std::fopen(bdf.c_str(), "rb");
@@ -211,7 +207,4 @@ TEST(HexExport, ReproducesUnifontThroughHex2bdf) {
     EXPECT_TRUE(text == sample) << "first difference at byte "
                                 << std::mismatch(text.begin(), text.end(), sample.begin(),
                                                  sample.end()).first - text.begin();
-    std::remove(hex.c_str());
-    std::remove(bdf.c_str());
-    rmdir(dir.c_str());
 }

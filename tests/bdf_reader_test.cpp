@@ -19,6 +19,7 @@
 
 #include "bdf.h"
 #include "bdfio.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -1009,23 +1010,6 @@ TEST(LoadFont, ErrorCallbackReplacesTheCorruptionMessage) {
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/quorvin-reader-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made) path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 BdfFontPtr loadFile(const fs::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
@@ -1141,12 +1125,11 @@ TEST(RealFonts, GrayFixturesMatchFreeType) {
 TEST(RealFonts, GzipCompressedBdfIsRecognisedByContent) {
     fs::path source = fs::path(QUORVIN_FIXTURES_DIR) / "bdf" / "dejavusansmono-14-2bpp.bdf";
     if (!fs::exists(source)) GTEST_SKIP() << "fixture missing: " << source;
-    TempDir dir;
+    TempDir dir("reader");
     ASSERT_FALSE(dir.path().empty());
-    fs::path packed = dir.path() / "font.bdf";  // no .gz in the name on purpose
+    fs::path packed = dir.file("font.bdf");  // no .gz in the name on purpose
     {
-        std::ifstream in(source, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes = readFile(source);
         gzFile gz = gzopen(packed.c_str(), "wb9");
         ASSERT_NE(gz, nullptr);
         ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())),
@@ -1175,12 +1158,12 @@ TEST(RealFonts, PcfFontsConvertedByPcf2bdfMatchFreeType) {
         "/usr/share/fonts/X11/misc/cursor.pcf.gz",         // odd metrics
         "/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz",  // proportional
     };
-    TempDir dir;
+    TempDir dir("reader");
     ASSERT_FALSE(dir.path().empty());
     int checked = 0;
     for (const fs::path& pcf : fonts) {
         if (!fs::exists(pcf)) continue;
-        fs::path bdf = dir.path() / (pcf.stem().stem().string() + ".bdf");
+        fs::path bdf = dir.file(pcf.stem().stem().string() + ".bdf");
         std::string command = "pcf2bdf -o '" + bdf.string() + "' '" + pcf.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         auto font = loadFile(bdf);

@@ -18,6 +18,7 @@
 #include "bdf.h"
 #include "bdffnt.h"
 #include "bdfio.h"
+#include "test_files.h"
 
 namespace {
 
@@ -194,13 +195,6 @@ SynthFont sampleFont() {
     return s;
 }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(bdfReadWholeFile(path, &bytes, &error)) << error;
-    return bytes;
-}
-
 std::vector<std::string> wineFonts() {
     std::vector<std::string> out;
     std::error_code ec;
@@ -291,7 +285,8 @@ TEST(FntOpen, ResourceTableSkipsOtherTypesAndNonFonts) {
 
 TEST(FntOpen, GzipCompressedFileOpens) {
     auto bytes = makeNe({{0x8008, {makeFnt(sampleFont())}}});
-    std::string path = testing::TempDir() + "/fnt_gzip_test.fon.gz";
+    TempDir temp("fnt");
+    std::string path = temp.file("fnt_gzip_test.fon.gz");
     gzFile gz = gzopen(path.c_str(), "wb");
     ASSERT_NE(gz, nullptr);
     ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), int(bytes.size()));
@@ -301,7 +296,6 @@ TEST(FntOpen, GzipCompressedFileOpens) {
     EXPECT_EQ(bdfFntFontCount(file.get()), 1u);
     bdfCloseFntFile(&file);
     EXPECT_EQ(file, nullptr);
-    std::remove(path.c_str());
 }
 
 TEST(FntNames, ListTextAndFamily) {
@@ -653,7 +647,7 @@ TEST(FntFreeType, SharedFixtureMatchesFreeType) {
 TEST(FntFreeType, Version2MadeFromRealFontMatchesFreeType) {
     std::string source = std::string(QUORVIN_FIXTURES_DIR) + "/fnt/sserife-0.fnt";
     if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " is missing";
-    auto v3 = readFile(source);
+    auto v3 = readInflated(source);
     ASSERT_GE(v3.size(), 148u);
     const unsigned first = v3[95], last = v3[96];
     const size_t n = last - first + 2;  // the table has one entry more than glyphs
@@ -679,13 +673,9 @@ TEST(FntFreeType, Version2MadeFromRealFontMatchesFreeType) {
     put32(v2, 2, static_cast<uint32_t>(v2.size()));
     ASSERT_LT(v2.size(), 65536u);
 
-    std::string path = testing::TempDir() + "/fnt_v2_test.fnt";
-    {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fwrite(v2.data(), 1, v2.size(), f), v2.size());
-        std::fclose(f);
-    }
+    TempDir temp("fnt");
+    std::string path = temp.file("fnt_v2_test.fnt");
+    ASSERT_TRUE(writeBytes(path, v2));
     FT_Library library;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     long glyphs = 0;
@@ -698,7 +688,6 @@ TEST(FntFreeType, Version2MadeFromRealFontMatchesFreeType) {
     auto font = loadOnly(v2);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->spacing, BDF_SPACING_PROPORTIONAL);
-    std::remove(path.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -734,7 +723,7 @@ TEST(FntDamaged, EveryPrefixOfRealFiles) {
     int tried = 0;
     for (const auto& path : paths) {
         if (!std::filesystem::exists(path)) continue;
-        auto bytes = readFile(path);
+        auto bytes = readInflated(path);
         size_t full = exercise(bytes);
         EXPECT_GT(full, 0u) << path;
         for (size_t n = 0; n < bytes.size(); ++n) {
@@ -768,7 +757,7 @@ TEST(FntDamaged, RandomAndMutatedInput) {
     std::vector<std::vector<uint8_t>> seeds = {
         makeNe({{0x8008, {makeFnt(sampleFont()), makeFnt(sampleFont())}}})};
     if (std::filesystem::exists("/usr/share/wine/fonts/jsmalle.fon"))
-        seeds.push_back(readFile("/usr/share/wine/fonts/jsmalle.fon"));
+        seeds.push_back(readInflated("/usr/share/wine/fonts/jsmalle.fon"));
     for (const auto& seed : seeds) {
         for (int round = 0; round < 3000; ++round) {
             auto bytes = seed;

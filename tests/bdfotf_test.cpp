@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <set>
 #include <tuple>
 
 #include "bdfotf.h"
+#include "test_files.h"
 
 #include FT_TRUETYPE_TABLES_H
 
@@ -27,14 +26,9 @@ const char kUnifontJp[] = "/usr/share/fonts/opentype/unifont/unifont_jp.otf";
 const char kType1[] = "/usr/share/fonts/type1/urw-base35/C059-Roman.t1";
 const char kFreeSans[] = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
 
-std::vector<uint8_t> readFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-#define REQUIRE_FILE(path)                                                     \
-    do {                                                                       \
-        if (readFile(path).empty()) GTEST_SKIP() << (path) << " is not installed"; \
+#define REQUIRE_FILE(path)                                                          \
+    do {                                                                            \
+        if (readBytes(path).empty()) GTEST_SKIP() << (path) << " is not installed"; \
     } while (0)
 
 BdfOptions sizeOptions(int points, int resolution, int32_t flags = 0) {
@@ -132,7 +126,7 @@ struct Opened {
     BdfFtLibraryPtr library = bdfOtfNewLibrary();
     std::vector<uint8_t> bytes;
     BdfFtFacePtr face;
-    explicit Opened(const char* path, long index = 0) : bytes(readFile(path)) {
+    explicit Opened(const char* path, long index = 0) : bytes(readBytes(path)) {
         face = bdfOtfOpenMemoryFace(library.get(), bytes, index);
     }
     // A second, independent face for the reference rendering.
@@ -321,7 +315,7 @@ TEST(OtfImport, DejaVuSansMatchesFreeTypeWithProperties) {
 TEST(OtfImport, CollectionFacesMatchFreeType) {
     REQUIRE_FILE(kWqy);
     BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    std::vector<uint8_t> bytes = readFile(kWqy);
+    std::vector<uint8_t> bytes = readBytes(kWqy);
     std::vector<BdfOtfFaceInfo> faces;
     std::string error;
     ASSERT_TRUE(bdfOtfListFaces(library.get(), bytes, &faces, &error)) << error;
@@ -385,7 +379,7 @@ TEST(OtfImport, StyleNamesFromNameTableAndOs2) {
         {kUnifontJp, "Unifont JP", "Medium", "R"},              // hyphen becomes a space
     };
     for (const Case& c : cases) {
-        if (readFile(c.path).empty()) {
+        if (readBytes(c.path).empty()) {
             ADD_FAILURE() << c.path << " is not installed";
             continue;
         }
@@ -523,7 +517,7 @@ size_t tableOffset(const std::vector<uint8_t>& font, const char* tag) {
 // A file without the table at all is not opened by FreeType.
 TEST(OtfImport, UnusableHorizontalHeader) {
     REQUIRE_FILE(kDejaVu);
-    std::vector<uint8_t> bytes = readFile(kDejaVu);
+    std::vector<uint8_t> bytes = readBytes(kDejaVu);
     size_t hhea = tableOffset(bytes, "hhea");
     ASSERT_GT(hhea, 0u);
     std::fill(bytes.begin() + hhea + 4, bytes.begin() + hhea + 8, 0);  // Ascender, Descender
@@ -537,7 +531,7 @@ TEST(OtfImport, UnusableHorizontalHeader) {
     EXPECT_EQ(font->logical_descent, -(face->size->metrics.descender >> 6));
     EXPECT_GT(font->logical_ascent, 8);
 
-    std::vector<uint8_t> renamed = readFile(kDejaVu);
+    std::vector<uint8_t> renamed = readBytes(kDejaVu);
     renamed[tableEntry(renamed, "hhea")] = 'x';
     FT_Error e = 0;
     EXPECT_FALSE(bdfOtfOpenMemoryFace(library.get(), renamed, 0, &e));
@@ -550,7 +544,7 @@ TEST(OtfImport, UnusableHorizontalHeader) {
 // a font without glyphs and with an inverted box.
 TEST(OtfImport, FaceFromWhichNoGlyphRenders) {
     REQUIRE_FILE(kDejaVu);
-    std::vector<uint8_t> bytes = readFile(kDejaVu);
+    std::vector<uint8_t> bytes = readBytes(kDejaVu);
     size_t maxp = tableOffset(bytes, "maxp");
     ASSERT_GT(maxp, 0u);
     bytes[maxp + 4] = 0;
@@ -623,7 +617,7 @@ TEST(OtfImport, InvalidSizesAreRefused) {
 // them; the import either fails cleanly or yields consistent glyphs.
 TEST(OtfImport, DamagedInputsNeverCrash) {
     REQUIRE_FILE(kDejaVu);
-    const std::vector<uint8_t> good = readFile(kDejaVu);
+    const std::vector<uint8_t> good = readBytes(kDejaVu);
     std::vector<std::vector<uint8_t>> inputs;
     for (size_t length : {size_t(0), size_t(1), size_t(4), size_t(12), size_t(100), size_t(1000),
                           size_t(20000), good.size() / 3, good.size() / 2, good.size() - 1})

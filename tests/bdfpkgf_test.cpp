@@ -16,6 +16,7 @@
 #include "bdf.h"
 #include "bdfio.h"
 #include "bdfpkgf.h"
+#include "test_files.h"
 
 namespace {
 
@@ -149,13 +150,6 @@ std::string fixture(const std::string& name) {
     return std::string(QUORVIN_FIXTURES_DIR) + "/tex/" + name;
 }
 
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(bdfReadWholeFile(path, &bytes, &error)) << error;
-    return bytes;
-}
-
 long resolution(long ppp) { return long(ppp * 72.27 / 65536.0 + 0.5); }
 
 }  // namespace
@@ -171,8 +165,8 @@ TEST_P(PkGfFixture, PkAndGfTwinsHoldIdenticalGlyphs) {
     const std::string pk_path = fixture(stem + "pk"), gf_path = fixture(stem + "gf");
     if (!std::filesystem::exists(pk_path) || !std::filesystem::exists(gf_path))
         GTEST_SKIP() << "fixture " << stem << " is missing";
-    auto pk = load(readFile(pk_path));
-    auto gf = load(readFile(gf_path));
+    auto pk = load(readInflated(pk_path));
+    auto gf = load(readInflated(gf_path));
     ASSERT_TRUE(pk && gf);
     EXPECT_EQ(pk->messages, "Font converted from PK to BDF.\n");
     EXPECT_EQ(gf->messages, "Font converted from GF to BDF.\n");
@@ -214,7 +208,7 @@ TEST_P(PkGfFixture, PkAgreesWithPktype) {
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
     if (!haveTool("pktype")) GTEST_SKIP() << "pktype (texlive-binaries) is not installed";
     const std::string out = run("pktype '" + path + "'");
-    auto font = load(readFile(path));
+    auto font = load(readInflated(path));
     ASSERT_TRUE(font);
 
     std::smatch m;
@@ -253,7 +247,7 @@ TEST_P(PkGfFixture, GfAgreesWithGftype) {
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
     if (!haveTool("gftype")) GTEST_SKIP() << "gftype (texlive-binaries) is not installed";
     const std::string out = run("gftype -m '" + path + "'");
-    auto font = load(readFile(path));
+    auto font = load(readInflated(path));
     ASSERT_TRUE(font);
 
     std::smatch m;
@@ -602,7 +596,7 @@ TEST(PkGfDamaged, EveryPrefixOfRealFiles) {
     int tried = 0;
     for (const char* name : {"cmbx12.300pk", "cmbx12.300gf"}) {
         if (!std::filesystem::exists(fixture(name))) continue;
-        auto bytes = readFile(fixture(name));
+        auto bytes = readInflated(fixture(name));
         auto full = load(bytes);
         ASSERT_TRUE(full);
         // Prefixes keep the glyphs read so far and say that the file ends
@@ -635,7 +629,7 @@ TEST(PkGfDamaged, RandomAndMutatedInput) {
     }
     std::vector<std::vector<uint8_t>> seeds;
     for (const char* name : {"cmbx12.300pk", "cmbx12.300gf"})
-        if (std::filesystem::exists(fixture(name))) seeds.push_back(readFile(fixture(name)));
+        if (std::filesystem::exists(fixture(name))) seeds.push_back(readInflated(fixture(name)));
     for (const auto& seed : seeds)
         for (int round = 0; round < 600; ++round) {
             auto bytes = seed;

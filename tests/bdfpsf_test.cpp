@@ -686,7 +686,8 @@ TEST(PsfRealFonts, UnicodeTablesMatchPsfgettable) {
     auto paths = debianPsfFonts();
     if (paths.size() < 50) GTEST_SKIP() << "console-setup-linux fonts are not installed";
     if (!haveProgram("/usr/bin/psfgettable")) GTEST_SKIP() << "kbd's psfgettable is missing";
-    const std::string dir = makeTempDir("psfget");
+    const TempDir temp("psfget");
+    const std::string& dir = temp.path();
     ASSERT_FALSE(dir.empty());
     size_t compared = 0, rejected = 0;
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -727,7 +728,8 @@ TEST(PsfRealFonts, ExportReadBackByUsAndKbd) {
     if (paths.size() < 50) GTEST_SKIP() << "console-setup-linux fonts are not installed";
     if (!haveProgram("/usr/bin/psfgettable") || !haveProgram("/usr/bin/psfxtable"))
         GTEST_SKIP() << "kbd's psfgettable and psfxtable are missing";
-    const std::string dir = makeTempDir("psfexport");
+    const TempDir temp("psfexport");
+    const std::string& dir = temp.path();
     ASSERT_FALSE(dir.empty());
     size_t exported = 0;
     for (size_t i = 0; i < paths.size(); i += 23) {
@@ -777,7 +779,8 @@ TEST(PsfRealFonts, ExportReadBackByUsAndKbd) {
 TEST(PsfRealFonts, TextMapReadByKbd) {
     if (!haveProgram("/usr/bin/psfgettable") || !haveProgram("/usr/bin/psfxtable"))
         GTEST_SKIP() << "kbd's psfgettable and psfxtable are missing";
-    const std::string dir = makeTempDir("psfmap");
+    const TempDir temp("psfmap");
+    const std::string& dir = temp.path();
     auto font = makeCellFont(codeRange(0, 255));
     for (auto& g : font->glyphs) {
         const uint32_t c = uint32_t(g.encoding);

@@ -13,6 +13,7 @@
 
 #include "bdf.h"
 #include "edit_fonts.h"
+#include "test_files.h"
 
 using namespace edit_test;
 namespace fs = std::filesystem;
@@ -36,16 +37,12 @@ protected:
         const char* convert = std::getenv("QUORVIN_CONVERT");
         if (!convert || !fs::exists(convert)) GTEST_SKIP() << "QUORVIN_CONVERT not set";
         convert_ = convert;
-        dir_ = fs::path(QUORVIN_BINARY_DIR) / ("convert_edit_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        dir_ = temp_.path();
+        ASSERT_FALSE(dir_.empty());
         fixed_ = bdfFrom("/usr/share/fonts/X11/misc/9x15.pcf.gz", "fixed.bdf");
         helv_ = bdfFrom("/usr/share/fonts/X11/100dpi/helvR12-ISO8859-1.pcf.gz", "helv.bdf");
         if (fixed_.empty() || helv_.empty()) GTEST_SKIP() << "X fonts or pcf2bdf missing";
     }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
     std::string bdfFrom(const char* pcf, const char* name) {
         if (!fs::exists(pcf)) return {};
         std::string out = (dir_ / name).string();
@@ -77,6 +74,7 @@ protected:
     std::string out(const char* name = "out.bdf") { return (dir_ / name).string(); }
 
     std::string convert_;
+    TempDir temp_{"convert-edit"};
     fs::path dir_;
     std::string fixed_, helv_;
 };

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include <zlib.h>
@@ -20,6 +18,7 @@
 #include "bdffnt.h"
 #include "bdfio.h"
 #include "bdfpkgf.h"
+#include "test_files.h"
 
 namespace {
 
@@ -43,16 +42,6 @@ Result convert(const std::string& arguments) {
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void writeGzip(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -114,16 +103,13 @@ class ConvertFnt : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("QUORVIN_CONVERT")) GTEST_SKIP() << "QUORVIN_CONVERT not set";
-        char dir[] = "/tmp/quorvin-fntconv-XXXXXX";
-        ASSERT_TRUE(mkdtemp(dir));
-        dir_ = dir;
-    }
-    void TearDown() override {
-        if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+        dir_ = temp_.path();
+        ASSERT_FALSE(dir_.empty());
     }
     void requireFile(const std::string& path) {
         if (access(path.c_str(), R_OK) != 0) GTEST_SKIP() << path << " is not installed";
     }
+    TempDir temp_{"fntconv"};
     std::string dir_;
 };
 

@@ -7,12 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include <zlib.h>
 
 #include "bdfotf.h"
+#include "test_files.h"
 
 namespace {
 
@@ -39,16 +38,6 @@ Result convert(const std::string& arguments) {
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
-}
-
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The name and glyph count the library gives for the face.
@@ -79,13 +68,10 @@ protected:
         if (!std::getenv("QUORVIN_CONVERT")) GTEST_SKIP() << "QUORVIN_CONVERT not set";
         for (const char* path : {kDejaVu, kWqy, kTerminus})
             if (access(path, R_OK) != 0) GTEST_SKIP() << path << " is not installed";
-        char dir[] = "/tmp/quorvin-otfconv-XXXXXX";
-        ASSERT_TRUE(mkdtemp(dir));
-        dir_ = dir;
+        dir_ = temp_.path();
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
-    }
+    TempDir temp_{"otfconv"};
     std::string dir_;
 };
 
@@ -137,7 +123,7 @@ TEST_F(ConvertOtf, NoHintingChangesTheWrittenGlyphs) {
     ASSERT_EQ(convert(std::string("-ps 9 -res 100 ") + kDejaVu + " " + hinted).status, 0);
     Result r = convert(std::string("-ps 9 -res 100 --no-hinting ") + kDejaVu + " " + unhinted);
     ASSERT_EQ(r.status, 0) << r.out;
-    std::vector<uint8_t> a = readFile(hinted), b = readFile(unhinted);
+    std::vector<uint8_t> a = readBytes(hinted), b = readBytes(unhinted);
     // The source file is recorded as the editor's import records it.
     EXPECT_NE(std::string(a.begin(), a.end()).find("_TTF_FONTFILE \"DejaVuSans.ttf\""),
               std::string::npos);
@@ -148,7 +134,7 @@ TEST_F(ConvertOtf, NoHintingChangesTheWrittenGlyphs) {
 
 TEST_F(ConvertOtf, RecognitionAndFailures) {
     // gzip-compressed input is recognised after inflating.
-    std::vector<uint8_t> ttf = readFile(kDejaVu);
+    std::vector<uint8_t> ttf = readBytes(kDejaVu);
     std::string gz = dir_ + "/DejaVuSans.ttf.gz";
     {
         gzFile out = gzopen(gz.c_str(), "wb");
@@ -184,7 +170,7 @@ TEST_F(ConvertOtf, RecognitionAndFailures) {
     // Truncated files end with a message, never a signal.
     for (size_t length : {size_t(12), size_t(500), ttf.size() / 2, ttf.size() - 3}) {
         std::string path = dir_ + "/cut.ttf";
-        writeFile(path, std::vector<uint8_t>(ttf.begin(), ttf.begin() + length));
+        writeBytes(path, std::vector<uint8_t>(ttf.begin(), ttf.begin() + length));
         Result f = convert(path + " " + dir_ + "/cut.bdf");
         EXPECT_LT(f.status, 128) << length << ": " << f.out;
         if (f.status != 0) EXPECT_NE(f.out.find("quorvin-convert: "), std::string::npos);

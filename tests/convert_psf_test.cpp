@@ -54,12 +54,11 @@ class ConvertPsf : public testing::Test {
 protected:
     void SetUp() override {
         if (converter().empty()) GTEST_SKIP() << "QUORVIN_CONVERT is not set";
-        dir_ = makeTempDir("convert-psf");
-        ASSERT_FALSE(dir_.empty());
+        ASSERT_FALSE(temp_.path().empty());
     }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return temp_.file(name); }
     std::string quoted(const std::string& name) const { return shellQuote(path(name)); }
-    std::string dir_;
+    TempDir temp_{"convert-psf"};
 };
 
 const char* const kTerminus = "/usr/share/consolefonts/Lat2-Terminus16.psf.gz";

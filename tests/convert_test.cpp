@@ -7,13 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bdf.h"
 #include "bdfio.h"
+#include "test_files.h"
 
 namespace {
 
@@ -43,17 +42,6 @@ struct Result {
     std::string err;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -66,17 +54,10 @@ protected:
         const char* c = std::getenv("QUORVIN_CONVERT");
         ASSERT_NE(c, nullptr) << "QUORVIN_CONVERT is not set";
         convert_ = c;
-        char pattern[] = "/tmp/quorvin-convert-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = temp_.path();
+        ASSERT_FALSE(dir_.empty());
         font_ = path("tiny.bdf");
         writeFile(font_, kFont);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) {
-            std::string cmd = "chmod -R u+w " + quote(dir_) + " 2>/dev/null; rm -rf " + quote(dir_);
-            (void)std::system(cmd.c_str());
-        }
     }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -109,6 +90,7 @@ protected:
         return names;
     }
 
+    TempDir temp_{"convert-test"};
     std::string convert_, dir_, font_;
 };
 

@@ -21,6 +21,7 @@
 #include "bdf.h"
 #include "bdfio.h"
 #include "glyph_art.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -150,14 +151,10 @@ void expectSameGlyph(const BdfGlyph& a, const BdfGlyph& b, uint16_t bpp, bool ex
 class RealFontRoundTrip : public ::testing::TestWithParam<Sample> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quorvin-roundtrip-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = temp_.path();
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    TempDir temp_{"roundtrip"};
     std::string dir_;
 };
 

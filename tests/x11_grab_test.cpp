@@ -19,6 +19,7 @@
 
 #include "bdfgrab.h"
 #include "bdfio.h"
+#include "test_files.h"
 #include "xvfb_server.h"
 
 #include <X11/Xatom.h>
@@ -443,9 +444,9 @@ ConvertRun runConvert(const std::string& arguments) {
 // quorvin-convert --server-font on the server named by $DISPLAY.
 TEST_F(Grab, ConverterServerFont) {
     if (!std::getenv("QUORVIN_CONVERT")) GTEST_SKIP() << "QUORVIN_CONVERT not set";
-    char dir_template[] = "/tmp/quorvin-grabconv-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir_template));
-    std::string out = std::string(dir_template) + "/fixed.bdf";
+    TempDir dir("grabconv");
+    ASSERT_FALSE(dir.path().empty());
+    std::string out = dir.file("fixed.bdf");
     ConvertRun run = runConvert("--server-font fixed " + out);
     EXPECT_EQ(run.status, 0) << run.out;
     std::FILE* f = std::fopen(out.c_str(), "rb");
@@ -462,8 +463,6 @@ TEST_F(Grab, ConverterServerFont) {
         EXPECT_EQ(written->glyphs[i].encoding, grabbed->glyphs[i].encoding);
         EXPECT_EQ(inkOf(written->glyphs[i]).pixels, inkOf(grabbed->glyphs[i]).pixels) << i;
     }
-    std::remove(out.c_str());
-    rmdir(dir_template);
 
     run = runConvert("--server-font '-misc-fixed-medium-r-semicondensed--13-*' --list");
     EXPECT_EQ(run.status, 0) << run.out;

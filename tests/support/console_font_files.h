@@ -1,5 +1,5 @@
 // Helpers for the console font tests: building PSF files byte by byte,
-// Debian's console fonts, kbd's psfgettable, and small file utilities.
+// Debian's console fonts and kbd's psfgettable.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "bdf.h"
 #include "bdfpsf.h"
+#include "test_files.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -34,10 +35,6 @@ bool hasMessage(const BdfFont& font, const std::string& line);
 std::vector<std::string> debianPsfFonts();
 std::vector<std::string> debianCpFiles();
 
-// A fresh directory under the test's temporary directory.
-std::string makeTempDir(const std::string& tag);
-bool writeBytes(const std::string& path, const Bytes& bytes);
-Bytes readBytes(const std::string& path);
 bool haveProgram(const std::string& path);
 // Runs a shell command; returns its exit status and stores its standard
 // output in `out` (when given).
