@@ -35,8 +35,9 @@ constexpr std::chrono::milliseconds kServeInterval(20);
 void create() {
     dialog.shell = XtVaCreatePopupShell("quorvin_progress_shell", xmDialogShellWidgetClass,
                                         appState.toplevel, XtNallowShellResize, True, nullptr);
+    // A little room around the bar, so that it does not touch the frame.
     dialog.form = XtVaCreateWidget("quorvin_progress_form", xmFormWidgetClass, dialog.shell,
-                                   nullptr);
+                                   XmNmarginWidth, 6, XmNmarginHeight, 6, nullptr);
     dialog.bar = XtVaCreateManagedWidget(
         "quorvin_progress_bar", xvorlProgressBarWidgetClass, dialog.form, XmNtopAttachment,
         XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,

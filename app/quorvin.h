@@ -108,6 +108,7 @@ struct FontEditor {
     Widget view_direction = nullptr;
     Widget other_page = nullptr, messages = nullptr;
     Widget rowcol = nullptr;
+    Widget info_frame = nullptr, button_frame = nullptr;
     std::vector<Widget> editor_items;  // items after New in the Editors menu
     int busy = 0;  // operations reading or changing this editor's font
 };

@@ -45,6 +45,14 @@ void applyBoolean(const char* value, int32_t* setting) {
     }
 }
 
+// Unsigned values live in signed settings: one beyond their range would
+// turn negative and be saved as another number, so it leaves the setting
+// alone, like any other unusable value.
+void applyCardinal(const char* value, int32_t* setting) {
+    const uint32_t v = bdfParseUnsigned(value, nullptr, 10);
+    if (v <= static_cast<uint32_t>(INT32_MAX)) *setting = static_cast<int32_t>(v);
+}
+
 const char* boolText(int32_t v) { return v ? "true" : "false"; }
 
 }  // namespace
@@ -83,11 +91,11 @@ int LoadSetupLine(BdfOptions*, char** fields, long count, void* client_data) {
         return 1;
     }
     if (keyIs(key, "resolution")) {
-        s->resolution = static_cast<int32_t>(bdfParseUnsigned(value, nullptr, 10));
+        applyCardinal(value, &s->resolution);
         return 1;
     }
     if (keyIs(key, "pixel_size")) {
-        s->pixel_size = static_cast<int32_t>(bdfParseUnsigned(value, nullptr, 10));
+        applyCardinal(value, &s->pixel_size);
         return 1;
     }
     if (keyIs(key, "close_accelerator")) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
 #include <X11/StringDefs.h>
 #include <Xm/Form.h>
@@ -186,6 +187,13 @@ void stretchHandler(Widget w, XtPointer client_data, XEvent* event, Boolean*) {
     int room = int(height) - int(margin) - int(spacing);
     if (int(gy) + int(gh) < room)
         XtVaSetValues(ed->font_grid, XmNheight, static_cast<Dimension>(room - gy), nullptr);
+    // The two frames above the grid span the work area as the grid does.
+    Dimension margin_width = 0;
+    XtVaGetValues(w, XmNmarginWidth, &margin_width, nullptr);
+    int inner = int(width) - 2 * int(margin_width);
+    for (Widget frame : {ed->info_frame, ed->button_frame})
+        if (frame && inner > 0 && frame->core.width < inner)
+            XtVaSetValues(frame, XmNwidth, static_cast<Dimension>(inner), nullptr);
 }
 
 // Editors other than 0 hide on the window manager's close; editor 0 runs the
@@ -200,6 +208,7 @@ Widget makeLabel(Widget parent, const char* name, unsigned char alignment) {
 void createInfoArea(FontEditor* ed, long n) {
     Widget frame = XtVaCreateManagedWidget(format("quorvin_editor_%ld_info_frame", n).c_str(),
                                            xmFrameWidgetClass, ed->rowcol, nullptr);
+    ed->info_frame = frame;
     Widget form = XtVaCreateWidget(format("quorvin_editor_%ld_info_form", n).c_str(),
                                    xmFormWidgetClass, frame, XmNmarginWidth, 2, XmNmarginHeight,
                                    2, XmNverticalSpacing, 2, XmNhorizontalSpacing, 4, nullptr);
@@ -235,6 +244,7 @@ void createInfoArea(FontEditor* ed, long n) {
 void createPagingControls(FontEditor* ed, long n) {
     Widget frame = XtVaCreateManagedWidget(format("quorvin_editor_%ld_button_frame", n).c_str(),
                                            xmFrameWidgetClass, ed->rowcol, nullptr);
+    ed->button_frame = frame;
     Widget row = XtVaCreateWidget(format("quorvin_editor_%ld_button_rowcol", n).c_str(),
                                   xmRowColumnWidgetClass, frame, XmNorientation, XmHORIZONTAL,
                                   XmNpacking, XmPACK_TIGHT, XmNentryVerticalAlignment,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <X11/Xlib.h>
 
@@ -392,6 +393,16 @@ Boolean SetValuesBar(Widget old_w, Widget, Widget new_w, ArgList, Cardinal*) {
     return redisplay;
 }
 
+// As Motif's labels do, XtGetValues hands out a copy of the label, which
+// the caller frees.
+void GetValuesHookBar(Widget w, ArgList args, Cardinal* num_args) {
+    XvorlProgressBarWidget pw = bar(w);
+    for (Cardinal i = 0; i < *num_args; ++i)
+        if (std::strcmp(args[i].name, XmNlabelString) == 0)
+            *reinterpret_cast<XmString*>(args[i].value) =
+                pw->progress.label ? XmStringCopy(pw->progress.label) : nullptr;
+}
+
 XtGeometryResult QueryGeometryBar(Widget w, XtWidgetGeometry* request, XtWidgetGeometry* reply) {
     Dimension pw, ph;
     preferredSize(bar(w), &pw, &ph);
@@ -442,7 +453,7 @@ XvorlProgressBarClassRec xvorlProgressBarClassRec = {
         /* set_values            */ SetValuesBar,
         /* set_values_hook       */ nullptr,
         /* set_values_almost     */ XtInheritSetValuesAlmost,
-        /* get_values_hook       */ nullptr,
+        /* get_values_hook       */ GetValuesHookBar,
         /* accept_focus          */ nullptr,
         /* version               */ XtVersion,
         /* callback_private      */ nullptr,

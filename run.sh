@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the editor and starts it: ./run.sh [FONT...]
+#
+# Installs the Debian packages the build needs when they are missing (as
+# ./test.sh does), builds quorvin in build/, and opens the fonts given, or
+# the sample font samples/fixed-8x13.bdf.  Without an X display it runs the
+# editor on a private Xvfb instead, writes a picture of the window to
+# build/quorvin-screenshot.png once the first page is drawn, and stops.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+. ./scripts/deps.sh
+quorvin_install_deps
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs" --target quorvin
+program="$root/build/app/quorvin"
+
+fonts=("$@")
+[ ${#fonts[@]} -eq 0 ] && fonts=("$root/samples/fixed-8x13.bdf")
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$program" "${fonts[@]}"
+fi
+
+# No display: a private X server, just long enough for a picture.
+shot="$root/build/quorvin-screenshot.png"
+tmp=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fontpath=""
+for dir in /usr/share/fonts/X11/misc /usr/share/fonts/X11/75dpi /usr/share/fonts/X11/100dpi; do
+  [ -f "$dir/fonts.dir" ] && fontpath="$fontpath$dir,"
+done
+mkfifo "$tmp/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -fp "${fontpath}built-ins" \
+  3>"$tmp/display" 2>/dev/null &
+xvfb_pid=$!
+read -r number < "$tmp/display"
+rm -f "$shot"
+echo "No DISPLAY: running quorvin on a private Xvfb (:$number) for a screenshot."
+DISPLAY=":$number" QUORVIN_SCREENSHOT="$shot" QUORVIN_EXIT_ON_FIRST_PAGE=1 \
+  timeout 60 "$program" "${fonts[@]}"
+if [ -s "$shot" ]; then
+  echo "Screenshot of the editor window: $shot"
+else
+  echo "run.sh: no screenshot was written" >&2
+  exit 1
+fi

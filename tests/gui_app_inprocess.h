@@ -1,0 +1,104 @@
+// In-process support for tests of the application's windows: the test
+// process itself runs the program's start-up on its private Xvfb (with HOME
+// in a temporary directory) and looks at the widgets directly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <X11/IntrinsicP.h>
+#include <X11/ShellP.h>
+#include <Xm/Xm.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "quorvin.h"
+#include "xvfb_server.h"
+
+namespace qa {
+
+class AppSession {
+public:
+    // Starts the program's start-up once per process with `config` as the
+    // configuration file; null without an X server.
+    static AppSession* get(const std::string& config = "") {
+        static AppSession* session = nullptr;
+        static bool tried = false;
+        if (!tried) {
+            tried = true;
+            if (!XvfbServer::shared()) return nullptr;
+            session = new AppSession(config);
+        }
+        return session;
+    }
+
+    Widget toplevel() const { return appState.toplevel; }
+    Display* dpy() const { return XtDisplay(appState.toplevel); }
+    const std::string& home() const { return home_; }
+
+    // Handles events until none is left after a round trip.
+    void pump() {
+        for (int round = 0; round < 50; ++round) {
+            XSync(dpy(), False);
+            if (!XtAppPending(appState.app)) return;
+            while (XtAppPending(appState.app)) XtAppProcessEvent(appState.app, XtIMAll);
+        }
+    }
+
+private:
+    explicit AppSession(const std::string& config) {
+        char dir[] = "/tmp/quorvin-app-home-XXXXXX";
+        home_ = mkdtemp(dir);
+        setenv("HOME", home_.c_str(), 1);
+        if (!config.empty()) {
+            std::FILE* f = std::fopen((home_ + "/.quorvinrc").c_str(), "w");
+            std::fputs(config.c_str(), f);
+            std::fclose(f);
+        }
+        static char name[] = "quorvin";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        InitializeQuorvin(&argc, argv);
+        CreateFontEditor(appState.toplevel, nullptr, true);
+        XtRealizeWidget(appState.toplevel);
+        pump();
+    }
+    std::string home_;
+};
+
+// The text of a widget's compound-string resource (labelString by default).
+inline std::string compoundText(Widget w, const char* resource = XmNlabelString) {
+    XmString s = nullptr;
+    XtVaGetValues(w, resource, &s, nullptr);
+    if (!s) return std::string();
+    std::string out;
+    XmStringContext context;
+    if (XmStringInitContext(&context, s)) {
+        char* text = nullptr;
+        XmStringCharSet tag = nullptr;
+        XmStringDirection direction;
+        Boolean separator = False;
+        while (XmStringGetNextSegment(context, &text, &tag, &direction, &separator)) {
+            if (text) out += text;
+            if (separator) out += "\n";
+            XtFree(text);
+            XtFree(tag);
+        }
+        XmStringFreeContext(context);
+    }
+    XmStringFree(s);
+    return out;
+}
+
+inline std::string shellTitle(Widget shell) {
+    char* title = nullptr;
+    XtVaGetValues(shell, XmNtitle, &title, nullptr);
+    return title ? title : "";
+}
+
+inline bool poppedUp(Widget shell) {
+    return reinterpret_cast<ShellWidget>(shell)->shell.popped_up;
+}
+
+}  // namespace qa
