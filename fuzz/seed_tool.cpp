@@ -3,6 +3,8 @@
 //   seed_tool cliplist OUTDIR FONT.bdf...   FONTGRID_GLYPHLIST data of glyph runs
 //   seed_tool bitmap OUTDIR FONT.bdf...     GLYPHEDIT_BITMAP data of single glyphs
 //   seed_tool vfont OUT CONSOLEFONT         a Sun vfont holding the font's first 256 glyphs
+//   seed_tool options OUT                   the library's configuration text, with
+//                                           user property definitions
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -126,14 +128,30 @@ int vfont(const char* out_path, const char* console_path) {
     return writeFile(out_path, out) ? 0 : 1;
 }
 
+int options(const char* out_path) {
+    BdfOptions options = bdfDefaultOptions();
+    options.bits_per_pixel = 2;
+    options.eol = BDF_EOL_DOS;
+    options.otf_flags = 2;
+    bdfCreateProperty("_QUORVIN_SEED_ATOM", BDF_PROPERTY_ATOM);
+    bdfCreateProperty("_QUORVIN_SEED_INTEGER", BDF_PROPERTY_INTEGER);
+    bdfCreateProperty("_QUORVIN_SEED_CARDINAL", BDF_PROPERTY_CARDINAL);
+    std::FILE* f = std::fopen(out_path, "w");
+    if (!f) return 1;
+    const int ok = bdfSaveOptions(f, &options);
+    return std::fclose(f) == 0 && ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "options" && argc == 3) return options(argv[2]);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: seed_tool cliplist|bitmap OUTDIR FONT... | vfont OUT FONT\n");
+        std::fprintf(stderr,
+                     "usage: seed_tool cliplist|bitmap OUTDIR FONT... | vfont OUT FONT | options OUT\n");
         return 2;
     }
-    const std::string mode = argv[1];
     if (mode == "cliplist") return glyphLists(argv[2], argc - 3, argv + 3);
     if (mode == "bitmap") return bitmaps(argv[2], argc - 3, argv + 3);
     if (mode == "vfont") return vfont(argv[2], argv[3]);

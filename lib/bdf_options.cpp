@@ -42,6 +42,18 @@ void warnFields(long line, long count, const char* usage) {
     std::fprintf(stderr, usage, line);
 }
 
+// A resolution is kept in a signed field: a value beyond its range would
+// turn negative and be written back as another number, so it is refused
+// with the usage line and the setting stays as it was.
+void readResolution(const char* value, long line, const char* usage, int32_t* field) {
+    const uint32_t v = bdfParseUnsigned(value, nullptr, 10);
+    if (v > static_cast<uint32_t>(INT32_MAX)) {
+        std::fprintf(stderr, usage, line);
+        return;
+    }
+    *field = static_cast<int32_t>(v);
+}
+
 // Keys whose value is a library boolean.
 struct BooleanKey {
     const char* name;
@@ -121,17 +133,19 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
         return true;
     }
     if (keyIs(key, "horizontal_resolution")) {
+        static const char usage[] = "bdf: warning: %ld: horizontal_resolution <cardinal>.\n";
         if (n < 2)
-            warnFields(line, n, "bdf: warning: %ld: horizontal_resolution <cardinal>.\n");
+            warnFields(line, n, usage);
         else
-            o->resolution_x = static_cast<int32_t>(bdfParseUnsigned(f[1], nullptr, 10));
+            readResolution(f[1], line, usage, &o->resolution_x);
         return true;
     }
     if (keyIs(key, "vertical_resolution")) {
+        static const char usage[] = "bdf: warning: %ld: vertical_resolution <cardinal>.\n";
         if (n < 2)
-            warnFields(line, n, "bdf: warning: %ld: vertical_resolution <cardinal>.\n");
+            warnFields(line, n, usage);
         else
-            o->resolution_y = static_cast<int32_t>(bdfParseUnsigned(f[1], nullptr, 10));
+            readResolution(f[1], line, usage, &o->resolution_y);
         return true;
     }
     if (keyIs(key, "font_spacing")) {

@@ -19,7 +19,7 @@
 #define QUORVIN_FUZZ_TARGETS(X)                                                             \
     X(bdf_load_fuzz) X(bdf_roundtrip_fuzz) X(console_load_fuzz) X(fnt_load_fuzz)           \
     X(pkgf_load_fuzz) X(otf_load_fuzz) X(cliplist_decode_fuzz) X(cliplist_roundtrip_fuzz) \
-    X(clipboard_bitmap_fuzz) X(psf_mappings_fuzz) X(psf_roundtrip_fuzz)
+    X(clipboard_bitmap_fuzz) X(psf_mappings_fuzz) X(psf_roundtrip_fuzz) X(options_load_fuzz)
 
 #define DECLARE_CHECK(name) extern "C" int name##_check(const uint8_t* data, size_t size);
 QUORVIN_FUZZ_TARGETS(DECLARE_CHECK)
