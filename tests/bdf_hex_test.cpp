@@ -7,6 +7,7 @@
 
 #include "bdf.h"
 #include "glyph_art.h"
+#include "run_program.h"
 #include "test_files.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST(HexExport, ReproducesUnifontThroughHex2bdf) {
     const char* source = "/usr/share/unifont/unifont.hex";
     std::FILE* in = std::fopen(source, "r");
     if (!in) GTEST_SKIP() << source << " missing (package unifont)";
-    if (std::system("command -v hex2bdf >/dev/null 2>&1") != 0) {
+    if (!haveProgram("hex2bdf")) {
         std::fclose(in);
         GTEST_SKIP() << "hex2bdf missing (package unifont-bin)";
     }
@@ -193,7 +194,7 @@ TEST(HexExport, ReproducesUnifontThroughHex2bdf) {
     ASSERT_FALSE(dir.path().empty());
     const std::string hex = dir.file("sample.hex"), bdf = dir.file("sample.bdf");
     ASSERT_TRUE(writeFile(hex, sample));
-    ASSERT_EQ(std::system(("hex2bdf <" + hex + " >" + bdf).c_str()), 0);
+    ASSERT_EQ(runProgram("hex2bdf >" + shellQuote(bdf), Stderr::Inherited, hex).status, 0);
 
     std::FILE* font_file = std::fopen(bdf.c_str(), "rb");
     ASSERT_NE(font_file, nullptr);

@@ -19,6 +19,7 @@
 
 #include "bdf.h"
 #include "bdfio.h"
+#include "run_program.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -1149,8 +1150,7 @@ TEST(RealFonts, GzipCompressedBdfIsRecognisedByContent) {
 }
 
 TEST(RealFonts, PcfFontsConvertedByPcf2bdfMatchFreeType) {
-    if (std::system("command -v pcf2bdf >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pcf2bdf is not installed";
+    if (!haveProgram("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed";
     const fs::path fonts[] = {
         "/usr/share/fonts/X11/misc/6x13.pcf.gz",           // ISO 10646, thousands of glyphs
         "/usr/share/fonts/X11/misc/9x15B.pcf.gz",

@@ -16,6 +16,7 @@
 #include "bdf.h"
 #include "bdfio.h"
 #include "bdfpkgf.h"
+#include "run_program.h"
 #include "test_files.h"
 
 namespace {
@@ -131,21 +132,6 @@ long number(BdfFont& f, const char* name) {
     return p->format == BDF_PROPERTY_CARDINAL ? long(p->value.card32) : long(p->value.int32);
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
-bool haveTool(const char* name) {
-    return run(std::string("command -v ") + name + " 2>/dev/null").find(name) != std::string::npos;
-}
-
 std::string fixture(const std::string& name) {
     return std::string(QUORVIN_FIXTURES_DIR) + "/tex/" + name;
 }
@@ -206,8 +192,8 @@ TEST_P(PkGfFixture, PkAndGfTwinsHoldIdenticalGlyphs) {
 TEST_P(PkGfFixture, PkAgreesWithPktype) {
     const std::string path = fixture(std::string(GetParam()) + "pk");
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
-    if (!haveTool("pktype")) GTEST_SKIP() << "pktype (texlive-binaries) is not installed";
-    const std::string out = run("pktype '" + path + "'");
+    if (!haveProgram("pktype")) GTEST_SKIP() << "pktype (texlive-binaries) is not installed";
+    const std::string out = runProgram("pktype " + shellQuote(path), Stderr::Inherited).out;
     auto font = load(readInflated(path));
     ASSERT_TRUE(font);
 
@@ -245,8 +231,8 @@ TEST_P(PkGfFixture, PkAgreesWithPktype) {
 TEST_P(PkGfFixture, GfAgreesWithGftype) {
     const std::string path = fixture(std::string(GetParam()) + "gf");
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
-    if (!haveTool("gftype")) GTEST_SKIP() << "gftype (texlive-binaries) is not installed";
-    const std::string out = run("gftype -m '" + path + "'");
+    if (!haveProgram("gftype")) GTEST_SKIP() << "gftype (texlive-binaries) is not installed";
+    const std::string out = runProgram("gftype -m " + shellQuote(path), Stderr::Inherited).out;
     auto font = load(readInflated(path));
     ASSERT_TRUE(font);
 

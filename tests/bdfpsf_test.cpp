@@ -9,6 +9,7 @@
 #include "bdfio.h"
 #include "bdfpsf.h"
 #include "console_font_files.h"
+#include "run_program.h"
 
 namespace {
 
@@ -758,8 +759,10 @@ TEST(PsfRealFonts, ExportReadBackByUsAndKbd) {
         EXPECT_EQ(kbd, ourTable(font));
         // kbd rewrites the glyphs (without table); they must be ours.
         const std::string rewritten = dir + "/kbd.psf";
-        ASSERT_EQ(runCommand("/usr/bin/psfxtable -i " + shellQuote(ours) + " -o " +
-                             shellQuote(rewritten) + " -nt 2>&1"),
+        ASSERT_EQ(runProgram("/usr/bin/psfxtable -i " + shellQuote(ours) + " -o " +
+                                 shellQuote(rewritten) + " -nt",
+                             Stderr::Merged)
+                      .status,
                   0);
         auto kbd_font = bdfLoadPsfFont(readBytes(rewritten), nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(kbd_font);
@@ -810,13 +813,11 @@ TEST(PsfRealFonts, TextMapReadByKbd) {
         }
     }
     ASSERT_TRUE(writeBytes(narrow, Bytes(narrowed.begin(), narrowed.end())));
-    std::string out;
-    ASSERT_EQ(runCommand("/usr/bin/psfxtable -i " + shellQuote(plain) + " -it " +
-                             shellQuote(narrow) + " -o " + shellQuote(joined) + " 2>&1",
-                         &out),
-              0)
-        << out;
-    EXPECT_EQ(out, "");
+    RunResult joining = runProgram("/usr/bin/psfxtable -i " + shellQuote(plain) + " -it " +
+                                       shellQuote(narrow) + " -o " + shellQuote(joined),
+                                   Stderr::Merged);
+    ASSERT_EQ(joining.status, 0) << joining.out;
+    EXPECT_EQ(joining.out, "");
     KbdTable kbd;
     std::string error;
     ASSERT_TRUE(kbdTable(joined, &kbd, &error)) << error;

@@ -1,18 +1,15 @@
 // quorvin-convert's editing operations, run as a program on real fonts and
 // compared with the library operations applied in the same order.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 #include "bdf.h"
 #include "edit_fonts.h"
+#include "run_program.h"
 #include "test_files.h"
 
 using namespace edit_test;
@@ -20,23 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string err;
-};
-
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 class ConvertEdit : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* convert = std::getenv("QUORVIN_CONVERT");
-        if (!convert || !fs::exists(convert)) GTEST_SKIP() << "QUORVIN_CONVERT not set";
-        convert_ = convert;
+        if (converterPath().empty() || !fs::exists(converterPath()))
+            GTEST_SKIP() << "QUORVIN_CONVERT not set";
         dir_ = temp_.path();
         ASSERT_FALSE(dir_.empty());
         fixed_ = bdfFrom("/usr/share/fonts/X11/misc/9x15.pcf.gz", "fixed.bdf");
@@ -46,20 +31,13 @@ protected:
     std::string bdfFrom(const char* pcf, const char* name) {
         if (!fs::exists(pcf)) return {};
         std::string out = (dir_ / name).string();
-        std::string cmd = "pcf2bdf -o " + quote(out) + " " + quote(pcf) + " 2>/dev/null";
+        std::string cmd = "pcf2bdf -o " + shellQuote(out) + " " + shellQuote(pcf) + " 2>/dev/null";
         return std::system(cmd.c_str()) == 0 ? out : std::string();
     }
 
+    // The converter's status and standard error (its output goes to files).
     RunResult convert(const std::vector<std::string>& args) {
-        std::string err = (dir_ / "stderr.txt").string();
-        std::string cmd = quote(convert_);
-        for (const auto& a : args) cmd += " " + quote(a);
-        cmd += " 2>" + quote(err) + " >/dev/null";
-        int raw = std::system(cmd.c_str());
-        std::ifstream in(err);
-        std::stringstream text;
-        text << in.rdbuf();
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+        return ::convert(shellWords(args), Stderr::Captured);
     }
 
     BdfFontPtr load(const std::string& path) {
@@ -73,7 +51,6 @@ protected:
 
     std::string out(const char* name = "out.bdf") { return (dir_ / name).string(); }
 
-    std::string convert_;
     TempDir temp_{"convert-edit"};
     fs::path dir_;
     std::string fixed_, helv_;
@@ -245,7 +222,7 @@ TEST_F(ConvertEdit, NameGlyphs) {
     const char* ucd = "/usr/share/unicode/UnicodeData.txt";
     if (!fs::exists(ucd)) GTEST_SKIP() << ucd << " missing (unicode-data)";
     std::string adobe = (dir_ / "adobe.txt").string();
-    std::ofstream(adobe) << "0042;B\n0041;A\n";
+    writeFile(adobe, "0042;B\n0041;A\n");
     struct Case {
         std::vector<std::string> args;
         long code;

@@ -4,7 +4,6 @@
 // own import of the same file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,31 +17,12 @@
 #include "bdffnt.h"
 #include "bdfio.h"
 #include "bdfpkgf.h"
+#include "run_program.h"
 #include "test_files.h"
 
 namespace {
 
 const char kSerif[] = "/usr/share/wine/fonts/sserife.fon";
-
-struct Result {
-    int status = -1;
-    std::string out;  // standard output and standard error
-};
-
-Result convert(const std::string& arguments) {
-    Result result;
-    const char* program = std::getenv("QUORVIN_CONVERT");
-    if (!program) return result;
-    std::string command = std::string(program) + " " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
 
 void writeGzip(const std::string& path, const std::vector<uint8_t>& bytes) {
     gzFile gz = gzopen(path.c_str(), "wb");
@@ -102,7 +82,7 @@ BdfFontPtr libraryFnt(const std::string& path, long index) {
 class ConvertFnt : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QUORVIN_CONVERT")) GTEST_SKIP() << "QUORVIN_CONVERT not set";
+        if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT not set";
         dir_ = temp_.path();
         ASSERT_FALSE(dir_.empty());
     }
@@ -117,7 +97,7 @@ protected:
 
 TEST_F(ConvertFnt, ListShowsTheFontsAsTheSelectionDialog) {
     requireFile(kSerif);
-    Result r = convert(std::string("--list ") + kSerif);
+    RunResult r = convert(std::string("--list ") + kSerif);
     ASSERT_EQ(r.status, 0) << r.out;
     BdfFntFilePtr file;
     ASSERT_EQ(bdfOpenFntFile(kSerif, &file), 1);
@@ -140,7 +120,7 @@ TEST_F(ConvertFnt, ChosenFontIsWrittenAsTheLibraryReadsIt) {
     } cases[] = {{"", 0, true}, {"--font 0", 0, false}, {"--font=2", 2, false}};
     for (const auto& c : cases) {
         std::string out = dir_ + "/serif.bdf";
-        Result r = convert(c.arguments + " " + kSerif + " " + out);
+        RunResult r = convert(c.arguments + " " + kSerif + " " + out);
         ASSERT_EQ(r.status, 0) << c.arguments << ": " << r.out;
         EXPECT_EQ(r.out.find("holds 3 fonts; converting font 0") != std::string::npos, c.warns)
             << r.out;
@@ -153,7 +133,7 @@ TEST_F(ConvertFnt, ChosenFontIsWrittenAsTheLibraryReadsIt) {
 
 TEST_F(ConvertFnt, AllFontsGetTheirPointSizeAndCollisionsANumber) {
     requireFile(kSerif);
-    Result r = convert(std::string("--font all ") + kSerif + " " + dir_ + "/ms.bdf");
+    RunResult r = convert(std::string("--font all ") + kSerif + " " + dir_ + "/ms.bdf");
     ASSERT_EQ(r.status, 0) << r.out;
     const char* sizes[] = {"8", "10", "12"};
     for (long i = 0; i < 3; ++i) {
@@ -199,7 +179,7 @@ TEST_F(ConvertFnt, RecognisedByContentAlsoCompressed) {
         std::string library_path;
     } cases[] = {{dir_ + "/packed.dat", kSerif}, {dir_ + "/renamed.txt", bare}};
     for (const auto& c : cases) {
-        Result r = convert("--font 0 " + c.input + " " + dir_ + "/out.bdf");
+        RunResult r = convert("--font 0 " + c.input + " " + dir_ + "/out.bdf");
         ASSERT_EQ(r.status, 0) << c.input << ": " << r.out;
         auto written = readBdf(dir_ + "/out.bdf");
         auto library = libraryFnt(c.library_path, 0);
@@ -210,7 +190,7 @@ TEST_F(ConvertFnt, RecognisedByContentAlsoCompressed) {
 
 TEST_F(ConvertFnt, Failures) {
     requireFile(kSerif);
-    Result r = convert(std::string("--font 3 ") + kSerif + " " + dir_ + "/x.bdf");
+    RunResult r = convert(std::string("--font 3 ") + kSerif + " " + dir_ + "/x.bdf");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("there is no font 3; the file has 3"), std::string::npos) << r.out;
     r = convert(std::string("--font many ") + kSerif);
@@ -249,7 +229,7 @@ TEST_F(ConvertFnt, PkAndGfFilesConvert) {
         std::string gz = dir_ + "/" + name + ".gz";
         writeGzip(gz, readBytes(path));
         for (const std::string& input : {path, gz}) {
-            Result r = convert(input + " " + dir_ + "/tex.bdf");
+            RunResult r = convert(input + " " + dir_ + "/tex.bdf");
             ASSERT_EQ(r.status, 0) << r.out;
             auto written = readBdf(dir_ + "/tex.bdf");
             BdfFontPtr library;
@@ -265,7 +245,7 @@ TEST_F(ConvertFnt, PkAndGfFilesConvert) {
     auto bytes = readBytes(std::string(QUORVIN_FIXTURES_DIR) + "/tex/cmr10.600pk");
     bytes.resize(bytes.size() / 2);
     writeBytes(dir_ + "/half.600pk", bytes);
-    Result r = convert(dir_ + "/half.600pk " + dir_ + "/half.bdf");
+    RunResult r = convert(dir_ + "/half.600pk " + dir_ + "/half.bdf");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("ends early"), std::string::npos) << r.out;
 }

@@ -3,7 +3,6 @@
 // --no-hinting, checked against the library's own import of the same face.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <zlib.h>
 
 #include "bdfotf.h"
+#include "run_program.h"
 #include "test_files.h"
 
 namespace {
@@ -19,26 +19,6 @@ const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kWqy[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const char kTerminus[] = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
 const char kPcf[] = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
-
-struct Result {
-    int status = -1;
-    std::string out;  // standard output and standard error
-};
-
-Result convert(const std::string& arguments) {
-    Result result;
-    const char* program = std::getenv("QUORVIN_CONVERT");
-    if (!program) return result;
-    std::string command = std::string(program) + " " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
 
 // The name and glyph count the library gives for the face.
 std::pair<std::string, size_t> libraryImport(const char* path, long face_index, int platform,
@@ -65,7 +45,7 @@ std::string summaryName(const std::string& out) {
 class ConvertOtf : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("QUORVIN_CONVERT")) GTEST_SKIP() << "QUORVIN_CONVERT not set";
+        if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT not set";
         for (const char* path : {kDejaVu, kWqy, kTerminus})
             if (access(path, R_OK) != 0) GTEST_SKIP() << path << " is not installed";
         dir_ = temp_.path();
@@ -78,7 +58,7 @@ protected:
 }  // namespace
 
 TEST_F(ConvertOtf, ListShowsFacesAndCharacterMaps) {
-    Result r = convert(std::string("--list ") + kWqy);
+    RunResult r = convert(std::string("--list ") + kWqy);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Face 0: WenQuanYi Micro Hei\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Face 1: WenQuanYi Micro Hei Mono\n"), std::string::npos) << r.out;
@@ -101,7 +81,7 @@ TEST_F(ConvertOtf, ImportsAsTheLibraryDoes) {
         {"-ps 16 -res 72", kTerminus, 0, 3, 1, 16, 72, 72},
     };
     for (const Case& c : cases) {
-        Result r = convert(c.arguments + " " + c.path);
+        RunResult r = convert(c.arguments + " " + c.path);
         ASSERT_EQ(r.status, 0) << c.arguments << ": " << r.out;
         auto [name, glyphs] =
             libraryImport(c.path, c.face, c.platform, c.encoding, c.points, c.hres, c.vres);
@@ -121,7 +101,7 @@ TEST_F(ConvertOtf, ImportsAsTheLibraryDoes) {
 TEST_F(ConvertOtf, NoHintingChangesTheWrittenGlyphs) {
     std::string hinted = dir_ + "/hinted.bdf", unhinted = dir_ + "/unhinted.bdf";
     ASSERT_EQ(convert(std::string("-ps 9 -res 100 ") + kDejaVu + " " + hinted).status, 0);
-    Result r = convert(std::string("-ps 9 -res 100 --no-hinting ") + kDejaVu + " " + unhinted);
+    RunResult r = convert(std::string("-ps 9 -res 100 --no-hinting ") + kDejaVu + " " + unhinted);
     ASSERT_EQ(r.status, 0) << r.out;
     std::vector<uint8_t> a = readBytes(hinted), b = readBytes(unhinted);
     // The source file is recorded as the editor's import records it.
@@ -142,7 +122,7 @@ TEST_F(ConvertOtf, RecognitionAndFailures) {
         gzwrite(out, ttf.data(), static_cast<unsigned>(ttf.size()));
         gzclose(out);
     }
-    Result r = convert(gz);
+    RunResult r = convert(gz);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(summaryName(r.out), libraryImport(kDejaVu, 0, 3, 1, 12, 75, 75).first);
 
@@ -162,7 +142,7 @@ TEST_F(ConvertOtf, RecognitionAndFailures) {
         {std::string("--face x ") + kDejaVu, 2, "--face takes a number"},
     };
     for (const Case& c : cases) {
-        Result f = convert(c.arguments);
+        RunResult f = convert(c.arguments);
         EXPECT_EQ(f.status, c.status) << c.arguments << ": " << f.out;
         EXPECT_NE(f.out.find(c.message), std::string::npos) << c.arguments << ": " << f.out;
     }
@@ -171,7 +151,7 @@ TEST_F(ConvertOtf, RecognitionAndFailures) {
     for (size_t length : {size_t(12), size_t(500), ttf.size() / 2, ttf.size() - 3}) {
         std::string path = dir_ + "/cut.ttf";
         writeBytes(path, std::vector<uint8_t>(ttf.begin(), ttf.begin() + length));
-        Result f = convert(path + " " + dir_ + "/cut.bdf");
+        RunResult f = convert(path + " " + dir_ + "/cut.bdf");
         EXPECT_LT(f.status, 128) << length << ": " << f.out;
         if (f.status != 0) EXPECT_NE(f.out.find("quorvin-convert: "), std::string::npos);
     }

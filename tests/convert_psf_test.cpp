@@ -4,31 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "bdf.h"
 #include "bdfcons.h"
 #include "bdfio.h"
 #include "bdfpsf.h"
 #include "console_font_files.h"
+#include "run_program.h"
 
 namespace {
-
-std::string converter() {
-    const char* path = std::getenv("QUORVIN_CONVERT");
-    return path ? path : "";
-}
-
-struct Result {
-    int status;
-    std::string output;  // standard output and standard error
-};
-
-Result convert(const std::string& arguments) {
-    Result r;
-    r.status = runCommand(shellQuote(converter()) + " " + arguments + " 2>&1", &r.output);
-    return r;
-}
 
 BdfFontPtr readPsf(const std::string& path) {
     Bytes bytes = readBytes(path);
@@ -53,7 +37,7 @@ uint32_t le32(const Bytes& b, size_t at) {
 class ConvertPsf : public testing::Test {
 protected:
     void SetUp() override {
-        if (converter().empty()) GTEST_SKIP() << "QUORVIN_CONVERT is not set";
+        if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT is not set";
         ASSERT_FALSE(temp_.path().empty());
     }
     std::string path(const std::string& name) const { return temp_.file(name); }
@@ -74,8 +58,8 @@ TEST_F(ConvertPsf, DebianFontToPsfu) {
         Bytes original;
         std::string error;
         if (!bdfReadWholeFile(source, &original, &error)) GTEST_SKIP() << source << " is missing";
-        Result r = convert(shellQuote(source) + " " + quoted("out.psfu"));
-        ASSERT_EQ(r.status, 0) << r.output;
+        RunResult r = convert(shellQuote(source) + " " + quoted("out.psfu"));
+        ASSERT_EQ(r.status, 0) << r.out;
         auto ours = readPsf(path("out.psfu"));
         auto theirs = bdfLoadPsfFont(original, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(ours && theirs);
@@ -100,21 +84,21 @@ TEST_F(ConvertPsf, ModesRangeAndMap) {
     if (!bdfReadWholeFile(kTerminus, &original, &error)) GTEST_SKIP() << kTerminus << " is missing";
     const std::string source = shellQuote(kTerminus);
 
-    Result font_only = convert("--psf-mode font " + source + " " + quoted("font.psf"));
-    ASSERT_EQ(font_only.status, 0) << font_only.output;
+    RunResult font_only = convert("--psf-mode font " + source + " " + quoted("font.psf"));
+    ASSERT_EQ(font_only.status, 0) << font_only.out;
     Bytes b = readBytes(path("font.psf"));
     EXPECT_EQ(le32(b, 12), 0u);  // no table
     EXPECT_EQ(b.size(), 32u + 256u * 16u);
 
-    Result all = convert("--psf-mode=all " + source + " " + quoted("all.psf"));
-    ASSERT_EQ(all.status, 0) << all.output;
+    RunResult all = convert("--psf-mode=all " + source + " " + quoted("all.psf"));
+    ASSERT_EQ(all.status, 0) << all.out;
     EXPECT_EQ(le32(readBytes(path("all.psf")), 12), 1u);
 
     // The map alone, by extension or by mode.
-    Result map = convert(source + " " + quoted("map.uni"));
-    ASSERT_EQ(map.status, 0) << map.output;
-    Result map_by_mode = convert("--psf-mode unimap " + source + " " + quoted("map.psf"));
-    ASSERT_EQ(map_by_mode.status, 0) << map_by_mode.output;
+    RunResult map = convert(source + " " + quoted("map.uni"));
+    ASSERT_EQ(map.status, 0) << map.out;
+    RunResult map_by_mode = convert("--psf-mode unimap " + source + " " + quoted("map.psf"));
+    ASSERT_EQ(map_by_mode.status, 0) << map_by_mode.out;
     Bytes text = readBytes(path("map.uni"));
     EXPECT_EQ(text, readBytes(path("map.psf")));
     std::string s(text.begin(), text.end());
@@ -123,8 +107,8 @@ TEST_F(ConvertPsf, ModesRangeAndMap) {
     EXPECT_EQ(s.substr(0, 13), "0x00\tU+000a9\n");
 
     // --range picks the exported codes; positions restart at 0.
-    Result range = convert("--range 0x41-0x5A " + source + " " + quoted("caps.psf"));
-    ASSERT_EQ(range.status, 0) << range.output;
+    RunResult range = convert("--range 0x41-0x5A " + source + " " + quoted("caps.psf"));
+    ASSERT_EQ(range.status, 0) << range.out;
     auto caps = readPsf(path("caps.psf"));
     auto whole = readPsf(path("all.psf"));
     ASSERT_TRUE(caps && whole);
@@ -132,13 +116,13 @@ TEST_F(ConvertPsf, ModesRangeAndMap) {
     EXPECT_EQ(caps->glyphs[0].bitmap, whole->glyphs[0x41].bitmap);
     EXPECT_EQ(caps->glyphs[25].unicode, whole->glyphs[0x5A].unicode);
 
-    Result one = convert("--range 0x41 " + source + " " + quoted("one.psf"));
+    RunResult one = convert("--range 0x41 " + source + " " + quoted("one.psf"));
     EXPECT_EQ(one.status, 1);
-    EXPECT_NE(one.output.find("single code"), std::string::npos) << one.output;
+    EXPECT_NE(one.out.find("single code"), std::string::npos) << one.out;
 
-    Result bad = convert("--psf-mode glyphs " + source + " " + quoted("bad.psf"));
+    RunResult bad = convert("--psf-mode glyphs " + source + " " + quoted("bad.psf"));
     EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.output.find("--psf-mode takes font, unimap or all"), std::string::npos);
+    EXPECT_NE(bad.out.find("--psf-mode takes font, unimap or all"), std::string::npos);
 }
 
 // A CP file gives three fonts; OUTPUT's stem takes their suffixes.  The
@@ -146,11 +130,14 @@ TEST_F(ConvertPsf, ModesRangeAndMap) {
 TEST_F(ConvertPsf, CodepageFileGivesThreeFonts) {
     auto files = debianCpFiles();
     if (files.empty()) GTEST_SKIP() << "console-data's .cp files are not installed";
-    ASSERT_EQ(runCommand("gzip -c " + shellQuote(files[0]) + " > " + quoted("cp.gz")), 0);
+    ASSERT_EQ(runProgram("gzip -c " + shellQuote(files[0]) + " > " + quoted("cp.gz"),
+                         Stderr::Inherited)
+                  .status,
+              0);
     for (const std::string& input : {files[0], path("cp.gz")}) {
         SCOPED_TRACE(input);
-        Result r = convert(shellQuote(input) + " " + quoted("cp.bdf"));
-        ASSERT_EQ(r.status, 0) << r.output;
+        RunResult r = convert(shellQuote(input) + " " + quoted("cp.bdf"));
+        ASSERT_EQ(r.status, 0) << r.out;
         const char* suffixes[3] = {"-16", "-14", "-08"};
         const uint16_t heights[3] = {16, 14, 8};
         for (int k = 0; k < 3; ++k) {
@@ -160,8 +147,8 @@ TEST_F(ConvertPsf, CodepageFileGivesThreeFonts) {
             EXPECT_EQ(font->bbx.height, heights[k]);
             EXPECT_EQ(font->glyphs[0x41].dwidth, 8);
         }
-        Result psf = convert(shellQuote(input) + " " + quoted("cp.psf"));
-        ASSERT_EQ(psf.status, 0) << psf.output;
+        RunResult psf = convert(shellQuote(input) + " " + quoted("cp.psf"));
+        ASSERT_EQ(psf.status, 0) << psf.out;
         auto small = readPsf(path("cp-08.psf"));
         ASSERT_TRUE(small);
         EXPECT_EQ(small->bbx.height, 8);
@@ -173,8 +160,8 @@ TEST_F(ConvertPsf, CodepageFileGivesThreeFonts) {
 TEST_F(ConvertPsf, OtherKindsAndRefusals) {
     Bytes raw = patternBytes(256, 14, 3);
     ASSERT_TRUE(writeBytes(path("font.raw"), raw));
-    Result r = convert(quoted("font.raw") + " " + quoted("raw.psf"));
-    ASSERT_EQ(r.status, 0) << r.output;
+    RunResult r = convert(quoted("font.raw") + " " + quoted("raw.psf"));
+    ASSERT_EQ(r.status, 0) << r.out;
     auto back = readPsf(path("raw.psf"));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->glyphs_used(), 256u);
@@ -188,28 +175,28 @@ TEST_F(ConvertPsf, OtherKindsAndRefusals) {
         std::copy(entries[k], entries[k] + 10, vf.begin() + 10 + (0x41 + k) * 10);
     for (int k = 0; k < 14; ++k) vf.push_back(0xF8);
     ASSERT_TRUE(writeBytes(path("font.vf"), vf));
-    Result to_bdf = convert(quoted("font.vf") + " " + quoted("vf.bdf"));
-    ASSERT_EQ(to_bdf.status, 0) << to_bdf.output;
+    RunResult to_bdf = convert(quoted("font.vf") + " " + quoted("vf.bdf"));
+    ASSERT_EQ(to_bdf.status, 0) << to_bdf.out;
     auto vfont = readBdf(path("vf.bdf"));
     ASSERT_TRUE(vfont);
     EXPECT_EQ(vfont->glyphs_used(), 2u);
-    Result to_psf = convert(quoted("font.vf") + " " + quoted("vf.psf"));
+    RunResult to_psf = convert(quoted("font.vf") + " " + quoted("vf.psf"));
     EXPECT_EQ(to_psf.status, 1);
-    EXPECT_NE(to_psf.output.find("proportional"), std::string::npos) << to_psf.output;
+    EXPECT_NE(to_psf.out.find("proportional"), std::string::npos) << to_psf.out;
     EXPECT_NE(access(path("vf.psf").c_str(), F_OK), 0);  // nothing left behind
 
     ASSERT_TRUE(writeBytes(path("combined.txt"), Bytes{'#', ' ', 'c', 'o', 'm', 'b', '\n'}));
-    Result combined = convert(quoted("combined.txt") + " " + quoted("c.bdf"));
+    RunResult combined = convert(quoted("combined.txt") + " " + quoted("c.bdf"));
     EXPECT_EQ(combined.status, 1);
-    EXPECT_NE(combined.output.find("Combined PSF fonts not yet supported.  Edit them individually."),
+    EXPECT_NE(combined.out.find("Combined PSF fonts not yet supported.  Edit them individually."),
               std::string::npos)
-        << combined.output;
+        << combined.out;
 
     // A PSF2 header that cannot be used is refused with the reason.
     Bytes hostile = makePsf2(0, 1, 1, 200, 200, {0});
     ASSERT_TRUE(writeBytes(path("hostile.psf"), hostile));
-    Result refused = convert(quoted("hostile.psf") + " " + quoted("h.bdf"));
+    RunResult refused = convert(quoted("hostile.psf") + " " + quoted("h.bdf"));
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.output.find("Problem loading console font 'hostile.psf'"), std::string::npos)
-        << refused.output;
+    EXPECT_NE(refused.out.find("Problem loading console font 'hostile.psf'"), std::string::npos)
+        << refused.out;
 }

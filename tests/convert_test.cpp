@@ -1,17 +1,17 @@
 // quorvin-convert as a user runs it: the binary from $QUORVIN_CONVERT.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bdf.h"
 #include "bdfio.h"
+#include "run_program.h"
 #include "test_files.h"
 
 namespace {
@@ -36,24 +36,10 @@ const char kFont[] =
     "80\nENDCHAR\n"
     "ENDFONT\n";
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class ConvertTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* c = std::getenv("QUORVIN_CONVERT");
-        ASSERT_NE(c, nullptr) << "QUORVIN_CONVERT is not set";
-        convert_ = c;
+        ASSERT_FALSE(converterPath().empty()) << "QUORVIN_CONVERT is not set";
         dir_ = temp_.path();
         ASSERT_FALSE(dir_.empty());
         font_ = path("tiny.bdf");
@@ -63,35 +49,19 @@ protected:
 
     // Runs the converter with `args`, feeding `input` (a file name) to
     // standard input when given.
-    Result run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-        std::string cmd = quote(convert_);
-        for (const auto& a : args) cmd += " " + quote(a);
-        cmd += " <" + quote(input) + " >" + quote(path("stdout")) + " 2>" + quote(path("stderr"));
-        Result r;
-        int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readFile(path("stdout"));
-        r.err = readFile(path("stderr"));
-        return r;
+    RunResult run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+        return convert(shellWords(args), Stderr::Captured, input);
     }
 
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        std::string cmd = "ls -A " + quote(dir_);
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char line[512];
-            while (std::fgets(line, sizeof line, p)) {
-                std::string n = line;
-                n.pop_back();
-                if (n != "stdout" && n != "stderr") names.push_back(n);
-            }
-            pclose(p);
-        }
+        std::istringstream listing(runProgram("ls -A " + shellQuote(dir_), Stderr::Inherited).out);
+        for (std::string name; std::getline(listing, name);) names.push_back(name);
         return names;
     }
 
     TempDir temp_{"convert-test"};
-    std::string convert_, dir_, font_;
+    std::string dir_, font_;
 };
 
 BdfFontPtr loadText(const std::string& text) {
@@ -103,7 +73,7 @@ BdfFontPtr loadText(const std::string& text) {
 }  // namespace
 
 TEST_F(ConvertTest, SummaryAndMessages) {
-    Result r = run({font_});
+    RunResult r = run({font_});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "Name:             -Test-Tiny-Medium-R-Normal--4-40-75-75-P-30-ISO10646-1\n"
@@ -122,20 +92,20 @@ TEST_F(ConvertTest, SummaryAndMessages) {
     EXPECT_NE(r.err.find(font_ + ": FONT_DESCENT property missing.  Added \"FONT_DESCENT 1\".\n"),
               std::string::npos)
         << r.err;
-    Result quiet = run({"-q", font_});
+    RunResult quiet = run({"-q", font_});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.out, r.out);
 }
 
 TEST_F(ConvertTest, ReaderOptionsReachTheSummary) {
-    Result r = run({"-nu", "-q", font_});
+    RunResult r = run({"-nu", "-q", font_});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Unencoded glyphs: 0\n"), std::string::npos) << r.out;
 }
 
 TEST_F(ConvertTest, WritesBdfHexAndSbit) {
-    Result r = run({"-q", font_, path("out.bdf")});
+    RunResult r = run({"-q", font_, path("out.bdf")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     std::string bdf = readFile(path("out.bdf"));
@@ -203,7 +173,7 @@ TEST_F(ConvertTest, WriterOptions) {
 
 TEST_F(ConvertTest, StandardInputOutputAndGzip) {
     ASSERT_EQ(run({"-q", font_, path("file.bdf")}).status, 0);
-    Result piped = run({"-q", "-", "-"}, font_);
+    RunResult piped = run({"-q", "-", "-"}, font_);
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out, readFile(path("file.bdf")));
 
@@ -212,10 +182,10 @@ TEST_F(ConvertTest, StandardInputOutputAndGzip) {
     ASSERT_NE(gz, nullptr);
     gzwrite(gz, kFont, sizeof kFont - 1);
     gzclose(gz);
-    Result r = run({"-q", path("compressed.dat"), path("from-gzip.bdf")});
+    RunResult r = run({"-q", path("compressed.dat"), path("from-gzip.bdf")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(path("from-gzip.bdf")), readFile(path("file.bdf")));
-    Result from_stdin = run({"-"}, path("compressed.dat"));
+    RunResult from_stdin = run({"-"}, path("compressed.dat"));
     EXPECT_EQ(from_stdin.status, 0);
     EXPECT_NE(from_stdin.out.find("Encoded glyphs:   2"), std::string::npos);
     EXPECT_NE(from_stdin.err.find("standard input: FONT_ASCENT property missing."),
@@ -235,7 +205,7 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo) {
         {"--no-such-option=1", font_},
     };
     for (const auto& args : cases) {
-        Result r = run(args);
+        RunResult r = run(args);
         std::string shown;
         for (const auto& a : args) shown += a + " ";
         EXPECT_EQ(r.status, 2) << shown << r.err;
@@ -246,29 +216,29 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(ConvertTest, HelpAndVersion) {
-    Result help = run({"--help"});
+    RunResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* text : {"Usage: quorvin-convert [OPTIONS] INPUT [OUTPUT]", "-nm", "-nu", "-nc",
                              "-np", "-eol unix|dos|mac", "-q", "--version", ".bdf", ".hex", ".met",
                              "BDF font"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
-    Result version = run({"--version"});
+    RunResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("quorvin-convert ", 0), 0u);
 }
 
 TEST_F(ConvertTest, UnreadableInputExitsWithOne) {
-    Result missing = run({path("missing.bdf")});
+    RunResult missing = run({path("missing.bdf")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find(path("missing.bdf")), std::string::npos) << missing.err;
 
     writeFile(path("garbage.bin"), std::string("\x01\x02\x03 this is no font\n", 21));
-    Result garbage = run({path("garbage.bin"), path("out.bdf")});
+    RunResult garbage = run({path("garbage.bin"), path("out.bdf")});
     EXPECT_EQ(garbage.status, 1);
     EXPECT_NE(garbage.err.find(path("garbage.bin")), std::string::npos) << garbage.err;
     EXPECT_EQ(garbage.out, "");
 
-    Result directory = run({dir_});
+    RunResult directory = run({dir_});
     EXPECT_EQ(directory.status, 1);
     EXPECT_NE(directory.err.find(dir_), std::string::npos) << directory.err;
 }
@@ -277,7 +247,7 @@ TEST_F(ConvertTest, FailedWriteLeavesOutputUntouched) {
     // Missing directory and a path under a regular file: the message names
     // the output.
     for (const std::string& out : {path("no/such/dir/out.bdf"), font_ + "/out.bdf"}) {
-        Result r = run({"-q", font_, out});
+        RunResult r = run({"-q", font_, out});
         EXPECT_EQ(r.status, 1) << out;
         EXPECT_NE(r.err.find("cannot write " + out), std::string::npos) << r.err;
     }
@@ -288,7 +258,7 @@ TEST_F(ConvertTest, FailedWriteLeavesOutputUntouched) {
     huge.replace(huge.find("FONTBOUNDINGBOX 3 4 0 -1"), 24, "FONTBOUNDINGBOX 4000 4000 0 -1");
     writeFile(path("huge.bdf"), huge);
     writeFile(path("keep.hex"), "previous contents\n");
-    Result refused = run({"-q", "-nm", path("huge.bdf"), path("keep.hex")});
+    RunResult refused = run({"-q", "-nm", path("huge.bdf"), path("keep.hex")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("cannot write " + path("keep.hex")), std::string::npos)
         << refused.err;
@@ -309,7 +279,7 @@ TEST_F(ConvertTest, ReadOnlyDirectoryLeavesOutputUntouched) {
     mkdir(path("ro").c_str(), 0755);
     writeFile(path("ro/out.bdf"), "old\n");
     chmod(path("ro").c_str(), 0555);
-    Result ro = run({"-q", font_, path("ro/out.bdf")});
+    RunResult ro = run({"-q", font_, path("ro/out.bdf")});
     chmod(path("ro").c_str(), 0755);
     EXPECT_EQ(ro.status, 1);
     EXPECT_NE(ro.err.find(path("ro/out.bdf")), std::string::npos);
@@ -318,26 +288,24 @@ TEST_F(ConvertTest, ReadOnlyDirectoryLeavesOutputUntouched) {
 
 TEST_F(ConvertTest, FullDeviceOnStandardOutput) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not available";
-    std::string cmd = quote(convert_) + " -q " + quote(font_) + " - >/dev/full 2>" +
-                      quote(path("stderr"));
-    int raw = std::system(cmd.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_NE(readFile(path("stderr")).find("cannot write standard output"), std::string::npos);
+    RunResult full = convert("-q " + shellQuote(font_) + " - >/dev/full", Stderr::Captured);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write standard output"), std::string::npos);
 }
 
 TEST_F(ConvertTest, SeveralFontsGetSuffixedNames) {
     const std::string cp = "/usr/share/consolefonts/737.cp";
     if (access(cp.c_str(), R_OK) != 0) GTEST_SKIP() << cp << " missing (console-setup-linux)";
-    Result r = run({"-q", cp, path("cp.bdf")});
+    RunResult r = run({"-q", cp, path("cp.bdf")});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"cp-16.bdf", "cp-14.bdf", "cp-08.bdf"}) {
         BdfFontPtr font = loadText(readFile(path(name)));
         ASSERT_TRUE(font) << name;
         EXPECT_EQ(font->glyphs_used(), 256u) << name;
     }
-    Result summary = run({"-q", cp});
+    RunResult summary = run({"-q", cp});
     EXPECT_NE(summary.out.find("Font 3 of 3: -08\n"), std::string::npos) << summary.out;
-    Result to_stdout = run({"-q", cp, "-"});
+    RunResult to_stdout = run({"-q", cp, "-"});
     EXPECT_EQ(to_stdout.status, 1);
     EXPECT_EQ(to_stdout.out, "");
 }
@@ -367,7 +335,7 @@ TEST_F(ConvertTest, LargeInputsAreStreamedAlike) {
     gzwrite(gz, big.data(), static_cast<unsigned>(big.size()));
     gzclose(gz);
 
-    Result file = run({path("big.bdf"), path("from-file.bdf")});
+    RunResult file = run({path("big.bdf"), path("from-file.bdf")});
     ASSERT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(file.err, "");
     const std::string expected = readFile(path("from-file.bdf"));
@@ -376,12 +344,12 @@ TEST_F(ConvertTest, LargeInputsAreStreamedAlike) {
     EXPECT_EQ(font->glyphs_used(), 4000u);
     EXPECT_EQ(font->messages, "");
 
-    Result gz_file = run({path("big.gz"), path("from-gz.bdf")});
+    RunResult gz_file = run({path("big.gz"), path("from-gz.bdf")});
     EXPECT_EQ(gz_file.status, 0) << gz_file.err;
     EXPECT_EQ(readFile(path("from-gz.bdf")), expected);
-    Result piped = run({"-", "-"}, path("big.gz"));
+    RunResult piped = run({"-", "-"}, path("big.gz"));
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out, expected);
-    Result summary = run({"-"}, path("big.bdf"));
+    RunResult summary = run({"-"}, path("big.bdf"));
     EXPECT_NE(summary.out.find("Encoded glyphs:   4000\n"), std::string::npos) << summary.out;
 }

@@ -4,8 +4,6 @@
 // accept the written file, and FreeType's BDF driver must show the same
 // bitmaps for the written file as for the original.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include "bdf.h"
 #include "bdfio.h"
 #include "glyph_art.h"
+#include "run_program.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -33,21 +32,6 @@ struct Sample {
 };
 
 void PrintTo(const Sample& sample, std::ostream* os) { *os << sample.path; }
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-int shell(const std::string& command) {
-    int raw = std::system((command + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-bool haveTool(const char* name) {
-    return shell(std::string("command -v ") + name) == 0;
-}
 
 // Every 20th font of each directory (in name order), plus a few large and
 // unusual ones: 10x20 (ISO 10646, 5,000+ glyphs), 18x18ja (JIS codes),
@@ -163,14 +147,15 @@ protected:
 TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
     const Sample& sample = GetParam();
     if (!fs::exists(sample.path)) GTEST_SKIP() << sample.path << " is not installed";
-    if (!haveTool("bdftopcf")) GTEST_SKIP() << "bdftopcf missing (xfonts-utils)";
+    if (!haveProgram("bdftopcf")) GTEST_SKIP() << "bdftopcf missing (xfonts-utils)";
 
     std::string original = sample.path;
     if (original.ends_with(".pcf.gz")) {
-        if (!haveTool("pcf2bdf")) GTEST_SKIP() << "pcf2bdf missing";
+        if (!haveProgram("pcf2bdf")) GTEST_SKIP() << "pcf2bdf missing";
         original = dir_ + "/original.bdf";
-        ASSERT_EQ(shell("pcf2bdf -o " + quote(original) + " " + quote(sample.path)), 0)
-            << "pcf2bdf failed on " << sample.path;
+        RunResult pcf2bdf = runProgram(
+            "pcf2bdf -o " + shellQuote(original) + " " + shellQuote(sample.path), Stderr::Merged);
+        ASSERT_EQ(pcf2bdf.status, 0) << "pcf2bdf failed on " << sample.path << ": " << pcf2bdf.out;
     }
 
     BdfFontPtr font = loadFile(original);
@@ -230,8 +215,9 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
         expectSameGlyph(font->unencoded[i], again->unencoded[i], font->bpp, !padded,
                         "unencoded glyph " + std::to_string(i));
 
-    EXPECT_EQ(shell("bdftopcf -o " + quote(dir_ + "/written.pcf") + " " + quote(written)), 0)
-        << "bdftopcf rejects " << written;
+    RunResult bdftopcf = runProgram(
+        "bdftopcf -o " + shellQuote(dir_ + "/written.pcf") + " " + shellQuote(written), Stderr::Merged);
+    EXPECT_EQ(bdftopcf.status, 0) << "bdftopcf rejects " << written << ": " << bdftopcf.out;
 
     FT_Library lib;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);

@@ -19,6 +19,7 @@
 
 #include "bdfgrab.h"
 #include "bdfio.h"
+#include "run_program.h"
 #include "test_files.h"
 #include "xvfb_server.h"
 
@@ -169,7 +170,7 @@ struct EditedFont {
 // "fixed", "6x13" and a two-byte font: every glyph, the box and the
 // properties equal pcf2bdf's conversion of the server's own files.
 TEST_F(Grab, ServerFontsMatchPcf2bdf) {
-    if (std::system("command -v pcf2bdf >/dev/null 2>&1") != 0) GTEST_SKIP() << "pcf2bdf missing";
+    if (!haveProgram("pcf2bdf")) GTEST_SKIP() << "pcf2bdf missing";
     for (const char* alias : {"fixed", "6x13", "kanji16"}) {
         SCOPED_TRACE(alias);
         std::string file = fontFileFor(alias);
@@ -417,37 +418,13 @@ TEST_F(Grab, ListingAndLoadFailures) {
     EXPECT_FALSE(bdfGrabServerFont(display_, nullptr, "x", nullptr, nullptr, nullptr));
 }
 
-namespace {
-
-struct ConvertRun {
-    int status = -1;
-    std::string out;
-};
-
-ConvertRun runConvert(const std::string& arguments) {
-    ConvertRun run;
-    const char* convert = std::getenv("QUORVIN_CONVERT");
-    if (!convert) return run;
-    std::string command = std::string(convert) + " " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-}  // namespace
-
 // quorvin-convert --server-font on the server named by $DISPLAY.
 TEST_F(Grab, ConverterServerFont) {
-    if (!std::getenv("QUORVIN_CONVERT")) GTEST_SKIP() << "QUORVIN_CONVERT not set";
+    if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT not set";
     TempDir dir("grabconv");
     ASSERT_FALSE(dir.path().empty());
     std::string out = dir.file("fixed.bdf");
-    ConvertRun run = runConvert("--server-font fixed " + out);
+    RunResult run = convert("--server-font fixed " + out);
     EXPECT_EQ(run.status, 0) << run.out;
     std::FILE* f = std::fopen(out.c_str(), "rb");
     ASSERT_TRUE(f) << run.out;
@@ -464,13 +441,13 @@ TEST_F(Grab, ConverterServerFont) {
         EXPECT_EQ(inkOf(written->glyphs[i]).pixels, inkOf(grabbed->glyphs[i]).pixels) << i;
     }
 
-    run = runConvert("--server-font '-misc-fixed-medium-r-semicondensed--13-*' --list");
+    run = convert("--server-font '-misc-fixed-medium-r-semicondensed--13-*' --list");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1\n"),
               std::string::npos)
         << run.out;
 
-    run = runConvert("--server-font no-such-font-at-all");
+    run = convert("--server-font no-such-font-at-all");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("Unable to load font 'no-such-font-at-all'"), std::string::npos)
         << run.out;

@@ -1,8 +1,5 @@
 #include "console_font_files.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,31 +92,6 @@ std::vector<std::string> debianCpFiles() {
     });
 }
 
-bool haveProgram(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-int runCommand(const std::string& command, std::string* out) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    int status = pclose(pipe);
-    if (out) *out = std::move(text);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string shellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
 // psfgettable prints "0x%03x" then the codes of the position: singles as
 // " U+xxxx", sequences with ", " between their codes.
 bool parsePsfgettable(const std::string& text, KbdTable* table) {
@@ -158,14 +130,13 @@ bool parsePsfgettable(const std::string& text, KbdTable* table) {
 }
 
 bool kbdTable(const std::string& psf_path, KbdTable* table, std::string* error) {
-    std::string out;
-    int status = runCommand("/usr/bin/psfgettable " + shellQuote(psf_path) + " 2>&1", &out);
-    if (status != 0) {
-        *error = "psfgettable failed: " + out;
+    RunResult run = runProgram("/usr/bin/psfgettable " + shellQuote(psf_path), Stderr::Merged);
+    if (run.status != 0) {
+        *error = "psfgettable failed: " + run.out;
         return false;
     }
-    if (!parsePsfgettable(out, table)) {
-        *error = "cannot parse psfgettable output: " + out.substr(0, 200);
+    if (!parsePsfgettable(run.out, table)) {
+        *error = "cannot parse psfgettable output: " + run.out.substr(0, 200);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 
 #include "bdf.h"
 #include "bdfpsf.h"
+#include "run_program.h"
 #include "test_files.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -34,12 +35,6 @@ bool hasMessage(const BdfFont& font, const std::string& line);
 // sorted.  Empty when the directory is missing.
 std::vector<std::string> debianPsfFonts();
 std::vector<std::string> debianCpFiles();
-
-bool haveProgram(const std::string& path);
-// Runs a shell command; returns its exit status and stores its standard
-// output in `out` (when given).
-int runCommand(const std::string& command, std::string* out = nullptr);
-std::string shellQuote(const std::string& text);
 
 // The table kbd's psfgettable prints: position -> mappings, for positions
 // with at least one mapping.
