@@ -11,15 +11,9 @@
 
 #include "bdf.h"
 #include "bdfio.h"
+#include "load_bdf.h"
 
 namespace {
-
-BdfFontPtr loadText(std::string_view text, const BdfOptions* options = nullptr,
-                    BdfCallback callback = nullptr, void* client_data = nullptr) {
-    BdfMemorySource source(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    return bdfLoadFont(source, options, callback, client_data);
-}
 
 void countCalls(BdfCallbackRecord* record, void* data) {
     auto* calls = static_cast<std::vector<BdfCallbackRecord>*>(data);
@@ -134,7 +128,7 @@ TEST(BadInput, EveryPrefixOfAFont) {
         for (size_t length = 0; length <= text->size(); ++length) {
             std::string prefix = text->substr(0, length);
             std::vector<BdfCallbackRecord> calls;
-            auto font = loadText(prefix, nullptr, countCalls, &calls);
+            auto font = loadBdfText(prefix, nullptr, countCalls, &calls);
             if (length < start_font) {
                 EXPECT_FALSE(font) << length;
                 continue;
@@ -145,14 +139,14 @@ TEST(BadInput, EveryPrefixOfAFont) {
             ASSERT_FALSE(calls.empty()) << length;
             EXPECT_EQ(calls.back().reason == BDF_ERROR, !complete) << length;
             // Without a callback the same stop shows as a message.
-            auto quiet = loadText(prefix);
+            auto quiet = loadBdfText(prefix);
             ASSERT_TRUE(quiet);
             EXPECT_EQ(quiet->messages.find("corrupted or missing fields.") != std::string::npos,
                       !complete)
                 << length << "\n" << quiet->messages;
         }
     }
-    auto whole = loadText(kSmallFont);
+    auto whole = loadBdfText(kSmallFont);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->messages, "");
     EXPECT_EQ(whole->glyphs_used(), 2u);
@@ -168,7 +162,7 @@ TEST(BadInput, BinaryGarbage) {
         // reaches the later stages.
         if (round % 2) bytes = "STARTFONT 2.1\nFONT x\nSIZE 1 1 1\nSTARTPROPERTIES 1\n" + bytes;
         if (round % 4 == 3) bytes = kSmallFont.substr(0, kSmallFont.find("ENDCHAR")) + bytes;
-        auto font = loadText(bytes);
+        auto font = loadBdfText(bytes);
         if (font) expectSound(*font, "garbage round " + std::to_string(round));
     }
 }
@@ -233,7 +227,7 @@ TEST(BadInput, MutatedFonts) {
             BdfOptions options = bdfDefaultOptions();
             options.keep_unencoded = keep;
             options.correct_metrics = keep;
-            auto font = loadText(text, &options);
+            auto font = loadBdfText(text, &options);
             if (font) expectSound(*font, text);
             if (HasFatalFailure()) return;
         }
@@ -245,7 +239,7 @@ TEST(BadInput, AbsurdCountsDoNotSizeAllocations) {
         "STARTCHAR a\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nENDCHAR\n";
     std::string head = "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n";
     std::vector<BdfCallbackRecord> calls;
-    auto font = loadText(head +
+    auto font = loadBdfText(head +
                              "STARTPROPERTIES 2147483647\nFONT_ASCENT 8\nFONT_DESCENT 2\n"
                              "ENDPROPERTIES\nCHARS 4000000000\n" +
                              glyph + "ENDFONT\n",
@@ -261,7 +255,7 @@ TEST(BadInput, AbsurdCountsDoNotSizeAllocations) {
 
     // Counts that wrap or are not numbers at all.
     for (const char* count : {"99999999999999999999", "-1", "junk", ""}) {
-        auto f = loadText(head + "STARTPROPERTIES " + count +
+        auto f = loadBdfText(head + "STARTPROPERTIES " + count +
                           "\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS " + count + "\n" +
                           glyph + "ENDFONT\n");
         ASSERT_TRUE(f) << count;
@@ -293,7 +287,7 @@ TEST(BadInput, LinesLongerThanTheBuffer) {
          "[line 24] Font glyphs corrupted or missing fields.", 2},
     };
     for (const auto& c : cases) {
-        auto font = loadText(c.text);
+        auto font = loadBdfText(c.text);
         ASSERT_TRUE(font) << c.where;
         expectSound(*font, c.where);
         EXPECT_NE(font->messages.find(c.message), std::string::npos)
@@ -326,7 +320,7 @@ TEST(BadInput, KeywordsInTheWrongOrder) {
         "STARTFONT 2.1\nSTARTPROPERTIES 1\nSTARTPROPERTIES 1\nENDPROPERTIES\nENDPROPERTIES\n",
     };
     for (const auto& text : cases) {
-        auto font = loadText(text);
+        auto font = loadBdfText(text);
         ASSERT_TRUE(font) << text;
         expectSound(*font, text);
         EXPECT_FALSE(font->messages.empty()) << text;
@@ -363,7 +357,7 @@ TEST(BadInput, ExtremeBoxesEncodingsAndWidths) {
         for (int keep = 0; keep < 2; ++keep) {
             BdfOptions options = bdfDefaultOptions();
             options.keep_unencoded = keep;
-            auto font = loadText(text, &options);
+            auto font = loadBdfText(text, &options);
             ASSERT_TRUE(font) << c.lines;
             expectSound(*font, c.lines);
             EXPECT_NE(font->messages.find(c.message), std::string::npos)
@@ -382,7 +376,7 @@ TEST(BadInput, ExtremeBoxesEncodingsAndWidths) {
                            box +
                            "\nSTARTPROPERTIES 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR a\nENCODING 0\n"
                            "DWIDTH 65535 0\nBBX 8 1 0 0\nBITMAP\nFF\nENDCHAR\nENDFONT\n";
-        auto font = loadText(text);
+        auto font = loadBdfText(text);
         ASSERT_TRUE(font) << box;
         expectSound(*font, box);
         EXPECT_EQ(font->glyphs_used(), 1u);

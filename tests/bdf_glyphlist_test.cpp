@@ -10,6 +10,7 @@
 
 #include "bdf.h"
 #include "edit_fonts.h"
+#include "load_bdf.h"
 
 using namespace edit_test;
 
@@ -510,15 +511,6 @@ TEST(GlyphLists, AgreeWithAMapModel) {
 
 namespace {
 
-BdfFontPtr loadBdf(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(file, &options, nullptr, nullptr);
-    std::fclose(file);
-    return font;
-}
-
 // Debian's X fonts through pcf2bdf, and the gray fixtures.
 std::vector<std::string> realFonts() {
     std::vector<std::string> fonts;
@@ -565,7 +557,7 @@ TEST(GlyphListsOnRealFonts, RoundTrips) {
     if (paths.empty()) GTEST_SKIP() << "no real fonts (xfonts-base with pcf2bdf, or the fixtures)";
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
-        auto original = loadBdf(path);
+        auto original = loadBdfFile(path);
         ASSERT_TRUE(original);
         ASSERT_FALSE(original->glyphs.empty());
 

@@ -7,6 +7,7 @@
 
 #include "bdf.h"
 #include "glyph_art.h"
+#include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -196,10 +197,7 @@ TEST(HexExport, ReproducesUnifontThroughHex2bdf) {
     ASSERT_TRUE(writeFile(hex, sample));
     ASSERT_EQ(runProgram("hex2bdf >" + shellQuote(bdf), Stderr::Inherited, hex).status, 0);
 
-    std::FILE* font_file = std::fopen(bdf.c_str(), "rb");
-    ASSERT_NE(font_file, nullptr);
-    BdfFontPtr font = bdfLoadFont(font_file, nullptr, nullptr, nullptr);
-    std::fclose(font_file);
+    BdfFontPtr font = loadBdfFile(bdf);
     ASSERT_TRUE(font);
     EXPECT_GT(font->glyphs_used(), 8000u);
     int result = 0;

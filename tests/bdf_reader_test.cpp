@@ -19,6 +19,7 @@
 
 #include "bdf.h"
 #include "bdfio.h"
+#include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -79,20 +80,6 @@ std::vector<SeenLine> readAllLines(BdfSource& source, long* count, int* result,
     log.stop_at = stop_at;
     *result = bdfReadLines(source, BdfLineHandler{logLine}, &log, count);
     return log.lines;
-}
-
-BdfFontPtr loadText(std::string_view text, const BdfOptions* options = nullptr,
-                    BdfCallback callback = nullptr, void* client_data = nullptr) {
-    BdfMemorySource source(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    return bdfLoadFont(source, options, callback, client_data);
-}
-
-std::vector<std::string> messageLines(const BdfFont& font) {
-    std::vector<std::string> out;
-    std::istringstream in(font.messages);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
 }
 
 // A small, correct font: header, properties and the given glyph text.
@@ -266,7 +253,7 @@ TEST(SplitFields, Cases) {
 
 TEST(LoadFont, CleanFontIsUnmodifiedWithoutMessages) {
     std::string rows = "FF\n81\n81\n81\n81\n81\n81\n81\n81\nFF\n";
-    auto font = loadText(fontWith(glyph("B", 66, rows) + glyph("A", 65), 2));
+    auto font = loadBdfText(fontWith(glyph("B", 66, rows) + glyph("A", 65), 2));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->messages, "");
     EXPECT_EQ(font->modified, 0);
@@ -294,7 +281,7 @@ TEST(LoadFont, CleanFontIsUnmodifiedWithoutMessages) {
 TEST(LoadFont, LastLineWithoutLineEndCompletesTheFont) {
     std::string text = fontWith(glyph("B", 66) + glyph("A", 65), 2);
     text.pop_back();  // "ENDFONT" without its LF
-    auto font = loadText(text);
+    auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->messages, "");
     EXPECT_EQ(font->modified, 0);
@@ -303,10 +290,10 @@ TEST(LoadFont, LastLineWithoutLineEndCompletesTheFont) {
 }
 
 TEST(LoadFont, NullOnlyWithoutStartFont) {
-    EXPECT_FALSE(loadText(""));
-    EXPECT_FALSE(loadText("COMMENT hello\nFONT x\n"));
-    EXPECT_FALSE(loadText("# only comments\n\n"));
-    auto font = loadText("COMMENT before\nSTARTFONT 2.1\n");
+    EXPECT_FALSE(loadBdfText(""));
+    EXPECT_FALSE(loadBdfText("COMMENT hello\nFONT x\n"));
+    EXPECT_FALSE(loadBdfText("# only comments\n\n"));
+    auto font = loadBdfText("COMMENT before\nSTARTFONT 2.1\n");
     ASSERT_TRUE(font);
     EXPECT_EQ(font->comments, "");  // comments before STARTFONT are dropped
     EXPECT_EQ(messageLines(*font),
@@ -337,7 +324,7 @@ TEST(LoadFont, BitsPerPixelFromSize) {
         std::string text = "STARTFONT 2.1\nFONT f\n" + std::string(c.size) +
                            "\nFONTBOUNDINGBOX 1 1 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 1\n"
                            "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 0\nENDFONT\n";
-        auto font = loadText(text);
+        auto font = loadBdfText(text);
         ASSERT_TRUE(font) << c.size;
         EXPECT_EQ(font->bpp, c.bpp) << c.size;
         EXPECT_EQ(font->point_size, 12) << c.size;
@@ -355,7 +342,7 @@ TEST(LoadFont, GrayBitmapRows) {
         "STARTFONT 2.1\nFONT g\nSIZE 10 72 72 4\nFONTBOUNDINGBOX 3 2 0 0\nSTARTPROPERTIES 2\n"
         "FONT_ASCENT 2\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR g\nENCODING 1\n"
         "SWIDTH 300 0\nDWIDTH 3 0\nBBX 3 2 0 0\nBITMAP\nF8FF\n1\nENDCHAR\nENDFONT\n";
-    auto font = loadText(text);
+    auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->messages, "");
     ASSERT_EQ(font->glyphs_used(), 1u);
@@ -380,7 +367,7 @@ TEST(LoadFont, RowsOfEveryLengthAndDepth) {
                                row + "\n" + row.substr(0, row.size() - 1) + "\nENDCHAR\nENDFONT\n";
             BdfOptions options = bdfDefaultOptions();
             options.correct_metrics = 0;
-            auto font = loadText(text, &options);
+            auto font = loadBdfText(text, &options);
             ASSERT_TRUE(font);
             ASSERT_EQ(font->messages, "") << bpp << " " << width;
             const BdfGlyph& g = font->glyphs.at(0);
@@ -410,32 +397,32 @@ TEST(LoadFont, ExtraColumnsAndRowsReportedOncePerGlyph) {
                "STARTCHAR w\nENCODING 7\nSWIDTH 900 0\nDWIDTH 9 0\nBBX 9 " +
                std::to_string(height) + " 0 0\nBITMAP\n" + rows + "ENDCHAR\nENDFONT\n";
     };
-    auto clean = loadText(make("FF80\nFF80\nFFFF\n", 3));
+    auto clean = loadBdfText(make("FF80\nFF80\nFFFF\n", 3));
     ASSERT_TRUE(clean);
     EXPECT_EQ(clean->messages, "");
     // The padding bits of the last row are cleared.
     EXPECT_EQ(clean->glyphs[0].bitmap, (std::vector<uint8_t>{0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80}));
 
-    auto wide = loadText(make("FF8000\nFF80AB\nFF8\n", 3));
+    auto wide = loadBdfText(make("FF8000\nFF80AB\nFF8\n", 3));
     ASSERT_TRUE(wide);
     EXPECT_EQ(messageLines(*wide), (std::vector<std::string>{"Glyph 7 extra columns removed."}));
     EXPECT_EQ(wide->modified, 1);
     EXPECT_EQ(wide->glyphs[0].bitmap, (std::vector<uint8_t>{0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80}));
 
     // A non-hex character after the row is not an extra column.
-    auto trailing = loadText(make("FF80 \nFF80x\n8\n", 3));
+    auto trailing = loadBdfText(make("FF80 \nFF80x\n8\n", 3));
     ASSERT_TRUE(trailing);
     EXPECT_EQ(trailing->messages, "");
     EXPECT_EQ(trailing->glyphs[0].bitmap[4], 0x80);
 
-    auto tall = loadText(make("FF80\nFF80\nFF80\n0100\n0100\n", 3));
+    auto tall = loadBdfText(make("FF80\nFF80\nFF80\n0100\n0100\n", 3));
     ASSERT_TRUE(tall);
     EXPECT_EQ(messageLines(*tall), (std::vector<std::string>{"Glyph 7 extra rows removed."}));
     EXPECT_EQ(tall->modified, 1);
     EXPECT_EQ(tall->glyphs[0].bitmap_size(), 6);
 
     // Missing rows stay blank; bad hex digits read as 0.
-    auto short_rows = loadText(make("FZ80\n", 3));
+    auto short_rows = loadBdfText(make("FZ80\n", 3));
     ASSERT_TRUE(short_rows);
     EXPECT_EQ(short_rows->messages, "");
     EXPECT_EQ(short_rows->glyphs[0].bitmap, (std::vector<uint8_t>{0xF0, 0x80, 0, 0, 0, 0}));
@@ -444,7 +431,7 @@ TEST(LoadFont, ExtraColumnsAndRowsReportedOncePerGlyph) {
 TEST(LoadFont, GlyphKeywordsAfterBitmapAreRows) {
     // Only COMMENT, ENDFONT, ENDCHAR, STARTCHAR and ENCODING end the rows.
     std::string rows = "BBX 1 1 0 0\nDWIDTH 9 0\nSWIDTH 1 0\nBITMAP\nC3\nCOMMENT c\n";
-    auto font = loadText(fontWith(glyph("a", 65, rows), 1));
+    auto font = loadBdfText(fontWith(glyph("a", 65, rows), 1));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->messages, "");
     const BdfGlyph& g = font->glyphs.at(0);
@@ -458,7 +445,7 @@ TEST(LoadFont, GlyphKeywordsAfterBitmapAreRows) {
 
 TEST(LoadFont, DuplicateEncodings) {
     std::string text = fontWith(glyph("first", 65) + glyph("second", 65) + glyph("third", -1), 3);
-    auto font = loadText(text);
+    auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
               (std::vector<std::string>{"Duplicate encoding 65 (second) changed to unencoded."}));
@@ -473,7 +460,7 @@ TEST(LoadFont, DuplicateEncodings) {
 
     BdfOptions options = bdfDefaultOptions();
     options.keep_unencoded = 0;
-    auto dropped = loadText(text, &options);
+    auto dropped = loadBdfText(text, &options);
     ASSERT_TRUE(dropped);
     EXPECT_EQ(messageLines(*dropped),
               (std::vector<std::string>{"Duplicate encoding 65 (second) changed to unencoded.",
@@ -492,7 +479,7 @@ TEST(LoadFont, EncodingsOutsideTheCodeRangeBecomeUnencoded) {
         {-7, "Encoding -7 (g) out of range changed to unencoded."},
     };
     for (const auto& c : cases) {
-        auto font = loadText(fontWith(glyph("g", c.code) + glyph("h", 65535), 2));
+        auto font = loadBdfText(fontWith(glyph("g", c.code) + glyph("h", 65535), 2));
         ASSERT_TRUE(font);
         EXPECT_EQ(messageLines(*font), (std::vector<std::string>{c.message})) << c.code;
         EXPECT_EQ(font->modified, 1);
@@ -507,7 +494,7 @@ TEST(LoadFont, MissingFontAscentAndDescentAreAdded) {
     std::string text =
         "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nSTARTPROPERTIES 0\n"
         "ENDPROPERTIES\nCHARS 0\nENDFONT\n";
-    auto font = loadText(text);
+    auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
               (std::vector<std::string>{
@@ -527,7 +514,7 @@ TEST(LoadFont, MissingFontAscentAndDescentAreAdded) {
 TEST(LoadFont, WithoutPropertyBlockReadingStopsAtChars) {
     std::string text = "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nCHARS 0\n"
                        "ENDFONT\n";
-    auto font = loadText(text);
+    auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
               (std::vector<std::string>{"[line 6] Font header corrupted or missing fields."}));
@@ -619,7 +606,7 @@ TEST(LoadFont, RepairAndStopMessages) {
          1},
     };
     for (const auto& c : cases) {
-        auto font = loadText(c.text);
+        auto font = loadBdfText(c.text);
         ASSERT_TRUE(font) << c.name;
         EXPECT_EQ(messageLines(*font), c.messages) << c.name;
         EXPECT_EQ(font->modified, c.modified) << c.name;
@@ -633,20 +620,20 @@ TEST(LoadFont, FontBoxCorrectionsFollowTheGlyphs) {
         "STARTCHAR a\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 5 7 -1 -2\nBITMAP\nENDCHAR\n"
         "STARTCHAR b\nENCODING 2\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 6 9 1 0\nBITMAP\nENDCHAR\n"
         "ENDFONT\n";
-    auto font = loadText(text);
+    auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->bbx, (BdfBBX{8, 11, -1, -2, 9, 2}));
 
     BdfOptions options = bdfDefaultOptions();
     options.correct_metrics = 0;
-    auto kept = loadText(text, &options);
+    auto kept = loadBdfText(text, &options);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->messages, "");
     EXPECT_EQ(kept->bbx, (BdfBBX{20, 30, 4, -9, 21, 9}));
 }
 
 TEST(LoadFont, GlyphWithoutBitmapLinesAndBlankRows) {
-    auto font = loadText(fontWith("STARTCHAR e\nENCODING 5\nSWIDTH 600 0\nDWIDTH 6 0\n"
+    auto font = loadBdfText(fontWith("STARTCHAR e\nENCODING 5\nSWIDTH 600 0\nDWIDTH 6 0\n"
                                   "BBX 8 10 0 -2\nBITMAP\nENDCHAR\n",
                                   1));
     ASSERT_TRUE(font);
@@ -662,7 +649,7 @@ TEST(LoadFont, NamesCollapseBlanks) {
                                 2);
     size_t at = text.find("FONT -Test");
     text.replace(at, std::string("FONT -Test").size(), "FONT  a\t b   -Test");
-    auto font = loadText(text);
+    auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->name, "a b -Test-Face-Medium-R-Normal--10-100-72-72-P-60-ISO10646-1");
     ASSERT_EQ(font->glyphs_used(), 2u);
@@ -677,7 +664,7 @@ TEST(LoadFont, OversizedBitmapIsRefused) {
     // 4 bits per pixel, 300 x 500: 150 bytes x 500 rows = 75000 bytes.
     std::string big = "STARTCHAR huge\nENCODING 70\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 300 500 0 0\n"
                       "BITMAP\nFFFF\nFFFF\nSWIDTH 1 0\nENDCHAR\n";
-    auto font = loadText(fontWith(big + glyph("after", 71), 2, "", "SIZE 10 72 72 4"));
+    auto font = loadBdfText(fontWith(big + glyph("after", 71), 2, "", "SIZE 10 72 72 4"));
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
               (std::vector<std::string>{
@@ -691,7 +678,7 @@ TEST(LoadFont, OversizedBitmapIsRefused) {
     // The largest bitmap that fits is kept: 65535 bytes in one row.
     std::string widest = "STARTCHAR wide\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 65535 1 0 0\n"
                          "BITMAP\n" + std::string(2 * 8192, 'F') + "\nENDCHAR\n";
-    auto wide = loadText(fontWith(widest, 1));
+    auto wide = loadBdfText(fontWith(widest, 1));
     ASSERT_TRUE(wide);
     ASSERT_EQ(wide->glyphs_used(), 1u);
     EXPECT_EQ(wide->glyphs[0].bitmap_size(), 8192);
@@ -701,7 +688,7 @@ TEST(LoadFont, OversizedBitmapIsRefused) {
 TEST(LoadFont, MissingEndcharEndsTheGlyph) {
     std::string open = "STARTCHAR open\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 2 0 0\n"
                        "BITMAP\nFF\n";
-    auto font = loadText(fontWith(open + glyph("next", 2, "81\n"), 2));
+    auto font = loadBdfText(fontWith(open + glyph("next", 2, "81\n"), 2));
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
               (std::vector<std::string>{
@@ -713,7 +700,7 @@ TEST(LoadFont, MissingEndcharEndsTheGlyph) {
 
     // A second ENCODING line ends the glyph too; without a STARTCHAR the
     // reading then stops.
-    auto twice = loadText(fontWith(open + "ENCODING 9\n00\nENDCHAR\n", 1));
+    auto twice = loadBdfText(fontWith(open + "ENCODING 9\n00\nENDCHAR\n", 1));
     ASSERT_TRUE(twice);
     EXPECT_EQ(messageLines(*twice),
               (std::vector<std::string>{
@@ -729,7 +716,7 @@ TEST(LoadFont, MissingEndcharEndsTheGlyph) {
 
 TEST(LoadFont, GlyphsAfterEndfontKeepTheOrder) {
     std::string text = fontWith(glyph("b", 66), 2) + glyph("a", 65);
-    auto font = loadText(text);
+    auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     ASSERT_EQ(font->glyphs_used(), 2u);
     EXPECT_EQ(font->glyphs[0].encoding, 65);
@@ -739,7 +726,7 @@ TEST(LoadFont, GlyphsAfterEndfontKeepTheOrder) {
 TEST(LoadFont, UnclosedPropertyBlockEndsAtChars) {
     std::string text = fontWith(glyph("a", 65), 1);
     text.erase(text.find("ENDPROPERTIES\n"), std::string("ENDPROPERTIES\n").size());
-    auto font = loadText(text);
+    auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
               (std::vector<std::string>{"[line 8] Missing \"ENDPROPERTIES\" line."}));
@@ -766,7 +753,7 @@ TEST(LoadFont, PropertyValuesFromText) {
         "PIXEL_SIZE 13\n"
         "COMMENT in properties\n"
         "COMMENT in properties\n";
-    auto font = loadText(fontWith("", 0, props));
+    auto font = loadBdfText(fontWith("", 0, props));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->messages, "");
     auto prop = [&](const char* name) -> const BdfProperty& {
@@ -833,7 +820,7 @@ TEST(LoadFont, SpacingFromNameAndProperty) {
                            "FONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 0\nENDFONT\n";
         BdfOptions options = bdfDefaultOptions();
         options.font_spacing = c.option;
-        auto font = loadText(text, &options);
+        auto font = loadBdfText(text, &options);
         ASSERT_TRUE(font);
         EXPECT_EQ(font->spacing, c.expected) << c.name << " " << c.spacing_prop;
         // Non-proportional fonts take the font box width as common width.
@@ -856,7 +843,7 @@ TEST(LoadFont, CommentsAndKeepComments) {
                        "STARTCHAR a\nENCODING 1\nCOMMENT inside a glyph\nSWIDTH 600 0\n"
                        "DWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nCOMMENT between rows\nENDCHAR\n"
                        "ENDFONT\n";
-    auto kept = loadText(text);
+    auto kept = loadBdfText(text);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->messages, "");
     EXPECT_EQ(kept->comments,
@@ -865,7 +852,7 @@ TEST(LoadFont, CommentsAndKeepComments) {
 
     BdfOptions options = bdfDefaultOptions();
     options.keep_comments = 0;
-    auto dropped = loadText(text, &options);
+    auto dropped = loadBdfText(text, &options);
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->comments, "after properties\ninside a glyph\nbetween rows\n");
     // The property-block comment is a property either way.
@@ -877,14 +864,14 @@ TEST(LoadFont, UnencodedGlyphsWithKeepUnencodedOff) {
     std::string text = fontWith(glyph("u1", -1) + glyph("a", 65) + glyph("u2", -1), 3);
     BdfOptions options = bdfDefaultOptions();
     options.keep_unencoded = 0;
-    auto font = loadText(text, &options);
+    auto font = loadBdfText(text, &options);
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
               (std::vector<std::string>{"Incorrect glyph count: 3 indicated but 1 found."}));
     EXPECT_EQ(font->glyphs_used(), 1u);
     EXPECT_EQ(font->unencoded_used(), 0u);
 
-    auto all = loadText(text);
+    auto all = loadBdfText(text);
     ASSERT_TRUE(all);
     EXPECT_EQ(all->messages, "");
     EXPECT_EQ(all->unencoded_used(), 2u);
@@ -895,7 +882,7 @@ TEST(LoadFont, SwidthCorrectionMarksGlyphs) {
     std::string wrong = "STARTCHAR a\nENCODING 65\nSWIDTH 999 0\nDWIDTH 6 0\nBBX 8 10 0 -2\n"
                         "BITMAP\nENDCHAR\nSTARTCHAR u\nENCODING -1\nSWIDTH 999 0\nDWIDTH 6 0\n"
                         "BBX 8 10 0 -2\nBITMAP\nENDCHAR\n";
-    auto font = loadText(fontWith(wrong + glyph("b", 66), 3));
+    auto font = loadBdfText(fontWith(wrong + glyph("b", 66), 3));
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
               (std::vector<std::string>{"Glyph scalable width (SWIDTH) adjustments made."}));
@@ -907,7 +894,7 @@ TEST(LoadFont, SwidthCorrectionMarksGlyphs) {
 
     BdfOptions options = bdfDefaultOptions();
     options.correct_metrics = 0;
-    auto kept = loadText(fontWith(wrong, 2), &options);
+    auto kept = loadBdfText(fontWith(wrong, 2), &options);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->messages, "");
     EXPECT_EQ(kept->glyphs[0].swidth, 999);
@@ -924,7 +911,7 @@ TEST(LoadFont, RepairsSurviveSavingAndReadingAgain) {
         "00\nENDCHAR\n"
         "STARTCHAR b\nENCODING 65\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 4 2 1 0\nBITMAP\n90\n60\n"
         "ENDCHAR\nENDFONT\n";
-    auto first = loadText(text);
+    auto first = loadBdfText(text);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->modified, 1);
     EXPECT_EQ(messageLines(*first).size(), 11u) << first->messages;
@@ -967,7 +954,7 @@ void record(BdfCallbackRecord* r, void* data) {
 
 TEST(LoadFont, ProgressCallbacks) {
     Recorded rec;
-    auto font = loadText(fontWith(glyph("a", 1) + glyph("b", 2), 2), nullptr, record, &rec);
+    auto font = loadBdfText(fontWith(glyph("a", 1) + glyph("b", 2), 2), nullptr, record, &rec);
     ASSERT_TRUE(font);
     ASSERT_EQ(rec.records.size(), 4u);
     EXPECT_EQ(rec.records[0].reason, BDF_LOAD_START);
@@ -981,7 +968,7 @@ TEST(LoadFont, ProgressCallbacks) {
 
     // More glyphs than announced: the slots grow by 64.
     Recorded more;
-    auto grown = loadText(fontWith(glyph("a", 1) + glyph("b", 2), 1), nullptr, record, &more);
+    auto grown = loadBdfText(fontWith(glyph("a", 1) + glyph("b", 2), 1), nullptr, record, &more);
     ASSERT_TRUE(grown);
     EXPECT_EQ(more.records[2].maximum, 65);
 }
@@ -989,7 +976,7 @@ TEST(LoadFont, ProgressCallbacks) {
 TEST(LoadFont, ErrorCallbackReplacesTheCorruptionMessage) {
     Recorded rec;
     std::string text = "STARTFONT 2.1\nFONT f\nBOGUS\n";
-    auto font = loadText(text, nullptr, record, &rec);
+    auto font = loadBdfText(text, nullptr, record, &rec);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->messages, "");  // a stop reported by callback adds no message
     ASSERT_EQ(rec.records.size(), 1u);
@@ -998,7 +985,7 @@ TEST(LoadFont, ErrorCallbackReplacesTheCorruptionMessage) {
 
     // Ending before ENDFONT gives both the message and the error.
     Recorded early;
-    auto truncated = loadText(fontWith(glyph("a", 1), 1).substr(0, 150), nullptr, record, &early);
+    auto truncated = loadBdfText(fontWith(glyph("a", 1), 1).substr(0, 150), nullptr, record, &early);
     ASSERT_TRUE(truncated);
     EXPECT_NE(truncated->messages.find("corrupted or missing fields."),
               std::string::npos);
@@ -1010,14 +997,6 @@ TEST(LoadFont, ErrorCallbackReplacesTheCorruptionMessage) {
 // Real fonts: FreeType's BDF and PCF drivers as the independent reference
 
 namespace {
-
-BdfFontPtr loadFile(const fs::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    BdfFontPtr font = bdfLoadFont(file, nullptr, nullptr, nullptr);
-    std::fclose(file);
-    return font;
-}
 
 struct FreeTypeFace {
     FT_Library library = nullptr;
@@ -1108,7 +1087,7 @@ TEST(RealFonts, GrayFixturesMatchFreeType) {
     for (const auto& c : cases) {
         fs::path path = fs::path(QUORVIN_FIXTURES_DIR) / "bdf" / c.file;
         if (!fs::exists(path)) GTEST_SKIP() << "fixture missing: " << path;
-        auto font = loadFile(path);
+        auto font = loadBdfFile(path);
         ASSERT_TRUE(font) << path;
         EXPECT_EQ(font->bpp, c.bpp) << path;
         // The glyph count the file announces is the number read.
@@ -1137,8 +1116,8 @@ TEST(RealFonts, GzipCompressedBdfIsRecognisedByContent) {
                   static_cast<int>(bytes.size()));
         ASSERT_EQ(gzclose(gz), Z_OK);
     }
-    auto plain = loadFile(source);
-    auto unpacked = loadFile(packed);
+    auto plain = loadBdfFile(source);
+    auto unpacked = loadBdfFile(packed);
     ASSERT_TRUE(plain);
     ASSERT_TRUE(unpacked);
     EXPECT_EQ(unpacked->messages, plain->messages);
@@ -1166,7 +1145,7 @@ TEST(RealFonts, PcfFontsConvertedByPcf2bdfMatchFreeType) {
         fs::path bdf = dir.file(pcf.stem().stem().string() + ".bdf");
         std::string command = "pcf2bdf -o '" + bdf.string() + "' '" + pcf.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        auto font = loadFile(bdf);
+        auto font = loadBdfFile(bdf);
         ASSERT_TRUE(font) << bdf;
         EXPECT_EQ(font->messages.find("corrupted"), std::string::npos) << bdf << font->messages;
         expectAllGlyphsMatch(pcf, *font, 10);
@@ -1181,13 +1160,13 @@ TEST(RealFonts, PcfFontsConvertedByPcf2bdfMatchFreeType) {
 TEST(LoadFont, MonowidthIsTheSharedAdvanceNotTheBoxWidth) {
     const std::string mono = "SPACING \"M\"\n";
     // Glyphs 8 wide with DWIDTH 6 in a font box 8 wide.
-    auto font = loadText(fontWith(glyph("A", 65) + glyph("B", 66), 2, mono));
+    auto font = loadBdfText(fontWith(glyph("A", 65) + glyph("B", 66), 2, mono));
     ASSERT_TRUE(font);
     ASSERT_EQ(font->spacing, BDF_SPACING_MONOWIDTH);
     EXPECT_EQ(font->bbx.width, 8);
     EXPECT_EQ(font->monowidth, 6);
     // Without glyphs the box width is all there is.
-    auto empty = loadText(fontWith("", 0, mono));
+    auto empty = loadBdfText(fontWith("", 0, mono));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->monowidth, 8);
 }

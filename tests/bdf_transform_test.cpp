@@ -14,6 +14,7 @@
 #include "bdf.h"
 #include "bdfio.h"
 #include "edit_fonts.h"
+#include "load_bdf.h"
 
 using namespace edit_test;
 
@@ -389,17 +390,6 @@ TEST(Transforms, ResultsBeyondTheBitmapLimitAreRefused) {
 
 namespace {
 
-BdfFontPtr loadFont(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    BdfFileSource raw(file);
-    BdfGzipSource source(raw);
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(source, &options, nullptr, nullptr);
-    std::fclose(file);
-    return font;
-}
-
 struct Image {
     BdfBBX bbx;
     std::vector<uint8_t> bitmap;
@@ -451,7 +441,7 @@ TEST(TransformAlgebra, RealFonts) {
     int checked = 0;
     for (const auto& path : paths) {
         SCOPED_TRACE(path);
-        BdfFontPtr original = loadFont(path);
+        BdfFontPtr original = loadBdfFile(path);
         if (!original || original->glyphs.empty()) continue;
         ++checked;
         const auto base = images(*original);

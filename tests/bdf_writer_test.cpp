@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "bdf.h"
-#include "bdfio.h"
 #include "glyph_art.h"
+#include "load_bdf.h"
 
 namespace {
 
@@ -334,16 +334,6 @@ TEST(PadGlyph, GrayPixelsKeepTheirValues) {
     EXPECT_EQ(glyphArt(cell, 4), (std::vector<std::string>{".7a", "..."}));
 }
 
-namespace {
-
-BdfFontPtr readBack(const std::string& text) {
-    BdfMemorySource source(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    return bdfLoadFont(source, nullptr, nullptr, nullptr);
-}
-
-}  // namespace
-
 TEST(BdfRoundTrip, EverythingTheReaderKeepsComesBack) {
     BdfFont font = smallFont();
     font.bpp = 4;
@@ -372,7 +362,7 @@ TEST(BdfRoundTrip, EverythingTheReaderKeepsComesBack) {
         g->swidth = bdfComputeSwidth(g->dwidth, font.point_size, font.resolution_x);
 
     std::string text = save(&font);
-    BdfFontPtr again = readBack(text);
+    BdfFontPtr again = loadBdfText(text);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->messages, "");
     EXPECT_EQ(again->bpp, 4);
@@ -420,7 +410,7 @@ TEST(BdfRoundTrip, CharacterCellFontReadsBackAsCells) {
                                 0, -2, 1, 5)};
     std::vector<std::vector<int64_t>> ink;
     for (const auto& g : font.glyphs) ink.push_back(artInk(g));
-    BdfFontPtr again = readBack(save(&font));
+    BdfFontPtr again = loadBdfText(save(&font));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->messages, "");
     EXPECT_EQ(again->spacing, BDF_SPACING_CHARCELL);
@@ -460,9 +450,7 @@ TEST(BdfRoundTrip, WidthsAbove32767ComeBack) {
     EXPECT_EQ(lineOf(text, "char65", "SWIDTH"), "SWIDTH 50000 0");
     BdfOptions keep = bdfDefaultOptions();
     keep.correct_metrics = 0;
-    BdfMemorySource source(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    BdfFontPtr again = bdfLoadFont(source, &keep, nullptr, nullptr);
+    BdfFontPtr again = loadBdfText(text, &keep);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->messages, "");
     EXPECT_EQ(again->bbx.width, 40000);

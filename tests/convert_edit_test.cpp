@@ -9,6 +9,7 @@
 
 #include "bdf.h"
 #include "edit_fonts.h"
+#include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -38,15 +39,6 @@ protected:
     // The converter's status and standard error (its output goes to files).
     RunResult convert(const std::vector<std::string>& args) {
         return ::convert(shellWords(args), Stderr::Captured);
-    }
-
-    BdfFontPtr load(const std::string& path) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return nullptr;
-        BdfOptions options = bdfDefaultOptions();
-        BdfFontPtr font = bdfLoadFont(f, &options, nullptr, nullptr);
-        std::fclose(f);
-        return font;
     }
 
     std::string out(const char* name = "out.bdf") { return (dir_ / name).string(); }
@@ -94,7 +86,7 @@ TEST_F(ConvertEdit, RejectedValuesLeaveTheFontUnchanged) {
         {{"--range", "0x3000-0x3010", "--embolden"}, "--embolden: no glyphs 12288-12304"},
         {{"--delete", "0x3000-0x3010"}, "no glyphs there"},
     };
-    auto original = load(helv_);
+    auto original = loadBdfFile(helv_);
     ASSERT_TRUE(original);
     for (const auto& c : cases) {
         auto args = c.args;
@@ -104,7 +96,7 @@ TEST_F(ConvertEdit, RejectedValuesLeaveTheFontUnchanged) {
         EXPECT_EQ(r.status, 0) << c.message << "\n" << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("font unchanged"), std::string::npos) << r.err;
-        auto result = load(out());
+        auto result = loadBdfFile(out());
         ASSERT_TRUE(result);
         expectSameInk(*original, *result, c.message);
     }
@@ -145,33 +137,33 @@ TEST_F(ConvertEdit, OperationsRunInOrderOnTheirRanges) {
         args.push_back(out());
         RunResult r = convert(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        auto expected = load(helv_);
+        auto expected = loadBdfFile(helv_);
         c.library(expected.get());
-        auto result = load(out());
+        auto result = loadBdfFile(out());
         ASSERT_TRUE(result);
         expectSameInk(*expected, *result, args[1].c_str());
     }
     // The two orders really differ, so the comparison above means something.
-    auto a = load(helv_), b = load(helv_);
+    auto a = loadBdfFile(helv_), b = loadBdfFile(helv_);
     cases[0].library(a.get());
     cases[1].library(b.get());
     EXPECT_NE(ink(*glyphAt(*a, 0x41), 1), ink(*glyphAt(*b, 0x41), 1));
 }
 
 TEST_F(ConvertEdit, DeleteAndPaste) {
-    auto fixed = load(fixed_);
-    auto helv = load(helv_);
+    auto fixed = loadBdfFile(fixed_);
+    auto helv = loadBdfFile(helv_);
     ASSERT_TRUE(fixed && helv);
 
     // Delete a range.
     ASSERT_EQ(convert({"--delete", "0x41-0x5A", helv_, out()}).status, 0);
-    auto deleted = load(out());
+    auto deleted = loadBdfFile(out());
     for (long c = 0x41; c <= 0x5A; ++c) EXPECT_EQ(glyphAt(*deleted, c), nullptr);
     EXPECT_EQ(deleted->glyphs.size(), helv->glyphs.size() - 26);
 
     // Paste three glyphs of another font at 0x100 (replace).
     ASSERT_EQ(convert({"--paste", helv_ + ":0x41-0x43", "--at", "0x100", fixed_, out()}).status, 0);
-    auto pasted = load(out());
+    auto pasted = loadBdfFile(out());
     for (long i = 0; i < 3; ++i) {
         ASSERT_NE(glyphAt(*pasted, 0x100 + i), nullptr) << i;
         EXPECT_EQ(ink(*glyphAt(*pasted, 0x100 + i), 1), ink(*glyphAt(*helv, 0x41 + i), 1));
@@ -180,7 +172,7 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
 
     // Without --at the glyphs keep their codes: overlay merges the ink.
     ASSERT_EQ(convert({"--paste", helv_ + ":0x41-0x41", "--mode", "overlay", fixed_, out()}).status, 0);
-    auto overlaid = load(out());
+    auto overlaid = loadBdfFile(out());
     auto mine = ink(*glyphAt(*fixed, 0x41), 1), theirs = ink(*glyphAt(*helv, 0x41), 1);
     std::set<std::pair<int, int>> both = mine;
     both.insert(theirs.begin(), theirs.end());
@@ -191,7 +183,7 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
     RunResult r = convert({"--paste", helv_ + ":0x41-0x44", "--at", "0xFFFE", fixed_, out("over.bdf")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("2 glyph(s) beyond code 65535"), std::string::npos) << r.err;
-    auto overflow = load(out("over.bdf"));
+    auto overflow = loadBdfFile(out("over.bdf"));
     ASSERT_NE(glyphAt(*overflow, 0xFFFE), nullptr);
     EXPECT_EQ(ink(*glyphAt(*overflow, 0xFFFF), 1), ink(*glyphAt(*helv, 0x42), 1));
     ASSERT_EQ(overflow->unencoded.size(), fixed->unencoded.size() + 2);
@@ -202,7 +194,7 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
                        out()})
                   .status,
               0);
-    auto inserted = load(out());
+    auto inserted = loadBdfFile(out());
     EXPECT_EQ(glyphAt(*inserted, 0x44)->name, glyphAt(*fixed, 0x41)->name);
     EXPECT_EQ(ink(*glyphAt(*inserted, 0x41), 1), ink(*glyphAt(*helv, 0x41), 1));
     EXPECT_EQ(glyphAt(*inserted, 0x40)->name, glyphAt(*fixed, 0x40)->name);
@@ -212,7 +204,7 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
                        "--paste", out("over.bdf"), helv_, out()})
                   .status,
               0);
-    auto appended = load(out());
+    auto appended = loadBdfFile(out());
     EXPECT_EQ(codes(appended->glyphs), (std::vector<long>{0x41, 0x42}));
     ASSERT_EQ(appended->unencoded.size(), helv->unencoded.size() + 2);
     EXPECT_EQ(ink(appended->unencoded.back(), 1), ink(*glyphAt(*helv, 0x44), 1));
@@ -236,14 +228,14 @@ TEST_F(ConvertEdit, NameGlyphs) {
         {{"--name-glyphs", "U+"}, 0xE9, "U+00E9", -1},
         {{"--range", "0x61-0x7A", "--name-glyphs", "\\u"}, 0x61, "\\u0061", 0x41},
     };
-    auto original = load(helv_);
+    auto original = loadBdfFile(helv_);
     for (const auto& c : cases) {
         auto args = c.args;
         args.push_back(helv_);
         args.push_back(out());
         RunResult r = convert(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        auto named = load(out());
+        auto named = loadBdfFile(out());
         EXPECT_EQ(glyphAt(*named, c.code)->name, c.name);
         if (c.untouched >= 0) {
             EXPECT_EQ(glyphAt(*named, c.untouched)->name, glyphAt(*original, c.untouched)->name);

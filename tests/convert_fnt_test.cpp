@@ -17,6 +17,7 @@
 #include "bdffnt.h"
 #include "bdfio.h"
 #include "bdfpkgf.h"
+#include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -29,15 +30,6 @@ void writeGzip(const std::string& path, const std::vector<uint8_t>& bytes) {
     ASSERT_NE(gz, nullptr);
     ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), int(bytes.size()));
     gzclose(gz);
-}
-
-BdfFontPtr readBdf(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(f, &options, nullptr, nullptr);
-    std::fclose(f);
-    return font;
 }
 
 // Same glyphs (codes, advances, boxes and pixels), same name and properties
@@ -124,7 +116,7 @@ TEST_F(ConvertFnt, ChosenFontIsWrittenAsTheLibraryReadsIt) {
         ASSERT_EQ(r.status, 0) << c.arguments << ": " << r.out;
         EXPECT_EQ(r.out.find("holds 3 fonts; converting font 0") != std::string::npos, c.warns)
             << r.out;
-        auto written = readBdf(out);
+        auto written = loadBdfFile(out);
         auto library = libraryFnt(kSerif, c.index);
         ASSERT_TRUE(written && library);
         expectSameFont(*written, *library, c.arguments);
@@ -137,7 +129,7 @@ TEST_F(ConvertFnt, AllFontsGetTheirPointSizeAndCollisionsANumber) {
     ASSERT_EQ(r.status, 0) << r.out;
     const char* sizes[] = {"8", "10", "12"};
     for (long i = 0; i < 3; ++i) {
-        auto written = readBdf(dir_ + "/ms" + sizes[i] + ".bdf");
+        auto written = loadBdfFile(dir_ + "/ms" + sizes[i] + ".bdf");
         auto library = libraryFnt(kSerif, i);
         ASSERT_TRUE(written && library) << sizes[i];
         EXPECT_EQ(library->point_size, std::stol(sizes[i]));
@@ -181,7 +173,7 @@ TEST_F(ConvertFnt, RecognisedByContentAlsoCompressed) {
     for (const auto& c : cases) {
         RunResult r = convert("--font 0 " + c.input + " " + dir_ + "/out.bdf");
         ASSERT_EQ(r.status, 0) << c.input << ": " << r.out;
-        auto written = readBdf(dir_ + "/out.bdf");
+        auto written = loadBdfFile(dir_ + "/out.bdf");
         auto library = libraryFnt(c.library_path, 0);
         ASSERT_TRUE(written && library);
         expectSameFont(*written, *library, c.input);
@@ -231,7 +223,7 @@ TEST_F(ConvertFnt, PkAndGfFilesConvert) {
         for (const std::string& input : {path, gz}) {
             RunResult r = convert(input + " " + dir_ + "/tex.bdf");
             ASSERT_EQ(r.status, 0) << r.out;
-            auto written = readBdf(dir_ + "/tex.bdf");
+            auto written = loadBdfFile(dir_ + "/tex.bdf");
             BdfFontPtr library;
             ASSERT_EQ(bdfLoadPkGfFont(readBytes(path), nullptr, nullptr, nullptr, &library), 0);
             ASSERT_TRUE(written);

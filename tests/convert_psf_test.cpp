@@ -10,6 +10,7 @@
 #include "bdfio.h"
 #include "bdfpsf.h"
 #include "console_font_files.h"
+#include "load_bdf.h"
 #include "run_program.h"
 
 namespace {
@@ -17,15 +18,6 @@ namespace {
 BdfFontPtr readPsf(const std::string& path) {
     Bytes bytes = readBytes(path);
     return bdfLoadPsfFont(bytes, nullptr, nullptr, nullptr, nullptr);
-}
-
-BdfFontPtr readBdf(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(file, &options, nullptr, nullptr);
-    std::fclose(file);
-    return font;
 }
 
 uint32_t le32(const Bytes& b, size_t at) {
@@ -141,7 +133,7 @@ TEST_F(ConvertPsf, CodepageFileGivesThreeFonts) {
         const char* suffixes[3] = {"-16", "-14", "-08"};
         const uint16_t heights[3] = {16, 14, 8};
         for (int k = 0; k < 3; ++k) {
-            auto font = readBdf(path(std::string("cp") + suffixes[k] + ".bdf"));
+            auto font = loadBdfFile(path(std::string("cp") + suffixes[k] + ".bdf"));
             ASSERT_TRUE(font) << suffixes[k];
             EXPECT_EQ(font->glyphs_used(), 256u);
             EXPECT_EQ(font->bbx.height, heights[k]);
@@ -177,7 +169,7 @@ TEST_F(ConvertPsf, OtherKindsAndRefusals) {
     ASSERT_TRUE(writeBytes(path("font.vf"), vf));
     RunResult to_bdf = convert(quoted("font.vf") + " " + quoted("vf.bdf"));
     ASSERT_EQ(to_bdf.status, 0) << to_bdf.out;
-    auto vfont = readBdf(path("vf.bdf"));
+    auto vfont = loadBdfFile(path("vf.bdf"));
     ASSERT_TRUE(vfont);
     EXPECT_EQ(vfont->glyphs_used(), 2u);
     RunResult to_psf = convert(quoted("font.vf") + " " + quoted("vf.psf"));

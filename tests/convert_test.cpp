@@ -11,6 +11,7 @@
 
 #include "bdf.h"
 #include "bdfio.h"
+#include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -64,12 +65,6 @@ protected:
     std::string dir_, font_;
 };
 
-BdfFontPtr loadText(const std::string& text) {
-    BdfMemorySource source(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    return bdfLoadFont(source, nullptr, nullptr, nullptr);
-}
-
 }  // namespace
 
 TEST_F(ConvertTest, SummaryAndMessages) {
@@ -109,7 +104,7 @@ TEST_F(ConvertTest, WritesBdfHexAndSbit) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     std::string bdf = readFile(path("out.bdf"));
-    BdfFontPtr font = loadText(bdf);
+    BdfFontPtr font = loadBdfText(bdf);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->messages, "");
     EXPECT_EQ(font->glyphs_used(), 2u);
@@ -299,7 +294,7 @@ TEST_F(ConvertTest, SeveralFontsGetSuffixedNames) {
     RunResult r = run({"-q", cp, path("cp.bdf")});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"cp-16.bdf", "cp-14.bdf", "cp-08.bdf"}) {
-        BdfFontPtr font = loadText(readFile(path(name)));
+        BdfFontPtr font = loadBdfText(readFile(path(name)));
         ASSERT_TRUE(font) << name;
         EXPECT_EQ(font->glyphs_used(), 256u) << name;
     }
@@ -339,7 +334,7 @@ TEST_F(ConvertTest, LargeInputsAreStreamedAlike) {
     ASSERT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(file.err, "");
     const std::string expected = readFile(path("from-file.bdf"));
-    BdfFontPtr font = loadText(expected);
+    BdfFontPtr font = loadBdfText(expected);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->glyphs_used(), 4000u);
     EXPECT_EQ(font->messages, "");

@@ -16,6 +16,7 @@
 #include "bdf.h"
 #include "bdfgrid.h"
 #include "bdfio.h"
+#include "load_bdf.h"
 
 namespace gridtest {
 
@@ -154,19 +155,6 @@ inline Ink imageInk(const BdfGlyphGrid& g) {
         for (int x = 0; x < g.grid_width; x++)
             if (int v = gridPixel(g, x, y)) ink[{x, y}] = v;
     return ink;
-}
-
-// Reads a BDF file (gzip or plain) with the default options; null when it
-// cannot be opened or read.
-inline BdfFontPtr loadBdfFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return nullptr;
-    BdfFileSource raw(file);
-    BdfGzipSource source(raw);
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(source, &options, nullptr, nullptr);
-    std::fclose(file);
-    return font;
 }
 
 // Converts a PCF font of the system with pcf2bdf into the build tree and

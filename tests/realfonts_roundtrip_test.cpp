@@ -19,6 +19,7 @@
 #include "bdf.h"
 #include "bdfio.h"
 #include "glyph_art.h"
+#include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -58,14 +59,6 @@ std::vector<Sample> samples() {
         for (auto& c : s.label)
             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     return out;
-}
-
-BdfFontPtr loadFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
-    BdfFontPtr font = bdfLoadFont(f, nullptr, nullptr, nullptr);
-    std::fclose(f);
-    return font;
 }
 
 // What FreeType shows for one character: advance and ink relative to the origin.
@@ -158,7 +151,7 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
         ASSERT_EQ(pcf2bdf.status, 0) << "pcf2bdf failed on " << sample.path << ": " << pcf2bdf.out;
     }
 
-    BdfFontPtr font = loadFile(original);
+    BdfFontPtr font = loadBdfFile(original);
     ASSERT_TRUE(font) << original;
     ASSERT_GT(font->glyphs_used(), 0u);
     // The ink of every glyph as read, before the writer crops or pads it.
@@ -173,7 +166,7 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
         &error))
         << error;
 
-    BdfFontPtr again = loadFile(written);
+    BdfFontPtr again = loadBdfFile(written);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->messages, "") << "reading our own output needed repairs";
     EXPECT_EQ(again->name, font->name);

@@ -19,6 +19,7 @@
 
 #include "bdfgrab.h"
 #include "bdfio.h"
+#include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"
 #include "xvfb_server.h"
@@ -426,12 +427,8 @@ TEST_F(Grab, ConverterServerFont) {
     std::string out = dir.file("fixed.bdf");
     RunResult run = convert("--server-font fixed " + out);
     EXPECT_EQ(run.status, 0) << run.out;
-    std::FILE* f = std::fopen(out.c_str(), "rb");
-    ASSERT_TRUE(f) << run.out;
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr written = bdfLoadFont(f, &options, nullptr, nullptr);
-    std::fclose(f);
-    ASSERT_TRUE(written);
+    BdfFontPtr written = loadBdfFile(out);
+    ASSERT_TRUE(written) << run.out;
     BdfFontPtr grabbed = bdfGrabServerFontByName(display_, "fixed", nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(grabbed);
     // The writer pads the cells of this character-cell font; the ink stays.

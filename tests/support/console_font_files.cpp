@@ -67,19 +67,6 @@ Bytes patternBytes(size_t count, size_t charsize, uint32_t seed) {
     return out;
 }
 
-std::vector<std::string> messageLines(const BdfFont& font) {
-    std::vector<std::string> lines;
-    std::istringstream in(font.messages);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-bool hasMessage(const BdfFont& font, const std::string& line) {
-    auto lines = messageLines(font);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 std::vector<std::string> debianPsfFonts() {
     return listConsoleFonts([](const std::string& name) {
         return name.find(".psf") != std::string::npos;

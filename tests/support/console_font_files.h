@@ -10,6 +10,7 @@
 
 #include "bdf.h"
 #include "bdfpsf.h"
+#include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -25,10 +26,6 @@ Bytes makePsf2(uint32_t flags, uint32_t length, uint32_t charsize, uint32_t heig
                const Bytes& glyphs, const Bytes& table = {}, uint32_t header_size = 32);
 // Deterministic glyph bytes (count x charsize).
 Bytes patternBytes(size_t count, size_t charsize, uint32_t seed = 1);
-
-// The font's message lines.
-std::vector<std::string> messageLines(const BdfFont& font);
-bool hasMessage(const BdfFont& font, const std::string& line);
 
 // Console fonts shipped by Debian (console-setup-linux, psf-unifont,
 // console-data): every *.psf*.gz / *.psf* under /usr/share/consolefonts,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FGridP.h"
+#include "load_bdf.h"
 
 class FGridSession {
 public:

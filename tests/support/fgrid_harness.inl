@@ -348,14 +348,7 @@ inline BdfFont* makeTestFont(uint16_t bpp, int width, int height, int descent,
     return font.release();
 }
 
-inline BdfFont* loadTestFont(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(f, &options, nullptr, nullptr);
-    std::fclose(f);
-    return font.release();
-}
+inline BdfFont* loadTestFont(const std::string& path) { return loadBdfFile(path).release(); }
 
 inline unsigned long blackPixel(Display* dpy) { return BlackPixel(dpy, DefaultScreen(dpy)); }
 inline unsigned long whitePixel(Display* dpy) { return WhitePixel(dpy, DefaultScreen(dpy)); }
