@@ -1,0 +1,282 @@
+// Writing font files without windows: the temporary file and the rename,
+// backups, the previous version kept at every moment, and the faults a
+// save meets: a read-only directory or file, a path below a regular file,
+// a directory that vanished, a full file system, a backup that cannot be
+// made.  Also the SBIT metrics file beside the font.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "bdfio.h"
+#include "quorvin.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::string out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+void spit(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) out.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A font of `count` glyphs of 16 x 16 pixels.
+BdfFontPtr makeFont(int count) {
+    BdfFontPtr font = bdfNewFont("-test-big-medium-r-normal--16-160-75-75-c-160-iso10646-1", 16,
+                                 75, 75, BDF_SPACING_CHARCELL, 1);
+    font->bbx.width = font->bbx.height = 16;
+    font->bbx.ascent = 14;
+    font->bbx.descent = 2;
+    font->bbx.y_offset = -2;
+    for (int i = 0; i < count; ++i) {
+        BdfGlyph g;
+        g.encoding = i;
+        g.name = "g" + std::to_string(i);
+        g.dwidth = 16;
+        g.bbx = font->bbx;
+        g.bitmap.assign(32, uint8_t(i * 37 + 1));
+        font->glyphs.push_back(std::move(g));
+    }
+    return font;
+}
+
+class SaveFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        bdfInitLibrary();
+        char name[] = "/tmp/quorvin-save-XXXXXX";
+        dir = mkdtemp(name);
+        options = bdfDefaultOptions();
+    }
+    void TearDown() override {
+        if (mounted) umount(dir.c_str());
+        std::string cmd = "chmod -R u+rwx '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'";
+        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
+    }
+    WriteResult write(BdfFont* font, const std::string& path, bool backup) {
+        return WriteFontFile(font, path, options, backup, nullptr, nullptr);
+    }
+    std::string dir;
+    BdfOptions options;
+    bool mounted = false;
+};
+
+TEST_F(SaveFiles, ANewFileIsWrittenWholeWithoutBackup) {
+    auto font = makeFont(3);
+    std::string path = dir + "/new.bdf";
+    WriteResult r = write(font.get(), path, false);
+    ASSERT_EQ(r.status, WriteStatus::Written) << r.error;
+    EXPECT_FALSE(r.backup_missing);
+    std::string text = slurp(path);
+    EXPECT_EQ(text.substr(0, 14), "STARTFONT 2.1\n");
+    EXPECT_EQ(text.substr(text.size() - 8), "ENDFONT\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"new.bdf"}) << "temporary files left";
+    // A backup asked for without an old file: written, and said so.
+    std::string other = dir + "/other.bdf";
+    r = write(font.get(), other, true);
+    EXPECT_EQ(r.status, WriteStatus::Written);
+    EXPECT_TRUE(r.backup_missing);
+    EXPECT_FALSE(exists(other + ".BAK"));
+}
+
+TEST_F(SaveFiles, TheBackupHoldsThePreviousVersionAndThePermissionsStay) {
+    std::string path = dir + "/a.bdf";
+    spit(path, "version 1\n");
+    chmod(path.c_str(), 0640);
+    auto font = makeFont(2);
+    ASSERT_EQ(write(font.get(), path, true).status, WriteStatus::Written);
+    EXPECT_EQ(slurp(path + ".BAK"), "version 1\n");
+    std::string second = slurp(path);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    font->glyphs.pop_back();
+    ASSERT_EQ(write(font.get(), path, true).status, WriteStatus::Written);
+    EXPECT_EQ(slurp(path + ".BAK"), second);
+    EXPECT_NE(slurp(path), second);
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.bdf", "a.bdf.BAK"}));
+    // Without backups the old backup is left alone.
+    ASSERT_EQ(write(font.get(), path, false).status, WriteStatus::Written);
+    EXPECT_EQ(slurp(path + ".BAK"), second);
+}
+
+// The previous version must exist under the font's name while the new one
+// is being written; the progress reports come from inside the write.
+struct Watch {
+    std::string path;
+    std::string old_text;
+    int reports = 0;
+    int intact = 0;
+};
+
+void watchOldFile(BdfCallbackRecord*, void* data) {
+    auto* w = static_cast<Watch*>(data);
+    ++w->reports;
+    if (slurp(w->path) == w->old_text) ++w->intact;
+}
+
+TEST_F(SaveFiles, TheOldFileStaysUnderItsNameUntilTheNewOneIsComplete) {
+    std::string path = dir + "/a.bdf";
+    spit(path, "the previous version\n");
+    Watch watch{path, "the previous version\n"};
+    auto font = makeFont(300);
+    WriteResult r = WriteFontFile(font.get(), path, options, true, watchOldFile, &watch);
+    ASSERT_EQ(r.status, WriteStatus::Written);
+    EXPECT_GT(watch.reports, 2);
+    EXPECT_EQ(watch.intact, watch.reports);
+    EXPECT_EQ(slurp(path + ".BAK"), "the previous version\n");
+}
+
+TEST_F(SaveFiles, APathBelowARegularFileOrAVanishedDirectoryFails) {
+    std::string plain = dir + "/plain";
+    spit(plain, "x");
+    auto font = makeFont(1);
+    WriteResult r = write(font.get(), plain + "/a.bdf", true);
+    EXPECT_EQ(r.status, WriteStatus::Failed);
+    EXPECT_FALSE(r.error.empty());
+    std::string gone = dir + "/gone";
+    ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    r = write(font.get(), gone + "/a.bdf", true);
+    EXPECT_EQ(r.status, WriteStatus::Failed);
+    EXPECT_FALSE(exists(gone));
+}
+
+TEST_F(SaveFiles, AReadOnlyDirectoryOrFileIsNotWritten) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
+    std::string sub = dir + "/ro";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    std::string path = sub + "/a.bdf";
+    spit(path, "kept\n");
+    chmod(sub.c_str(), 0500);
+    auto font = makeFont(1);
+    EXPECT_EQ(write(font.get(), path, true).status, WriteStatus::Failed);
+    EXPECT_EQ(slurp(path), "kept\n");
+    chmod(sub.c_str(), 0700);
+    EXPECT_EQ(entries(sub), std::vector<std::string>{"a.bdf"});
+    chmod(path.c_str(), 0400);
+    EXPECT_EQ(write(font.get(), path, false).status, WriteStatus::Failed);
+    EXPECT_EQ(slurp(path), "kept\n");
+}
+
+TEST_F(SaveFiles, ABackupThatCannotBeMadeStopsTheSaveWithTheOldFileInPlace) {
+    std::string path = dir + "/a.bdf";
+    spit(path, "old\n");
+    // A directory with something in it where the backup should go.
+    ASSERT_EQ(mkdir((path + ".BAK").c_str(), 0700), 0);
+    spit(path + ".BAK/keep", "x");
+    auto font = makeFont(1);
+    WriteResult r = write(font.get(), path, true);
+    EXPECT_EQ(r.status, WriteStatus::BackupFailed);
+    EXPECT_EQ(slurp(path), "old\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.bdf", "a.bdf.BAK"}));
+}
+
+TEST_F(SaveFiles, AFullFileSystemFailsTheSaveAndKeepsEveryOldFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    if (mount("quorvin-test", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    mounted = true;
+    std::string path = dir + "/a.bdf";
+    auto small = makeFont(2);
+    ASSERT_EQ(write(small.get(), path, false).status, WriteStatus::Written);
+    std::string before = slurp(path);
+    spit(path + ".BAK", "older backup\n");
+    auto big = makeFont(3000);  // far more than 64 KiB of BDF
+    WriteResult r = write(big.get(), path, true);
+    EXPECT_EQ(r.status, WriteStatus::Failed);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(slurp(path), before);
+    EXPECT_EQ(slurp(path + ".BAK"), "older backup\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.bdf", "a.bdf.BAK"}));
+
+    // The metrics file follows the same rule: opened, not written, the old
+    // one kept.
+    std::string met = dir + "/a.met";
+    spit(met, "old metrics\n");
+    std::string filler = dir + "/filler";
+    {
+        std::FILE* f = std::fopen(filler.c_str(), "wb");
+        std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && !std::ferror(f))
+            if (std::fflush(f) != 0) break;
+        std::fclose(f);
+    }
+    bool opened = false;
+    std::string error;
+    bool ok = WriteSbitFile(big.get(), met, options, "quorvin 1.0", &opened, &error);
+    if (!ok) {
+        EXPECT_EQ(slurp(met), "old metrics\n");
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(SbitPath, EverythingFromTheLastDotOfTheNameBecomesMet) {
+    struct Case {
+        const char* path;
+        const char* met;
+    };
+    for (const Case& c : {Case{"x/font.bdf", "x/font.met"}, Case{"x/font", "x/font.met"},
+                          Case{"font.bdf", "font.met"}, Case{"a.b.bdf", "a.b.met"},
+                          Case{"dir.v2/font", "dir.v2/font.met"}, Case{"/f.BDF", "/f.met"}})
+        EXPECT_EQ(SbitMetricsPath(c.path), c.met) << c.path;
+}
+
+TEST(SbitFile, WrittenBesideTheFont) {
+    bdfInitLibrary();
+    char name[] = "/tmp/quorvin-sbit-XXXXXX";
+    std::string dir = mkdtemp(name);
+    auto font = makeFont(1);
+    BdfOptions o = bdfDefaultOptions();
+    bool opened = false;
+    std::string error;
+    std::string met = dir + "/font.met";
+    ASSERT_TRUE(WriteSbitFile(font.get(), met, o, "quorvin 1.0", &opened, &error)) << error;
+    EXPECT_TRUE(opened);
+    std::string text = slurp(met);
+    EXPECT_NE(text.find("; SBIT metrics file generated by \"quorvin 1.0\"."), std::string::npos);
+    EXPECT_NE(text.find("FORCECONSTANTMETRICS TRUE"), std::string::npos);
+    // A metrics file that cannot be created at all is not even opened.
+    EXPECT_FALSE(WriteSbitFile(font.get(), dir + "/no/such/dir.met", o, "g", &opened, &error));
+    EXPECT_FALSE(opened);
+    std::string cmd = "rm -rf '" + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
