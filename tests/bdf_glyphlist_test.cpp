@@ -11,6 +11,8 @@
 #include "bdf.h"
 #include "edit_fonts.h"
 #include "load_bdf.h"
+#include "real_fonts.h"
+#include "test_files.h"
 
 using namespace edit_test;
 
@@ -511,21 +513,16 @@ TEST(GlyphLists, AgreeWithAMapModel) {
 
 namespace {
 
-// Debian's X fonts through pcf2bdf, and the gray fixtures.
-std::vector<std::string> realFonts() {
+// Debian's X fonts through pcf2bdf (into `dir`), and the gray fixtures.
+std::vector<std::string> realFonts(const std::string& dir) {
     std::vector<std::string> fonts;
     for (const char* pcf : {"/usr/share/fonts/X11/misc/9x15.pcf.gz",
                             "/usr/share/fonts/X11/100dpi/helvR12-ISO8859-1.pcf.gz"}) {
-        if (!std::filesystem::exists(pcf)) continue;
-        std::string out = std::string(QUORVIN_BINARY_DIR) + "/glyphlist_" +
-                          std::filesystem::path(pcf).stem().stem().string() + ".bdf";
-        if (std::system(("pcf2bdf -o '" + out + "' '" + pcf + "' 2>/dev/null").c_str()) == 0)
-            fonts.push_back(out);
+        std::string bdf = pcfToBdf(pcf, dir);
+        if (!bdf.empty()) fonts.push_back(bdf);
     }
-    for (const char* fixture : {"dejavusansmono-14-2bpp.bdf", "dejavuserif-12-4bpp.bdf"}) {
-        std::string path = std::string(QUORVIN_FIXTURES_DIR) + "/bdf/" + fixture;
+    for (const std::string& path : grayFixtures())
         if (std::filesystem::exists(path)) fonts.push_back(path);
-    }
     return fonts;
 }
 
@@ -553,7 +550,8 @@ void expectSameGlyphs(const std::vector<BdfGlyph>& a, const std::vector<BdfGlyph
 }  // namespace
 
 TEST(GlyphListsOnRealFonts, RoundTrips) {
-    auto paths = realFonts();
+    TempDir dir("glyphlist");
+    auto paths = realFonts(dir.path());
     if (paths.empty()) GTEST_SKIP() << "no real fonts (xfonts-base with pcf2bdf, or the fixtures)";
     for (const auto& path : paths) {
         SCOPED_TRACE(path);

@@ -10,6 +10,8 @@
 
 #include "bdf.h"
 #include "edit_fonts.h"
+#include "load_bdf.h"
+#include "real_fonts.h"
 #include "test_files.h"
 
 using namespace edit_test;
@@ -259,14 +261,10 @@ TEST(UnicodeNames, RealFontAgainstUnicodeData) {
         GTEST_SKIP() << kUnicodeData << " missing (package unicode-data)";
     const char* pcf = "/usr/share/fonts/X11/misc/9x15.pcf.gz";
     if (!std::filesystem::exists(pcf)) GTEST_SKIP() << pcf << " missing (xfonts-base)";
-    std::string bdf = std::string(QUORVIN_BINARY_DIR) + "/gname_9x15.bdf";
-    if (std::system(("pcf2bdf -o '" + bdf + "' " + pcf + " 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "pcf2bdf failed";
-    std::FILE* in = std::fopen(bdf.c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(in, &options, nullptr, nullptr);
-    std::fclose(in);
+    TempDir dir("gname");
+    std::string why, bdf = pcfToBdf(pcf, dir.path(), &why);
+    if (bdf.empty()) GTEST_SKIP() << why;
+    BdfFontPtr font = loadBdfFile(bdf);
     ASSERT_TRUE(font);
     ASSERT_GT(font->glyphs.size(), 500u);
     auto expected = readUnicodeData();

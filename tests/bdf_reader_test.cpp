@@ -20,6 +20,7 @@
 #include "bdf.h"
 #include "bdfio.h"
 #include "load_bdf.h"
+#include "real_fonts.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -1142,9 +1143,8 @@ TEST(RealFonts, PcfFontsConvertedByPcf2bdfMatchFreeType) {
     int checked = 0;
     for (const fs::path& pcf : fonts) {
         if (!fs::exists(pcf)) continue;
-        fs::path bdf = dir.file(pcf.stem().stem().string() + ".bdf");
-        std::string command = "pcf2bdf -o '" + bdf.string() + "' '" + pcf.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string why, bdf = pcfToBdf(pcf, dir.path(), &why);
+        ASSERT_FALSE(bdf.empty()) << why;
         auto font = loadBdfFile(bdf);
         ASSERT_TRUE(font) << bdf;
         EXPECT_EQ(font->messages.find("corrupted"), std::string::npos) << bdf << font->messages;

@@ -15,6 +15,8 @@
 #include "bdfio.h"
 #include "edit_fonts.h"
 #include "load_bdf.h"
+#include "real_fonts.h"
+#include "test_files.h"
 
 using namespace edit_test;
 
@@ -413,7 +415,8 @@ std::set<std::pair<int, int>> inkOf(const BdfGlyph& g, int bpp) {
     return ink;
 }
 
-std::vector<std::string> realFonts() {
+// The fixtures and Debian's X fonts through pcf2bdf (into `dir`).
+std::vector<std::string> realFonts(const std::string& dir) {
     std::vector<std::string> fonts;
     for (const char* f : {QUORVIN_FIXTURES_DIR "/bdf"}) {
         std::error_code ec;
@@ -423,11 +426,8 @@ std::vector<std::string> realFonts() {
     for (const char* pcf : {"/usr/share/fonts/X11/misc/9x15.pcf.gz",
                             "/usr/share/fonts/X11/100dpi/helvR12-ISO8859-1.pcf.gz",
                             "/usr/share/fonts/X11/75dpi/timI14-ISO8859-1.pcf.gz"}) {
-        if (!std::filesystem::exists(pcf)) continue;
-        std::string out = std::string(QUORVIN_BINARY_DIR) + "/transform_" +
-                          std::filesystem::path(pcf).stem().stem().string() + ".bdf";
-        std::string cmd = "pcf2bdf -o '" + out + "' '" + pcf + "' 2>/dev/null";
-        if (std::system(cmd.c_str()) == 0) fonts.push_back(out);
+        std::string bdf = pcfToBdf(pcf, dir);
+        if (!bdf.empty()) fonts.push_back(bdf);
     }
     std::sort(fonts.begin(), fonts.end());
     return fonts;
@@ -436,7 +436,8 @@ std::vector<std::string> realFonts() {
 }  // namespace
 
 TEST(TransformAlgebra, RealFonts) {
-    auto paths = realFonts();
+    TempDir dir("transform");
+    auto paths = realFonts(dir.path());
     if (paths.empty()) GTEST_SKIP() << "no real BDF fonts (fixtures or pcf2bdf with X fonts)";
     int checked = 0;
     for (const auto& path : paths) {

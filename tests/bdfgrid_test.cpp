@@ -753,7 +753,7 @@ TEST(GlyphGridRealFonts, PcfFontsRoundTrip) {
     };
     for (const char* pcf : fonts) {
         std::string why;
-        auto font = loadPcfFont(pcf, "bdfgrid_test", &why);
+        auto font = loadPcfFont(pcf, &why);
         if (!font) GTEST_SKIP() << why;
         ASSERT_EQ(font->bpp, 1);
         expectEveryGlyphRoundTrips(*font, pcf);

@@ -559,7 +559,7 @@ TEST(GridTransformRealFonts, PcfFonts) {
     };
     for (const char* pcf : fonts) {
         std::string why;
-        auto font = loadPcfFont(pcf, "bdfgrid_transform_test", &why);
+        auto font = loadPcfFont(pcf, &why);
         if (!font) GTEST_SKIP() << why;
         expectTransformAlgebra(*font, pcf, font->glyphs.size() > 1000 ? 17 : 1);
     }

@@ -2,7 +2,6 @@
 // compared with the library operations applied in the same order.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -10,6 +9,7 @@
 #include "bdf.h"
 #include "edit_fonts.h"
 #include "load_bdf.h"
+#include "real_fonts.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -25,15 +25,9 @@ protected:
             GTEST_SKIP() << "QUORVIN_CONVERT not set";
         dir_ = temp_.path();
         ASSERT_FALSE(dir_.empty());
-        fixed_ = bdfFrom("/usr/share/fonts/X11/misc/9x15.pcf.gz", "fixed.bdf");
-        helv_ = bdfFrom("/usr/share/fonts/X11/100dpi/helvR12-ISO8859-1.pcf.gz", "helv.bdf");
+        fixed_ = pcfToBdf("/usr/share/fonts/X11/misc/9x15.pcf.gz", dir_);
+        helv_ = pcfToBdf("/usr/share/fonts/X11/100dpi/helvR12-ISO8859-1.pcf.gz", dir_);
         if (fixed_.empty() || helv_.empty()) GTEST_SKIP() << "X fonts or pcf2bdf missing";
-    }
-    std::string bdfFrom(const char* pcf, const char* name) {
-        if (!fs::exists(pcf)) return {};
-        std::string out = (dir_ / name).string();
-        std::string cmd = "pcf2bdf -o " + shellQuote(out) + " " + shellQuote(pcf) + " 2>/dev/null";
-        return std::system(cmd.c_str()) == 0 ? out : std::string();
     }
 
     // The converter's status and standard error (its output goes to files).

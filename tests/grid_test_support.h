@@ -17,6 +17,7 @@
 #include "bdfgrid.h"
 #include "bdfio.h"
 #include "load_bdf.h"
+#include "real_fonts.h"
 
 namespace gridtest {
 
@@ -155,39 +156,6 @@ inline Ink imageInk(const BdfGlyphGrid& g) {
         for (int x = 0; x < g.grid_width; x++)
             if (int v = gridPixel(g, x, y)) ink[{x, y}] = v;
     return ink;
-}
-
-// Converts a PCF font of the system with pcf2bdf into the build tree and
-// reads it; null with `why` set when the font, the tool or the conversion is
-// missing.  `tag` keeps the files of concurrent test programs apart.
-inline BdfFontPtr loadPcfFont(const std::string& pcf, const std::string& tag, std::string* why) {
-    if (!std::filesystem::exists(pcf)) {
-        *why = pcf + " is missing (packages xfonts-base, xfonts-75dpi)";
-        return nullptr;
-    }
-    if (std::system("command -v pcf2bdf >/dev/null 2>&1") != 0) {
-        *why = "pcf2bdf is not installed";
-        return nullptr;
-    }
-    std::string bdf = std::string(QUORVIN_BINARY_DIR) + "/" + tag + "_" +
-                      std::filesystem::path(pcf).stem().stem().string() + ".bdf";
-    std::string command = "pcf2bdf -o '" + bdf + "' '" + pcf + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) {
-        *why = "pcf2bdf failed on " + pcf;
-        return nullptr;
-    }
-    BdfFontPtr font = loadBdfFile(bdf);
-    std::filesystem::remove(bdf);
-    if (!font) *why = "the converted " + pcf + " could not be read";
-    return font;
-}
-
-inline const std::vector<std::string>& grayFixtures() {
-    static const std::vector<std::string> paths = {
-        std::string(QUORVIN_FIXTURES_DIR) + "/bdf/dejavusansmono-14-2bpp.bdf",
-        std::string(QUORVIN_FIXTURES_DIR) + "/bdf/dejavuserif-12-4bpp.bdf",
-    };
-    return paths;
 }
 
 // The tight box of origin-relative ink (all zero for no ink).

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "real_fonts.h"
+#include "test_files.h"
+
 namespace {
 
 XvorlFontGridWidget G(Widget w) { return reinterpret_cast<XvorlFontGridWidget>(w); }
@@ -53,9 +56,9 @@ void screenshot(Widget w, const char* name) {
 TEST(FGridRealFont, OneBitCoreFontDrawsEveryPixel) {
     const char* pcf = "/usr/share/fonts/X11/misc/9x15.pcf.gz";
     if (!std::filesystem::exists(pcf)) GTEST_SKIP() << pcf << " missing (xfonts-base)";
-    std::string bdf = testing::TempDir() + "fgrid-9x15.bdf";
-    std::string command = std::string("gzip -dc ") + pcf + " | pcf2bdf -o " + bdf;
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "pcf2bdf failed";
+    TempDir dir("fgrid");
+    std::string why, bdf = pcfToBdf(pcf, dir.path(), &why);
+    if (bdf.empty()) GTEST_SKIP() << why;
     BdfFont* font = loadTestFont(bdf);
     ASSERT_TRUE(font);
     ASSERT_EQ(font->bpp, 1);

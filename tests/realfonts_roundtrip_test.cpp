@@ -20,6 +20,7 @@
 #include "bdfio.h"
 #include "glyph_art.h"
 #include "load_bdf.h"
+#include "real_fonts.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -145,10 +146,9 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
     std::string original = sample.path;
     if (original.ends_with(".pcf.gz")) {
         if (!haveProgram("pcf2bdf")) GTEST_SKIP() << "pcf2bdf missing";
-        original = dir_ + "/original.bdf";
-        RunResult pcf2bdf = runProgram(
-            "pcf2bdf -o " + shellQuote(original) + " " + shellQuote(sample.path), Stderr::Merged);
-        ASSERT_EQ(pcf2bdf.status, 0) << "pcf2bdf failed on " << sample.path << ": " << pcf2bdf.out;
+        std::string why;
+        original = pcfToBdf(sample.path, dir_, &why);
+        ASSERT_FALSE(original.empty()) << why;
     }
 
     BdfFontPtr font = loadBdfFile(original);

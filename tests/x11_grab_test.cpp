@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fnmatch.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "bdfgrab.h"
 #include "bdfio.h"
 #include "load_bdf.h"
+#include "real_fonts.h"
 #include "run_program.h"
 #include "test_files.h"
 #include "xvfb_server.h"
@@ -58,37 +58,6 @@ std::string fontFileFor(const std::string& alias) {
             return std::string(kMiscDir) + "/" + line.substr(0, space);
     }
     return std::string();
-}
-
-// pcf2bdf's BDF for a (gzip-compressed) PCF file, read by our BDF reader.
-BdfFontPtr pcf2bdf(const std::string& pcf_path, std::string* error) {
-    std::vector<uint8_t> pcf;
-    if (!bdfReadWholeFile(pcf_path, &pcf, error)) return nullptr;
-    char dir_template[] = "/tmp/quorvin-grab-XXXXXX";
-    if (!mkdtemp(dir_template)) {
-        *error = "mkdtemp failed";
-        return nullptr;
-    }
-    std::string dir = dir_template;
-    std::string in = dir + "/font.pcf", out = dir + "/font.bdf";
-    {
-        std::ofstream f(in, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(pcf.data()), static_cast<std::streamsize>(pcf.size()));
-    }
-    std::string command = "pcf2bdf -o " + out + " " + in;
-    BdfFontPtr font;
-    if (std::system(command.c_str()) == 0) {
-        if (std::FILE* f = std::fopen(out.c_str(), "rb")) {
-            BdfOptions options = bdfDefaultOptions();
-            font = bdfLoadFont(f, &options, nullptr, nullptr);
-            std::fclose(f);
-        }
-    }
-    if (!font) *error = "pcf2bdf or the BDF reader failed on " + pcf_path;
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(dir.c_str());
-    return font;
 }
 
 // A glyph's inked pixels around the origin (x right, y up: the pixel
@@ -180,7 +149,7 @@ TEST_F(Grab, ServerFontsMatchPcf2bdf) {
             continue;
         }
         std::string error;
-        BdfFontPtr want = pcf2bdf(file, &error);
+        BdfFontPtr want = loadPcfFont(file, &error);
         ASSERT_TRUE(want) << error;
 
         std::vector<BdfCallbackRecord> reports;
