@@ -10,6 +10,7 @@
 
 #include "bdf.h"
 #include "edit_fonts.h"
+#include "glyph_art.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "test_files.h"
@@ -526,16 +527,6 @@ std::vector<std::string> realFonts(const std::string& dir) {
     return fonts;
 }
 
-std::set<std::pair<int, int>> inkOf(const BdfGlyph& g, int bpp) {
-    std::set<std::pair<int, int>> ink;
-    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
-    for (uint32_t y = 0; y < g.bbx.height; ++y)
-        for (uint32_t x = 0; x < g.bbx.width; ++x)
-            if (bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y))
-                ink.insert({int(x) + g.bbx.x_offset, g.bbx.ascent - int(y)});
-    return ink;
-}
-
 void expectSameGlyphs(const std::vector<BdfGlyph>& a, const std::vector<BdfGlyph>& b,
                       const char* what) {
     ASSERT_EQ(codes(a), codes(b)) << what;
@@ -591,7 +582,8 @@ TEST(GlyphListsOnRealFonts, RoundTrips) {
         bdfMergeGlyphs(&twice, 0, &self, false);
         ASSERT_EQ(codes(twice.glyphs), codes(original->glyphs));
         for (size_t i = 0; i < twice.glyphs.size(); ++i)
-            ASSERT_EQ(inkOf(twice.glyphs[i], twice.bpp), inkOf(original->glyphs[i], original->bpp))
+            ASSERT_EQ(inkPositions(twice.glyphs[i], twice.bpp),
+                      inkPositions(original->glyphs[i], original->bpp))
                 << twice.glyphs[i].encoding;
         ASSERT_NO_FATAL_FAILURE(expectInvariants(twice));
 
@@ -606,8 +598,8 @@ TEST(GlyphListsOnRealFonts, RoundTrips) {
             ASSERT_NO_FATAL_FAILURE(expectInvariants(other));
             ASSERT_EQ(codes(other.glyphs), codes(original->glyphs));
             for (size_t i = 0; i < other.glyphs.size(); ++i) {
-                auto ink = inkOf(other.glyphs[i], bpp);
-                auto before = inkOf(original->glyphs[i], original->bpp);
+                auto ink = inkPositions(other.glyphs[i], bpp);
+                auto before = inkPositions(original->glyphs[i], original->bpp);
                 if (bpp > original->bpp)
                     ASSERT_EQ(ink, before) << bpp;  // widening keeps every pixel
                 else

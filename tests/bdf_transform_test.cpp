@@ -14,6 +14,7 @@
 #include "bdf.h"
 #include "bdfio.h"
 #include "edit_fonts.h"
+#include "glyph_art.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "test_files.h"
@@ -404,17 +405,6 @@ std::vector<Image> images(const BdfFont& font) {
     return out;
 }
 
-// Ink as a set of (x, y) in font coordinates, independent of the box.
-std::set<std::pair<int, int>> inkOf(const BdfGlyph& g, int bpp) {
-    std::set<std::pair<int, int>> ink;
-    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
-    for (uint32_t y = 0; y < g.bbx.height; ++y)
-        for (uint32_t x = 0; x < g.bbx.width; ++x)
-            if (bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y))
-                ink.insert({int(x) + g.bbx.x_offset, g.bbx.ascent - int(y)});
-    return ink;
-}
-
 // The fixtures and Debian's X fonts through pcf2bdf (into `dir`).
 std::vector<std::string> realFonts(const std::string& dir) {
     std::vector<std::string> fonts;
@@ -477,8 +467,8 @@ TEST(TransformAlgebra, RealFonts) {
         int resized = 0;
         bdfEmboldenGlyphs(bold.get(), 0, 65535, nullptr, nullptr, false, &resized);
         for (size_t i = 0; i < bold->glyphs.size(); ++i) {
-            auto before = inkOf(original->glyphs[i], original->bpp);
-            auto after = inkOf(bold->glyphs[i], bold->bpp);
+            auto before = inkPositions(original->glyphs[i], original->bpp);
+            auto after = inkPositions(bold->glyphs[i], bold->bpp);
             EXPECT_TRUE(std::includes(after.begin(), after.end(), before.begin(), before.end()))
                 << "glyph " << original->glyphs[i].encoding;
             if (!before.empty() && original->spacing == BDF_SPACING_PROPORTIONAL) {
@@ -503,8 +493,8 @@ TEST(TransformAlgebra, RealFonts) {
             for (size_t i = 0; i < sheared->glyphs.size(); ++i) {
                 ASSERT_TRUE(encloses(sheared->bbx, sheared->glyphs[i].bbx));
                 // Shear moves pixels within their rows: each row keeps its ink count.
-                EXPECT_EQ(inkOf(sheared->glyphs[i], sheared->bpp).size(),
-                          inkOf(original->glyphs[i], original->bpp).size());
+                EXPECT_EQ(inkPositions(sheared->glyphs[i], sheared->bpp).size(),
+                          inkPositions(original->glyphs[i], original->bpp).size());
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "bdfio.h"
 #include "bdfpsf.h"
 #include "console_font_files.h"
+#include "glyph_art.h"
 
 namespace {
 
@@ -39,17 +40,6 @@ std::string propertyText(BdfFont& font, const char* name) {
     if (p->format == BDF_PROPERTY_ATOM) return "\"" + p->value.atom + "\"";
     if (p->format == BDF_PROPERTY_CARDINAL) return std::to_string(p->value.card32);
     return std::to_string(p->value.int32);
-}
-
-// Ink of a glyph as points relative to the origin (x right, y up).
-std::set<std::pair<int, int>> inkOf(const BdfGlyph& g) {
-    std::set<std::pair<int, int>> ink;
-    const uint32_t row = bdfRowBytes(g.bbx.width, 1);
-    for (uint32_t y = 0; y < g.bbx.height; ++y)
-        for (uint32_t x = 0; x < g.bbx.width; ++x)
-            if (bdfGetPixel(g.bitmap.data(), row, 1, x, y))
-                ink.insert({g.bbx.x_offset + int(x), g.bbx.ascent - 1 - int(y)});
-    return ink;
 }
 
 void putBE16(Bytes* b, size_t at, uint16_t v) {
@@ -93,7 +83,7 @@ Bytes vfontFromPsf(const BdfFont& psf) {
     const int ascent = psf.bbx.ascent;
     for (const auto& g : psf.glyphs) {
         if (g.encoding > 255) break;
-        auto ink = inkOf(g);
+        auto ink = inkPositions(g);
         if (ink.empty()) continue;
         int xmin = 1000, xmax = -1000, ymin = 1000, ymax = -1000;
         for (auto [x, y] : ink) {
@@ -396,14 +386,14 @@ TEST(ConsoleVfont, RealGlyphs) {
     size_t inked = 0;
     for (size_t i = 0; i < 256; ++i) {
         const BdfGlyph& real = psf->glyphs[i];
-        auto ink = inkOf(real);
+        auto ink = inkPositions(real);
         BdfGlyph* g = bdfFindGlyph(&font, long(i), false);
         if (ink.empty()) {
             EXPECT_TRUE(!g || g->encoding != int32_t(i));
             continue;
         }
         ASSERT_TRUE(g && g->encoding == int32_t(i)) << i;
-        EXPECT_EQ(inkOf(*g), ink) << "glyph " << i;
+        EXPECT_EQ(inkPositions(*g), ink) << "glyph " << i;
         EXPECT_EQ(g->dwidth, 8);
         ++inked;
     }

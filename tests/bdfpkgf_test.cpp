@@ -16,6 +16,7 @@
 #include "bdf.h"
 #include "bdfio.h"
 #include "bdfpkgf.h"
+#include "glyph_art.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -96,30 +97,6 @@ BdfFontPtr load(const std::vector<uint8_t>& bytes, const BdfOptions* options = n
     return font;
 }
 
-std::vector<std::string> rows(const BdfGlyph& g) {
-    std::vector<std::string> out;
-    uint32_t rb = bdfRowBytes(g.bbx.width, 1);
-    for (uint32_t y = 0; y < g.bbx.height; ++y) {
-        std::string row;
-        for (uint32_t x = 0; x < g.bbx.width; ++x)
-            row += bdfGetPixel(g.bitmap.data(), rb, 1, x, y) ? '#' : '.';
-        out.push_back(row);
-    }
-    return out;
-}
-
-// The ink of a glyph as positions relative to its origin (y up): equal for
-// glyphs that look the same whatever their boxes.
-std::set<std::pair<int, int>> ink(const BdfGlyph& g) {
-    std::set<std::pair<int, int>> out;
-    uint32_t rb = bdfRowBytes(g.bbx.width, 1);
-    for (uint32_t y = 0; y < g.bbx.height; ++y)
-        for (uint32_t x = 0; x < g.bbx.width; ++x)
-            if (bdfGetPixel(g.bitmap.data(), rb, 1, x, y))
-                out.insert({g.bbx.x_offset + int(x), g.bbx.y_offset + int(g.bbx.height - 1 - y)});
-    return out;
-}
-
 const BdfGlyph* find(const BdfFont& f, int32_t code) {
     for (const auto& g : f.glyphs)
         if (g.encoding == code) return &g;
@@ -168,8 +145,8 @@ TEST_P(PkGfFixture, PkAndGfTwinsHoldIdenticalGlyphs) {
         ASSERT_EQ(a.encoding, b.encoding);
         EXPECT_EQ(a.dwidth, b.dwidth) << "code " << a.encoding;
         EXPECT_EQ(a.swidth, b.swidth) << "code " << a.encoding;
-        EXPECT_EQ(ink(a), ink(b)) << "code " << a.encoding;
-        EXPECT_FALSE(ink(a).empty() && a.encoding != 32) << "code " << a.encoding;
+        EXPECT_EQ(inkPositions(a), inkPositions(b)) << "code " << a.encoding;
+        EXPECT_FALSE(inkPositions(a).empty() && a.encoding != 32) << "code " << a.encoding;
     }
     for (BdfFont* f : {pk.get(), gf.get()}) {
         EXPECT_EQ(number(*f, "POINT_SIZE"), f->point_size * 10);
@@ -317,7 +294,7 @@ TEST(PkGf, PkShortFormGeometry) {
         EXPECT_EQ(g.bbx.ascent, c.ascent);
         EXPECT_EQ(g.bbx.descent, c.descent);
         EXPECT_EQ(g.dwidth, 9);
-        EXPECT_EQ(rows(g), std::vector<std::string>(c.h, "#......#"));
+        EXPECT_EQ(glyphArt(g), std::vector<std::string>(c.h, "#......#"));
         EXPECT_EQ(font->resolution_x, 300u);
         EXPECT_EQ(font->point_size, 12);
         EXPECT_EQ(g.swidth, 72000 * 9 / (12 * 300));
@@ -358,8 +335,8 @@ TEST(PkGf, PkRasterEncodings) {
         auto font = load(p.b);
         ASSERT_TRUE(font);
         ASSERT_EQ(font->glyphs_used(), 2u);
-        EXPECT_EQ(rows(font->glyphs[0]), c.rows);
-        EXPECT_EQ(rows(font->glyphs[1]), std::vector<std::string>{"########"});
+        EXPECT_EQ(glyphArt(font->glyphs[0]), c.rows);
+        EXPECT_EQ(glyphArt(font->glyphs[1]), std::vector<std::string>{"########"});
         EXPECT_EQ(font->messages, "Font converted from PK to BDF.\n");
     }
 }
@@ -381,7 +358,7 @@ TEST(PkGf, PkLongFormCodesOutsideTheEncodings) {
         if (keep) {
             EXPECT_EQ(font->unencoded[0].encoding, 0);
             EXPECT_EQ(font->unencoded[0].dwidth, 7);
-            EXPECT_EQ(rows(font->unencoded[0]), std::vector<std::string>{"####...."});
+            EXPECT_EQ(glyphArt(font->unencoded[0]), std::vector<std::string>{"####...."});
         }
     }
 }
@@ -444,12 +421,12 @@ TEST(PkGf, GfBoxesAndRows) {
     ASSERT_EQ(font->glyphs_used(), 2u);
     const BdfGlyph& a = font->glyphs[0];
     EXPECT_EQ(a.bbx, (BdfBBX{5, 5, 1, -1, 4, 1}));
-    EXPECT_EQ(rows(a), (std::vector<std::string>{"#####", ".#...", ".....", ".....", "....#"}));
+    EXPECT_EQ(glyphArt(a), (std::vector<std::string>{"#####", ".#...", ".....", ".....", "....#"}));
     EXPECT_EQ(a.dwidth, 6);
     EXPECT_EQ(a.swidth, 72000 * 6 / (12 * 300));
     const BdfGlyph& b = font->glyphs[1];
     EXPECT_EQ(b.bbx, (BdfBBX{5, 2, 1, -1, 1, 1}));
-    EXPECT_EQ(rows(b), (std::vector<std::string>{".....", "###.."}));
+    EXPECT_EQ(glyphArt(b), (std::vector<std::string>{".....", "###.."}));
     EXPECT_EQ(b.dwidth, 7);
     EXPECT_EQ(font->resolution_x, 300u);
     EXPECT_EQ(font->bbx, (BdfBBX{5, 5, 1, -1, 4, 1}));
@@ -471,8 +448,8 @@ TEST(PkGf, GfDamagedRastersStayInsideTheBox) {
     auto font = load(g.b);
     ASSERT_TRUE(font);
     ASSERT_EQ(font->glyphs_used(), 2u);
-    EXPECT_EQ(rows(font->glyphs[0]), (std::vector<std::string>{"...", "..."}));
-    EXPECT_EQ(rows(font->glyphs[1]), (std::vector<std::string>{"#"}));
+    EXPECT_EQ(glyphArt(font->glyphs[0]), (std::vector<std::string>{"...", "..."}));
+    EXPECT_EQ(glyphArt(font->glyphs[1]), (std::vector<std::string>{"#"}));
     EXPECT_NE(font->messages.find("Character 66 ends without eoc."), std::string::npos);
     EXPECT_EQ(font->glyphs[1].dwidth, 3);  // the postamble was still read
 }
@@ -485,7 +462,7 @@ TEST(PkGf, DuplicateCodeKeepsTheLast) {
     auto font = load(g.b);
     ASSERT_TRUE(font);
     ASSERT_EQ(font->glyphs_used(), 1u);
-    EXPECT_EQ(rows(font->glyphs[0]), std::vector<std::string>{"#"});
+    EXPECT_EQ(glyphArt(font->glyphs[0]), std::vector<std::string>{"#"});
     EXPECT_NE(font->messages.find("appears more than once"), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 
 #include "bdf.h"
 #include "edit_fonts.h"
+#include "glyph_art.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "run_program.h"
@@ -48,21 +49,10 @@ const BdfGlyph* glyphAt(const BdfFont& font, long code) {
     return nullptr;
 }
 
-// The ink of a glyph in font coordinates (independent of padding).
-std::set<std::pair<int, int>> ink(const BdfGlyph& g, int bpp) {
-    std::set<std::pair<int, int>> points;
-    uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
-    for (uint32_t y = 0; y < g.bbx.height; ++y)
-        for (uint32_t x = 0; x < g.bbx.width; ++x)
-            if (bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y))
-                points.insert({int(x) + g.bbx.x_offset, g.bbx.ascent - int(y)});
-    return points;
-}
-
 void expectSameInk(const BdfFont& a, const BdfFont& b, const char* what) {
     ASSERT_EQ(codes(a.glyphs), codes(b.glyphs)) << what;
     for (size_t i = 0; i < a.glyphs.size(); ++i)
-        ASSERT_EQ(ink(a.glyphs[i], a.bpp), ink(b.glyphs[i], b.bpp))
+        ASSERT_EQ(inkPositions(a.glyphs[i], a.bpp), inkPositions(b.glyphs[i], b.bpp))
             << what << ": glyph " << a.glyphs[i].encoding;
 }
 
@@ -141,7 +131,7 @@ TEST_F(ConvertEdit, OperationsRunInOrderOnTheirRanges) {
     auto a = loadBdfFile(helv_), b = loadBdfFile(helv_);
     cases[0].library(a.get());
     cases[1].library(b.get());
-    EXPECT_NE(ink(*glyphAt(*a, 0x41), 1), ink(*glyphAt(*b, 0x41), 1));
+    EXPECT_NE(inkPositions(*glyphAt(*a, 0x41), 1), inkPositions(*glyphAt(*b, 0x41), 1));
 }
 
 TEST_F(ConvertEdit, DeleteAndPaste) {
@@ -160,17 +150,19 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
     auto pasted = loadBdfFile(out());
     for (long i = 0; i < 3; ++i) {
         ASSERT_NE(glyphAt(*pasted, 0x100 + i), nullptr) << i;
-        EXPECT_EQ(ink(*glyphAt(*pasted, 0x100 + i), 1), ink(*glyphAt(*helv, 0x41 + i), 1));
+        EXPECT_EQ(inkPositions(*glyphAt(*pasted, 0x100 + i), 1),
+                  inkPositions(*glyphAt(*helv, 0x41 + i), 1));
     }
     EXPECT_EQ(glyphAt(*pasted, 0x103)->name, glyphAt(*fixed, 0x103)->name);
 
     // Without --at the glyphs keep their codes: overlay merges the ink.
     ASSERT_EQ(convert({"--paste", helv_ + ":0x41-0x41", "--mode", "overlay", fixed_, out()}).status, 0);
     auto overlaid = loadBdfFile(out());
-    auto mine = ink(*glyphAt(*fixed, 0x41), 1), theirs = ink(*glyphAt(*helv, 0x41), 1);
+    auto mine = inkPositions(*glyphAt(*fixed, 0x41), 1);
+    auto theirs = inkPositions(*glyphAt(*helv, 0x41), 1);
     std::set<std::pair<int, int>> both = mine;
     both.insert(theirs.begin(), theirs.end());
-    EXPECT_EQ(ink(*glyphAt(*overlaid, 0x41), 1), both);
+    EXPECT_EQ(inkPositions(*glyphAt(*overlaid, 0x41), 1), both);
 
     // Past 65535: two glyphs land at 0xFFFE and 0xFFFF, two are appended to
     // the unencoded glyphs.
@@ -179,9 +171,9 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
     EXPECT_NE(r.err.find("2 glyph(s) beyond code 65535"), std::string::npos) << r.err;
     auto overflow = loadBdfFile(out("over.bdf"));
     ASSERT_NE(glyphAt(*overflow, 0xFFFE), nullptr);
-    EXPECT_EQ(ink(*glyphAt(*overflow, 0xFFFF), 1), ink(*glyphAt(*helv, 0x42), 1));
+    EXPECT_EQ(inkPositions(*glyphAt(*overflow, 0xFFFF), 1), inkPositions(*glyphAt(*helv, 0x42), 1));
     ASSERT_EQ(overflow->unencoded.size(), fixed->unencoded.size() + 2);
-    EXPECT_EQ(ink(overflow->unencoded.back(), 1), ink(*glyphAt(*helv, 0x44), 1));
+    EXPECT_EQ(inkPositions(overflow->unencoded.back(), 1), inkPositions(*glyphAt(*helv, 0x44), 1));
 
     // Insert: the glyphs from --at on move up by the size of the range.
     ASSERT_EQ(convert({"--paste", helv_ + ":0x41-0x43", "--at", "0x41", "--mode", "insert", fixed_,
@@ -190,7 +182,7 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
               0);
     auto inserted = loadBdfFile(out());
     EXPECT_EQ(glyphAt(*inserted, 0x44)->name, glyphAt(*fixed, 0x41)->name);
-    EXPECT_EQ(ink(*glyphAt(*inserted, 0x41), 1), ink(*glyphAt(*helv, 0x41), 1));
+    EXPECT_EQ(inkPositions(*glyphAt(*inserted, 0x41), 1), inkPositions(*glyphAt(*helv, 0x41), 1));
     EXPECT_EQ(glyphAt(*inserted, 0x40)->name, glyphAt(*fixed, 0x40)->name);
 
     // Into the unencoded glyphs: FONT's unencoded glyphs are appended.
@@ -201,7 +193,7 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
     auto appended = loadBdfFile(out());
     EXPECT_EQ(codes(appended->glyphs), (std::vector<long>{0x41, 0x42}));
     ASSERT_EQ(appended->unencoded.size(), helv->unencoded.size() + 2);
-    EXPECT_EQ(ink(appended->unencoded.back(), 1), ink(*glyphAt(*helv, 0x44), 1));
+    EXPECT_EQ(inkPositions(appended->unencoded.back(), 1), inkPositions(*glyphAt(*helv, 0x44), 1));
 }
 
 TEST_F(ConvertEdit, NameGlyphs) {

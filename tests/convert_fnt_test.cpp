@@ -17,6 +17,7 @@
 #include "bdffnt.h"
 #include "bdfio.h"
 #include "bdfpkgf.h"
+#include "glyph_art.h"
 #include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"
@@ -48,18 +49,7 @@ void expectSameFont(const BdfFont& written, const BdfFont& library, const std::s
         ASSERT_EQ(a.encoding, b.encoding);
         EXPECT_EQ(a.dwidth, b.dwidth) << "code " << b.encoding;
         // The writer may crop glyph boxes; compare the ink by position.
-        auto ink = [](const BdfGlyph& g) {
-            std::vector<std::pair<int, int>> out;
-            uint32_t rb = bdfRowBytes(g.bbx.width, 1);
-            for (uint32_t y = 0; y < g.bbx.height; ++y)
-                for (uint32_t x = 0; x < g.bbx.width; ++x)
-                    if (bdfGetPixel(g.bitmap.data(), rb, 1, x, y))
-                        out.push_back({g.bbx.x_offset + int(x),
-                                       g.bbx.y_offset + int(g.bbx.height - 1 - y)});
-            std::sort(out.begin(), out.end());
-            return out;
-        };
-        EXPECT_EQ(ink(a), ink(b)) << "code " << b.encoding;
+        EXPECT_EQ(inkPositions(a), inkPositions(b)) << "code " << b.encoding;
     }
 }
 

@@ -59,3 +59,16 @@ std::vector<int64_t> artInk(const BdfGlyph& glyph, uint16_t bpp) {
     std::sort(ink.begin(), ink.end());
     return ink;
 }
+
+std::set<std::pair<int, int>> inkPositions(const BdfGlyph& glyph, uint16_t bpp) {
+    std::set<std::pair<int, int>> ink;
+    uint32_t rb = bdfRowBytes(glyph.bbx.width, bpp);
+    int top = glyph.bbx.height + glyph.bbx.y_offset;
+    for (uint32_t y = 0; y < glyph.bbx.height; ++y) {
+        if ((y + 1) * size_t(rb) > glyph.bitmap.size()) break;
+        for (uint32_t x = 0; x < glyph.bbx.width; ++x)
+            if (bdfGetPixel(glyph.bitmap.data(), rb, bpp, x, y))
+                ink.insert({glyph.bbx.x_offset + int(x), top - 1 - int(y)});
+    }
+    return ink;
+}

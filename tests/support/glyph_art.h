@@ -2,7 +2,9 @@
 // '#' for full ink, and hex digits for gray values.
 #pragma once
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bdf.h"
@@ -18,3 +20,7 @@ std::vector<int64_t> artInk(const BdfGlyph& glyph, uint16_t bpp = 1);
 inline int64_t artInkPoint(int x, int y, int value) {
     return (int64_t(x + 32768) << 40) | (int64_t(y + 32768) << 16) | value;
 }
+// The positions of the inked pixels, whatever their values, relative to the
+// origin as in artInk: equal for two glyphs that ink the same pixels
+// whatever their boxes and depths.
+std::set<std::pair<int, int>> inkPositions(const BdfGlyph& glyph, uint16_t bpp = 1);
