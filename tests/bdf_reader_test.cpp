@@ -19,6 +19,7 @@
 
 #include "bdf.h"
 #include "bdfio.h"
+#include "freetype_pixels.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "run_program.h"
@@ -1014,20 +1015,6 @@ struct FreeTypeFace {
     }
 };
 
-int ftPixel(const FT_Bitmap& bitmap, unsigned x, unsigned y) {
-    const uint8_t* row = bitmap.buffer + static_cast<long>(y) * bitmap.pitch;
-    switch (bitmap.pixel_mode) {
-        case FT_PIXEL_MODE_MONO:
-            return (row[x / 8] >> (7 - x % 8)) & 1;
-        case FT_PIXEL_MODE_GRAY2:
-            return (row[x / 4] >> (6 - 2 * (x % 4))) & 3;
-        case FT_PIXEL_MODE_GRAY4:
-            return (row[x / 2] >> (4 - 4 * (x % 2))) & 15;
-        default:
-            return row[x];
-    }
-}
-
 // Compares one glyph with FreeType's rendering of the same code; returns
 // an empty string when they agree.
 std::string compareWithFreeType(FT_Face face, const BdfFont& font, const BdfGlyph& g) {
@@ -1057,8 +1044,8 @@ std::string compareWithFreeType(FT_Face face, const BdfFont& font, const BdfGlyp
     for (unsigned y = 0; y < b.rows; ++y)
         for (unsigned x = 0; x < b.width; ++x) {
             int ours = bdfGetPixel(g.bitmap.data(), row_bytes, font.bpp, x, y);
-            if (ours != ftPixel(b, x, y)) {
-                why << "pixel " << x << "," << y << ": " << ours << " vs " << ftPixel(b, x, y);
+            if (ours != freetypePixel(b, x, y)) {
+                why << "pixel " << x << "," << y << ": " << ours << " vs " << freetypePixel(b, x, y);
                 return why.str();
             }
         }

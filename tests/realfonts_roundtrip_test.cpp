@@ -18,6 +18,7 @@
 
 #include "bdf.h"
 #include "bdfio.h"
+#include "freetype_pixels.h"
 #include "glyph_art.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
@@ -69,20 +70,6 @@ struct FtGlyph {
     bool operator==(const FtGlyph&) const = default;
 };
 
-int ftPixel(const FT_Bitmap& b, unsigned x, unsigned y) {
-    const unsigned char* row = b.buffer + static_cast<long>(y) * b.pitch;
-    switch (b.pixel_mode) {
-        case FT_PIXEL_MODE_MONO:
-            return (row[x / 8] >> (7 - x % 8)) & 1;
-        case FT_PIXEL_MODE_GRAY2:
-            return (row[x / 4] >> (6 - 2 * (x % 4))) & 3;
-        case FT_PIXEL_MODE_GRAY4:
-            return (row[x / 2] >> (4 - 4 * (x % 2))) & 15;
-        default:
-            return row[x];
-    }
-}
-
 // Characters 0..65535 as FreeType's BDF driver sees them, or an error text.
 std::string freetypeGlyphs(FT_Library lib, const std::string& path,
                            std::map<unsigned long, FtGlyph>* glyphs) {
@@ -103,7 +90,7 @@ std::string freetypeGlyphs(FT_Library lib, const std::string& path,
         g.advance = slot->advance.x >> 6;
         for (unsigned y = 0; y < slot->bitmap.rows; ++y)
             for (unsigned x = 0; x < slot->bitmap.width; ++x)
-                if (int v = ftPixel(slot->bitmap, x, y))
+                if (int v = freetypePixel(slot->bitmap, x, y))
                     g.ink.push_back(
                         artInkPoint(slot->bitmap_left + int(x), slot->bitmap_top - 1 - int(y), v));
         std::sort(g.ink.begin(), g.ink.end());
