@@ -1045,7 +1045,8 @@ std::string compareWithFreeType(FT_Face face, const BdfFont& font, const BdfGlyp
         for (unsigned x = 0; x < b.width; ++x) {
             int ours = bdfGetPixel(g.bitmap.data(), row_bytes, font.bpp, x, y);
             if (ours != freetypePixel(b, x, y)) {
-                why << "pixel " << x << "," << y << ": " << ours << " vs " << freetypePixel(b, x, y);
+                why << "pixel " << x << "," << y << ": " << ours << " vs "
+                    << freetypePixel(b, x, y);
                 return why.str();
             }
         }
