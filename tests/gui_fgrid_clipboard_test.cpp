@@ -19,17 +19,9 @@
 
 namespace {
 
-XvorlFontGridWidget G(Widget w) { return reinterpret_cast<XvorlFontGridWidget>(w); }
-
 std::vector<int32_t> codes(const BdfFont* font, bool unencoded = false) {
     std::vector<int32_t> v;
     for (const BdfGlyph& g : unencoded ? font->unencoded : font->glyphs) v.push_back(g.encoding);
-    return v;
-}
-
-std::vector<int32_t> range(int32_t a, int32_t b) {
-    std::vector<int32_t> v;
-    for (int32_t c = a; c <= b; ++c) v.push_back(c);
     return v;
 }
 
@@ -40,12 +32,6 @@ void selectRange(Widget w, long a, long b) {
     for (long c = std::min(a, b); c <= std::max(a, b); ++c) fgridSetBit(fgridViewBits(G(w)), c, true);
     ps->sel_start = int32_t(a);
     ps->sel_end = int32_t(b);
-}
-
-XvorlFontGridCallbackStruct selection(Widget w) {
-    XvorlFontGridCallbackStruct info;
-    XvorlFontGridGetSelectionInfo(w, &info);
-    return info;
 }
 
 std::vector<uint8_t> property(Display* dpy, Window win) {
@@ -77,28 +63,13 @@ BdfFont* sampleFont() {
     return font;
 }
 
-class FGridClipboard : public ::testing::Test {
+class FGridClipboard : public FGridTest {
 protected:
     void SetUp() override {
-        s = FGridSession::shared();
-        ASSERT_TRUE(s);
-        dpy = s->display();
+        FGridTest::SetUp();
+        if (s) dpy = s->display();
     }
-    void TearDown() override {
-        for (Widget w : grids) s->destroyGrid(w);
-    }
-    Widget grid(BdfFont* font, std::vector<Arg> args = {}) {
-        Widget w = s->createGrid(font, std::move(args));
-        grids.push_back(w);
-        return w;
-    }
-    void destroy(Widget w) {
-        grids.erase(std::find(grids.begin(), grids.end(), w));
-        s->destroyGrid(w);
-    }
-    FGridSession* s = nullptr;
     Display* dpy = nullptr;
-    std::vector<Widget> grids;
 };
 
 }  // namespace
@@ -175,7 +146,7 @@ TEST_F(FGridClipboard, PasteInAnotherGridPassesOwnership) {
 }
 
 TEST_F(FGridClipboard, PastingPast65535SpillsIntoTheUnencodedGlyphs) {
-    Widget a = grid(makeTestFont(1, 8, 8, 0, range(0x10, 0x13)));
+    Widget a = grid(makeTestFont(1, 8, 8, 0, codeRange(0x10, 0x13)));
     Widget b = grid(makeTestFont(1, 8, 8, 0, {0x20}));
     selectRange(a, 0x10, 0x13);
     XvorlFontGridCopySelection(a);
@@ -288,7 +259,7 @@ TEST_F(FGridClipboard, OverlayInTheUnencodedViewAppends) {
 }
 
 TEST_F(FGridClipboard, CutOfAReversedRangeDeletesItAndKeepsTheAnchor) {
-    Widget a = grid(makeTestFont(1, 8, 8, 0, range(0x40, 0x46)));
+    Widget a = grid(makeTestFont(1, 8, 8, 0, codeRange(0x40, 0x46)));
     FGridRecorder rec(a);
     FGridInput in(a);
     in.focusIn();
@@ -320,7 +291,7 @@ TEST_F(FGridClipboard, CutOfAReversedRangeDeletesItAndKeepsTheAnchor) {
 }
 
 TEST_F(FGridClipboard, ACutThatCannotBeStoredDeletesNothing) {
-    std::vector<int32_t> all = range(0, 65535);
+    std::vector<int32_t> all = codeRange(0, 65535);
     Widget a = grid(makeTestFont(1, 1, 1, 0, all));
     selectRange(a, 0, 65535);
     XvorlFontGridCutSelection(a);
@@ -380,7 +351,7 @@ TEST_F(FGridClipboard, TheClipboardOutlivesItsOwnerOnlyWhenSomeonePasted) {
 
 TEST_F(FGridClipboard, PasteNeedsASingleCellInTheEncodedView) {
     Widget a = grid(makeTestFont(1, 8, 8, 0, {0x41}));
-    Widget b = grid(makeTestFont(1, 8, 8, 0, range(0x10, 0x12)));
+    Widget b = grid(makeTestFont(1, 8, 8, 0, codeRange(0x10, 0x12)));
     XvorlFontGridGotoCode(a, 0x41);
     XvorlFontGridCopySelection(a);
     selectRange(b, 0x10, 0x12);

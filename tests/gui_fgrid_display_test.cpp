@@ -10,14 +10,6 @@
 
 namespace {
 
-FGridSession* session() {
-    FGridSession* s = FGridSession::shared();
-    if (!s) ADD_FAILURE() << "no X session";
-    return s;
-}
-
-XvorlFontGridWidget G(Widget w) { return reinterpret_cast<XvorlFontGridWidget>(w); }
-
 // Top-left corner of the cell at (column, row) on the page shown.
 void cellCorner(Widget w, int col, int row, int* x, int* y) {
     auto fw = G(w);
@@ -37,7 +29,7 @@ XvorlFontGridPageInfo pageInfo(Widget w) {
 }  // namespace
 
 TEST(FGridDisplay, ClassHasFifteenActionsInOrder) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     Widget w = s->createGrid(nullptr);
     XtActionList list;
@@ -58,7 +50,7 @@ TEST(FGridDisplay, ClassHasFifteenActionsInOrder) {
 }
 
 TEST(FGridDisplay, EmptyGridCreatesANamedFont) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     Arg args[3];
     XtSetArg(args[0], XvorlNpointSize, 12);
@@ -81,7 +73,7 @@ TEST(FGridDisplay, EmptyGridCreatesANamedFont) {
 }
 
 TEST(FGridDisplay, CellGeometryAndGridLines) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     // An 8 x 16 box: cells of the label width (42 with "6x10") by 14 + 22 - 1.
     Widget w = s->createGrid(makeTestFont(1, 8, 16, 4, {0x41, 0x42}, diagonalPattern));
@@ -143,7 +135,7 @@ TEST(FGridDisplay, CellGeometryAndGridLines) {
 }
 
 TEST(FGridDisplay, CellsBeyondTheLastCodeShowACross) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     Arg args[3];
     XtSetArg(args[0], XvorlNcellRows, 10);
@@ -186,7 +178,7 @@ TEST(FGridDisplay, CellsBeyondTheLastCodeShowACross) {
 }
 
 TEST(FGridDisplay, PagesSkipBlankPagesOrNot) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     Widget w = s->createGrid(makeTestFont(1, 8, 16, 4, {65, 300}));
     FGridRecorder rec(w);
@@ -234,7 +226,7 @@ TEST(FGridDisplay, PagesSkipBlankPagesOrNot) {
 }
 
 TEST(FGridDisplay, InitialGlyphCodeBaseAndVerticalLayout) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     Arg args[2];
     XtSetArg(args[0], XvorlNinitialGlyph, 300);
@@ -279,7 +271,7 @@ TEST(FGridDisplay, InitialGlyphCodeBaseAndVerticalLayout) {
 }
 
 TEST(FGridDisplay, ModifiedLabelsAreInvertedInTheEncodedViewOnly) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     BdfFont* font = makeTestFont(1, 8, 16, 4, {0, 1});
     BdfGlyph u = font->glyphs[0];
@@ -338,7 +330,7 @@ int fourBitRamp(int32_t, int x, int y) { return (x + 8 * y) % 16; }
 }  // namespace
 
 TEST(FGridDisplay, GrayGlyphsUseTheColourList) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     for (int i = 0; i < 20; ++i) colours[i] = Pixel(0x0A0B0C * (i + 1)) & 0xFFFFFF;
     unsigned long white = whitePixel(s->display()), black = blackPixel(s->display());
@@ -379,7 +371,7 @@ TEST(FGridDisplay, GrayGlyphsUseTheColourList) {
 }
 
 TEST(FGridDisplay, ResizeRefitsAndReplacingTheFontResets) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     Widget w = s->createGrid(makeTestFont(1, 8, 16, 4, {65, 300, 1000}));
     auto fw = G(w);
@@ -422,7 +414,7 @@ TEST(FGridDisplayDeathTest, PublicFunctionsRefuseOtherWidgets) {
     // The child re-runs this test alone with a server of its own: a forked
     // child's exit would stop the parent's server.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass,
                                     s->display(), nullptr, 0);
@@ -437,7 +429,7 @@ TEST(FGridDisplayDeathTest, PublicFunctionsRefuseOtherWidgets) {
 }
 
 TEST(FGridDisplay, OrientationChangeExchangesRowsAndColumns) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     Widget w = s->createGrid(makeTestFont(1, 8, 16, 4, {0x41, 0x111}));
     FGridRecorder rec(w);
@@ -462,7 +454,7 @@ TEST(FGridDisplay, OrientationChangeExchangesRowsAndColumns) {
 }
 
 TEST(FGridDisplay, EachCellSendsOnePointRequestPerColour) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     for (int i = 0; i < 20; ++i) colours[i] = Pixel(0x0A0B0C * (i + 1)) & 0xFFFFFF;
     Arg args[2];
@@ -493,7 +485,7 @@ TEST(FGridDisplay, EachCellSendsOnePointRequestPerColour) {
 }
 
 TEST(FGridDisplay, PowersOfTwoRoundRowsAndColumnsDown) {
-    FGridSession* s = session();
+    FGridSession* s = gridSession();
     ASSERT_TRUE(s);
     Arg args[3];
     XtSetArg(args[0], XvorlNcellColumns, 12);

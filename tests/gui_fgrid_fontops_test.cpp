@@ -8,31 +8,7 @@
 
 namespace {
 
-XvorlFontGridWidget G(Widget w) { return reinterpret_cast<XvorlFontGridWidget>(w); }
-
-std::vector<int32_t> range(int32_t a, int32_t b) {
-    std::vector<int32_t> v;
-    for (int32_t c = a; c <= b; ++c) v.push_back(c);
-    return v;
-}
-
-class FGridFontOps : public ::testing::Test {
-protected:
-    void SetUp() override {
-        s = FGridSession::shared();
-        ASSERT_TRUE(s);
-    }
-    void TearDown() override {
-        for (Widget w : grids) s->destroyGrid(w);
-    }
-    Widget grid(BdfFont* font, std::vector<Arg> args = {}) {
-        Widget w = s->createGrid(font, std::move(args));
-        grids.push_back(w);
-        return w;
-    }
-    FGridSession* s = nullptr;
-    std::vector<Widget> grids;
-};
+class FGridFontOps : public FGridTest {};
 
 void addAtom(BdfFont* font, const char* name, const char* value) {
     bdfAddFontPropertyAtom(font, name, value);
@@ -310,7 +286,7 @@ TEST_F(FGridFontOps, TransformAllCoversEveryPageBetweenTheBounds) {
 }
 
 TEST_F(FGridFontOps, TransformsOfTheSelectionRedrawAndRemeasure) {
-    Widget w = grid(makeTestFont(1, 8, 4, 0, range(0x41, 0x44), [](int32_t, int x, int) {
+    Widget w = grid(makeTestFont(1, 8, 4, 0, codeRange(0x41, 0x44), [](int32_t, int x, int) {
         return int(x == 0);
     }));
     FGridRecorder rec(w);

@@ -12,8 +12,6 @@
 
 namespace {
 
-XvorlFontGridWidget G(Widget w) { return reinterpret_cast<XvorlFontGridWidget>(w); }
-
 // Checks every pixel of the glyph's cell area against the glyph bitmap.
 // `colour(v)` is the pixel expected for value v (0: background).
 template <typename Colour>

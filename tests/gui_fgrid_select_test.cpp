@@ -8,50 +8,14 @@
 
 namespace {
 
-FGridSession* session() {
-    FGridSession* s = FGridSession::shared();
-    if (!s) ADD_FAILURE() << "no X session";
-    return s;
-}
-
-XvorlFontGridWidget G(Widget w) { return reinterpret_cast<XvorlFontGridWidget>(w); }
-
-std::vector<int32_t> range(int32_t a, int32_t b) {
-    std::vector<int32_t> v;
-    for (int32_t c = a; c <= b; ++c) v.push_back(c);
-    return v;
-}
-
-XvorlFontGridCallbackStruct selection(Widget w) {
-    XvorlFontGridCallbackStruct info;
-    XvorlFontGridGetSelectionInfo(w, &info);
-    return info;
-}
-
 bool selected(Widget w, long code) { return fgridBit(fgridViewBits(G(w)), code); }
 
-class FGridSelect : public ::testing::Test {
-protected:
-    void SetUp() override {
-        s = session();
-        ASSERT_TRUE(s);
-    }
-    void TearDown() override {
-        for (Widget w : grids) s->destroyGrid(w);
-    }
-    Widget grid(BdfFont* font, std::vector<Arg> args = {}) {
-        Widget w = s->createGrid(font, std::move(args));
-        grids.push_back(w);
-        return w;
-    }
-    FGridSession* s = nullptr;
-    std::vector<Widget> grids;
-};
+class FGridSelect : public FGridTest {};
 
 }  // namespace
 
 TEST_F(FGridSelect, DragSelectsARangeAndReleaseClaimsTheClipboard) {
-    Widget w = grid(makeTestFont(1, 8, 16, 4, range(0x41, 0x45)));
+    Widget w = grid(makeTestFont(1, 8, 16, 4, codeRange(0x41, 0x45)));
     FGridRecorder rec(w);
     FGridInput in(w);
     in.pressCell(0x41);
@@ -93,7 +57,7 @@ TEST_F(FGridSelect, DragSelectsARangeAndReleaseClaimsTheClipboard) {
 }
 
 TEST_F(FGridSelect, DraggingBackwardsKeepsTheAnchorAndReportsNoGlyphs) {
-    Widget w = grid(makeTestFont(1, 8, 16, 4, range(0x41, 0x45)));
+    Widget w = grid(makeTestFont(1, 8, 16, 4, codeRange(0x41, 0x45)));
     FGridRecorder rec(w);
     FGridInput in(w);
     in.pressCell(0x45);
@@ -123,7 +87,7 @@ TEST_F(FGridSelect, DraggingBackwardsKeepsTheAnchorAndReportsNoGlyphs) {
 }
 
 TEST_F(FGridSelect, DoubleClicksActivateOnlyOnTheSameCell) {
-    Widget w = grid(makeTestFont(1, 8, 16, 4, range(0x41, 0x45)));
+    Widget w = grid(makeTestFont(1, 8, 16, 4, codeRange(0x41, 0x45)));
     FGridRecorder rec(w);
     FGridInput in(w);
     in.clickCell(0x42);
@@ -170,7 +134,7 @@ TEST_F(FGridSelect, DoubleClickTimeIsTheLargerOfDisplayAndResource) {
 }
 
 TEST_F(FGridSelect, CountPrefixAndArrowKeys) {
-    Widget w = grid(makeTestFont(1, 8, 16, 4, range(0x40, 0x50)));
+    Widget w = grid(makeTestFont(1, 8, 16, 4, codeRange(0x40, 0x50)));
     FGridRecorder rec(w);
     FGridInput in(w);
     in.clickCell(0x41);
@@ -258,7 +222,7 @@ TEST_F(FGridSelect, UnencodedViewStopsAtTheLastGlyph) {
 }
 
 TEST_F(FGridSelect, ShiftClickAdjustsTheRange) {
-    Widget w = grid(makeTestFont(1, 8, 16, 4, range(0x08, 0x20)));
+    Widget w = grid(makeTestFont(1, 8, 16, 4, codeRange(0x08, 0x20)));
     FGridRecorder rec(w);
     FGridInput in(w);
     int x, y;
@@ -296,7 +260,7 @@ TEST_F(FGridSelect, ShiftClickAdjustsTheRange) {
 }
 
 TEST_F(FGridSelect, ReturnCollapsesLongRangesAndActivates) {
-    Widget w = grid(makeTestFont(1, 8, 16, 4, range(0x41, 0x45)));
+    Widget w = grid(makeTestFont(1, 8, 16, 4, codeRange(0x41, 0x45)));
     FGridRecorder rec(w);
     FGridInput in(w);
     int x, y;

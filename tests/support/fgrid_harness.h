@@ -42,6 +42,40 @@ private:
     Window clock_window_ = 0;
 };
 
+// The process's session; a failure of the calling test when there is none.
+FGridSession* gridSession();
+
+// A test that owns the grids it makes: they go at its end.
+class FGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s = gridSession();
+        ASSERT_TRUE(s);
+    }
+    void TearDown() override {
+        for (Widget w : grids) s->destroyGrid(w);
+    }
+    Widget grid(BdfFont* font, std::vector<Arg> args = {}) {
+        Widget w = s->createGrid(font, std::move(args));
+        grids.push_back(w);
+        return w;
+    }
+    // Destroys one of the grids before the end of the test.
+    void destroy(Widget w) {
+        grids.erase(std::find(grids.begin(), grids.end(), w));
+        s->destroyGrid(w);
+    }
+    FGridSession* s = nullptr;
+    std::vector<Widget> grids;
+};
+
+// The grid's instance record.
+inline XvorlFontGridWidget G(Widget w) { return reinterpret_cast<XvorlFontGridWidget>(w); }
+// The selection as the grid reports it.
+XvorlFontGridCallbackStruct selection(Widget w);
+// The codes first..last.
+std::vector<int32_t> codeRange(int32_t first, int32_t last);
+
 // Synthetic input for one grid.  Event times follow the server's clock;
 // consecutive events lie at least `step` milliseconds apart, and advance()
 // puts a longer pause before the next event.

@@ -348,6 +348,24 @@ inline BdfFont* makeTestFont(uint16_t bpp, int width, int height, int descent,
     return font.release();
 }
 
+inline FGridSession* gridSession() {
+    FGridSession* s = FGridSession::shared();
+    if (!s) ADD_FAILURE() << "no X session";
+    return s;
+}
+
+inline XvorlFontGridCallbackStruct selection(Widget w) {
+    XvorlFontGridCallbackStruct info;
+    XvorlFontGridGetSelectionInfo(w, &info);
+    return info;
+}
+
+inline std::vector<int32_t> codeRange(int32_t first, int32_t last) {
+    std::vector<int32_t> codes;
+    for (int32_t c = first; c <= last; ++c) codes.push_back(c);
+    return codes;
+}
+
 inline BdfFont* loadTestFont(const std::string& path) { return loadBdfFile(path).release(); }
 
 inline unsigned long blackPixel(Display* dpy) { return BlackPixel(dpy, DefaultScreen(dpy)); }
