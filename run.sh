@@ -39,7 +39,7 @@ for dir in /usr/share/fonts/X11/misc /usr/share/fonts/X11/75dpi /usr/share/fonts
   [ -f "$dir/fonts.dir" ] && fontpath="$fontpath$dir,"
 done
 mkfifo "$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -fp "${fontpath}built-ins" \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -fp "${fontpath}built-ins" \
   3>"$tmp/display" 2>/dev/null &
 xvfb_pid=$!
 read -r number < "$tmp/display"

@@ -3,13 +3,15 @@
 // report it lets the toolkit run, so the interface stays live while a long
 // operation works.
 //
-// A big font sends a report per glyph.  The bar's picture changes only
-// with the whole percentage, so reports that change neither the percentage
-// nor anything else are passed over unless the interface has not been
-// served for a moment; that keeps the dialog's cost small next to the
-// operation's.
+// A big font sends a report per glyph, and every round of drawing costs
+// the display connection a round trip.  Between the start and the end of
+// an operation the bar is therefore brought up to date (and the interface
+// served) at most every few milliseconds; when such a step passes over a
+// multiple of the bar's percentage step, the bar is first moved to that
+// multiple, so that its percentage text is drawn as with every report.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include <Xm/DialogS.h>
 #include <Xm/Form.h>
@@ -25,12 +27,27 @@ struct ProgressDialog {
     Widget shell = nullptr;
     Widget form = nullptr;
     Widget bar = nullptr;
-    long shown_percent = -1;
-    std::chrono::steady_clock::time_point last_served;
+    int step = 10;           // the bar's reportEveryPercent
+    long shown_percent = -1;  // of the value the bar shows
+    std::chrono::steady_clock::time_point last_update;
+    unsigned unchecked = 0;  // reports since the clock was last read
 } dialog;
 
-// Longest time between two rounds of event dispatch during an operation.
-constexpr std::chrono::milliseconds kServeInterval(20);
+// Between changes of the percentage the clock is read on every this many
+// reports only.
+constexpr unsigned kClockEvery = 16;
+
+// A coarse clock (a few milliseconds' resolution) is enough for the update
+// interval, and reading it costs far less than the precise one.
+std::chrono::steady_clock::time_point coarseNow() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) +
+                                                 std::chrono::nanoseconds(ts.tv_nsec));
+}
+
+// Time between two updates of the bar during an operation.
+constexpr std::chrono::milliseconds kUpdateInterval(20);
 
 void create() {
     dialog.shell = XtVaCreatePopupShell("quorvin_progress_shell", xmDialogShellWidgetClass,
@@ -42,6 +59,8 @@ void create() {
         "quorvin_progress_bar", xvorlProgressBarWidgetClass, dialog.form, XmNtopAttachment,
         XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, nullptr);
+    XtVaGetValues(dialog.bar, XvorlNreportEveryPercent, &dialog.step, nullptr);
+    if (dialog.step <= 0) dialog.step = 10;
 }
 
 bool isStart(int32_t reason) {
@@ -77,13 +96,18 @@ const char* labelWord(int32_t reason) {
 long percentOf(const BdfCallbackRecord* r) {
     uint32_t max = static_cast<uint32_t>(r->maximum);
     if (max == 0) return 0;
-    return static_cast<long>(double(static_cast<uint32_t>(r->current)) / double(max) * 100.0);
+    return static_cast<long>(uint64_t(static_cast<uint32_t>(r->current)) * 100 / max);
 }
 
 void serve() {
     XtInputMask mask;
     while ((mask = XtAppPending(appState.app)) != 0) XtAppProcessEvent(appState.app, mask);
-    dialog.last_served = std::chrono::steady_clock::now();
+    dialog.last_update = coarseNow();
+}
+
+void setBar(const BdfCallbackRecord* r, int32_t current, bool percent_only) {
+    XtVaSetValues(dialog.bar, XvorlNminValue, 0, XvorlNmaxValue, r->maximum, XvorlNcurrentValue,
+                  current, XvorlNpercentOnly, percent_only ? True : False, nullptr);
 }
 
 }  // namespace
@@ -114,6 +138,7 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
                       XvorlNpercentOnly, percent_only ? True : False, nullptr);
         XmStringFree(label);
         dialog.shown_percent = percentOf(record);
+        dialog.last_update = coarseNow();
         XtManageChild(dialog.form);
         XtPopup(dialog.shell, XtGrabNone);
     } else if (reason == BDF_ERROR) {
@@ -124,15 +149,21 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     } else {
         long percent = percentOf(record);
         bool last = record->current == record->maximum;
-        // Same picture as the last report: nothing to draw, and the
-        // interface was served a moment ago.
-        if (!last && percent == dialog.shown_percent &&
-            std::chrono::steady_clock::now() - dialog.last_served < kServeInterval)
-            return;
+        if (!last) {
+            if (percent == dialog.shown_percent && ++dialog.unchecked < kClockEvery) return;
+            dialog.unchecked = 0;
+            if (coarseNow() - dialog.last_update < kUpdateInterval) return;
+        }
+        // Passing over a multiple of the step: show the multiple first.
+        long multiple = percent / dialog.step * dialog.step;
+        if (!last && dialog.shown_percent >= 0 && multiple > dialog.shown_percent &&
+            multiple < percent) {
+            uint32_t max = static_cast<uint32_t>(record->maximum);
+            int32_t at = static_cast<int32_t>((uint64_t(max) * uint64_t(multiple) + 99) / 100);
+            setBar(record, at, percent_only);
+        }
         dialog.shown_percent = percent;
-        XtVaSetValues(dialog.bar, XvorlNminValue, 0, XvorlNmaxValue, record->maximum,
-                      XvorlNcurrentValue, record->current, XvorlNpercentOnly,
-                      percent_only ? True : False, nullptr);
+        setBar(record, record->current, percent_only);
     }
 
     if (record->current != record->maximum) {

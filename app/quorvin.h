@@ -160,10 +160,29 @@ void RegisterConverters(XtAppContext app);
 int32_t ScreenResolution(int pixels, int millimetres);
 
 // Start-up steps up to the editors: configuration file, toolkit, converters,
-// resources, checks.  Returns the top-level shell.
-Widget InitializeQuorvin(int* argc, char** argv);
+// resources, checks.  `after_setup` runs once the configuration file has
+// been read, before the toolkit starts.  Returns the top-level shell.
+Widget InitializeQuorvin(int* argc, char** argv,
+                         const std::function<void()>& after_setup = nullptr);
 // The whole program; does not return.
 [[noreturn]] void QuorvinMain(int argc, char** argv);
+
+// ---------------------------------------------------------------------------
+// Reading the command line's fonts while the toolkit starts (quorvin_preload.cpp)
+
+// Starts reading the files of the command line with the options of the
+// configuration file and the command line.
+void StartPreloading(int argc, char** argv);
+// Drops what was read when the final options read fonts differently.
+void ConfirmPreloadOptions(const BdfOptions& final_options);
+// 1 or 0 when the file was (not) opened by the preloader, -1 when it has no
+// entry for the path.
+int PreloadOpened(const std::string& path);
+// Hands over the font read for `path` (null when it did not load); false
+// when there is none.
+bool TakePreloadedFont(const std::string& path, BdfFontPtr* font);
+// Ends the helper and drops what nobody took.
+void FinishPreloading();
 
 // ---------------------------------------------------------------------------
 // Configuration file (quorvin_config.cpp)

@@ -381,44 +381,32 @@ std::string SelectionInfoText(int base, long start, long end, bool sorted) {
 long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     long n = static_cast<long>(editors.size());
     const char* app = appState.name.c_str();
-    BdfFontPtr font;
-    std::string file_name;
-    bool named = false;
 
+    // Whether the file opens decides whether there is an editor at all; the
+    // font itself is needed only for the grid, so that at start-up the
+    // window is built while the font is still being read.
+    std::FILE* file = nullptr;
+    int preloaded = path && startup ? PreloadOpened(path) : -1;
+    bool opened = false;
     if (path) {
-        std::FILE* file = OpenFontFile(path);
-        if (!file) {
+        if (preloaded < 0) {
+            file = OpenFontFile(path);
+            opened = file != nullptr;
+        } else {
+            opened = preloaded == 1;
+        }
+        if (!opened) {
             std::fprintf(stderr, "%s: unable to open BDF font '%s'.\n", app, path);
             if (n != 0) return -1;
-        } else {
-            std::string p = path;
-            auto slash = p.rfind('/');
-            file_name = slash == std::string::npos ? p : p.substr(slash + 1);
-            BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
-            font = bdfLoadFont(file, &appSettings.font_options, cb,
-                               const_cast<char*>(file_name.c_str()));
-            std::fclose(file);
-            if (!font) {
-                std::fprintf(stderr, "%s: problem loading BDF font '%s'.\n", app, path);
-            } else {
-                named = true;
-            }
         }
     }
 
     auto record = std::make_unique<FontEditor>();
     FontEditor* ed = record.get();
     ed->id = static_cast<uint32_t>(n);
-    if (named) {
-        std::string p = path;
-        auto slash = p.rfind('/');
-        if (slash != std::string::npos) ed->directory = p.substr(0, slash);
-        ed->file_name = file_name;
-    }
     editors.push_back(std::move(record));
 
-    std::string title = named ? format("%s - %s", app, file_name.c_str())
-                              : format("%s - (unnamed%ld)", app, n);
+    std::string title = format("%s - (unnamed%ld)", app, n);
     if (n == 0) {
         ed->shell = toplevel;
         XtVaSetValues(ed->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
@@ -447,6 +435,28 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     createInfoArea(ed, n);
     createPagingControls(ed, n);
     XtAddEventHandler(ed->rowcol, StructureNotifyMask, False, stretchHandler, editorData(n));
+
+    BdfFontPtr font;
+    if (opened) {
+        std::string p = path;
+        auto slash = p.rfind('/');
+        std::string file_name = slash == std::string::npos ? p : p.substr(slash + 1);
+        bool taken = !file && TakePreloadedFont(p, &font);
+        if (!taken) {
+            if (!file) file = OpenFontFile(p);
+            BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
+            if (file)
+                font = bdfLoadFont(file, &appSettings.font_options, cb,
+                                   const_cast<char*>(file_name.c_str()));
+        }
+        if (file) std::fclose(file);
+        if (!font) {
+            std::fprintf(stderr, "%s: problem loading BDF font '%s'.\n", app, path);
+        } else {
+            if (slash != std::string::npos) ed->directory = p.substr(0, slash);
+            ed->file_name = file_name;
+        }
+    }
 
     int bpp = font ? font->bpp : appSettings.font_options.bits_per_pixel;
     if (bpp == 2 || bpp == 4) AllocateGrayColors(XtDisplay(toplevel), bpp);

@@ -234,8 +234,9 @@ int32_t ScreenResolution(int pixels, int millimetres) {
     return static_cast<int32_t>(double(pixels) * 25.4 / double(millimetres) + 0.5);
 }
 
-Widget InitializeQuorvin(int* argc, char** argv) {
+Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& after_setup) {
     LoadSetup();
+    if (after_setup) after_setup();
 
     int32_t* fields[17];
     settingFields(&appSettings, fields);
@@ -280,13 +281,17 @@ Widget InitializeQuorvin(int* argc, char** argv) {
 }
 
 void QuorvinMain(int argc, char** argv) {
-    Widget toplevel = InitializeQuorvin(&argc, argv);
+    const int original_argc = argc;
+    Widget toplevel =
+        InitializeQuorvin(&argc, argv, [&] { StartPreloading(original_argc, argv); });
+    ConfirmPreloadOptions(appSettings.font_options);
 
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) CreateFontEditor(toplevel, argv[i], true);
     } else {
         CreateFontEditor(toplevel, nullptr, true);
     }
+    FinishPreloading();
 
     XtRealizeWidget(toplevel);
     for (size_t i = 1; i < editors.size(); ++i) XtPopup(editors[i]->shell, XtGrabNone);

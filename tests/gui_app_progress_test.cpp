@@ -9,6 +9,9 @@
 
 #include "ProgBarP.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace qa;
 
 namespace {
@@ -198,6 +201,16 @@ protected:
         r.maximum = maximum;
         UpdateProgressDialog(&r, const_cast<char*>(name));
     }
+    // Past the dialog's update interval, so that the next report is drawn.
+    void afterInterval() {
+        session->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    int barValue() {
+        int current = -1;
+        XtVaGetValues(bar, XvorlNcurrentValue, &current, nullptr);
+        return current;
+    }
     Widget shell = nullptr;
     Widget bar = nullptr;
 };
@@ -231,6 +244,7 @@ TEST_F(DialogTest, TitlesAndLabelsNameTheOperationAndTheFile) {
         EXPECT_TRUE(poppedUp(shell)) << c.title;
         EXPECT_EQ(shellTitle(shell), c.title);
         EXPECT_EQ(compoundText(bar), c.label);
+        afterInterval();
         report(c.reason + 1, 40, 100);
         int current = -1, max = -1;
         XtVaGetValues(bar, XvorlNcurrentValue, &current, XvorlNmaxValue, &max, nullptr);
@@ -245,6 +259,7 @@ TEST_F(DialogTest, TitlesAndLabelsNameTheOperationAndTheFile) {
 TEST_F(DialogTest, EmboldenReportsOnlyMoveTheBar) {
     report(BDF_EMBOLDEN_START, 0, 50);
     EXPECT_FALSE(poppedUp(shell));
+    afterInterval();
     report(BDF_EMBOLDENING, 20, 50);
     EXPECT_FALSE(poppedUp(shell));
     int current = -1;
@@ -267,13 +282,23 @@ TEST_F(DialogTest, AnErrorTakesTheDialogDownAndPointsToTheMessages) {
     XtUnmanageChild(error);
 }
 
-TEST_F(DialogTest, AManyGlyphLoadKeepsTheBarInStep) {
+// A report per glyph: the bar follows at the update interval, never
+// missing the percentage text of a step it passes over, and the last
+// report takes the dialog down.
+TEST_F(DialogTest, ReportsBetweenUpdatesAreGatheredWithoutLosingTheText) {
     report(BDF_LOAD_START, 0, 60000, "big.bdf");
-    for (int i = 1; i < 60000; ++i) report(BDF_LOADING, i, 60000);
-    int current = -1;
-    XtVaGetValues(bar, XvorlNcurrentValue, &current, nullptr);
-    // Every change of the whole percentage reached the bar.
-    EXPECT_GE(current, 59400);
+    afterInterval();
+    report(BDF_LOADING, 3000, 60000);  // 5 %
+    EXPECT_EQ(barValue(), 3000);
+    report(BDF_LOADING, 3100, 60000);  // at once: gathered
+    EXPECT_EQ(barValue(), 3000);
+    afterInterval();
+    report(BDF_LOADING, 22200, 60000);  // 37 %, past the 30 % step
+    EXPECT_EQ(barValue(), 22200);
+    session->pump();
+    EXPECT_EQ(reinterpret_cast<XvorlProgressBarWidget>(bar)->progress.last_percent, 30);
+    for (int i = 22201; i < 60000; ++i) report(BDF_LOADING, i, 60000);
+    EXPECT_TRUE(poppedUp(shell));
     session->pump();
     if (const char* dir = std::getenv("QUORVIN_TEST_SHOTS")) {
         std::string error;

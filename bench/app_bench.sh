@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Editor benchmark, on a private Xvfb:
+#   1. From the start of quorvin with GNU Unifont (BDF made by hex2bdf) on
+#      the command line to the first page drawn, against the time
+#      quorvin-convert takes to read the same font.  Target: ratio <= 1.5.
+#   2. What the progress dialog costs a load of the same font in the
+#      editor's process, against a load without a callback.  Target: <= 1.10.
+# Best of several runs each.  Run by bench/run (QUORVIN_RELEASE_DIR,
+# QUORVIN_BENCH_DATA).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+release="${QUORVIN_RELEASE_DIR:-$PWD/build-release}"
+data="${QUORVIN_BENCH_DATA:-$release/bench-data}"
+editor="$release/app/quorvin"
+converter="$release/tools/quorvin-convert"
+progress="$release/bench/quorvin-bench-app-progress"
+runs=5
+mkdir -p "$data"
+for program in "$editor" "$converter" "$progress"; do
+  [ -x "$program" ] || { echo "app_bench: $program is missing (run bench/run)" >&2; exit 1; }
+done
+
+unifont="$data/unifont.bdf"
+if [ ! -s "$unifont" ]; then
+  command -v hex2bdf >/dev/null || { echo "app_bench: hex2bdf is missing (package unifont-bin)" >&2; exit 1; }
+  hex=/usr/share/unifont/unifont.hex
+  [ -r "$hex" ] || { echo "app_bench: $hex is missing (package unifont)" >&2; exit 1; }
+  hex2bdf <"$hex" >"$unifont.tmp.$$" && mv "$unifont.tmp.$$" "$unifont"
+fi
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fontpath=""
+for dir in /usr/share/fonts/X11/misc /usr/share/fonts/X11/75dpi /usr/share/fonts/X11/100dpi; do
+  [ -f "$dir/fonts.dir" ] && fontpath="$fontpath$dir,"
+done
+mkfifo "$tmp/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -fp "${fontpath}built-ins" \
+  3>"$tmp/display" 2>/dev/null &
+xvfb_pid=$!
+read -r number < "$tmp/display"
+export DISPLAY=":$number"
+mkdir -p "$tmp/home"
+export HOME="$tmp/home"
+
+# best CMD...: the best wall time of $runs runs, in seconds.
+best() {
+  local best_time="" i start end elapsed
+  for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 || { echo "app_bench: failed: $*" >&2; return 1; }
+    end=$EPOCHREALTIME
+    elapsed=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
+    if [ -z "$best_time" ] || awk -v a="$elapsed" -v b="$best_time" 'BEGIN { exit !(a < b) }'; then
+      best_time=$elapsed
+    fi
+  done
+  echo "$best_time"
+}
+
+status=0
+read_time=$(best "$converter" -q "$unifont")
+first_page=$(best env QUORVIN_EXIT_ON_FIRST_PAGE=1 "$editor" "$unifont")
+ratio=$(awk -v a="$first_page" -v b="$read_time" 'BEGIN { printf "%.3f", a / b }')
+verdict="meets target"
+if awk -v r="$ratio" 'BEGIN { exit !(r > 1.5) }'; then verdict="MISSES (<= 1.5)"; status=1; fi
+printf '%-34s %10s %10s %8s  %s\n' measurement "quorvin s" "base s" ratio verdict
+printf '%-34s %10s %10s %8s  %s\n' "start to first page (Unifont)" "$first_page" "$read_time" \
+  "$ratio" "$verdict"
+
+read -r glyphs plain with_dialog cost < <("$progress" "$unifont" "$runs")
+verdict="meets target"
+if awk -v r="$cost" 'BEGIN { exit !(r > 1.10) }'; then verdict="MISSES (<= 1.10)"; status=1; fi
+printf '%-34s %10s %10s %8s  %s\n' "load with progress dialog ($glyphs)" "$with_dialog" "$plain" \
+  "$cost" "$verdict"
+exit $status
