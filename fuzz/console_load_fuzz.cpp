@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<BdfFontPtr> fonts;
     BdfOptions options = bdfDefaultOptions();
     std::string error;
-    int result = bdfLoadConsoleFont({data, size}, &options, nullptr, nullptr, &fonts, &error);
+    int result =
+        bdfLoadConsoleFont({data, size}, &options, fuzz_check::checkProgress, nullptr, &fonts, &error);
     FUZZ_CHECK(result == 0 || fonts.empty());
     FUZZ_CHECK(result != 0 || !fonts.empty());
     FUZZ_CHECK(result == 0 || !error.empty());

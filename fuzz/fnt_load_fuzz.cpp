@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bdfFntFontName(file.get(), i, true, &text);
         const long glyphs = bdfFntGlyphCount(file.get(), i);
         BdfFontPtr font;
-        if (bdfLoadFntFont(file.get(), i, nullptr, nullptr, &font) != 0) {
+        if (bdfLoadFntFont(file.get(), i, fuzz_check::checkProgress, nullptr, &font) != 0) {
             FUZZ_CHECK(!font);
             FUZZ_CHECK(!file->error.empty());
             continue;

@@ -101,3 +101,17 @@ private:
 };
 
 }  // namespace fuzz_check
+
+namespace fuzz_check {
+
+// Progress callback of the readers: the progress dialog shows
+// current / maximum, so neither may be negative, and a loading report
+// never runs past its maximum.
+inline void checkProgress(BdfCallbackRecord* record, void*) {
+    FUZZ_CHECK(record != nullptr);
+    if (!record) return;
+    FUZZ_CHECK(record->current >= 0 && record->maximum >= 0);
+    if (record->reason == BDF_LOADING) FUZZ_CHECK(record->current <= record->maximum);
+}
+
+}  // namespace fuzz_check

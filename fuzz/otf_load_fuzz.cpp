@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.resolution_y = 72;
     options.otf_flags = (size & 1) ? BDF_OTF_NO_HINTING : 0;
     BdfFontPtr font;
-    const int loaded = bdfLoadOtfFont(face.get(), 3, 1, &options, nullptr, nullptr, &font, &error);
+    const int loaded = bdfLoadOtfFont(face.get(), 3, 1, &options, fuzz_check::checkProgress, nullptr,
+                                      &font, &error);
     FUZZ_CHECK((loaded == 1) == (font != nullptr));
     if (!font) {
         FUZZ_CHECK(!error.empty());

@@ -11,7 +11,8 @@ void loadWith(const uint8_t* data, size_t size, bool keep) {
     options.keep_unencoded = keep;
     options.keep_comments = keep;
     BdfFontPtr font;
-    const int result = bdfLoadPkGfFont({data, size}, &options, nullptr, nullptr, &font);
+    const int result =
+        bdfLoadPkGfFont({data, size}, &options, fuzz_check::checkProgress, nullptr, &font);
     FUZZ_CHECK((result == 0) == (font != nullptr));
     FUZZ_CHECK(result == 0 || result == BDF_NOT_PKGF);
     FUZZ_CHECK((result == BDF_NOT_PKGF) == (bdfPkGfKind({data, size}) == BDF_PKGF_NONE));

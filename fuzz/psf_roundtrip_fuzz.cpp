@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t cell_width = 0;
-    BdfFontPtr font = bdfLoadPsfFont({data, size}, nullptr, nullptr, &cell_width);
+    BdfFontPtr font = bdfLoadPsfFont({data, size}, fuzz_check::checkProgress, nullptr, &cell_width);
     if (!font) return 0;
     fuzz_check::checkFont(*font);
 

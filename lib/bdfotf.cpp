@@ -528,7 +528,10 @@ int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOpti
         max_right = std::max<int32_t>(max_right, glyph.bbx.x_offset + glyph.bbx.width);
         ink_width_sum += glyph.bbx.width;
         if (made > 1 && font->glyphs[made - 2].bbx.width != glyph.bbx.width) same_width = false;
-        report(callback, client_data, BDF_LOADING, static_cast<int32_t>(made), maximum);
+        // Several codes may share one glyph of the face, so more glyphs
+        // can be made than the face has; the progress stays at its end then.
+        report(callback, client_data, BDF_LOADING,
+               static_cast<int32_t>(std::min<size_t>(made, static_cast<size_t>(maximum))), maximum);
     }
 
     const size_t count = font->glyphs.size();
