@@ -153,3 +153,43 @@ TEST_F(StartTest, TheFirstPageHookWritesAPictureOfTheWindowAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fonts of the command line are read while the toolkit starts, with
+// the options known before the resources: whatever source sets the reading
+// options, the font must come out as that source says.
+TEST_F(StartTest, ReadingOptionsFromEveryResourceSourceApply) {
+    std::string text = readFile(samplePath());
+    text.insert(text.find("\nFONT ") + 1, "COMMENT kept only when comments are kept\n");
+    struct Case {
+        std::vector<std::string> args;
+        bool comments;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"-nc"}, false},
+                          Case{{"-xrm", "*noComments: 0"}, false},
+                          // The more specific resource wins over the option.
+                          Case{{"-xrm", "quorvin.noComments: 1", "-nc"}, true}}) {
+        TempDir h;
+        std::string a = h / "a.bdf";
+        writeFile(a, text);
+        std::vector<std::string> args = c.args;
+        args.push_back(a);
+        args.push_back(a);  // twice: two editors
+        Program q(args, h.path());
+        Window w = screen->waitFor(editorTitle("a.bdf"));
+        ASSERT_NE(w, 0u) << screen->describe();
+        ASSERT_TRUE(waitUntil([&] {
+            auto t = screen->visibleTitles();
+            return std::count(t.begin(), t.end(), editorTitle("a.bdf")) == 2;
+        })) << screen->describe();
+        keys(w, {"ctrl+x", "ctrl+s"});
+        ASSERT_TRUE(waitUntil([&] { return exists(a + ".BAK"); })) << screen->describe();
+        ASSERT_TRUE(waitUntil([&] { return readFile(a).find("ENDFONT") != std::string::npos; }));
+        EXPECT_EQ(readFile(a).find("COMMENT kept") != std::string::npos, c.comments)
+            << testing::PrintToString(c.args);
+        EXPECT_EQ(q.errors(), "");
+    }
+}
+
+}  // namespace
