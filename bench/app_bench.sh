@@ -15,7 +15,7 @@ data="${QUORVIN_BENCH_DATA:-$release/bench-data}"
 editor="$release/app/quorvin"
 converter="$release/tools/quorvin-convert"
 progress="$release/bench/quorvin-bench-app-progress"
-runs=5
+runs=9
 mkdir -p "$data"
 for program in "$editor" "$converter" "$progress"; do
   [ -x "$program" ] || { echo "app_bench: $program is missing (run bench/run)" >&2; exit 1; }
@@ -49,24 +49,26 @@ export DISPLAY=":$number"
 mkdir -p "$tmp/home"
 export HOME="$tmp/home"
 
-# best CMD...: the best wall time of $runs runs, in seconds.
-best() {
-  local best_time="" i start end elapsed
-  for ((i = 0; i < runs; i++)); do
-    start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1 || { echo "app_bench: failed: $*" >&2; return 1; }
-    end=$EPOCHREALTIME
-    elapsed=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
-    if [ -z "$best_time" ] || awk -v a="$elapsed" -v b="$best_time" 'BEGIN { exit !(a < b) }'; then
-      best_time=$elapsed
-    fi
-  done
-  echo "$best_time"
+# seconds CMD...: the wall time of one run.
+seconds() {
+  local start end
+  start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || { echo "app_bench: failed: $*" >&2; return 1; }
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }'
 }
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
+# The converter and the editor take turns, so that both meet the same
+# load of the machine; the best run of each counts.
 status=0
-read_time=$(best "$converter" -q "$unifont")
-first_page=$(best env QUORVIN_EXIT_ON_FIRST_PAGE=1 "$editor" "$unifont")
+read_time=""
+first_page=""
+for ((i = 0; i < runs; i++)); do
+  read_time=$(smaller "$(seconds "$converter" -q "$unifont")" "$read_time")
+  first_page=$(smaller "$(seconds env QUORVIN_EXIT_ON_FIRST_PAGE=1 "$editor" "$unifont")" \
+    "$first_page")
+done
 ratio=$(awk -v a="$first_page" -v b="$read_time" 'BEGIN { printf "%.3f", a / b }')
 verdict="meets target"
 if awk -v r="$ratio" 'BEGIN { exit !(r > 1.5) }'; then verdict="MISSES (<= 1.5)"; status=1; fi
