@@ -462,7 +462,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     if (bpp == 2 || bpp == 4) AllocateGrayColors(XtDisplay(toplevel), bpp);
 
     const BdfOptions& o = appSettings.font_options;
-    Arg args[16];
+    Arg args[20];
     Cardinal na = 0;
     if (font) XtSetArg(args[na], XvorlNbdfFont, font.release()), ++na;
     XtSetArg(args[na], XvorlNpointSize, o.point_size), ++na;
@@ -479,6 +479,10 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     XtSetArg(args[na], XvorlNcolorList, appSettings.pixels), ++na;
     XtSetArg(args[na], XmNorientation, appSettings.font_grid_vertical ? XmVERTICAL : XmHORIZONTAL),
         ++na;
+    // Glyphs on white: the gray levels run from near white (level 0) to
+    // black, so on Motif's gray the light levels would stand out as a halo.
+    XtSetArg(args[na], XmNbackground, WhitePixelOfScreen(XtScreen(toplevel))), ++na;
+    XtSetArg(args[na], XmNforeground, BlackPixelOfScreen(XtScreen(toplevel))), ++na;
     ed->font_grid = XtCreateManagedWidget(format("quorvin_editor_%ld_fonteditgrid", n).c_str(),
                                           xvorlFontGridWidgetClass, ed->rowcol, args, na);
     XtManageChild(ed->rowcol);
