@@ -7,7 +7,8 @@
 set -euo pipefail
 work=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
-fixtures="$here/../shared/fixtures"
+fixtures="${QUORVIN_FIXTURES:-$here/../shared/fixtures}"
+[ -d "$fixtures" ] || fixtures=/work/shared/fixtures
 # fuzz/seed_tool (built beside the targets) turns real fonts into the
 # binary forms no package ships: clipboard data and Sun vfonts.
 seed_tool=${2:-$(dirname "$work")/fuzz/seed_tool}
