@@ -181,6 +181,9 @@ int PreloadOpened(const std::string& path);
 // Hands over the font read for `path` (null when it did not load); false
 // when there is none.
 bool TakePreloadedFont(const std::string& path, BdfFontPtr* font);
+// Waits until the helper has read every file; from then on the library is
+// the main thread's alone.
+void WaitForPreloading();
 // Ends the helper and drops what nobody took.
 void FinishPreloading();
 

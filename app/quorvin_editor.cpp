@@ -458,6 +458,9 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         }
     }
 
+    // A grid without a font makes one through the library: the start-up
+    // reader must be done with it first.
+    WaitForPreloading();
     int bpp = font ? font->bpp : appSettings.font_options.bits_per_pixel;
     if (bpp == 2 || bpp == 4) AllocateGrayColors(XtDisplay(toplevel), bpp);
 

@@ -139,13 +139,13 @@ void StartPreloading(int argc, char** argv) {
     preloader.worker = std::thread(readAll);
 }
 
-void StopPreloading() {
+void WaitForPreloading() {
     if (preloader.worker.joinable()) preloader.worker.join();
 }
 
 void ConfirmPreloadOptions(const BdfOptions& final_options) {
     if (preloader.active && !sameReadingOptions(preloader.options, final_options)) {
-        StopPreloading();
+        WaitForPreloading();
         preloader.active = false;
         preloader.entries.clear();
     }
@@ -166,14 +166,14 @@ bool TakePreloadedFont(const std::string& path, BdfFontPtr* font) {
     if (!e) return false;
     // The fonts and the property table are the main thread's again only
     // once the helper is done with every file.
-    StopPreloading();
+    WaitForPreloading();
     e->taken = true;
     *font = std::move(e->font);
     return true;
 }
 
 void FinishPreloading() {
-    StopPreloading();
+    WaitForPreloading();
     preloader.active = false;
     preloader.entries.clear();
 }
