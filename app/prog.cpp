@@ -9,9 +9,12 @@
 // served) at most every few milliseconds; when such a step passes over a
 // multiple of the bar's percentage step, the bar is first moved to that
 // multiple, so that its percentage text is drawn as with every report.
+// The dialog itself comes up at the first of these updates: an operation
+// that is over sooner shows none.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include <Xm/DialogS.h>
 #include <Xm/Form.h>
@@ -29,6 +32,9 @@ struct ProgressDialog {
     Widget bar = nullptr;
     int step = 10;           // the bar's reportEveryPercent
     long shown_percent = -1;  // of the value the bar shows
+    bool pending = false;     // an operation started, its dialog not shown yet
+    bool visible = false;
+    std::string title, label;  // of the operation under way
     std::chrono::steady_clock::time_point last_update;
     unsigned unchecked = 0;  // reports since the clock was last read
 } dialog;
@@ -105,6 +111,12 @@ void serve() {
     dialog.last_update = coarseNow();
 }
 
+void hide() {
+    if (dialog.visible) XtPopdown(dialog.shell);
+    dialog.visible = dialog.pending = false;
+    dialog.shown_percent = -1;
+}
+
 void setBar(const BdfCallbackRecord* r, int32_t current, bool percent_only) {
     XtVaSetValues(dialog.bar, XvorlNminValue, 0, XvorlNmaxValue, r->maximum, XvorlNcurrentValue,
                   current, XvorlNpercentOnly, percent_only ? True : False, nullptr);
@@ -118,8 +130,11 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     const char* name = client_data ? static_cast<const char*>(client_data) : "";
     int32_t reason = record->reason;
     bool percent_only = appSettings.percentage_only != 0;
+    bool last = record->current == record->maximum;
 
     if (isStart(reason)) {
+        // Noted now, shown once the operation outlasts the first update
+        // interval: a quick one is over before a dialog could be read.
         char text[1024];
         if (reason == BDF_LOAD_START || reason == BDF_SAVE_START)
             std::snprintf(text, sizeof text, "%s - %s font %s", appState.name.c_str(),
@@ -127,51 +142,63 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
         else
             std::snprintf(text, sizeof text, "%s - %s Glyphs", appState.name.c_str(),
                           titleWord(reason));
-        XtVaSetValues(dialog.shell, XmNtitle, text, nullptr);
+        dialog.title = text;
         if (reason == BDF_LOAD_START || reason == BDF_SAVE_START || reason == BDF_EXPORT_START)
             std::snprintf(text, sizeof text, "%s %s ...", labelWord(reason), name);
         else
             std::snprintf(text, sizeof text, "%s ...", labelWord(reason));
-        XmString label = XmStringCreateLocalized(text);
+        dialog.label = text;
+        dialog.pending = !last;
+        if (dialog.visible && last) hide();
+        dialog.shown_percent = percentOf(record);
+        dialog.last_update = coarseNow();
+        dialog.unchecked = 0;
+        serve();
+        return;
+    }
+    if (reason == BDF_ERROR) {
+        hide();
+        ShowErrorDialog("Font I/O Error.\nSee Messages.");
+        return;
+    }
+
+    long percent = percentOf(record);
+    if (!last) {
+        if (percent == dialog.shown_percent && ++dialog.unchecked < kClockEvery) return;
+        dialog.unchecked = 0;
+        if (coarseNow() - dialog.last_update < kUpdateInterval) return;
+    }
+    if (dialog.pending && !last) {
+        // The first update of a long operation: the whole dialog, with a
+        // new label (so a full redraw), then up.
+        XtVaSetValues(dialog.shell, XmNtitle, dialog.title.c_str(), nullptr);
+        XmString label = XmStringCreateLocalized(const_cast<char*>(dialog.label.c_str()));
         XtVaSetValues(dialog.bar, XvorlNminValue, 0, XvorlNmaxValue, record->maximum,
                       XvorlNcurrentValue, record->current, XmNlabelString, label,
                       XvorlNpercentOnly, percent_only ? True : False, nullptr);
         XmStringFree(label);
-        dialog.shown_percent = percentOf(record);
-        dialog.last_update = coarseNow();
         XtManageChild(dialog.form);
         XtPopup(dialog.shell, XtGrabNone);
-    } else if (reason == BDF_ERROR) {
-        XtPopdown(dialog.shell);
-        dialog.shown_percent = -1;
-        ShowErrorDialog("Font I/O Error.\nSee Messages.");
-        return;
+        dialog.pending = false;
+        dialog.visible = true;
     } else {
-        long percent = percentOf(record);
-        bool last = record->current == record->maximum;
-        if (!last) {
-            if (percent == dialog.shown_percent && ++dialog.unchecked < kClockEvery) return;
-            dialog.unchecked = 0;
-            if (coarseNow() - dialog.last_update < kUpdateInterval) return;
-        }
         // Passing over a multiple of the step: show the multiple first.
         long multiple = percent / dialog.step * dialog.step;
-        if (!last && dialog.shown_percent >= 0 && multiple > dialog.shown_percent &&
-            multiple < percent) {
+        if (dialog.visible && !last && dialog.shown_percent >= 0 &&
+            multiple > dialog.shown_percent && multiple < percent) {
             uint32_t max = static_cast<uint32_t>(record->maximum);
             int32_t at = static_cast<int32_t>((uint64_t(max) * uint64_t(multiple) + 99) / 100);
             setBar(record, at, percent_only);
         }
-        dialog.shown_percent = percent;
         setBar(record, record->current, percent_only);
     }
+    dialog.shown_percent = percent;
 
-    if (record->current != record->maximum) {
+    if (!last) {
         XFlush(XtDisplay(dialog.shell));
         XmUpdateDisplay(dialog.shell);
     } else {
-        XtPopdown(dialog.shell);
-        dialog.shown_percent = -1;
+        hide();
     }
     serve();
 }

@@ -15,7 +15,7 @@ data="${QUORVIN_BENCH_DATA:-$release/bench-data}"
 editor="$release/app/quorvin"
 converter="$release/tools/quorvin-convert"
 progress="$release/bench/quorvin-bench-app-progress"
-runs=9
+runs=15
 mkdir -p "$data"
 for program in "$editor" "$converter" "$progress"; do
   [ -x "$program" ] || { echo "app_bench: $program is missing (run bench/run)" >&2; exit 1; }

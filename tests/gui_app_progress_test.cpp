@@ -215,11 +215,15 @@ protected:
     Widget bar = nullptr;
 };
 
-TEST_F(DialogTest, AStartReportWithNothingToDoComesAndGoesAtOnce) {
+TEST_F(DialogTest, AnOperationOverBeforeTheFirstUpdateShowsNoDialog) {
     EXPECT_FALSE(poppedUp(shell));
     report(BDF_SAVE_START, 0, 0, "x.bdf");
     EXPECT_FALSE(poppedUp(shell));
-    EXPECT_EQ(shellTitle(shell), "quorvin - Save font x.bdf");
+    report(BDF_LOAD_START, 0, 100, "y.bdf");
+    report(BDF_LOADING, 50, 100);
+    EXPECT_FALSE(poppedUp(shell));
+    report(BDF_LOADING, 100, 100);
+    EXPECT_FALSE(poppedUp(shell));
 }
 
 TEST_F(DialogTest, TitlesAndLabelsNameTheOperationAndTheFile) {
@@ -241,11 +245,11 @@ TEST_F(DialogTest, TitlesAndLabelsNameTheOperationAndTheFile) {
     };
     for (const Case& c : cases) {
         report(c.reason, 0, 100, c.name);
+        afterInterval();
+        report(c.reason + 1, 40, 100);
         EXPECT_TRUE(poppedUp(shell)) << c.title;
         EXPECT_EQ(shellTitle(shell), c.title);
         EXPECT_EQ(compoundText(bar), c.label);
-        afterInterval();
-        report(c.reason + 1, 40, 100);
         int current = -1, max = -1;
         XtVaGetValues(bar, XvorlNcurrentValue, &current, XvorlNmaxValue, &max, nullptr);
         EXPECT_EQ(current, 40);
@@ -270,6 +274,7 @@ TEST_F(DialogTest, EmboldenReportsOnlyMoveTheBar) {
 
 TEST_F(DialogTest, AnErrorTakesTheDialogDownAndPointsToTheMessages) {
     report(BDF_LOAD_START, 0, 100, "bad.bdf");
+    afterInterval();
     report(BDF_LOADING, 10, 100);
     ASSERT_TRUE(poppedUp(shell));
     report(BDF_ERROR, 10, 100);
@@ -288,7 +293,8 @@ TEST_F(DialogTest, AnErrorTakesTheDialogDownAndPointsToTheMessages) {
 TEST_F(DialogTest, ReportsBetweenUpdatesAreGatheredWithoutLosingTheText) {
     report(BDF_LOAD_START, 0, 60000, "big.bdf");
     afterInterval();
-    report(BDF_LOADING, 3000, 60000);  // 5 %
+    report(BDF_LOADING, 3000, 60000);  // 5 %: the dialog comes up
+    EXPECT_TRUE(poppedUp(shell));
     EXPECT_EQ(barValue(), 3000);
     report(BDF_LOADING, 3100, 60000);  // at once: gathered
     EXPECT_EQ(barValue(), 3000);
