@@ -100,54 +100,39 @@ Boolean convertByLetter(Display* dpy, Cardinal* num_args, XrmValue* from, XrmVal
 // ---------------------------------------------------------------------------
 // Resources
 
+// The resources are read into one value per resource, in table order.
 struct ResourceValues {
-    int32_t correct_metrics;
-    int32_t keep_unencoded;
-    int32_t keep_comments;
-    int32_t pad_cells;
-    int32_t point_size;
-    int32_t resolution_x;
-    int32_t resolution_y;
-    int32_t font_spacing;
-    int32_t bits_per_pixel;
-    int32_t eol;
-    int32_t resolution;
-    int32_t skip_blank_pages;
-    int32_t really_exit;
-    int32_t grid_overwrite_mode;
-    int32_t initial_glyph;
-    int32_t progress_bar;
-    int32_t code_base;
+    int32_t value[17];
 };
 
-#define RES(name, cls, type, field)                                                    \
-    {STR(name), STR(cls), STR(type), sizeof(int32_t), XtOffsetOf(ResourceValues, field), \
-     STR(XtRImmediate), nullptr}
+#define RES(name, cls, type, index)                                                  \
+    {STR(name), STR(cls), STR(type), sizeof(int32_t),                                     \
+     XtOffsetOf(ResourceValues, value) + (index) * sizeof(int32_t), STR(XtRImmediate), nullptr}
 
 XtResource appResources[] = {
-    RES("noMetricsCorrections", "NoMetricsCorrections", XtRInt, correct_metrics),
-    RES("noUnencodedGlyphs", "NoUnencodedGlyphs", XtRInt, keep_unencoded),
-    RES("noComments", "NoComments", XtRInt, keep_comments),
-    RES("padCharacterCells", "PadCharacterCells", XtRInt, pad_cells),
-    RES("fontPointSize", "FontPointSize", XtRInt, point_size),
-    RES("fontHorizontalResolution", "FontHorizontalResolution", XtRInt, resolution_x),
-    RES("fontVerticalResolution", "FontVerticalResolution", XtRInt, resolution_y),
-    RES("fontSpacing", "FontSpacing", "FontSpacing", font_spacing),
-    RES("bitsPerPixel", "BitsPerPixel", XtRInt, bits_per_pixel),
-    RES("eolType", "EOLType", "EOLType", eol),
-    RES("fontResolution", "FontResolution", XtRInt, resolution),
-    RES("skipBlankGlyphPages", "SkipBlankGlyphPages", XtRInt, skip_blank_pages),
-    RES("reallyExitDialog", "ReallyExitDialog", XtRInt, really_exit),
-    RES("gridOverwriteMode", "GridOverwriteMode", XtRInt, grid_overwrite_mode),
-    RES("initialGlyph", "InitialGlyph", "GlyphCode", initial_glyph),
-    RES("progressBar", "ProgressBar", XtRInt, progress_bar),
-    RES("codeBase", "CodeBase", "CodeBase", code_base),
+    RES("noMetricsCorrections", "NoMetricsCorrections", XtRInt, 0),
+    RES("noUnencodedGlyphs", "NoUnencodedGlyphs", XtRInt, 1),
+    RES("noComments", "NoComments", XtRInt, 2),
+    RES("padCharacterCells", "PadCharacterCells", XtRInt, 3),
+    RES("fontPointSize", "FontPointSize", XtRInt, 4),
+    RES("fontHorizontalResolution", "FontHorizontalResolution", XtRInt, 5),
+    RES("fontVerticalResolution", "FontVerticalResolution", XtRInt, 6),
+    RES("fontSpacing", "FontSpacing", "FontSpacing", 7),
+    RES("bitsPerPixel", "BitsPerPixel", XtRInt, 8),
+    RES("eolType", "EOLType", "EOLType", 9),
+    RES("fontResolution", "FontResolution", XtRInt, 10),
+    RES("skipBlankGlyphPages", "SkipBlankGlyphPages", XtRInt, 11),
+    RES("reallyExitDialog", "ReallyExitDialog", XtRInt, 12),
+    RES("gridOverwriteMode", "GridOverwriteMode", XtRInt, 13),
+    RES("initialGlyph", "InitialGlyph", "GlyphCode", 14),
+    RES("progressBar", "ProgressBar", XtRInt, 15),
+    RES("codeBase", "CodeBase", "CodeBase", 16),
 };
 
 #undef RES
 
 // The fields of the settings behind the resources, in table order.
-int32_t* settingFields(AppSettings* s, int32_t* fields[17]) {
+void settingFields(AppSettings* s, int32_t* fields[17]) {
     BdfOptions* o = &s->font_options;
     int32_t* list[17] = {&o->correct_metrics, &o->keep_unencoded, &o->keep_comments,
                          &o->pad_cells,       &o->point_size,     &o->resolution_x,
@@ -156,7 +141,6 @@ int32_t* settingFields(AppSettings* s, int32_t* fields[17]) {
                          &s->really_exit,     &s->grid_overwrite_mode, &s->initial_glyph,
                          &s->progress_bar,    &s->code_base};
     std::memcpy(fields, list, sizeof list);
-    return fields[0];
 }
 
 }  // namespace
@@ -238,10 +222,12 @@ Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& af
     LoadSetup();
     if (after_setup) after_setup();
 
+    // The configuration file's values become the defaults of the resources.
     int32_t* fields[17];
     settingFields(&appSettings, fields);
     for (int i = 0; i < 17; ++i)
-        appResources[i].default_addr = reinterpret_cast<XtPointer>(static_cast<intptr_t>(*fields[i]));
+        appResources[i].default_addr =
+            reinterpret_cast<XtPointer>(static_cast<intptr_t>(*fields[i]));
 
     Arg args[1];
     XtSetArg(args[0], XtNallowShellResize, True);
@@ -254,8 +240,7 @@ Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& af
 
     ResourceValues values;
     XtGetApplicationResources(toplevel, &values, appResources, XtNumber(appResources), nullptr, 0);
-    const int32_t* read = &values.correct_metrics;
-    for (int i = 0; i < 17; ++i) *fields[i] = read[i];
+    for (int i = 0; i < 17; ++i) *fields[i] = values.value[i];
 
     String name = nullptr, app_class = nullptr;
     XtGetApplicationNameAndClass(XtDisplay(toplevel), &name, &app_class);
