@@ -185,7 +185,12 @@ TEST_F(StartTest, ReadingOptionsFromEveryResourceSourceApply) {
         })) << screen->describe();
         keys(w, {"ctrl+x", "ctrl+s"});
         ASSERT_TRUE(waitUntil([&] { return exists(a + ".BAK"); })) << screen->describe();
-        ASSERT_TRUE(waitUntil([&] { return readFile(a).find("ENDFONT") != std::string::npos; }));
+        // The backup is linked before the new file is renamed over the old
+        // one, so wait for the new contents, not just for a complete file.
+        ASSERT_TRUE(waitUntil([&] {
+            std::string now = readFile(a);
+            return now != text && now.find("ENDFONT") != std::string::npos;
+        }));
         EXPECT_EQ(readFile(a).find("COMMENT kept") != std::string::npos, c.comments)
             << testing::PrintToString(c.args);
         EXPECT_EQ(q.errors(), "");
