@@ -179,6 +179,7 @@ TEST_F(EditorTest, EveryMenuItemHasItsMnemonicAcceleratorAndSensitivity) {
             char* accelerator = nullptr;
             XtVaGetValues(w, XmNaccelerator, &accelerator, nullptr);
             EXPECT_STREQ(accelerator, m.accelerator) << path;
+            XtFree(accelerator);  // Motif hands out a copy
             EXPECT_EQ(compoundText(w, XmNacceleratorText), m.text ? m.text : "") << path;
         }
         EXPECT_EQ(XtIsSensitive(w), m.sensitive) << path;
