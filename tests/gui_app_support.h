@@ -52,7 +52,9 @@ inline std::string programPath() {
 inline std::string samplePath() { return std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf"; }
 
 // Polls `done` every few milliseconds until it holds or `seconds` pass.
-inline bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+// The deadlines are generous: a loaded machine (sanitizers, two cores)
+// can take seconds to map a window; a wait that succeeds returns at once.
+inline bool waitUntil(const std::function<bool()>& done, double seconds = 30) {
     auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         if (done()) return true;
@@ -160,7 +162,7 @@ public:
         return true;
     }
     // Waits for the end; true with the exit status when it ended in time.
-    bool waitExit(int* status, double seconds = 10) {
+    bool waitExit(int* status, double seconds = 30) {
         bool ended = waitUntil([&] { return !running(); }, seconds);
         if (ended && status) *status = status_;
         return ended;
@@ -303,12 +305,12 @@ public:
         return s;
     }
 
-    Window waitFor(const std::string& title_text, double seconds = 10) {
+    Window waitFor(const std::string& title_text, double seconds = 30) {
         Window found = 0;
         waitUntil([&] { return (found = find(title_text)) != 0; }, seconds);
         return found;
     }
-    bool waitGone(const std::string& title_text, double seconds = 10) {
+    bool waitGone(const std::string& title_text, double seconds = 30) {
         return waitUntil([&] { return find(title_text) == 0; }, seconds);
     }
 
@@ -456,7 +458,7 @@ public:
 
     // Waits for the next question and answers it with its first (Return)
     // or second (Escape) button.  False when no question came.
-    bool answer(bool first, double seconds = 10) {
+    bool answer(bool first, double seconds = 30) {
         Window w = next(seconds);
         if (!w) return false;
         keys(w, {first ? "Return" : "Escape"});
@@ -464,7 +466,7 @@ public:
         return true;
     }
     // Waits for the next question without answering it.
-    Window next(double seconds = 10) {
+    Window next(double seconds = 30) {
         bool ok = waitUntil(
             [&] {
                 poll();
