@@ -78,7 +78,7 @@ bool unchanged(const ConvertContext& ctx, const std::string& why) {
 
 enum class PasteMode { Replace, Insert, Overlay };
 
-struct PasteSpec {
+struct PasteRequest {
     std::string path;
     bool has_range = false;
     long start = 0, end = BDF_MAX_CODE;
@@ -92,81 +92,81 @@ struct PasteSpec {
 
 const char* kPasteKey = "edit.paste";
 
-PasteSpec* lastPaste(ConvertContext& ctx) {
+PasteRequest* lastPaste(ConvertContext& ctx) {
     auto it = ctx.option_state.find(kPasteKey);
-    return it == ctx.option_state.end() ? nullptr : static_cast<PasteSpec*>(it->second.get());
+    return it == ctx.option_state.end() ? nullptr : static_cast<PasteRequest*>(it->second.get());
 }
 
 // FONT or FONT:A-B; a colon followed by something that is not a range
 // belongs to the file name.
-void splitPasteArgument(const std::string& text, PasteSpec* spec) {
-    spec->path = text;
+void splitPasteArgument(const std::string& text, PasteRequest* request) {
+    request->path = text;
     auto colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) return;
     long a, b;
     if (!convertParseRange(text.substr(colon + 1), &a, &b)) return;
-    spec->path = text.substr(0, colon);
-    spec->has_range = true;
-    spec->start = std::min(a, b);
-    spec->end = std::max(a, b);
+    request->path = text.substr(0, colon);
+    request->has_range = true;
+    request->start = std::min(a, b);
+    request->end = std::max(a, b);
 }
 
-bool loadSource(ConvertContext& ctx, PasteSpec& spec, std::string* error) {
-    if (spec.source) return true;
+bool loadSource(ConvertContext& ctx, PasteRequest& request, std::string* error) {
+    if (request.source) return true;
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!bdfReadWholeFile(spec.path, &bytes, &why)) {
-        *error = "--paste: cannot read " + spec.path + ": " + why;
+    if (!bdfReadWholeFile(request.path, &bytes, &why)) {
+        *error = "--paste: cannot read " + request.path + ": " + why;
         return false;
     }
-    const ConvertInputFormat* format = ConvertRegistry::instance().detectInput(bytes, spec.path);
+    const ConvertInputFormat* format = ConvertRegistry::instance().detectInput(bytes, request.path);
     if (!format) {
-        *error = "--paste: " + spec.path + ": not a font in any known format";
+        *error = "--paste: " + request.path + ": not a font in any known format";
         return false;
     }
     std::vector<ConvertLoadedFont> fonts;
-    if (!format->load(ctx, bytes, spec.path, &fonts, &why)) {
-        *error = "--paste: " + spec.path + ": " + why;
+    if (!format->load(ctx, bytes, request.path, &fonts, &why)) {
+        *error = "--paste: " + request.path + ": " + why;
         return false;
     }
     for (auto& loaded : fonts)
         if (loaded.font) {
             if (fonts.size() > 1)
-                ctx.warn("--paste: " + spec.path + " holds " + std::to_string(fonts.size()) +
+                ctx.warn("--paste: " + request.path + " holds " + std::to_string(fonts.size()) +
                          " fonts; pasting the first");
-            spec.source = std::move(loaded.font);
+            request.source = std::move(loaded.font);
             return true;
         }
-    *error = "--paste: " + spec.path + ": no font found";
+    *error = "--paste: " + request.path + ": no font found";
     return false;
 }
 
 // Pastes like the font grid: in the encoded area the list lands at --at
 // (or at its own codes); glyphs whose codes would pass 65535 are appended
 // to the unencoded glyphs.  In the unencoded area the list is appended.
-bool applyPaste(ConvertContext& ctx, PasteSpec& spec, BdfFont& font, std::string* error) {
-    if (!loadSource(ctx, spec, error)) return false;
-    const BdfFont& source = *spec.source;
+bool applyPaste(ConvertContext& ctx, PasteRequest& request, BdfFont& font, std::string* error) {
+    if (!loadSource(ctx, request, error)) return false;
+    const BdfFont& source = *request.source;
     BdfGlyphList list;
-    long last = spec.unencoded ? std::max<long>(0, long(source.unencoded.size()) - 1) : BDF_MAX_CODE;
-    bdfCopyGlyphs(&source, spec.has_range ? spec.start : 0, spec.has_range ? spec.end : last,
-                  &list, spec.unencoded);
+    long last = request.unencoded ? std::max<long>(0, long(source.unencoded.size()) - 1) : BDF_MAX_CODE;
+    bdfCopyGlyphs(&source, request.has_range ? request.start : 0, request.has_range ? request.end : last,
+                  &list, request.unencoded);
     if (list.glyphs.empty())
-        return unchanged(ctx, "--paste: no glyphs in " + spec.path +
-                                  (spec.has_range ? " in that range" : ""));
+        return unchanged(ctx, "--paste: no glyphs in " + request.path +
+                                  (request.has_range ? " in that range" : ""));
 
-    if (spec.unencoded) {
+    if (request.unencoded) {
         list.start = 0;
         list.end = static_cast<int32_t>(list.glyphs.size() - 1);
         long at = long(font.unencoded.size());
-        if (spec.mode == PasteMode::Overlay)
+        if (request.mode == PasteMode::Overlay)
             bdfMergeGlyphs(&font, at, &list, true);
         else
             bdfReplaceGlyphs(&font, at, &list, true);
         return true;
     }
 
-    long at = spec.has_at ? spec.at : list.start;
+    long at = request.has_at ? request.at : list.start;
     long target_end = long(list.end) - list.start + at;
     if (target_end > BDF_MAX_CODE) {
         size_t first_over = 0;
@@ -190,7 +190,7 @@ bool applyPaste(ConvertContext& ctx, PasteSpec& spec, BdfFont& font, std::string
         }
         list.end = static_cast<int32_t>(BDF_MAX_CODE - at + list.start);
     }
-    switch (spec.mode) {
+    switch (request.mode) {
         case PasteMode::Replace: bdfReplaceGlyphs(&font, at, &list, false); break;
         case PasteMode::Insert: bdfInsertGlyphs(&font, at, &list); break;
         case PasteMode::Overlay: bdfMergeGlyphs(&font, at, &list, false); break;
@@ -419,16 +419,16 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
         "pass code 65535 go to the unencoded glyphs. With --unencoded, FONT's unencoded "
         "glyphs are appended to the unencoded glyphs",
         [](ConvertContext& ctx, const std::string& arg, std::string* error) {
-            auto spec = std::make_shared<PasteSpec>();
-            splitPasteArgument(arg, spec.get());
-            if (spec->path.empty()) {
+            auto request = std::make_shared<PasteRequest>();
+            splitPasteArgument(arg, request.get());
+            if (request->path.empty()) {
                 *error = "--paste needs a font file";
                 return false;
             }
-            spec->unencoded = ctx.unencoded;
-            ctx.option_state[kPasteKey] = spec;
-            ctx.operations.push_back([spec](ConvertContext& c, BdfFont& font, std::string* e) {
-                return applyPaste(c, *spec, font, e);
+            request->unencoded = ctx.unencoded;
+            ctx.option_state[kPasteKey] = request;
+            ctx.operations.push_back([request](ConvertContext& c, BdfFont& font, std::string* e) {
+                return applyPaste(c, *request, font, e);
             });
             return true;
         }));
@@ -436,16 +436,16 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     reg.addOption(option(
         {"--at"}, "C", "the code where the glyphs of the --paste before it land",
         [](ConvertContext& ctx, const std::string& arg, std::string* error) {
-            PasteSpec* spec = lastPaste(ctx);
-            if (!spec || spec->has_at) {
-                *error = spec ? "--at given twice for one --paste" : "--at must follow --paste FONT";
+            PasteRequest* request = lastPaste(ctx);
+            if (!request || request->has_at) {
+                *error = request ? "--at given twice for one --paste" : "--at must follow --paste FONT";
                 return false;
             }
-            if (!convertParseCode(arg, &spec->at)) {
+            if (!convertParseCode(arg, &request->at)) {
                 *error = "--at takes a code 0 to 65535 (65, 0x41 or U+0041), not '" + arg + "'";
                 return false;
             }
-            spec->has_at = true;
+            request->has_at = true;
             return true;
         }));
 
@@ -454,22 +454,22 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
         "how the --paste before it treats the glyphs already there: replace them (default), "
         "insert before them (they move up), or overlay the pasted ink on them",
         [](ConvertContext& ctx, const std::string& arg, std::string* error) {
-            PasteSpec* spec = lastPaste(ctx);
-            if (!spec || spec->has_mode) {
-                *error = spec ? "--mode given twice for one --paste" : "--mode must follow --paste FONT";
+            PasteRequest* request = lastPaste(ctx);
+            if (!request || request->has_mode) {
+                *error = request ? "--mode given twice for one --paste" : "--mode must follow --paste FONT";
                 return false;
             }
             if (arg == "replace")
-                spec->mode = PasteMode::Replace;
+                request->mode = PasteMode::Replace;
             else if (arg == "insert")
-                spec->mode = PasteMode::Insert;
+                request->mode = PasteMode::Insert;
             else if (arg == "overlay")
-                spec->mode = PasteMode::Overlay;
+                request->mode = PasteMode::Overlay;
             else {
                 *error = "--mode takes replace, insert or overlay, not '" + arg + "'";
                 return false;
             }
-            spec->has_mode = true;
+            request->has_mode = true;
             return true;
         }));
 });

@@ -2,13 +2,13 @@
 # (fixed cell, proportional, a cursor font with many unusual boxes), the
 # gray fixtures (2 and 4 bits per pixel) and a font with ISO 10646 codes.
 bdf_seeds=()
-for spec in /usr/share/fonts/X11/misc/5x7.pcf.gz:60 /usr/share/fonts/X11/misc/6x13.pcf.gz:40 \
+for entry in /usr/share/fonts/X11/misc/5x7.pcf.gz:60 /usr/share/fonts/X11/misc/6x13.pcf.gz:40 \
             /usr/share/fonts/X11/misc/cursor.pcf.gz:40 /usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz:40 \
             /usr/share/fonts/X11/100dpi/timBI14-ISO8859-1.pcf.gz:30 \
             "$fixtures"/bdf/dejavusansmono-14-2bpp.bdf:20 "$fixtures"/bdf/dejavuserif-12-4bpp.bdf:20; do
-  src=${spec%:*}
+  src=${entry%:*}
   [ -f "$src" ] || continue
-  f=$(small_bdf "$src" "${spec##*:}") && bdf_seeds+=("$f")
+  f=$(small_bdf "$src" "${entry##*:}") && bdf_seeds+=("$f")
 done
 seed bdf_load_fuzz "${bdf_seeds[@]}"
 seed bdf_roundtrip_fuzz "${bdf_seeds[@]}"

@@ -4,11 +4,11 @@
 # builder reads any bytes.
 if [ -x "$seed_tool" ]; then
   clip_fonts=()
-  for spec in /usr/share/fonts/X11/misc/5x7.pcf.gz:200 /usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz:120 \
+  for entry in /usr/share/fonts/X11/misc/5x7.pcf.gz:200 /usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz:120 \
               "$fixtures"/bdf/dejavusansmono-14-2bpp.bdf:120 "$fixtures"/bdf/dejavuserif-12-4bpp.bdf:120; do
-    src=${spec%:*}
+    src=${entry%:*}
     [ -f "$src" ] || continue
-    f=$(small_bdf "$src" "${spec##*:}") && clip_fonts+=("$f")
+    f=$(small_bdf "$src" "${entry##*:}") && clip_fonts+=("$f")
   done
   mkdir -p "$tmp/cliplist" "$tmp/bitmap"
   "$seed_tool" cliplist "$tmp/cliplist" "${clip_fonts[@]}"
