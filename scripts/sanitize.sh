@@ -11,7 +11,10 @@ cd "$(dirname "$0")/.."
 quorvin_install_deps
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVIN_SANITIZE=ON >/dev/null
+# -O1 keeps the build quick and the reports exact; assertions stay on.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DQUORVIN_SANITIZE=ON >/dev/null
 # Test discovery runs the programs while building: the options hold then too.
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
