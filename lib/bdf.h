@@ -189,6 +189,17 @@ struct BdfCallbackRecord {
 
 using BdfCallback = void (*)(BdfCallbackRecord* record, void* client_data);
 
+// Hands one progress or error report to a callback; no callback, no report.
+inline void bdfReport(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
+                      int32_t maximum) {
+    if (!callback) return;
+    BdfCallbackRecord record;
+    record.reason = reason;
+    record.current = current;
+    record.maximum = maximum;
+    callback(&record, client_data);
+}
+
 // ---------------------------------------------------------------------------
 // Library set-up, property definitions (model)
 

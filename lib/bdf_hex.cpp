@@ -20,16 +20,6 @@ void appendHex(std::string* out, uint32_t value, int min_digits) {
     while (n) out->push_back(digits[--n]);
 }
 
-void notify(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
-            int32_t maximum) {
-    if (!callback) return;
-    BdfCallbackRecord record;
-    record.reason = reason;
-    record.current = current;
-    record.maximum = maximum;
-    callback(&record, client_data);
-}
-
 bool writeAll(std::FILE* file, const std::string& text) {
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) return false;
     return true;
@@ -52,7 +42,7 @@ int bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfC
     if (cell_size > BDF_MAX_BITMAP_SIZE) return 0;
 
     const int32_t maximum = static_cast<int32_t>(std::min<size_t>(font->glyphs.size(), INT32_MAX));
-    notify(callback, client_data, BDF_EXPORT_START, 0, maximum);
+    bdfReport(callback, client_data, BDF_EXPORT_START, 0, maximum);
 
     BdfGlyph cell;
     cell.bitmap.assign(cell_size, 0);
@@ -81,10 +71,10 @@ int bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfC
             out.clear();
         }
         if (current < INT32_MAX) ++current;
-        notify(callback, client_data, BDF_EXPORTING, current, maximum);
+        bdfReport(callback, client_data, BDF_EXPORTING, current, maximum);
     }
     ok = ok && writeAll(file, out);
-    notify(callback, client_data, BDF_EXPORTING, maximum, maximum);
+    bdfReport(callback, client_data, BDF_EXPORTING, maximum, maximum);
     if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
     return ok ? 1 : 0;
 }

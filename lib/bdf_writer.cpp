@@ -171,16 +171,6 @@ private:
     bool ok_ = true;
 };
 
-void notify(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
-            int32_t maximum) {
-    if (!callback) return;
-    BdfCallbackRecord record;
-    record.reason = reason;
-    record.current = current;
-    record.maximum = maximum;
-    callback(&record, client_data);
-}
-
 void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint32_t bpp) {
     const uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
     const size_t eol = out.eolLength();
@@ -469,7 +459,7 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
     p = out.claim(64);
     p = putNumber(putLiteral(p, "CHARS "), static_cast<int64_t>(total));
     out.commit(out.putEol(p));
-    notify(callback, client_data, BDF_SAVE_START, 0, maximum);
+    bdfReport(callback, client_data, BDF_SAVE_START, 0, maximum);
 
     // Character-cell fonts are padded to the font box from one cell buffer
     // allocated for the whole save; a box too large for a glyph bitmap is
@@ -509,13 +499,13 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
         }
         writeGlyph(out, *record, unencoded, index, bpp);
         if (current < INT32_MAX) ++current;
-        notify(callback, client_data, BDF_SAVING, current, maximum);
+        bdfReport(callback, client_data, BDF_SAVING, current, maximum);
     };
     for (size_t i = 0; i < font->unencoded.size(); ++i)
         writeOne(font->unencoded[i], true, static_cast<long>(i));
     for (auto& glyph : font->glyphs) writeOne(glyph, false, glyph.encoding);
 
     out.line("ENDFONT");
-    notify(callback, client_data, BDF_SAVING, maximum, maximum);
+    bdfReport(callback, client_data, BDF_SAVING, maximum, maximum);
     return out.finish() ? 1 : 0;
 }

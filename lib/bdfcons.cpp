@@ -15,16 +15,6 @@ constexpr uint32_t kConsoleResolution = 72;
 constexpr int32_t kGlyphsPerFont = 256;
 constexpr uint32_t kRawWidth = 8;
 
-void report(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
-            int32_t maximum) {
-    if (!callback) return;
-    BdfCallbackRecord record;
-    record.reason = reason;
-    record.current = current;
-    record.maximum = maximum;
-    callback(&record, client_data);
-}
-
 // Turns the reports of the three CP fonts into one bar over 768 glyphs.
 struct CombinedProgress {
     BdfCallback callback = nullptr;
@@ -74,7 +64,7 @@ BdfFontPtr loadRawFont(const BdfByteReader& in, size_t offset, uint32_t height,
     font->logical_descent = font->bbx.descent;
     const uint16_t swidth = bdfComputeSwidth(kRawWidth, int32_t(height), kConsoleResolution);
 
-    report(callback, client_data, BDF_LOAD_START, 0, kGlyphsPerFont);
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, kGlyphsPerFont);
     font->glyphs.resize(kGlyphsPerFont);
     for (int32_t i = 0; i < kGlyphsPerFont; ++i) {
         BdfGlyph& glyph = font->glyphs[size_t(i)];
@@ -85,7 +75,7 @@ BdfFontPtr loadRawFont(const BdfByteReader& in, size_t offset, uint32_t height,
         glyph.bitmap.resize(height);
         const size_t start = offset + size_t(i) * height;
         for (uint32_t row = 0; row < height; ++row) glyph.bitmap[row] = in.at(start + row);
-        report(callback, client_data, BDF_LOADING, i + 1, kGlyphsPerFont);
+        bdfReport(callback, client_data, BDF_LOADING, i + 1, kGlyphsPerFont);
     }
     return font;
 }
@@ -151,7 +141,7 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
     }
     *average_width = count ? int32_t(width_total / count) : 0;
 
-    report(callback, client_data, BDF_LOAD_START, 0, count);
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, count);
     font->glyphs.reserve(size_t(count));
     int32_t done = 0;
     for (size_t code = 0; code < 256; ++code) {
@@ -182,7 +172,7 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
                               long(code), int(width), int(height));
         }
         font->glyphs.push_back(std::move(glyph));
-        report(callback, client_data, BDF_LOADING, ++done, count);
+        bdfReport(callback, client_data, BDF_LOADING, ++done, count);
     }
     if (truncated) bdfAppendMessage(font.get(), "Sun vfont file is truncated; missing bytes read as 0.");
     static constexpr char kConverted[] = "Font converted from VF to BDF.";

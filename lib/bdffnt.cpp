@@ -177,16 +177,6 @@ std::string hyphensToSpaces(std::string text) {
     return text;
 }
 
-void report(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
-            int32_t maximum) {
-    if (!callback) return;
-    BdfCallbackRecord record;
-    record.reason = reason;
-    record.current = current;
-    record.maximum = maximum;
-    callback(&record, client_data);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -403,7 +393,7 @@ int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* c
     font->bbx.x_offset = 0;
     font->bbx.y_offset = static_cast<int16_t>(-descent);
 
-    report(callback, client_data, BDF_LOAD_START, 0, static_cast<int32_t>(n));
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, static_cast<int32_t>(n));
 
     for (uint32_t i = 0; i < handle->table.size(); ++i) {
         const BdfFntGlyphEntry& e = handle->table[i];
@@ -444,10 +434,10 @@ int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* c
                               h.first_char + i);
         }
         font->glyphs.push_back(std::move(g));
-        report(callback, client_data, BDF_LOADING, static_cast<int32_t>(i),
+        bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(i),
                static_cast<int32_t>(n));
     }
-    report(callback, client_data, BDF_LOADING, static_cast<int32_t>(n), static_cast<int32_t>(n));
+    bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(n), static_cast<int32_t>(n));
 
     // Properties.
     std::string face = faceName(handle, index);

@@ -71,16 +71,6 @@ long propertyValue(const BdfProperty* p) {
     return 0;
 }
 
-void report(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
-            int32_t maximum) {
-    if (!callback) return;
-    BdfCallbackRecord record;
-    record.reason = reason;
-    record.current = current;
-    record.maximum = maximum;
-    callback(&record, client_data);
-}
-
 bool exists(const XCharStruct& c) {
     return c.lbearing || c.rbearing || c.width || c.ascent || c.descent;
 }
@@ -189,7 +179,7 @@ BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* load
             }
     }
     const int32_t count = static_cast<int32_t>(slots.size());
-    report(callback, client_data, BDF_LOAD_START, 0, count);
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, count);
 
     // 11. Each glyph drawn into a 1-bit pixmap (ink 1 on 0) and read back.
     auto boxOf = [](const XCharStruct& m, int* w, int* h) {
@@ -268,7 +258,7 @@ BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* load
             }
             if (!shared) XFreePixmap(display, target);
         }
-        report(callback, client_data, BDF_LOADING, static_cast<int32_t>(font->glyphs.size()), count);
+        bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(font->glyphs.size()), count);
     }
     XFreeGC(display, clear_gc);
     XFreeGC(display, draw_gc);

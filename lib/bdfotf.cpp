@@ -341,16 +341,6 @@ void copyInk(const MonoBitmap& src, const InkBox& ink, std::vector<uint8_t>* out
 
 bool fitsShort(int64_t v) { return v >= -32767 && v <= 32767; }
 
-void report(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
-            int32_t maximum) {
-    if (!callback) return;
-    BdfCallbackRecord record;
-    record.reason = reason;
-    record.current = current;
-    record.maximum = maximum;
-    callback(&record, client_data);
-}
-
 // Chooses and installs the character map; returns false for glyph-index mode.
 bool chooseCharmap(FT_Face face, int* platform_id, int* encoding_id) {
     auto install = [&](int platform, int encoding) {
@@ -451,7 +441,7 @@ int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOpti
 
     // 5. Glyphs.
     const int32_t maximum = static_cast<int32_t>(std::min<long>(face_glyphs, INT32_MAX));
-    report(callback, client_data, BDF_LOAD_START, 0, maximum);
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, maximum);
 
     // Hinting targets the 1-bit result (FreeType otherwise hints for gray
     // levels and leaves stems uneven once thresholded).
@@ -530,13 +520,13 @@ int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOpti
         if (made > 1 && font->glyphs[made - 2].bbx.width != glyph.bbx.width) same_width = false;
         // Several codes may share one glyph of the face, so more glyphs
         // can be made than the face has; the progress stays at its end then.
-        report(callback, client_data, BDF_LOADING,
+        bdfReport(callback, client_data, BDF_LOADING,
                static_cast<int32_t>(std::min<size_t>(made, static_cast<size_t>(maximum))), maximum);
     }
 
     const size_t count = font->glyphs.size();
     if (count < static_cast<size_t>(maximum))
-        report(callback, client_data, BDF_LOADING, maximum, maximum);
+        bdfReport(callback, client_data, BDF_LOADING, maximum, maximum);
 
     if (count == 0) {
         std::string text = "No glyph of the face renders at this size";

@@ -45,16 +45,6 @@ size_t decodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_t* cod
     return size_t(follow) + 1;
 }
 
-void report(BdfCallback callback, void* client_data, int32_t reason, int32_t current,
-            int32_t maximum) {
-    if (!callback) return;
-    BdfCallbackRecord record;
-    record.reason = reason;
-    record.current = current;
-    record.maximum = maximum;
-    callback(&record, client_data);
-}
-
 std::string format(const char* fmt, auto... args) {
     char buffer[256];
     int n = std::snprintf(buffer, sizeof buffer, fmt, args...);
@@ -248,7 +238,7 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
     // bitmap of the model, whatever the file holds there.
     const uint8_t spare_mask = uint8_t(0xFF << ((8 - width % 8) % 8));
     const int32_t total = int32_t(kept);
-    report(callback, client_data, BDF_LOAD_START, 0, total);
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, total);
     font->glyphs.resize(size_t(kept));
     for (size_t i = 0; i < kept; ++i) {
         BdfGlyph& glyph = font->glyphs[i];
@@ -263,7 +253,7 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
         if (spare_mask != 0xFF)
             for (uint32_t row = 0; row < height; ++row)
                 glyph.bitmap[size_t(row) * row_bytes + row_bytes - 1] &= spare_mask;
-        report(callback, client_data, BDF_LOADING, int32_t(i + 1), total);
+        bdfReport(callback, client_data, BDF_LOADING, int32_t(i + 1), total);
     }
 
     for (const auto& note : notes) bdfAppendMessage(font.get(), note);
