@@ -9,19 +9,11 @@
 
 #include "bdf.h"
 #include "bdf_cliplist.h"
-#include "bdfio.h"
+#include "load_bdf.h"
 
 using namespace qa;
 
 namespace {
-
-BdfFontPtr loadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!bdfReadWholeFile(path, &bytes, &error)) return nullptr;
-    BdfMemorySource source(bytes);
-    return bdfLoadFont(source, nullptr, nullptr, nullptr);
-}
 
 // The set pixels of a glyph, relative to its origin: the same shape
 // whatever box the writer cropped or padded it to.
@@ -47,7 +39,7 @@ protected:
     void SetUp() override {
         screen = Desktop::get();
         if (!screen) GTEST_SKIP() << "no X server";
-        sample = loadFile(samplePath());
+        sample = loadBdfFile(samplePath());
         ASSERT_TRUE(sample);
     }
 
@@ -136,7 +128,7 @@ TEST_F(ClipboardTest, CopyAndPasteBetweenTwoEditorsOfOneProgram) {
     keys(w1, {"ctrl+v"});
     ASSERT_NE(w1 = screen->waitFor(editorTitle("(unnamed1)", true)), 0u) << screen->describe();
     saveAs(w1, home / "pasted.bdf", editorTitle("pasted.bdf"));
-    auto pasted = loadFile(home / "pasted.bdf");
+    auto pasted = loadBdfFile(home / "pasted.bdf");
     ASSERT_TRUE(pasted);
     ASSERT_EQ(pasted->glyphs_used(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -169,14 +161,14 @@ TEST_F(ClipboardTest, CutInOneProgramAndPasteInAnother) {
     keys(wa, {"ctrl+s"});
     ASSERT_NE(screen->waitFor(editorTitle("a.bdf")), 0u);
 
-    auto b = loadFile(home_b / "b.bdf");
+    auto b = loadBdfFile(home_b / "b.bdf");
     ASSERT_TRUE(b);
     ASSERT_EQ(b->glyphs_used(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(b->glyphs[i].encoding, 0x20 + i);
         EXPECT_EQ(ink(b->glyphs[i]), ink(*glyphAt(*sample, 0x61 + i))) << i;
     }
-    auto cut = loadFile(a);
+    auto cut = loadBdfFile(a);
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->glyphs_used() + 3, sample->glyphs_used());
     for (int code : {0x61, 0x62, 0x63}) EXPECT_EQ(glyphAt(*cut, code), nullptr) << code;
@@ -202,7 +194,7 @@ TEST_F(ClipboardTest, OverlayAndInsertAccelerators) {
     // Wait for the insertion to show in a saved file.
     keys(w, {"ctrl+s"});
     ASSERT_NE(screen->waitFor(editorTitle("a.bdf")), 0u) << screen->describe();
-    auto out = loadFile(a);
+    auto out = loadBdfFile(a);
     ASSERT_TRUE(out);
     const BdfGlyph* inserted = glyphAt(*out, 0x30);
     ASSERT_NE(inserted, nullptr);

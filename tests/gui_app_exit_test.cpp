@@ -4,36 +4,14 @@
 #include "gui_app_support.h"
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "load_bdf.h"
 
 using namespace qa;
 
 namespace {
 
-BdfFontPtr loadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!bdfReadWholeFile(path, &bytes, &error)) return nullptr;
-    BdfMemorySource source(bytes);
-    return bdfLoadFont(source, nullptr, nullptr, nullptr);
-}
-
-class ExitTest : public testing::Test {
+class ExitTest : public EditorTest {
 protected:
-    void SetUp() override {
-        screen = Desktop::get();
-        if (!screen) GTEST_SKIP() << "no X server";
-        original = readFile(samplePath());
-    }
-
-    std::string font(const std::string& name) {
-        std::string path = home / name;
-        writeFile(path, original);
-        return path;
-    }
-
-    void config(const std::string& text) { writeFile(home / ".quorvinrc", text); }
-
     // Cuts the selected glyph, which makes the font modified.
     Window modify(Window w, const std::string& name) {
         keys(w, {"ctrl+x"});
@@ -49,9 +27,6 @@ protected:
         return p.waitExit(&status, 10) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    Desktop* screen = nullptr;
-    TempDir home;
-    std::string original;
     Questions questions{Desktop::get()};
 };
 
@@ -84,7 +59,7 @@ TEST_F(ExitTest, SaveAndExitSavesTheOneNamedFontThenConfirms) {
     EXPECT_EQ(readFile(a + ".BAK"), original);
     answer(true);  // Really Exit? Yes
     EXPECT_TRUE(exitedWithZero(q));
-    auto saved = loadFile(a);
+    auto saved = loadBdfFile(a);
     ASSERT_TRUE(saved);
     EXPECT_NE(bdfGetFontProperty(saved.get(), "_QUORVIN_INFO"), nullptr);
 }
@@ -163,7 +138,7 @@ TEST_F(ExitTest, AnUnnamedModifiedFontIsSavedThroughTheSaveAsDialog) {
     typeText(d, home / "new.bdf");
     keys(d, {"Return"});
     EXPECT_TRUE(exitedWithZero(q));
-    auto saved = loadFile(home / "new.bdf");
+    auto saved = loadBdfFile(home / "new.bdf");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->glyphs_used(), 1u);
 }

@@ -5,36 +5,14 @@
 #include "gui_app_support.h"
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "load_bdf.h"
 
 using namespace qa;
 
 namespace {
 
-BdfFontPtr loadFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!bdfReadWholeFile(path, &bytes, &error)) return nullptr;
-    BdfMemorySource source(bytes);
-    return bdfLoadFont(source, nullptr, nullptr, nullptr);
-}
-
-class FilesTest : public testing::Test {
+class FilesTest : public EditorTest {
 protected:
-    void SetUp() override {
-        screen = Desktop::get();
-        if (!screen) GTEST_SKIP() << "no X server";
-        original = readFile(samplePath());
-    }
-
-    std::string font(const std::string& name) {
-        std::string path = home / name;
-        writeFile(path, original);
-        return path;
-    }
-
-    void config(const std::string& text) { writeFile(home / ".quorvinrc", text); }
-
     // Types a path into a file dialog's selection field and presses Return.
     void enterPath(Window dialog, const std::string& path) {
         keys(dialog, {"ctrl+slash"});
@@ -49,9 +27,6 @@ protected:
         return s;
     }
 
-    Desktop* screen = nullptr;
-    TempDir home;
-    std::string original;
 };
 
 TEST_F(FilesTest, OpenReadsTheChosenFontAndTheNextOpenStartsInItsDirectory) {
@@ -133,7 +108,7 @@ TEST_F(FilesTest, OpeningAModifiedFontAsksFirstAndBothAnswersGoOnToTheDialog) {
     ASSERT_NE(screen->waitFor("quorvin: Open BDF Font"), 0u);
     EXPECT_NE(screen->waitFor(editorTitle("a.bdf")), 0u) << screen->describe();
     EXPECT_EQ(readFile(a + ".BAK"), original);
-    auto saved = loadFile(a);
+    auto saved = loadBdfFile(a);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->glyphs.front().encoding, 1) << "glyph 0 was cut";
 }
@@ -154,9 +129,9 @@ TEST_F(FilesTest, SaveKeepsThePreviousVersionAsBackupEachTime) {
     ASSERT_NE(screen->waitFor(editorTitle("a.bdf")), 0u) << screen->describe();
     EXPECT_EQ(readFile(a + ".BAK"), original);
     std::string first = readFile(a);
-    auto saved = loadFile(a);
+    auto saved = loadBdfFile(a);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->glyphs_used() + 1, loadFile(a + ".BAK")->glyphs_used());
+    EXPECT_EQ(saved->glyphs_used() + 1, loadBdfFile(a + ".BAK")->glyphs_used());
     BdfProperty* info = bdfGetFontProperty(saved.get(), "_QUORVIN_INFO");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->value.atom, "Edited with quorvin 1.0.");
@@ -166,7 +141,7 @@ TEST_F(FilesTest, SaveKeepsThePreviousVersionAsBackupEachTime) {
     keys(w, {"ctrl+s"});
     ASSERT_NE(screen->waitFor(editorTitle("a.bdf")), 0u);
     EXPECT_EQ(readFile(a + ".BAK"), first);
-    EXPECT_EQ(loadFile(a)->glyphs_used() + 2, loadFile(a + ".BAK")->glyphs_used() + 1);
+    EXPECT_EQ(loadBdfFile(a)->glyphs_used() + 2, loadBdfFile(a + ".BAK")->glyphs_used() + 1);
     // The property is there once however often the font is saved.
     std::string text = readFile(a);
     EXPECT_EQ(text.find("_QUORVIN_INFO"), text.rfind("_QUORVIN_INFO"));
@@ -241,7 +216,7 @@ TEST_F(FilesTest, SaveAsOntoAnExistingFileAsksAndOnlyYesReplacesItKeepingABackup
     keys(question, {"Return"});
     ASSERT_NE(screen->waitFor(editorTitle("t.bdf")), 0u) << screen->describe();
     EXPECT_EQ(readFile(target + ".BAK"), "old contents\n");
-    auto saved = loadFile(target);
+    auto saved = loadBdfFile(target);
     ASSERT_TRUE(saved);
     EXPECT_NE(bdfGetFontProperty(saved.get(), "_QUORVIN_INFO"), nullptr);
     EXPECT_EQ(readFile(a), original);
@@ -312,7 +287,7 @@ TEST_F(FilesTest, SavingAFontWhoseFileWasDeletedWarnsAboutTheBackupAndWritesIt) 
     keys(w, {"ctrl+s"});
     EXPECT_NE(screen->waitFor("quorvin: Error Dialog"), 0u) << screen->describe();
     EXPECT_NE(screen->waitFor(editorTitle("a.bdf")), 0u) << screen->describe();
-    EXPECT_TRUE(loadFile(a));
+    EXPECT_TRUE(loadBdfFile(a));
     EXPECT_FALSE(exists(a + ".BAK"));
 }
 

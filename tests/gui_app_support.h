@@ -506,6 +506,30 @@ inline std::string editorTitle(const std::string& name, bool modified = false) {
     return "quorvin - " + name + (modified ? " [modified]" : "");
 }
 
+// A test of the running editor: a private home directory for its files
+// and configuration, and the sample font's text to copy into it.
+class EditorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        screen = Desktop::get();
+        if (!screen) GTEST_SKIP() << "no X server";
+        original = readFile(samplePath());
+    }
+
+    // A copy of the sample font as `name` in the home directory.
+    std::string font(const std::string& name) {
+        std::string path = home / name;
+        writeFile(path, original);
+        return path;
+    }
+
+    void config(const std::string& text) { writeFile(home / ".quorvinrc", text); }
+
+    Desktop* screen = nullptr;
+    TempDir home;
+    std::string original;
+};
+
 // Geometry of the cells of a horizontal font grid with Motif's default
 // shadow and highlight (2 each), margins 2, labels in "6x10" and a font
 // box of `box_width` x `box_height`.
