@@ -339,6 +339,25 @@ const char* skipPrefix(const char* s, int* base, bool unicode) {
     return s;
 }
 
+// The number after an optional minus sign, negated modulo 2^32 when the
+// sign is there; the callers narrow it to their width.
+uint32_t parseWithSign(const char* text, const char** end, int base, bool unicode) {
+    if (!text || !*text) {
+        if (end) *end = text;
+        return 0;
+    }
+    base = normaliseBase(base);
+    bool negative = false;
+    const char* s = text;
+    if (*s == '-') {
+        negative = true;
+        ++s;
+    }
+    s = skipPrefix(s, &base, unicode);
+    uint32_t v = parseDigits(s, end, base);
+    return negative ? 0u - v : v;
+}
+
 }  // namespace
 
 uint32_t bdfParseUnsigned(const char* text, const char** end, int base) {
@@ -352,37 +371,11 @@ uint32_t bdfParseUnsigned(const char* text, const char** end, int base) {
 }
 
 int32_t bdfParseSigned(const char* text, const char** end, int base) {
-    if (!text || !*text) {
-        if (end) *end = text;
-        return 0;
-    }
-    base = normaliseBase(base);
-    bool negative = false;
-    const char* s = text;
-    if (*s == '-') {
-        negative = true;
-        ++s;
-    }
-    s = skipPrefix(s, &base, true);
-    uint32_t v = parseDigits(s, end, base);
-    return static_cast<int32_t>(negative ? 0u - v : v);
+    return static_cast<int32_t>(parseWithSign(text, end, base, true));
 }
 
 int16_t bdfParseShort(const char* text, const char** end, int base) {
-    if (!text || !*text) {
-        if (end) *end = text;
-        return 0;
-    }
-    base = normaliseBase(base);
-    bool negative = false;
-    const char* s = text;
-    if (*s == '-') {
-        negative = true;
-        ++s;
-    }
-    s = skipPrefix(s, &base, false);
-    uint32_t v = parseDigits(s, end, base);
-    return static_cast<int16_t>(negative ? 0u - v : v);
+    return static_cast<int16_t>(parseWithSign(text, end, base, false));
 }
 
 bool bdfLittleEndian() {

@@ -235,47 +235,26 @@ uint8_t BdfByteReader::u8() {
     return bytes_[position_++];
 }
 
+// The multi-byte reads take their bytes through bytes(), which stops at the end.
 uint16_t BdfByteReader::u16le() {
-    if (!has(2)) {
-        ok_ = false;
-        position_ = bytes_.size();
-        return 0;
-    }
-    uint16_t v = static_cast<uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
-    position_ += 2;
-    return v;
+    auto p = bytes(2);
+    return p.empty() ? 0 : static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 uint16_t BdfByteReader::u16be() {
-    if (!has(2)) {
-        ok_ = false;
-        position_ = bytes_.size();
-        return 0;
-    }
-    uint16_t v = static_cast<uint16_t>((bytes_[position_] << 8) | bytes_[position_ + 1]);
-    position_ += 2;
-    return v;
+    auto p = bytes(2);
+    return p.empty() ? 0 : static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
 
 uint32_t BdfByteReader::u32le() {
-    if (!has(4)) {
-        ok_ = false;
-        position_ = bytes_.size();
-        return 0;
-    }
-    const uint8_t* p = bytes_.data() + position_;
-    position_ += 4;
+    auto p = bytes(4);
+    if (p.empty()) return 0;
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 uint32_t BdfByteReader::u32be() {
-    if (!has(4)) {
-        ok_ = false;
-        position_ = bytes_.size();
-        return 0;
-    }
-    const uint8_t* p = bytes_.data() + position_;
-    position_ += 4;
+    auto p = bytes(4);
+    if (p.empty()) return 0;
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
