@@ -214,6 +214,10 @@ void InstallFont(long n, const std::string& path, BdfFont* font);
 void ProposeFileName(Widget dialog, const char* directory, const std::string& file_name,
                      bool first_dot);
 void SaveDialogFilterCallback(Widget, XtPointer, XtPointer);
+// The text of a file dialog's value (empty for none).
+std::string DialogValueText(XmString value);
+// The last component of a path.
+std::string PathBaseName(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // Saving (quorvin_save.cpp)

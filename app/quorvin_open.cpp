@@ -38,20 +38,6 @@ constexpr OpenKind kOpenKinds[] = {
     {"%s: Import Windows Font", "*.[FfEeDd][OoNnXxLl][NnTtEeLl]"},
 };
 
-std::string compoundText(XmString s) {
-    if (!s) return std::string();
-    char* text = static_cast<char*>(
-        XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string out = text ? text : "";
-    XtFree(text);
-    return out;
-}
-
-std::string baseName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 void popDown(Widget dialog) {
     if (dialog) XtUnmanageChild(dialog);
 }
@@ -60,7 +46,7 @@ void cancelCallback(Widget w, XtPointer, XtPointer) { popDown(w); }
 
 void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
-    std::string path = compoundText(cb ? cb->value : nullptr);
+    std::string path = DialogValueText(cb ? cb->value : nullptr);
     long n = appState.current_editor;
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
@@ -70,7 +56,7 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
     }
     if (ed->open_kind != 0) return;  // the imports have no readers here
 
-    std::string base = baseName(path);
+    std::string base = PathBaseName(path);
     std::FILE* file = OpenFontFile(path);
     if (!file) {
         ShowErrorDialog("Unable to open BDF font '" + path + "'.");
@@ -219,4 +205,18 @@ void SaveDialogFilterCallback(Widget w, XtPointer, XtPointer) {
     std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", static_cast<long>(ed->id));
     std::string name = ed->file_name ? *ed->file_name : unnamed;
     writeSelection(w, filterDirectory(w), name, true);
+}
+
+std::string DialogValueText(XmString value) {
+    if (!value) return std::string();
+    char* text = static_cast<char*>(XmStringUnparse(value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
+                                                    nullptr, 0, XmOUTPUT_ALL));
+    std::string out = text ? text : "";
+    XtFree(text);
+    return out;
+}
+
+std::string PathBaseName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }

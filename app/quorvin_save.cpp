@@ -28,20 +28,6 @@ namespace {
 
 Widget saveDialog = nullptr;
 
-std::string baseName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string compoundText(XmString s) {
-    if (!s) return std::string();
-    char* text = static_cast<char*>(
-        XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-    std::string out = text ? text : "";
-    XtFree(text);
-    return out;
-}
-
 // Copies a file byte for byte (no decompression) through a safe replace.
 bool copyFile(const std::string& from, const std::string& to, std::string* error) {
     std::FILE* in = std::fopen(from.c_str(), "rb");
@@ -145,14 +131,14 @@ void saveCancelCallback(Widget, XtPointer, XtPointer) {
 
 void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
-    std::string path = compoundText(cb ? cb->value : nullptr);
+    std::string path = DialogValueText(cb ? cb->value : nullptr);
     FontEditor* ed = EditorAt(appState.current_editor);
     if (!ed || path.empty()) return;
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
         return;
     }
-    std::string base = baseName(path);
+    std::string base = PathBaseName(path);
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists) {
