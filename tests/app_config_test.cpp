@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "quorvin.h"
+#include "test_files.h"
 
 namespace {
 
@@ -40,34 +41,17 @@ std::string written(const AppSettings& s) {
     return text;
 }
 
-std::string slurp(const std::string& path) {
-    std::string out;
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
-
+// A private directory as HOME for as long as the object lives.
 class TempHome {
 public:
-    TempHome() {
-        char name[] = "/tmp/quorvin-config-XXXXXX";
-        path = mkdtemp(name);
-        old_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-        setenv("HOME", path.c_str(), 1);
+    TempHome() : old_(std::getenv("HOME") ? std::getenv("HOME") : "") {
+        setenv("HOME", dir_.path().c_str(), 1);
     }
-    ~TempHome() {
-        setenv("HOME", old_.c_str(), 1);
-        chmod(path.c_str(), 0700);
-        std::string cmd = "rm -rf '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << path;
-    }
-    std::string path;
+    ~TempHome() { setenv("HOME", old_.c_str(), 1); }
+    const std::string& path() const { return dir_.path(); }
 
 private:
+    TempDir dir_{"config"};
     std::string old_;
 };
 
@@ -204,7 +188,7 @@ TEST(SetupKeys, EverySettingWrittenReadsBackTheSame) {
 
 TEST(SaveSetup, ReplacesTheFileWholeAndAStartReadsItBack) {
     TempHome home;
-    std::string path = home.path + "/.quorvinrc";
+    std::string path = home.path() + "/.quorvinrc";
     std::FILE* f = std::fopen(path.c_str(), "w");
     std::fputs("# hand written\nresolution 200\nmake_backups false\n", f);
     std::fclose(f);
@@ -215,7 +199,7 @@ TEST(SaveSetup, ReplacesTheFileWholeAndAStartReadsItBack) {
     appState.setup_saved = false;
     ASSERT_TRUE(SaveSetup());
     EXPECT_TRUE(appState.setup_saved);
-    std::string text = slurp(path);
+    std::string text = readFile(path);
     EXPECT_EQ(text.find("# hand written"), std::string::npos);
     EXPECT_NE(text.find("resolution 200\n"), std::string::npos);
     EXPECT_NE(text.find("make_backups false\n"), std::string::npos);
@@ -237,7 +221,7 @@ TEST(SaveSetup, FailuresAreReportedAndTheOldFileStays) {
     }
     TempHome home;
     // HOME below a regular file: nothing can be created there.
-    std::string plain = home.path + "/plain";
+    std::string plain = home.path() + "/plain";
     std::FILE* f = std::fopen(plain.c_str(), "w");
     std::fclose(f);
     setenv("HOME", plain.c_str(), 1);
@@ -245,26 +229,26 @@ TEST(SaveSetup, FailuresAreReportedAndTheOldFileStays) {
     EXPECT_FALSE(SaveSetup());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to save setup!"),
               std::string::npos);
-    setenv("HOME", home.path.c_str(), 1);
+    setenv("HOME", home.path().c_str(), 1);
 
     if (geteuid() != 0) {
-        std::string path = home.path + "/.quorvinrc";
+        std::string path = home.path() + "/.quorvinrc";
         f = std::fopen(path.c_str(), "w");
         std::fputs("resolution 77\n", f);
         std::fclose(f);
-        chmod(home.path.c_str(), 0500);
+        chmod(home.path().c_str(), 0500);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(SaveSetup());
         EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to save setup!"),
                   std::string::npos);
-        chmod(home.path.c_str(), 0700);
-        EXPECT_EQ(slurp(path), "resolution 77\n");
+        chmod(home.path().c_str(), 0700);
+        EXPECT_EQ(readFile(path), "resolution 77\n");
     }
 }
 
 TEST(LoadSetup, OnlyARegularFileIsRead) {
     TempHome home;
-    std::string path = home.path + "/.quorvinrc";
+    std::string path = home.path() + "/.quorvinrc";
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     // A FIFO nobody writes to would block a plain open forever.
     pid_t pid = fork();

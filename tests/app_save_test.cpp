@@ -19,26 +19,9 @@
 
 #include "bdfio.h"
 #include "quorvin.h"
+#include "test_files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::string out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
-
-void spit(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -80,19 +63,18 @@ class SaveFiles : public testing::Test {
 protected:
     void SetUp() override {
         bdfInitLibrary();
-        char name[] = "/tmp/quorvin-save-XXXXXX";
-        dir = mkdtemp(name);
+        ASSERT_FALSE(dir.empty());
         options = bdfDefaultOptions();
     }
+    // The directory itself goes with `temp`, after the file system is unmounted.
     void TearDown() override {
         if (mounted) umount(dir.c_str());
-        std::string cmd = "chmod -R u+rwx '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'";
-        if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
     }
     WriteResult write(BdfFont* font, const std::string& path, bool backup) {
         return WriteFontFile(font, path, options, backup, nullptr, nullptr);
     }
-    std::string dir;
+    TempDir temp{"save"};
+    std::string dir = temp.path();
     BdfOptions options;
     bool mounted = false;
 };
@@ -103,7 +85,7 @@ TEST_F(SaveFiles, ANewFileIsWrittenWholeWithoutBackup) {
     WriteResult r = write(font.get(), path, false);
     ASSERT_EQ(r.status, WriteStatus::Written) << r.error;
     EXPECT_FALSE(r.backup_missing);
-    std::string text = slurp(path);
+    std::string text = readFile(path);
     EXPECT_EQ(text.substr(0, 14), "STARTFONT 2.1\n");
     EXPECT_EQ(text.substr(text.size() - 8), "ENDFONT\n");
     EXPECT_EQ(entries(dir), std::vector<std::string>{"new.bdf"}) << "temporary files left";
@@ -117,23 +99,23 @@ TEST_F(SaveFiles, ANewFileIsWrittenWholeWithoutBackup) {
 
 TEST_F(SaveFiles, TheBackupHoldsThePreviousVersionAndThePermissionsStay) {
     std::string path = dir + "/a.bdf";
-    spit(path, "version 1\n");
+    ASSERT_TRUE(writeFile(path, "version 1\n"));
     chmod(path.c_str(), 0640);
     auto font = makeFont(2);
     ASSERT_EQ(write(font.get(), path, true).status, WriteStatus::Written);
-    EXPECT_EQ(slurp(path + ".BAK"), "version 1\n");
-    std::string second = slurp(path);
+    EXPECT_EQ(readFile(path + ".BAK"), "version 1\n");
+    std::string second = readFile(path);
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     font->glyphs.pop_back();
     ASSERT_EQ(write(font.get(), path, true).status, WriteStatus::Written);
-    EXPECT_EQ(slurp(path + ".BAK"), second);
-    EXPECT_NE(slurp(path), second);
+    EXPECT_EQ(readFile(path + ".BAK"), second);
+    EXPECT_NE(readFile(path), second);
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.bdf", "a.bdf.BAK"}));
     // Without backups the old backup is left alone.
     ASSERT_EQ(write(font.get(), path, false).status, WriteStatus::Written);
-    EXPECT_EQ(slurp(path + ".BAK"), second);
+    EXPECT_EQ(readFile(path + ".BAK"), second);
 }
 
 // The previous version must exist under the font's name while the new one
@@ -148,24 +130,24 @@ struct Watch {
 void watchOldFile(BdfCallbackRecord*, void* data) {
     auto* w = static_cast<Watch*>(data);
     ++w->reports;
-    if (slurp(w->path) == w->old_text) ++w->intact;
+    if (readFile(w->path) == w->old_text) ++w->intact;
 }
 
 TEST_F(SaveFiles, TheOldFileStaysUnderItsNameUntilTheNewOneIsComplete) {
     std::string path = dir + "/a.bdf";
-    spit(path, "the previous version\n");
+    ASSERT_TRUE(writeFile(path, "the previous version\n"));
     Watch watch{path, "the previous version\n"};
     auto font = makeFont(300);
     WriteResult r = WriteFontFile(font.get(), path, options, true, watchOldFile, &watch);
     ASSERT_EQ(r.status, WriteStatus::Written);
     EXPECT_GT(watch.reports, 2);
     EXPECT_EQ(watch.intact, watch.reports);
-    EXPECT_EQ(slurp(path + ".BAK"), "the previous version\n");
+    EXPECT_EQ(readFile(path + ".BAK"), "the previous version\n");
 }
 
 TEST_F(SaveFiles, APathBelowARegularFileOrAVanishedDirectoryFails) {
     std::string plain = dir + "/plain";
-    spit(plain, "x");
+    ASSERT_TRUE(writeFile(plain, "x"));
     auto font = makeFont(1);
     WriteResult r = write(font.get(), plain + "/a.bdf", true);
     EXPECT_EQ(r.status, WriteStatus::Failed);
@@ -183,28 +165,28 @@ TEST_F(SaveFiles, AReadOnlyDirectoryOrFileIsNotWritten) {
     std::string sub = dir + "/ro";
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
     std::string path = sub + "/a.bdf";
-    spit(path, "kept\n");
+    ASSERT_TRUE(writeFile(path, "kept\n"));
     chmod(sub.c_str(), 0500);
     auto font = makeFont(1);
     EXPECT_EQ(write(font.get(), path, true).status, WriteStatus::Failed);
-    EXPECT_EQ(slurp(path), "kept\n");
+    EXPECT_EQ(readFile(path), "kept\n");
     chmod(sub.c_str(), 0700);
     EXPECT_EQ(entries(sub), std::vector<std::string>{"a.bdf"});
     chmod(path.c_str(), 0400);
     EXPECT_EQ(write(font.get(), path, false).status, WriteStatus::Failed);
-    EXPECT_EQ(slurp(path), "kept\n");
+    EXPECT_EQ(readFile(path), "kept\n");
 }
 
 TEST_F(SaveFiles, ABackupThatCannotBeMadeStopsTheSaveWithTheOldFileInPlace) {
     std::string path = dir + "/a.bdf";
-    spit(path, "old\n");
+    ASSERT_TRUE(writeFile(path, "old\n"));
     // A directory with something in it where the backup should go.
     ASSERT_EQ(mkdir((path + ".BAK").c_str(), 0700), 0);
-    spit(path + ".BAK/keep", "x");
+    ASSERT_TRUE(writeFile(path + ".BAK/keep", "x"));
     auto font = makeFont(1);
     WriteResult r = write(font.get(), path, true);
     EXPECT_EQ(r.status, WriteStatus::BackupFailed);
-    EXPECT_EQ(slurp(path), "old\n");
+    EXPECT_EQ(readFile(path), "old\n");
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.bdf", "a.bdf.BAK"}));
 }
 
@@ -216,20 +198,20 @@ TEST_F(SaveFiles, AFullFileSystemFailsTheSaveAndKeepsEveryOldFile) {
     std::string path = dir + "/a.bdf";
     auto small = makeFont(2);
     ASSERT_EQ(write(small.get(), path, false).status, WriteStatus::Written);
-    std::string before = slurp(path);
-    spit(path + ".BAK", "older backup\n");
+    std::string before = readFile(path);
+    ASSERT_TRUE(writeFile(path + ".BAK", "older backup\n"));
     auto big = makeFont(3000);  // far more than 64 KiB of BDF
     WriteResult r = write(big.get(), path, true);
     EXPECT_EQ(r.status, WriteStatus::Failed);
     EXPECT_FALSE(r.error.empty());
-    EXPECT_EQ(slurp(path), before);
-    EXPECT_EQ(slurp(path + ".BAK"), "older backup\n");
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(readFile(path + ".BAK"), "older backup\n");
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.bdf", "a.bdf.BAK"}));
 
     // The metrics file follows the same rule: opened, not written, the old
     // one kept.
     std::string met = dir + "/a.met";
-    spit(met, "old metrics\n");
+    ASSERT_TRUE(writeFile(met, "old metrics\n"));
     std::string filler = dir + "/filler";
     {
         std::FILE* f = std::fopen(filler.c_str(), "wb");
@@ -242,7 +224,7 @@ TEST_F(SaveFiles, AFullFileSystemFailsTheSaveAndKeepsEveryOldFile) {
     std::string error;
     bool ok = WriteSbitFile(big.get(), met, options, "quorvin 1.0", &opened, &error);
     if (!ok) {
-        EXPECT_EQ(slurp(met), "old metrics\n");
+        EXPECT_EQ(readFile(met), "old metrics\n");
         EXPECT_FALSE(error.empty());
     }
 }
@@ -269,7 +251,7 @@ TEST(SbitFile, WrittenBesideTheFont) {
     std::string met = dir + "/font.met";
     ASSERT_TRUE(WriteSbitFile(font.get(), met, o, "quorvin 1.0", &opened, &error)) << error;
     EXPECT_TRUE(opened);
-    std::string text = slurp(met);
+    std::string text = readFile(met);
     EXPECT_NE(text.find("; SBIT metrics file generated by \"quorvin 1.0\"."), std::string::npos);
     EXPECT_NE(text.find("FORCECONSTANTMETRICS TRUE"), std::string::npos);
     // A metrics file that cannot be created at all is not even opened.
