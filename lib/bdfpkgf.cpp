@@ -205,7 +205,8 @@ private:
                   box.height <= 65535 &&
                   ((box.width + 7) / 8) * box.height <= int64_t(BDF_MAX_BITMAP_SIZE) &&
                   box.x_offset >= INT16_MIN && box.x_offset <= INT16_MAX &&
-                  box.y_offset >= INT16_MIN && box.y_offset <= INT16_MAX &&
+                  // The descent (-y offset) must fit 16 bits as well.
+                  box.y_offset > INT16_MIN && box.y_offset <= INT16_MAX &&
                   box.height + box.y_offset >= INT16_MIN &&
                   box.height + box.y_offset <= INT16_MAX;
         if (!ok) message("Character %ld is too large for a glyph and is dropped.", code);
