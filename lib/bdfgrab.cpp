@@ -99,9 +99,8 @@ BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* load
     font->bbx.width = static_cast<uint16_t>(std::clamp(hi.rbearing - lo.lbearing, 0, 65535));
     font->bbx.x_offset = lo.lbearing;
     font->bbx.height = static_cast<uint16_t>(std::clamp(hi.ascent + hi.descent, 0, 65535));
-    font->bbx.ascent = hi.ascent;
-    font->bbx.descent = hi.descent;
-    font->bbx.y_offset = static_cast<int16_t>(-hi.descent);
+    font->bbx.y_offset = static_cast<int16_t>(-std::max<int>(hi.descent, -INT16_MAX));
+    bdfUpdateBBXDerived(&font->bbx);
     const uint16_t monowidth = static_cast<uint16_t>(std::max<int>(0, hi.width));
     font->monowidth = monowidth;
     font->default_code = static_cast<int32_t>(fs->default_char);
@@ -213,13 +212,18 @@ BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* load
                            &values);
 
     font->glyphs.reserve(slots.size());
-    long too_large = 0, unreadable = 0;
+    long too_large = 0, unreadable = 0, out_of_range = 0;
     for (const CharSlot& s : slots) {
         const XCharStruct& m = *s.metrics;
         int w, h;
         boxOf(m, &w, &h);
         if (!fits(w, h)) {
             ++too_large;
+            continue;
+        }
+        // The descent becomes the negated y offset, which 16 bits must hold.
+        if (m.descent == INT16_MIN) {
+            ++out_of_range;
             continue;
         }
         BdfGlyph& glyph = font->glyphs.emplace_back();
@@ -233,8 +237,7 @@ BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* load
         glyph.bbx.height = static_cast<uint16_t>(h);
         glyph.bbx.x_offset = m.lbearing;
         glyph.bbx.y_offset = static_cast<int16_t>(-m.descent);
-        glyph.bbx.ascent = m.ascent;
-        glyph.bbx.descent = m.descent;
+        bdfUpdateBBXDerived(&glyph.bbx);
         const uint32_t row_bytes = bdfRowBytes(w, 1);
         glyph.bitmap.assign(static_cast<size_t>(row_bytes) * h, 0);
 
@@ -275,6 +278,9 @@ BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* load
                           "%ld glyphs were left out: their bitmaps would be larger than 65535 "
                           "bytes.",
                           too_large);
+    if (out_of_range)
+        bdfAppendMessageF(font.get(), "%ld glyphs were left out: their metrics are out of range.",
+                          out_of_range);
     if (unreadable)
         bdfAppendMessageF(font.get(), "%ld glyphs could not be read back from the server and are blank.",
                           unreadable);

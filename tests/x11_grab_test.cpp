@@ -344,6 +344,32 @@ TEST_F(Grab, CharacterMetrics) {
     for (const BdfGlyph& g : font->glyphs) EXPECT_EQ(g.bbx, (BdfBBX{6, 11, 0, -2, 9, 2}));
 }
 
+// Metrics a server may hand out that a glyph box cannot hold as they are:
+// a descent of -32768 (its negation is the y offset) leaves the glyph out,
+// and ink above the baseline's other side (ascent + descent < 0) gives an
+// empty box whose ascent and descent agree with its offset.
+TEST_F(Grab, MetricsBeyondTheGlyphBox) {
+    EditedFont f(display_, "fixed");
+    ASSERT_TRUE(f.real);
+    f.copy.min_byte1 = f.copy.max_byte1 = 0;
+    f.copy.min_char_or_byte2 = 'A';
+    f.copy.max_char_or_byte2 = 'B';
+    f.per_char = {{0, 5, 6, 9, -32768, 0}, {0, 5, 6, -4, 2, 0}};
+    f.copy.per_char = f.per_char.data();
+    f.copy.min_bounds = {0, 5, 6, -4, -32768, 0};
+    f.copy.max_bounds = {0, 5, 6, 9, 2, 0};
+    BdfFontPtr font = bdfGrabServerFont(display_, &f.copy, "x", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->glyphs.size(), 1u);
+    const BdfGlyph& b = font->glyphs[0];
+    EXPECT_EQ(b.encoding, 'B');
+    EXPECT_EQ(b.bbx, (BdfBBX{5, 0, 0, -2, -2, 2}));
+    EXPECT_TRUE(b.bitmap.empty());
+    EXPECT_NE(font->messages.find("1 glyphs were left out: their metrics are out of range."),
+              std::string::npos)
+        << font->messages;
+}
+
 // A two-byte font limited to first bytes 0x30 and 0x31 gives codes from
 // 0x3000 up, with the glyphs the full font has at those codes.
 TEST_F(Grab, TwoByteRows) {
