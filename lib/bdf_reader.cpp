@@ -519,11 +519,13 @@ int propertiesHandler(char* line, long length, long line_number, BdfLineHandler*
     ReadState& st = *static_cast<ReadState*>(data);
     // A line is taken by its first word, leading blanks and all, as it will
     // read once the property is written back at the start of a line; a
-    // property named CHARS would end the block there.
+    // property named CHARS would end the block there, and one whose name
+    // starts with '#' or ^Z would be an ignored line.
     while (length > 0 && isBlank(*line)) {
         ++line;
         --length;
     }
+    if (length > 0 && (line[0] == '#' || line[0] == 0x1A)) return kContinue;
     if (startsWith(line, length, "ENDPROPERTIES")) {
         endProperties(st, self);
         return kContinue;

@@ -752,6 +752,7 @@ TEST(LoadFont, PropertyValuesFromText) {
         "DEFAULT_CHAR 65\n"
         "QUORVIN_TEST_USER_PROP some value\n"
         "_XFREE86_GLYPH_RANGES 0_127\n"
+        "\t# indented, and ignored as the written line would be\n"
         "PIXEL_SIZE 13\n"
         "COMMENT in properties\n"
         "COMMENT in properties\n";
@@ -770,6 +771,8 @@ TEST(LoadFont, PropertyValuesFromText) {
     EXPECT_EQ(prop("RESOLUTION_X").value.card32, 75u);
     EXPECT_EQ(font->default_code, 65);
     EXPECT_EQ(font->property_index.count("_XFREE86_GLYPH_RANGES"), 0u);
+    EXPECT_EQ(font->property_index.count("#"), 0u);
+    EXPECT_EQ(bdfGetProperty("#"), nullptr);
 
     const BdfProperty& user = prop("QUORVIN_TEST_USER_PROP");
     EXPECT_EQ(user.value.atom, "some value");
