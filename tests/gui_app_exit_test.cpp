@@ -12,14 +12,6 @@ namespace {
 
 class ExitTest : public EditorTest {
 protected:
-    // Cuts the selected glyph, which makes the font modified.
-    Window modify(Window w, const std::string& name) {
-        keys(w, {"ctrl+x"});
-        Window m = screen->waitFor(editorTitle(name, true));
-        EXPECT_NE(m, 0u) << screen->describe();
-        return m;
-    }
-
     void answer(bool first) { ASSERT_TRUE(questions.answer(first)); }
 
     static bool exitedWithZero(Program& p) {

@@ -85,8 +85,7 @@ TEST_F(FilesTest, OpeningAModifiedFontAsksFirstAndBothAnswersGoOnToTheDialog) {
     Program q({a}, home.path());
     Window w = screen->waitFor(editorTitle("a.bdf"));
     ASSERT_NE(w, 0u);
-    keys(w, {"ctrl+x"});
-    ASSERT_NE(w = screen->waitFor(editorTitle("a.bdf", true)), 0u);
+    ASSERT_NE(w = modify(w, "a.bdf"), 0u);
 
     // No: nothing is saved, the dialog still comes.
     keys(w, {"ctrl+o"});
@@ -121,8 +120,7 @@ TEST_F(FilesTest, SaveKeepsThePreviousVersionAsBackupEachTime) {
 
     // Save on an unmodified font does nothing, not even a backup.
     keys(w, {"ctrl+s"});
-    keys(w, {"ctrl+x"});
-    ASSERT_NE(screen->waitFor(editorTitle("a.bdf", true)), 0u);
+    ASSERT_NE(modify(w, "a.bdf"), 0u);
     EXPECT_FALSE(exists(a + ".BAK"));
 
     keys(w, {"ctrl+s"});
@@ -195,8 +193,7 @@ TEST_F(FilesTest, SaveAsOntoAnExistingFileAsksAndOnlyYesReplacesItKeepingABackup
     Program q({a}, home.path());
     Window w = screen->waitFor(editorTitle("a.bdf"));
     ASSERT_NE(w, 0u);
-    keys(w, {"ctrl+x"});
-    ASSERT_NE(w = screen->waitFor(editorTitle("a.bdf", true)), 0u);
+    ASSERT_NE(w = modify(w, "a.bdf"), 0u);
     keys(w, {"ctrl+w"});
     Window d = screen->waitFor("quorvin: Save File");
     ASSERT_NE(d, 0u);
@@ -251,8 +248,7 @@ TEST_F(FilesTest, AFailedSaveIsReportedAndTheFontStaysModified) {
     Program q({a}, home.path());
     Window w = screen->waitFor(editorTitle("a.bdf"));
     ASSERT_NE(w, 0u);
-    keys(w, {"ctrl+x"});
-    ASSERT_NE(w = screen->waitFor(editorTitle("a.bdf", true)), 0u);
+    ASSERT_NE(w = modify(w, "a.bdf"), 0u);
 
     // Save As to a path below a regular file.
     keys(w, {"ctrl+w"});
@@ -281,8 +277,7 @@ TEST_F(FilesTest, SavingAFontWhoseFileWasDeletedWarnsAboutTheBackupAndWritesIt) 
     Program q({a}, home.path());
     Window w = screen->waitFor(editorTitle("a.bdf"));
     ASSERT_NE(w, 0u);
-    keys(w, {"ctrl+x"});
-    ASSERT_NE(w = screen->waitFor(editorTitle("a.bdf", true)), 0u);
+    ASSERT_NE(w = modify(w, "a.bdf"), 0u);
     ASSERT_EQ(unlink(a.c_str()), 0);
     keys(w, {"ctrl+s"});
     EXPECT_NE(screen->waitFor("quorvin: Error Dialog"), 0u) << screen->describe();

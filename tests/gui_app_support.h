@@ -525,6 +525,15 @@ protected:
 
     void config(const std::string& text) { writeFile(home / ".quorvinrc", text); }
 
+    // Cuts the selected glyph of the editor of `name`, which makes the font
+    // modified; the window under its new title.
+    Window modify(Window w, const std::string& name) {
+        keys(w, {"ctrl+x"});
+        Window m = screen->waitFor(editorTitle(name, true));
+        EXPECT_NE(m, 0u) << screen->describe();
+        return m;
+    }
+
     Desktop* screen = nullptr;
     TempDir home;
     std::string original;
