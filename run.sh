@@ -28,24 +28,16 @@ fi
 # No display: a private X server, just long enough for a picture.
 shot="$root/build/quorvin-screenshot.png"
 tmp=$(mktemp -d)
-xvfb_pid=""
+. "$root/scripts/xvfb.sh"
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_private_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-fontpath=""
-for dir in /usr/share/fonts/X11/misc /usr/share/fonts/X11/75dpi /usr/share/fonts/X11/100dpi; do
-  [ -f "$dir/fonts.dir" ] && fontpath="$fontpath$dir,"
-done
-mkfifo "$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -fp "${fontpath}built-ins" \
-  3>"$tmp/display" 2>/dev/null &
-xvfb_pid=$!
-read -r number < "$tmp/display"
+start_private_xvfb "$tmp" || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
 rm -f "$shot"
-echo "No DISPLAY: running quorvin on a private Xvfb (:$number) for a screenshot."
-DISPLAY=":$number" QUORVIN_SCREENSHOT="$shot" QUORVIN_EXIT_ON_FIRST_PAGE=1 \
+echo "No DISPLAY: running quorvin on a private Xvfb ($xvfb_display) for a screenshot."
+DISPLAY="$xvfb_display" QUORVIN_SCREENSHOT="$shot" QUORVIN_EXIT_ON_FIRST_PAGE=1 \
   timeout 60 "$program" "${fonts[@]}"
 if [ -s "$shot" ]; then
   echo "Screenshot of the editor window: $shot"

@@ -30,22 +30,14 @@ if [ ! -s "$unifont" ]; then
 fi
 
 tmp=$(mktemp -d)
-xvfb_pid=""
+. scripts/xvfb.sh
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_private_xvfb
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-fontpath=""
-for dir in /usr/share/fonts/X11/misc /usr/share/fonts/X11/75dpi /usr/share/fonts/X11/100dpi; do
-  [ -f "$dir/fonts.dir" ] && fontpath="$fontpath$dir,"
-done
-mkfifo "$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -fp "${fontpath}built-ins" \
-  3>"$tmp/display" 2>/dev/null &
-xvfb_pid=$!
-read -r number < "$tmp/display"
-export DISPLAY=":$number"
+start_private_xvfb "$tmp" || { echo "app_bench: Xvfb did not start" >&2; exit 1; }
+export DISPLAY="$xvfb_display"
 mkdir -p "$tmp/home"
 export HOME="$tmp/home"
 
