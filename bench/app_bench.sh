@@ -21,13 +21,8 @@ for program in "$editor" "$converter" "$progress"; do
   [ -x "$program" ] || { echo "app_bench: $program is missing (run bench/run)" >&2; exit 1; }
 done
 
-unifont="$data/unifont.bdf"
-if [ ! -s "$unifont" ]; then
-  command -v hex2bdf >/dev/null || { echo "app_bench: hex2bdf is missing (package unifont-bin)" >&2; exit 1; }
-  hex=/usr/share/unifont/unifont.hex
-  [ -r "$hex" ] || { echo "app_bench: $hex is missing (package unifont)" >&2; exit 1; }
-  hex2bdf <"$hex" >"$unifont.tmp.$$" && mv "$unifont.tmp.$$" "$unifont"
-fi
+. bench/unifont.sh
+bench_unifont "$data" app_bench
 
 tmp=$(mktemp -d)
 . scripts/xvfb.sh

@@ -18,12 +18,7 @@ if [ ! -x "$ops" ]; then
   exit 1
 fi
 
-unifont="$data/unifont.bdf"
-if [ ! -s "$unifont" ]; then
-  command -v hex2bdf >/dev/null || { echo "edit_bench: hex2bdf is missing (package unifont-bin)" >&2; exit 1; }
-  hex=/usr/share/unifont/unifont.hex
-  [ -r "$hex" ] || { echo "edit_bench: $hex is missing (package unifont)" >&2; exit 1; }
-  hex2bdf <"$hex" >"$unifont.tmp.$$" && mv "$unifont.tmp.$$" "$unifont"
-fi
+. bench/unifont.sh
+bench_unifont "$data" edit_bench
 
 exec "$ops" "$unifont"

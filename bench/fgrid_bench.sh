@@ -14,27 +14,14 @@ if [ ! -x "$paging" ]; then
   exit 1
 fi
 
-unifont="$data/unifont.bdf"
-if [ ! -s "$unifont" ]; then
-  if [ -f /usr/share/unifont/unifont.hex ]; then
-    hex2bdf < /usr/share/unifont/unifont.hex > "$unifont.tmp"
-  elif [ -f /usr/share/unifont/unifont.hex.gz ]; then
-    gzip -dc /usr/share/unifont/unifont.hex.gz | hex2bdf > "$unifont.tmp"
-  else
-    echo "fgrid_bench: no /usr/share/unifont/unifont.hex (package unifont)" >&2
-    exit 1
-  fi
-  mv "$unifont.tmp" "$unifont"
-fi
+. "$(dirname "$0")/unifont.sh"
+bench_unifont "$data" fgrid_bench
 
-# A private server: Xvfb picks a free display and reports it on a pipe.
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$fifo"' EXIT
-read -r -t 20 number < "$fifo" || { echo "fgrid_bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
+. "$(dirname "$0")/../scripts/xvfb.sh"
+tmp=$(mktemp -d)
+trap 'stop_private_xvfb; rm -rf "$tmp"' EXIT
+start_private_xvfb "$tmp" || { echo "fgrid_bench: Xvfb did not start" >&2; exit 1; }
+export DISPLAY="$xvfb_display"
 
 echo "$(basename "$unifont"): paging the encoded view against reading"
 "$paging" "$unifont"

@@ -26,18 +26,8 @@ time_out=$(mktemp)
 trap 'rm -f "$time_out"' EXIT
 
 # --- fonts -----------------------------------------------------------------
-unifont="$data/unifont.bdf"
-if [ ! -s "$unifont" ]; then
-  if [ -f /usr/share/unifont/unifont.hex ]; then
-    hex2bdf < /usr/share/unifont/unifont.hex > "$unifont.tmp"
-  elif [ -f /usr/share/unifont/unifont.hex.gz ]; then
-    gzip -dc /usr/share/unifont/unifont.hex.gz | hex2bdf > "$unifont.tmp"
-  else
-    echo "read_bench: no /usr/share/unifont/unifont.hex (package unifont)" >&2
-    exit 1
-  fi
-  mv "$unifont.tmp" "$unifont"
-fi
+. "$(dirname "$0")/unifont.sh"
+bench_unifont "$data" read_bench
 generated="$data/generated-65536.bdf"
 if [ ! -s "$generated" ]; then
   "$gen_font" > "$generated.tmp"

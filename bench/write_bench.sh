@@ -21,13 +21,8 @@ for tool in bdftopcf hex2bdf awk; do
   command -v "$tool" >/dev/null || { echo "write_bench: $tool is missing" >&2; exit 1; }
 done
 
-# GNU Unifont as BDF, by unifont-bin's hex2bdf from Debian's unifont.hex.
-unifont="$data/unifont.bdf"
-if [ ! -s "$unifont" ]; then
-  hex=/usr/share/unifont/unifont.hex
-  [ -r "$hex" ] || { echo "write_bench: $hex is missing (package unifont)" >&2; exit 1; }
-  hex2bdf <"$hex" >"$unifont.tmp" && mv "$unifont.tmp" "$unifont"
-fi
+. bench/unifont.sh
+bench_unifont "$data" write_bench
 
 # Every code 0..65535, proportional, widths 4 to 16, 16 rows with ink that
 # varies from glyph to glyph (so cropping has work to do).
