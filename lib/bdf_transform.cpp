@@ -59,12 +59,7 @@ public:
 
 private:
     void send(int32_t reason) {
-        if (!callback_) return;
-        BdfCallbackRecord record;
-        record.reason = reason;
-        record.current = current_;
-        record.maximum = maximum_;
-        callback_(&record, client_data_);
+        bdfReport(callback_, client_data_, reason, current_, maximum_);
     }
     BdfCallback callback_;
     void* client_data_;

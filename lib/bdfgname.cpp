@@ -94,12 +94,7 @@ public:
 
 private:
     void send(int32_t reason, int32_t current) {
-        if (!callback_) return;
-        BdfCallbackRecord record;
-        record.reason = reason;
-        record.current = current;
-        record.maximum = maximum_;
-        callback_(&record, nullptr);
+        bdfReport(callback_, nullptr, reason, current, maximum_);
     }
     BdfCallback callback_;
     int32_t maximum_ = 0;

@@ -105,12 +105,7 @@ private:
 
     void report(int32_t reason, int32_t current) {
         last_reported_ = current;
-        if (!callback_) return;
-        BdfCallbackRecord record;
-        record.reason = reason;
-        record.current = current;
-        record.maximum = file_size_;
-        callback_(&record, client_data_);
+        bdfReport(callback_, client_data_, reason, current, file_size_);
     }
     int32_t position() const { return clampInt32(static_cast<int64_t>(r_.tell())); }
 

@@ -34,11 +34,11 @@ const BdfGlyph* glyphAt(const BdfFont& font, int32_t code) {
     return nullptr;
 }
 
-class ClipboardTest : public testing::Test {
+class ClipboardTest : public EditorTest {
 protected:
     void SetUp() override {
-        screen = Desktop::get();
-        if (!screen) GTEST_SKIP() << "no X server";
+        EditorTest::SetUp();
+        if (IsSkipped()) return;
         sample = loadBdfFile(samplePath());
         ASSERT_TRUE(sample);
     }
@@ -98,8 +98,6 @@ protected:
 
     void moveAway(Window w) { xdotool({"windowmove", "--sync", id(w), "720", "0"}); }
 
-    Desktop* screen = nullptr;
-    TempDir home;
     BdfFontPtr sample;
 };
 
