@@ -374,20 +374,24 @@ bool bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*
         return syncDirectory(dir, error);
     }
 
-    // In place: the old version first goes where a failure cannot reach it.
+    // In place.  Opened first, which changes nothing: a file that may not
+    // be written is refused before anything is copied.  Then the old
+    // version goes where a failure cannot reach it.
+    int dest = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (dest < 0) return fail(errorText(errno));
     std::string copy;
     if (!copyOldFile(target, old, backup, &copy, error)) {
+        close(dest);
         if (!backup.empty()) {
             replacement->backup_failed = true;
             return fail("cannot make backup " + backup + ": " + *error);
         }
         return fail("cannot copy the old file: " + *error);
     }
-    int dest = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    ok = dest >= 0 && copyContents(fd, dest) && syncDescriptor(dest);
+    ok = copyContents(fd, dest) && syncDescriptor(dest);
     code = errno;
     if (ok) bdfFileVersionOf(dest, &replacement->written);
-    if (dest >= 0 && close(dest) != 0 && ok) {
+    if (close(dest) != 0 && ok) {
         ok = false;
         code = errno;
     }

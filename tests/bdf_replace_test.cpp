@@ -183,6 +183,11 @@ TEST_F(Replace, AFileWhoseOwnerCannotBeGivenToTheNewFileIsOverwrittenInPlace) {
     ASSERT_TRUE(writeFile(path, "old\n"));
     ASSERT_EQ(chown(path.c_str(), 12346, 12345), 0);
     ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    // And a file of that user that only its owner may write.
+    std::string theirs = dir + "/theirs.bdf";
+    ASSERT_TRUE(writeFile(theirs, "theirs\n"));
+    ASSERT_EQ(chown(theirs.c_str(), 12346, 12346), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 0644), 0);
     ino_t inode = statOf(path).st_ino;
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -193,12 +198,15 @@ TEST_F(Replace, AFileWhoseOwnerCannotBeGivenToTheNewFileIsOverwrittenInPlace) {
         replacement.backup_suffix = ".BAK";
         bool ok = bdfReplaceFile(path, writing("new\n"), &error, &replacement);
         if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
-        _exit(ok ? 0 : 1);
+        bool refused = !bdfReplaceFile(theirs, writing("new\n"), &error) && !error.empty();
+        _exit((ok ? 0 : 1) | (refused ? 0 : 2));
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(theirs), "theirs\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"shared.bdf", "shared.bdf.BAK", "theirs.bdf"}));
     struct stat st = statOf(path);
     EXPECT_EQ(st.st_ino, inode);
     EXPECT_EQ(st.st_uid, 12346u);
