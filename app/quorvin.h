@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bdf.h"
+#include "bdf_replace.h"
 
 inline constexpr const char QUORVIN_VERSION[] = "1.0";
 inline constexpr int QUORVIN_COLOR_COUNT = 20;
@@ -83,6 +84,9 @@ struct FontEditor {
     uint32_t id = 0;
     std::optional<std::string> directory;
     std::optional<std::string> file_name;
+    // The file's version when the font was read from it or last saved to
+    // it: Save asks before overwriting a file another program changed.
+    std::optional<BdfFileVersion> disk_version;
     Widget shell = nullptr;
     Widget mainw = nullptr;
     Widget font_name_field = nullptr;
@@ -178,9 +182,10 @@ void ConfirmPreloadOptions(const BdfOptions& final_options);
 // 1 or 0 when the file was (not) opened by the preloader, -1 when it has no
 // entry for the path.
 int PreloadOpened(const std::string& path);
-// Hands over the font read for `path` (null when it did not load); false
-// when there is none.
-bool TakePreloadedFont(const std::string& path, BdfFontPtr* font);
+// Hands over the font read for `path` (null when it did not load) and the
+// version of the file it was read from; false when there is none.
+bool TakePreloadedFont(const std::string& path, BdfFontPtr* font,
+                       std::optional<BdfFileVersion>* version);
 // Waits until the helper has read every file; from then on the library is
 // the main thread's alone.
 void WaitForPreloading();
@@ -231,11 +236,15 @@ enum class WriteStatus {
 struct WriteResult {
     WriteStatus status = WriteStatus::Failed;
     bool backup_missing = false;  // a backup was asked for and there was no old file
+    std::string backup_path;      // where the backup goes, beside the file a link names
+    std::string kept_copy;        // after a failed overwrite in place: the old version
+    BdfFileVersion written;       // the version of the file written
     std::string error;
 };
 
-// Writes `font` as BDF to `path` through a temporary file; with `backup`
-// the previous file is kept as "%s.BAK" first.  The file at `path` is
+// Writes `font` as BDF to `path` (gzip-compressed for a ".gz" name, to the
+// file a symbolic link names) through bdfReplaceFile; with `backup` the
+// previous file is kept as "%s.BAK" beside it first.  The file at `path` is
 // replaced only when everything was written.
 WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptions& options,
                           bool backup, BdfCallback callback, void* client_data);

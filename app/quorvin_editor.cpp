@@ -441,10 +441,13 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         std::string p = path;
         auto slash = p.rfind('/');
         std::string file_name = slash == std::string::npos ? p : p.substr(slash + 1);
-        bool taken = !file && TakePreloadedFont(p, &font);
+        std::optional<BdfFileVersion> version;
+        bool taken = !file && TakePreloadedFont(p, &font, &version);
         if (!taken) {
             if (!file) file = OpenFontFile(p);
             BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
+            BdfFileVersion v;
+            if (file && bdfFileVersionOf(fileno(file), &v)) version = v;
             if (file)
                 font = bdfLoadFont(file, &appSettings.font_options, cb,
                                    const_cast<char*>(file_name.c_str()));
@@ -455,6 +458,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         } else {
             if (slash != std::string::npos) ed->directory = p.substr(0, slash);
             ed->file_name = file_name;
+            ed->disk_version = version;
         }
     }
 

@@ -62,6 +62,10 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
         ShowErrorDialog("Unable to open BDF font '" + path + "'.");
         return;
     }
+    // Taken before reading: a change made while the font is read counts.
+    std::optional<BdfFileVersion> version;
+    BdfFileVersion v;
+    if (bdfFileVersionOf(fileno(file), &v)) version = v;
     BdfFontPtr font;
     RunFontOperation(ed, [&](BdfCallback callback) {
         font = bdfLoadFont(file, &appSettings.font_options, callback,
@@ -73,6 +77,7 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
         return;
     }
     InstallFont(n, path, font.release());
+    ed->disk_version = version;
 }
 
 // The text of the dialog's filter field up to its last "/".
@@ -169,6 +174,7 @@ void InstallFont(long n, const std::string& path, BdfFont* font) {
         return;
     }
     SetEditorPath(ed, path);
+    ed->disk_version.reset();  // the caller knows the new file's version
     // The grid reads its gray levels from the shared cells: make sure the
     // ones of this font's depth exist.
     if (font && (font->bpp == 2 || font->bpp == 4))

@@ -37,6 +37,7 @@ struct Entry {
     bool loaded = false;
     bool taken = false;
     BdfFontPtr font;
+    std::optional<BdfFileVersion> version;  // of the file as it was read
 };
 
 struct Preloader {
@@ -62,12 +63,16 @@ void readAll() {
         }
         preloader.changed.notify_all();
         BdfFontPtr font;
+        std::optional<BdfFileVersion> version;
         if (file) {
+            BdfFileVersion v;
+            if (bdfFileVersionOf(fileno(file), &v)) version = v;
             font = bdfLoadFont(file, &preloader.options, nullptr, nullptr);
             std::fclose(file);
         }
         {
             std::lock_guard<std::mutex> lock(preloader.mutex);
+            e->version = version;
             e->font = std::move(font);
             e->loaded = true;
         }
@@ -160,7 +165,8 @@ int PreloadOpened(const std::string& path) {
     return e->opened ? 1 : 0;
 }
 
-bool TakePreloadedFont(const std::string& path, BdfFontPtr* font) {
+bool TakePreloadedFont(const std::string& path, BdfFontPtr* font,
+                       std::optional<BdfFileVersion>* version) {
     if (!preloader.active) return false;
     Entry* e = find(path);
     if (!e) return false;
@@ -169,6 +175,7 @@ bool TakePreloadedFont(const std::string& path, BdfFontPtr* font) {
     WaitForPreloading();
     e->taken = true;
     *font = std::move(e->font);
+    *version = e->version;
     return true;
 }
 

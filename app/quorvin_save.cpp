@@ -1,12 +1,15 @@
 // File → Save and Save As: the shared save dialog, backups, the SBIT
 // metrics file and the informational property.
 //
-// A font file is never written in place.  The new text goes to a temporary
-// file beside it, which replaces the old file only when every byte has been
-// written, flushed, synced and closed.  With backups on, the old file is
-// linked to "%s.BAK" just before that rename, so at every moment the
-// previous version exists under the font's name or the backup name, and
-// after any failure still under the font's name.
+// Saving goes through bdfReplaceFile: the new text goes to a temporary
+// file beside the font's file (the file a symbolic link names), which
+// replaces the old file only when every byte has been written, flushed,
+// synced and closed.  With backups on, the old file is kept as "%s.BAK"
+// beside it just before that rename, so at every moment the previous
+// version exists under the font's name or the backup name, and after any
+// failure still under the font's name.  A file whose owner or hard links a
+// rename would lose is overwritten in place after a synced copy.  Save asks
+// before overwriting a file that changed on disk since it was read.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,47 +31,6 @@ namespace {
 
 Widget saveDialog = nullptr;
 
-// Copies a file byte for byte (no decompression) through a safe replace.
-bool copyFile(const std::string& from, const std::string& to, std::string* error) {
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    bool ok = bdfReplaceFile(
-        to,
-        [in](std::FILE* out) {
-            char buf[65536];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
-                if (std::fwrite(buf, 1, n, out) != n) return false;
-            return !std::ferror(in);
-        },
-        error);
-    std::fclose(in);
-    return ok;
-}
-
-// Makes `backup` a second name of `path` (a copy where links are not
-// possible), replacing an older backup only once the new one exists.
-bool makeBackup(const std::string& path, const std::string& backup, std::string* error) {
-    std::string tmp = backup + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    close(fd);
-    unlink(tmp.c_str());
-    if (link(path.c_str(), tmp.c_str()) == 0) {
-        if (std::rename(tmp.c_str(), backup.c_str()) == 0) return true;
-        *error = std::strerror(errno);
-        unlink(tmp.c_str());
-        return false;
-    }
-    return copyFile(path, backup, error);
-}
-
 void addInfoProperty(BdfFont* font) {
     BdfProperty p;
     p.name = "_QUORVIN_INFO";
@@ -77,12 +39,21 @@ void addInfoProperty(BdfFont* font) {
     bdfAddFontProperty(font, &p);
 }
 
-void backupMessage(const std::string& path) {
-    ShowErrorDialog("A problem occured making the backup file:\n" + path + ".BAK");
+void backupMessage(const std::string& backup_path) {
+    ShowErrorDialog("A problem occured making the backup file:\n" + backup_path);
 }
 
-void saveFailedMessage(const std::string& path) {
-    ShowErrorDialog("Unable to save to '" + path + "'.");
+void saveFailedMessage(const std::string& path, const std::string& kept_copy = std::string()) {
+    std::string text = "Unable to save to '" + path + "'.";
+    if (!kept_copy.empty()) text += "\nIts previous version is kept in '" + kept_copy + "'.";
+    ShowErrorDialog(text);
+}
+
+// Whether the file at `path` is not the version the editor read or last
+// saved there (a file that is gone is not a changed one).
+bool changedOnDisk(const FontEditor* ed, const std::string& path) {
+    BdfFileVersion now;
+    return ed->disk_version && bdfFileVersionAt(path, &now) && now != *ed->disk_version;
 }
 
 // Writes the font of the editor to `path`; reports failures.  True when
@@ -96,16 +67,17 @@ bool saveEditorFont(FontEditor* ed, const std::string& path, bool backup, bool r
                                const_cast<char*>(progress_name.c_str()));
     });
     if (result.status == WriteStatus::BackupFailed) {
-        backupMessage(path);
+        backupMessage(result.backup_path);
         appState.exit_allowed = false;
         return false;
     }
     if (result.status != WriteStatus::Written) {
-        saveFailedMessage(path);
+        saveFailedMessage(path, result.kept_copy);
         appState.exit_allowed = false;
         return false;
     }
-    if (result.backup_missing && report_missing) backupMessage(path);
+    ed->disk_version = result.written;
+    if (result.backup_missing && report_missing) backupMessage(result.backup_path);
 
     if (appSettings.generate_sbit_metrics) {
         std::string met = SbitMetricsPath(path);
@@ -172,24 +144,22 @@ WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptio
         return r;
     }
     r.backup_missing = backup && !existed;
-    bool backup_failed = false;
-    std::string backup_path = path + ".BAK";
+    BdfReplacement replacement;
+    if (backup) replacement.backup_suffix = ".BAK";
     bool ok = bdfReplaceFile(
         path,
         [&](std::FILE* file) {
-            if (!bdfSaveFont(file, font, &options, callback, client_data)) return false;
-            if (std::fflush(file) != 0 || std::ferror(file)) return false;
-            if (backup && existed && !makeBackup(path, backup_path, &r.error)) {
-                backup_failed = true;
-                return false;
-            }
-            return true;
+            return bdfSaveFont(file, font, &options, callback, client_data) &&
+                   std::fflush(file) == 0 && !std::ferror(file);
         },
-        &r.error);
+        &r.error, &replacement);
+    r.backup_path = replacement.backup_path;
+    r.kept_copy = replacement.kept_copy;
+    r.written = replacement.written;
     if (ok)
         r.status = WriteStatus::Written;
     else
-        r.status = backup_failed ? WriteStatus::BackupFailed : WriteStatus::Failed;
+        r.status = replacement.backup_failed ? WriteStatus::BackupFailed : WriteStatus::Failed;
     return r;
 }
 
@@ -223,6 +193,15 @@ void SaveFont(long n) {
     }
     appState.save_finished = true;
     std::string path = EditorPath(ed);
+    if (changedOnDisk(ed, path)) {
+        std::string question = "\"" + *ed->file_name +
+                               "\" has changed on disk since it was read. Overwrite?";
+        // Not saved: a running exit sequence must not go on as if it were.
+        if (!AskQuestion(question, "Yes", "No")) {
+            appState.exit_allowed = false;
+            return;
+        }
+    }
     addInfoProperty(XvorlFontGridFont(ed->font_grid));
     if (!saveEditorFont(ed, path, appSettings.make_backups, true, *ed->file_name)) return;
     finishSave(ed);

@@ -1,6 +1,7 @@
 // Input and output plumbing shared by every reader and writer: byte sources
 // (plain files, gzip streams, memory), whole-file reading, a bounds-checked
-// reader for binary formats, and the safe replacement of an output file.
+// reader for binary formats, and (bdf_replace.h) the safe replacement of an
+// output file.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "bdf_replace.h"
 
 // A sequential source of bytes.  read() returns the number of bytes stored
 // (0 at the end) or -1 on a read error.
@@ -115,12 +118,3 @@ private:
     size_t position_ = 0;
     bool ok_ = true;
 };
-
-// Writes `path` through `write` into a temporary file in the same directory
-// and renames it over `path` only when the write, flush, sync and close all
-// succeeded.  When `backup` is not empty, an existing `path` is first linked
-// (or copied) to `backup`, so that the previous version exists at every
-// moment.  On failure the temporary file is removed, `path` is untouched and
-// `error` names the problem.
-bool bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                    std::string* error, const std::string& backup = std::string());

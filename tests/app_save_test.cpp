@@ -229,6 +229,64 @@ TEST_F(SaveFiles, AFullFileSystemFailsTheSaveAndKeepsEveryOldFile) {
     }
 }
 
+TEST_F(SaveFiles, ThroughASymbolicLinkTheTargetIsSavedWithItsBackupBesideIt) {
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    std::string target = dir + "/real/a.bdf", link = dir + "/a.bdf";
+    ASSERT_TRUE(writeFile(target, "version 1\n"));
+    ASSERT_EQ(symlink("real/a.bdf", link.c_str()), 0);
+    auto font = makeFont(2);
+    WriteResult r = write(font.get(), link, true);
+    ASSERT_EQ(r.status, WriteStatus::Written) << r.error;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readFile(target).substr(0, 14), "STARTFONT 2.1\n");
+    EXPECT_EQ(readFile(target + ".BAK"), "version 1\n");
+    ASSERT_EQ(lstat((target + ".BAK").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.bdf", "real"}));
+    EXPECT_EQ(entries(dir + "/real"), (std::vector<std::string>{"a.bdf", "a.bdf.BAK"}));
+}
+
+TEST_F(SaveFiles, ANameEndingInGzIsSavedGzipCompressed) {
+    auto font = makeFont(40);
+    std::string plain = dir + "/a.bdf", packed = dir + "/a.bdf.gz";
+    ASSERT_EQ(write(font.get(), plain, false).status, WriteStatus::Written);
+    ASSERT_TRUE(writeFile(packed, "an older, plain version\n"));
+    WriteResult r = write(font.get(), packed, true);
+    ASSERT_EQ(r.status, WriteStatus::Written) << r.error;
+    std::vector<uint8_t> bytes = readBytes(packed);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0x1f);
+    EXPECT_EQ(bytes[1], 0x8b);
+    EXPECT_LT(bytes.size(), readFile(plain).size());
+    std::vector<uint8_t> inflated = readInflated(packed);
+    EXPECT_EQ(std::string(inflated.begin(), inflated.end()), readFile(plain));
+    EXPECT_EQ(readFile(packed + ".BAK"), "an older, plain version\n");
+}
+
+TEST_F(SaveFiles, TheFileKeepsItsOwnerAndItsOtherNames) {
+    std::string path = dir + "/a.bdf", other = dir + "/same-file.bdf";
+    ASSERT_TRUE(writeFile(path, "version 1\n"));
+    if (geteuid() == 0) ASSERT_EQ(chown(path.c_str(), 12345, 12345), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    auto font = makeFont(2);
+    WriteResult r = write(font.get(), path, true);
+    ASSERT_EQ(r.status, WriteStatus::Written) << r.error;
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(readFile(other), readFile(path));
+    EXPECT_EQ(readFile(path + ".BAK"), "version 1\n");
+    BdfFileVersion now;
+    ASSERT_TRUE(bdfFileVersionAt(path, &now));
+    EXPECT_EQ(r.written, now);
+}
+
 TEST(SbitPath, EverythingFromTheLastDotOfTheNameBecomesMet) {
     struct Case {
         const char* path;

@@ -145,6 +145,15 @@ TEST_F(ConvertPsf, CodepageFileGivesThreeFonts) {
         ASSERT_TRUE(small);
         EXPECT_EQ(small->bbx.height, 8);
         EXPECT_EQ(small->glyphs_used(), 256u);
+        // A compressed OUTPUT: the suffixes go before ".psf.gz".
+        RunResult packed = convert(shellQuote(input) + " " + quoted("cp.psf.gz"));
+        ASSERT_EQ(packed.status, 0) << packed.out;
+        for (const char* suffix : {"-16", "-14", "-08"}) {
+            std::string name = path(std::string("cp") + suffix + ".psf.gz");
+            RunResult unpacked = runProgram("gzip -dc " + shellQuote(name), Stderr::Captured);
+            EXPECT_EQ(unpacked.status, 0) << name << ": " << unpacked.err;
+            EXPECT_EQ(unpacked.out, readFile(path(std::string("cp") + suffix + ".psf"))) << name;
+        }
     }
 }
 

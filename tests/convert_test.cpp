@@ -188,6 +188,36 @@ TEST_F(ConvertTest, StandardInputOutputAndGzip) {
         << from_stdin.err;
 }
 
+TEST_F(ConvertTest, AnOutputNameEndingInGzIsWrittenCompressed) {
+    ASSERT_EQ(run({"-q", font_, path("file.bdf")}).status, 0);
+    for (const char* name : {"out.bdf.gz", "OUT.BDF.GZ"}) {
+        RunResult r = run({"-q", font_, path(name)});
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        std::vector<uint8_t> bytes = readBytes(path(name));
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(bytes[0], 0x1f) << name;
+        EXPECT_EQ(bytes[1], 0x8b) << name;
+        RunResult unpacked = runProgram("gzip -dc " + shellQuote(path(name)), Stderr::Captured);
+        EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+        EXPECT_EQ(unpacked.out, readFile(path("file.bdf"))) << name;
+    }
+}
+
+TEST_F(ConvertTest, AnOutputThroughASymbolicLinkWritesTheLinksTarget) {
+    ASSERT_EQ(mkdir(path("real").c_str(), 0755), 0);
+    ASSERT_TRUE(writeFile(path("real/out.bdf"), "old\n"));
+    ASSERT_EQ(symlink("real/out.bdf", path("out.bdf").c_str()), 0);
+    RunResult r = run({"-q", font_, path("out.bdf")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(lstat(path("out.bdf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    BdfFontPtr font = loadBdfFile(path("real/out.bdf"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->glyphs_used(), 2u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"out.bdf", "real", "tiny.bdf"}));
+}
+
 TEST_F(ConvertTest, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},

@@ -56,6 +56,23 @@ TEST_F(ExitTest, SaveAndExitSavesTheOneNamedFontThenConfirms) {
     EXPECT_NE(bdfGetFontProperty(saved.get(), "_QUORVIN_INFO"), nullptr);
 }
 
+TEST_F(ExitTest, SaveAndExitStaysWhenTheOverwriteOfAChangedFileIsRefused) {
+    std::string a = font("a.bdf");
+    Program q({a}, home.path());
+    Window w = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w, 0u);
+    w = modify(w, "a.bdf");
+    const std::string theirs = "COMMENT saved by another program\n" + original;
+    writeFile(a, theirs);
+    keys(w, {"ctrl+F4"});
+    answer(true);   // Save And Exit
+    answer(false);  // changed on disk: do not overwrite
+    ASSERT_TRUE(screen->waitGone("quorvin: Question"));
+    EXPECT_TRUE(q.running());
+    EXPECT_NE(screen->find(editorTitle("a.bdf", true)), 0u) << screen->describe();
+    EXPECT_EQ(readFile(a), theirs);
+}
+
 TEST_F(ExitTest, ExitWithoutSaveGoesStraightToTheConfirmationWhichCanRefuse) {
     std::string a = font("a.bdf");
     Program q({a}, home.path());

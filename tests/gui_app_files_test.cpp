@@ -4,6 +4,8 @@
 // names, and saves that fail.
 #include "gui_app_support.h"
 
+#include <zlib.h>
+
 #include "bdf.h"
 #include "load_bdf.h"
 
@@ -284,6 +286,70 @@ TEST_F(FilesTest, SavingAFontWhoseFileWasDeletedWarnsAboutTheBackupAndWritesIt) 
     EXPECT_NE(screen->waitFor(editorTitle("a.bdf")), 0u) << screen->describe();
     EXPECT_TRUE(loadBdfFile(a));
     EXPECT_FALSE(exists(a + ".BAK"));
+}
+
+TEST_F(FilesTest, SaveAsksBeforeOverwritingAFileAnotherProgramChanged) {
+    std::string a = font("a.bdf");
+    Program q({a}, home.path());
+    Questions questions{screen};
+    Window w = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w, 0u);
+    // The editor's own saves do not count as changes.
+    ASSERT_NE(w = modify(w, "a.bdf"), 0u);
+    keys(w, {"ctrl+s"});
+    ASSERT_NE(w = screen->waitFor(editorTitle("a.bdf")), 0u) << screen->describe();
+    keys(w, {"Right", "ctrl+x"});
+    ASSERT_NE(w = screen->waitFor(editorTitle("a.bdf", true)), 0u);
+    keys(w, {"ctrl+s"});
+    ASSERT_NE(w = screen->waitFor(editorTitle("a.bdf")), 0u) << screen->describe();
+    EXPECT_EQ(screen->find("quorvin: Question"), 0u);
+
+    keys(w, {"Right", "ctrl+x"});
+    ASSERT_NE(w = screen->waitFor(editorTitle("a.bdf", true)), 0u);
+    const std::string theirs = "COMMENT saved by another program\n" + original;
+    writeFile(a, theirs);
+    // No: nothing written, the font stays modified.
+    keys(w, {"ctrl+s"});
+    ASSERT_TRUE(questions.answer(false));
+    ASSERT_TRUE(screen->waitGone("quorvin: Question"));
+    EXPECT_EQ(readFile(a), theirs);
+    EXPECT_NE(screen->find(editorTitle("a.bdf", true)), 0u) << screen->describe();
+    // Yes: saved, their version kept as the backup.
+    keys(w, {"ctrl+s"});
+    ASSERT_TRUE(questions.answer(true));
+    ASSERT_NE(screen->waitFor(editorTitle("a.bdf")), 0u) << screen->describe();
+    EXPECT_EQ(readFile(a + ".BAK"), theirs);
+    EXPECT_NE(readFile(a), theirs);
+    EXPECT_TRUE(loadBdfFile(a));
+}
+
+TEST_F(FilesTest, AGzipFontSavedThroughALinkIsWrittenCompressedToTheLinksTarget) {
+    mkdir((home / "fonts").c_str(), 0755);
+    std::string target = home / "fonts/a.bdf.gz";
+    gzFile gz = gzopen(target.c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    ASSERT_EQ(gzwrite(gz, original.data(), unsigned(original.size())), int(original.size()));
+    ASSERT_EQ(gzclose(gz), Z_OK);
+    const std::string before = readFile(target);
+    std::string link = home / "a.bdf.gz";
+    ASSERT_EQ(symlink("fonts/a.bdf.gz", link.c_str()), 0);
+    Program q({link}, home.path());
+    Window w = screen->waitFor(editorTitle("a.bdf.gz"));
+    ASSERT_NE(w, 0u) << screen->describe();
+    ASSERT_NE(w = modify(w, "a.bdf.gz"), 0u);
+    keys(w, {"ctrl+s"});
+    ASSERT_NE(screen->waitFor(editorTitle("a.bdf.gz")), 0u) << screen->describe();
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(readFile(target + ".BAK") == before) << "the backup is not the old file";
+    EXPECT_FALSE(exists(link + ".BAK"));
+    std::string saved = readFile(target);
+    ASSERT_GE(saved.size(), 2u);
+    EXPECT_EQ(saved.substr(0, 2), "\x1f\x8b");
+    auto font = loadBdfFile(target);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->glyphs_used() + 1, loadBdfText(original)->glyphs_used());
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ void printHelp(std::FILE* out, const ConvertRegistry& reg, const std::string& pr
     printWrapped(out,
                  "Reads the font INPUT, recognised by its content (gzip-compressed input is "
                  "inflated; - reads standard input), and writes it to OUTPUT in the format "
-                 "that OUTPUT's extension names; OUTPUT - writes BDF to standard output. "
+                 "that OUTPUT's extension names (gzip-compressed when OUTPUT ends in .gz, "
+                 "as in font.bdf.gz); OUTPUT - writes BDF to standard output. "
                  "Without OUTPUT it prints a summary of the font. When INPUT holds several "
                  "fonts, each is written to OUTPUT's name with the font's suffix before the "
                  "extension.",
@@ -237,15 +238,13 @@ void printMessages(const ConvertContext& ctx, const std::string& input_name, con
 
 // OUTPUT's name split into the part before its extension and the extension.
 void splitExtension(const std::string& path, std::string* stem, std::string* extension) {
-    auto dot = path.rfind('.');
+    // A compressed name's extension is the format's and ".gz" together.
+    const size_t end = bdfIsGzipName(path) ? path.size() - 3 : path.size();
+    auto dot = path.rfind('.', end ? end - 1 : 0);
     auto slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        *stem = path;
-        extension->clear();
-    } else {
-        *stem = path.substr(0, dot);
-        *extension = path.substr(dot);
-    }
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = end;
+    *stem = path.substr(0, dot);
+    *extension = path.substr(dot);
 }
 
 // One output name per font: OUTPUT itself for a single font, else the stem

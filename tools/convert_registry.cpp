@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "bdf_replace.h"
 #include "convert.h"
 
 ConvertRegistry& ConvertRegistry::instance() {
@@ -16,10 +17,12 @@ const ConvertOption* ConvertRegistry::findOption(const std::string& name) const 
 }
 
 const ConvertOutputFormat* ConvertRegistry::findOutput(const std::string& path) const {
-    auto dot = path.rfind('.');
-    auto slash = path.rfind('/');
+    // "NAME.bdf.gz" is BDF, written compressed.
+    const std::string name = bdfIsGzipName(path) ? path.substr(0, path.size() - 3) : path;
+    auto dot = name.rfind('.');
+    auto slash = name.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
-    std::string ext = path.substr(dot);
+    std::string ext = name.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const auto& f : outputs_)

@@ -1,0 +1,408 @@
+#include "bdf_replace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+std::string errorText(int code) { return std::strerror(code ? code : EIO); }
+
+std::string directoryOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void versionFromStat(const struct stat& st, BdfFileVersion* version) {
+    version->device = static_cast<uint64_t>(st.st_dev);
+    version->inode = static_cast<uint64_t>(st.st_ino);
+    version->size = static_cast<int64_t>(st.st_size);
+    version->modified_seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    version->modified_nanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+}
+
+// Makes a new file "DIR/NAMEINFIXxxxxxx" (mode 0600) and opens it for
+// writing.  NAME is shortened, at a character boundary, where the whole
+// would pass the directory's limit on names.
+int makeTemporary(const std::string& dir, const std::string& name, const char* infix,
+                  std::string* made) {
+    const std::string suffix = std::string(infix) + "XXXXXX";
+    long limit = pathconf(dir.c_str(), _PC_NAME_MAX);
+    size_t room = limit > 0 ? static_cast<size_t>(limit) : 255;
+    std::string stem = name;
+    if (stem.size() + suffix.size() > room) {
+        size_t keep = room > suffix.size() ? room - suffix.size() : 0;
+        while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+        stem.resize(keep);
+    }
+    *made = dir + "/" + stem + suffix;
+    return mkostemp(made->data(), O_CLOEXEC);
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes `to` hold exactly the bytes of `from`, both from their start.
+bool copyContents(int from, int to) {
+    if (lseek(from, 0, SEEK_SET) < 0 || lseek(to, 0, SEEK_SET) < 0) return false;
+    std::vector<char> buffer(1 << 16);
+    off_t total = 0;
+    for (;;) {
+        ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        if (!writeAll(to, buffer.data(), static_cast<size_t>(n))) return false;
+        total += n;
+    }
+    return ftruncate(to, total) == 0;
+}
+
+// fsync, where the file system cannot sync such a file (EINVAL) no failure.
+bool syncDescriptor(int fd) { return fsync(fd) == 0 || errno == EINVAL; }
+
+// Makes the names just created or renamed in `dir` survive a crash.
+bool syncDirectory(const std::string& dir, std::string* error) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // A directory one may write but not read cannot be opened to sync.
+        if (errno == EACCES) return true;
+        *error = "cannot sync the directory " + dir + ": " + errorText(errno);
+        return false;
+    }
+    bool ok = syncDescriptor(fd);
+    int code = errno;
+    close(fd);
+    if (!ok) *error = "cannot sync the directory " + dir + ": " + errorText(code);
+    return ok;
+}
+
+// The gzip stream behind a FILE* made by fopencookie.
+ssize_t gzipWrite(void* cookie, const char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        unsigned chunk = static_cast<unsigned>(std::min<size_t>(size - done, 1u << 30));
+        int n = gzwrite(static_cast<gzFile>(cookie), data + done, chunk);
+        if (n <= 0) {
+            if (!errno) errno = EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int gzipClose(void* cookie) {
+    errno = 0;
+    if (gzclose(static_cast<gzFile>(cookie)) == Z_OK) return 0;
+    if (!errno) errno = EIO;
+    return -1;
+}
+
+// A stream writing to `fd` (on a descriptor of its own, so that closing it
+// leaves `fd` open), compressing when `gzip`.
+std::FILE* openWriter(int fd, bool gzip) {
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return nullptr;
+    if (!gzip) {
+        std::FILE* file = fdopen(copy, "wb");
+        if (!file) close(copy);
+        return file;
+    }
+    gzFile gz = gzdopen(copy, "wb");
+    if (!gz) {
+        close(copy);
+        return nullptr;
+    }
+    cookie_io_functions_t io{};
+    io.write = gzipWrite;
+    io.close = gzipClose;
+    std::FILE* file = fopencookie(gz, "wb", io);
+    if (!file) gzclose(gz);
+    return file;
+}
+
+// Copies the old file `target` to `backup` (through a temporary name, so an
+// older backup goes only once the copy is complete) or, without a backup,
+// to a new "NAME.old-XXXXXX"; synced, with the old file's mode and, where
+// possible, its owner and group.  `where` names the copy.
+bool copyOldFile(const std::string& target, const struct stat& old, const std::string& backup,
+                 std::string* where, std::string* error) {
+    const std::string dir = directoryOf(target);
+    int in = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *error = errorText(errno);
+        return false;
+    }
+    std::string made;
+    int out = backup.empty() ? makeTemporary(dir, baseNameOf(target), ".old-", &made)
+                             : makeTemporary(dir, baseNameOf(backup), ".tmp-", &made);
+    if (out < 0) {
+        *error = errorText(errno);
+        close(in);
+        return false;
+    }
+    if (fchown(out, old.st_uid, old.st_gid) != 0) {
+        // Kept by its maker, then: the mode alone still guards it.
+    }
+    fchmod(out, old.st_mode & 0777);
+    bool ok = copyContents(in, out) && syncDescriptor(out);
+    int code = errno;
+    if (close(out) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    close(in);
+    if (ok && !backup.empty() && std::rename(made.c_str(), backup.c_str()) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        unlink(made.c_str());
+        *error = errorText(code);
+        return false;
+    }
+    *where = backup.empty() ? made : backup;
+    return syncDirectory(dir, error);
+}
+
+// Keeps the old file `target` as `backup` before it is renamed over: a
+// second name for it where the file system allows, else a copy.
+bool linkBackup(const std::string& target, const struct stat& old, const std::string& backup,
+                std::string* error) {
+    const std::string dir = directoryOf(target);
+    std::string made;
+    int fd = makeTemporary(dir, baseNameOf(backup), ".tmp-", &made);
+    if (fd < 0) {
+        *error = errorText(errno);
+        return false;
+    }
+    close(fd);
+    unlink(made.c_str());
+    if (link(target.c_str(), made.c_str()) != 0) {
+        std::string where;
+        return copyOldFile(target, old, backup, &where, error);
+    }
+    if (std::rename(made.c_str(), backup.c_str()) != 0) {
+        *error = errorText(errno);
+        unlink(made.c_str());
+        return false;
+    }
+    return syncDirectory(dir, error);
+}
+
+// Whether the new file `fd` now has the old file's owner, group and mode;
+// tries to give them to it.
+bool takeIdentity(int fd, const struct stat& old) {
+    struct stat mine;
+    if (fstat(fd, &mine) != 0) return false;
+    if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After the owner: changing it clears the set-id bits.
+    if (fchmod(fd, old.st_mode & 07777) != 0 || fstat(fd, &mine) != 0) return false;
+    return mine.st_uid == old.st_uid && mine.st_gid == old.st_gid &&
+           (mine.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+}  // namespace
+
+bool bdfFileVersionOf(int fd, BdfFileVersion* version) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    versionFromStat(st, version);
+    return true;
+}
+
+bool bdfFileVersionAt(const std::string& path, BdfFileVersion* version) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    versionFromStat(st, version);
+    return true;
+}
+
+bool bdfIsGzipName(const std::string& path) {
+    if (path.size() < 3) return false;
+    std::string end = path.substr(path.size() - 3);
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return end == ".gz";
+}
+
+bool bdfResolveLinks(const std::string& path, std::string* target, std::string* error) {
+    std::string current = path;
+    // As many links as the system itself follows in one path.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = current;
+            return true;
+        }
+        std::vector<char> text(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : PATH_MAX);
+        ssize_t n;
+        while ((n = readlink(current.c_str(), text.data(), text.size())) >= 0 &&
+               static_cast<size_t>(n) == text.size())
+            text.resize(text.size() * 2);
+        if (n <= 0) {
+            if (error) *error = current + ": " + errorText(n < 0 ? errno : ENOENT);
+            return false;
+        }
+        std::string next(text.data(), static_cast<size_t>(n));
+        auto slash = current.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+        current = next;
+    }
+    if (error) *error = path + ": " + errorText(ELOOP);
+    return false;
+}
+
+bool bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                    std::string* error, BdfReplacement* replacement) {
+    std::string scratch;
+    if (!error) error = &scratch;
+    BdfReplacement plain;
+    if (!replacement) replacement = &plain;
+    replacement->backup_failed = false;
+    replacement->backup_path.clear();
+    replacement->kept_copy.clear();
+
+    std::string target;
+    if (!bdfResolveLinks(path, &target, error)) return false;
+    const std::string dir = directoryOf(target);
+    const std::string backup =
+        replacement->backup_suffix.empty() ? std::string() : target + replacement->backup_suffix;
+    replacement->backup_path = backup;
+
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (!existed && errno != ENOENT) {
+        *error = errorText(errno);
+        return false;
+    }
+    // A rename would put a plain file in the place of a device, a pipe or
+    // a directory.
+    if (existed && !S_ISREG(old.st_mode)) {
+        *error = S_ISDIR(old.st_mode) ? "is a directory" : "is not a regular file";
+        return false;
+    }
+
+    std::string tmp;
+    int fd = makeTemporary(dir, baseNameOf(target), ".tmp-", &tmp);
+    if (fd < 0) {
+        *error = errorText(errno);
+        return false;
+    }
+    auto fail = [&](const std::string& text) {
+        *error = text;
+        close(fd);
+        unlink(tmp.c_str());
+        return false;
+    };
+
+    // A renamed file keeps its owner only when it is given to the new one,
+    // and its other names only when it is not renamed at all.
+    bool in_place = false;
+    if (existed) {
+        in_place = old.st_nlink > 1 || !takeIdentity(fd, old);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+
+    std::FILE* out = openWriter(fd, bdfIsGzipName(path));
+    if (!out) return fail(errorText(errno));
+    errno = 0;
+    bool ok = write(out);
+    int code = errno;
+    if (ok && (std::fflush(out) != 0 || std::ferror(out))) {
+        ok = false;
+        code = errno;
+    }
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (ok && !syncDescriptor(fd)) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) return fail(code ? errorText(code) : "write error");
+
+    if (!in_place) {
+        if (existed && !backup.empty() && !linkBackup(target, old, backup, error)) {
+            replacement->backup_failed = true;
+            return fail("cannot make backup " + backup + ": " + *error);
+        }
+        bdfFileVersionOf(fd, &replacement->written);
+        if (close(fd) != 0) {
+            *error = errorText(errno);
+            unlink(tmp.c_str());
+            return false;
+        }
+        if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+            *error = errorText(errno);
+            unlink(tmp.c_str());
+            return false;
+        }
+        return syncDirectory(dir, error);
+    }
+
+    // In place.  Opened first, which changes nothing: a file that may not
+    // be written is refused before anything is copied.  Then the old
+    // version goes where a failure cannot reach it.
+    int dest = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (dest < 0) return fail(errorText(errno));
+    std::string copy;
+    if (!copyOldFile(target, old, backup, &copy, error)) {
+        close(dest);
+        if (!backup.empty()) {
+            replacement->backup_failed = true;
+            return fail("cannot make backup " + backup + ": " + *error);
+        }
+        return fail("cannot copy the old file: " + *error);
+    }
+    ok = copyContents(fd, dest) && syncDescriptor(dest);
+    code = errno;
+    if (ok) bdfFileVersionOf(dest, &replacement->written);
+    if (close(dest) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    close(fd);
+    unlink(tmp.c_str());
+    if (!ok) {
+        replacement->kept_copy = copy;
+        *error = "cannot overwrite " + target + ": " + errorText(code) +
+                 "; its previous version is kept in " + copy;
+        return false;
+    }
+    if (backup.empty()) unlink(copy.c_str());
+    return true;
+}

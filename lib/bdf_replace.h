@@ -1,0 +1,66 @@
+// Replacing a file so that its previous version survives every failure
+// and the user's file keeps its identity: written beside the file and
+// renamed over it, or, where a rename would lose the owner, the group or a
+// hard link, copied over it in place after a synced copy of the old one.
+// Also what tells one version of a file from the next.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// What identifies one version of a file: which file it is and the size and
+// time of its last change.
+struct BdfFileVersion {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modified_seconds = 0;
+    int64_t modified_nanoseconds = 0;
+    bool operator==(const BdfFileVersion&) const = default;
+};
+
+// The version of an open file, or of the file a path names (through
+// symbolic links); false when it cannot be examined.
+bool bdfFileVersionOf(int fd, BdfFileVersion* version);
+bool bdfFileVersionAt(const std::string& path, BdfFileVersion* version);
+
+// True when the file name ends in ".gz" (in any case): such files are
+// written gzip-compressed.
+bool bdfIsGzipName(const std::string& path);
+
+// The file that `path` stands for once the symbolic links it ends in are
+// followed (relative links from the link's own directory); `path` itself
+// when it is no link.  The target need not exist.  False for a loop.
+bool bdfResolveLinks(const std::string& path, std::string* target, std::string* error);
+
+// What a replacement may do besides writing, and what it did.
+struct BdfReplacement {
+    // When not empty, an existing old file is first kept under its name
+    // with this suffix ("%s.BAK"), beside the file a link points to; an
+    // older backup is replaced only once the new one exists.
+    std::string backup_suffix;
+    // Out: the backup's path (set when a backup was asked for), whether
+    // making it failed (nothing was replaced then), the version of the file
+    // written, and, when overwriting in place failed, where the copy of
+    // the previous version is.
+    std::string backup_path;
+    bool backup_failed = false;
+    BdfFileVersion written;
+    std::string kept_copy;
+};
+
+// Writes `path` through `write` (gzip-compressed when the name ends in
+// ".gz"), following symbolic links to the file they name; the links stay.
+// The new contents go to a temporary file "NAME.tmp-XXXXXX" beside that
+// file, synced, and replace it only when the write, flush, sync and close
+// all succeeded; the directory is synced after the rename.  The new file
+// takes the old one's mode, owner and group.  When these cannot be given to
+// it, or the old file has several hard links, the old file is first copied
+// (to the backup, else to "NAME.old-XXXXXX", removed after success), synced,
+// and then overwritten in place.  On failure `path` is untouched, or, when
+// overwriting in place failed, `error` says where the copy is.  Only
+// regular files are replaced.
+bool bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                    std::string* error, BdfReplacement* replacement = nullptr);
