@@ -28,23 +28,6 @@ int continuationCount(uint8_t lead) {
 
 bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// Decodes the character at `pos`; returns its length, or 0 when it is
-// malformed or cut off by the end of the bytes.
-size_t decodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_t* code) {
-    uint8_t lead = bytes[pos];
-    int follow = continuationCount(lead);
-    if (follow < 0 || bytes.size() - pos < size_t(follow) + 1) return 0;
-    static constexpr uint8_t kLeadMask[] = {0x7F, 0x1F, 0x0F, 0x07};
-    uint32_t value = lead & kLeadMask[follow];
-    for (int k = 1; k <= follow; ++k) {
-        uint8_t b = bytes[pos + k];
-        if (!isContinuation(b)) return 0;
-        value = (value << 6) | (b & 0x3F);
-    }
-    *code = value;
-    return size_t(follow) + 1;
-}
-
 std::string format(const char* fmt, auto... args) {
     char buffer[256];
     int n = std::snprintf(buffer, sizeof buffer, fmt, args...);
@@ -111,6 +94,22 @@ int bdfPsfVersion(std::span<const uint8_t> bytes) {
         return 2;
     if (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) return 1;
     return 0;
+}
+
+size_t bdfPsfDecodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_t* code) {
+    if (pos >= bytes.size()) return 0;
+    uint8_t lead = bytes[pos];
+    int follow = continuationCount(lead);
+    if (follow < 0 || bytes.size() - pos < size_t(follow) + 1) return 0;
+    static constexpr uint8_t kLeadMask[] = {0x7F, 0x1F, 0x0F, 0x07};
+    uint32_t value = lead & kLeadMask[follow];
+    for (int k = 1; k <= follow; ++k) {
+        uint8_t b = bytes[pos + k];
+        if (!isContinuation(b)) return 0;
+        value = (value << 6) | (b & 0x3F);
+    }
+    *code = value;
+    return size_t(follow) + 1;
 }
 
 bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) {
@@ -298,7 +297,7 @@ int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out) 
             continue;
         }
         uint32_t code = 0;
-        size_t length = decodeCharacter(mapping, pos, &code);
+        size_t length = bdfPsfDecodeCharacter(mapping, pos, &code);
         if (length == 0) return BDF_PSF_CORRUPT_UTF8;
         (out->sequences.empty() ? out->singles : out->sequences.back()).push_back(code);
         pos += length;

@@ -92,6 +92,10 @@ struct BdfPsfMappings {
 // holding what was decoded before the malformed character.
 int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out);
 
+// Decodes the character at `pos`; returns its length, or 0 when it is
+// malformed or cut off by the end of the bytes.  Overlong forms decode.
+size_t bdfPsfDecodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_t* code);
+
 // Appends the UTF-8 form of `code` (up to 0x1FFFFF; larger codes are
 // dropped and false is returned).
 bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code);
