@@ -2,6 +2,8 @@
 // glyph mappings.
 #include "bdfpsf.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -330,6 +332,27 @@ int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list) {
     return std::fflush(file) == 0 && !std::ferror(file) ? 0 : BDF_PSF_WRITE_ERROR;
 }
 
+namespace {
+
+// A font whose codes are Unicode code points (CHARSET_REGISTRY ISO10646).
+bool isUnicodeFont(BdfFont* font) {
+    const BdfProperty* registry = bdfGetFontProperty(font, "CHARSET_REGISTRY");
+    return registry && registry->format == BDF_PROPERTY_ATOM &&
+           strcasecmp(registry->value.atom.c_str(), "ISO10646") == 0;
+}
+
+// Glyphs of a Unicode font that carry no mappings stand for their own code,
+// as a console needs them to (surrogate codes are no characters).
+void mapGlyphsToOwnCodes(BdfGlyphList* list) {
+    for (BdfGlyph& glyph : list->glyphs) {
+        const uint32_t code = uint32_t(glyph.encoding);
+        if (glyph.unicode.empty() && !(code >= 0xD800 && code <= 0xDFFF))
+            bdfPsfAppendUtf8(&glyph.unicode, code);
+    }
+}
+
+}  // namespace
+
 int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
                      long last) {
     if (!font || font->glyphs.empty() || font->spacing == BDF_SPACING_PROPORTIONAL)
@@ -344,6 +367,7 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
     BdfGlyphList list;
     bdfCopyGlyphs(font, first, last, &list, false);
     if (list.glyphs.empty()) return BDF_PSF_UNSUITABLE;
+    if (isUnicodeFont(font)) mapGlyphsToOwnCodes(&list);
     if (mode == BDF_PSF_UNIMAP) return bdfExportPsfUnicodeMap(file, &list);
 
     const size_t count = std::min<size_t>(list.glyphs.size(), BDF_PSF_MAX_EXPORT);

@@ -69,6 +69,9 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
 // the range, an empty cell), BDF_PSF_ONE_GLYPH, and BDF_PSF_CORRUPT_UTF8
 // when an exported glyph's mapping is malformed and the table is written.
 //
+// In a font whose CHARSET_REGISTRY is ISO10646 a glyph without mappings is
+// mapped to its own code (surrogates excepted), so the table is written.
+//
 // Fonts of 2 or 4 bits per pixel are exported with every non-zero pixel
 // (any ink, however light) as a set pixel, as depth conversion of a glyph
 // list does; the font itself is not changed.

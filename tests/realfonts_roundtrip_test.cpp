@@ -70,7 +70,7 @@ struct FtGlyph {
     bool operator==(const FtGlyph&) const = default;
 };
 
-// Characters 0..65535 as FreeType's BDF driver sees them, or an error text.
+// Every character as FreeType's BDF driver sees them, or an error text.
 std::string freetypeGlyphs(FT_Library lib, const std::string& path,
                            std::map<unsigned long, FtGlyph>* glyphs) {
     FT_Face face = nullptr;
@@ -80,7 +80,6 @@ std::string freetypeGlyphs(FT_Library lib, const std::string& path,
     FT_UInt index = 0;
     for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0;
          code = FT_Get_Next_Char(face, code, &index)) {
-        if (code > 0xFFFF) continue;
         if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) {
             FT_Done_Face(face);
             return "FreeType cannot load character " + std::to_string(code) + " of " + path;
@@ -155,7 +154,10 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
 
     BdfFontPtr again = loadBdfFile(written);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->messages, "") << "reading our own output needed repairs";
+    // The one note a sound font can give: glyphs kept with codes past 65535.
+    std::string messages = again->messages;
+    if (messages.starts_with("Encodings above 65535: ")) messages.erase(0, messages.find('\n') + 1);
+    EXPECT_EQ(messages, "") << "reading our own output needed repairs";
     EXPECT_EQ(again->name, font->name);
     EXPECT_EQ(again->bbx, font->bbx);
     EXPECT_EQ(again->point_size, font->point_size);
@@ -191,9 +193,12 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
             << "glyph " << font->glyphs[i].encoding;
         if (HasFailure()) break;
     }
-    for (size_t i = 0; i < font->unencoded.size() && !HasFailure(); ++i)
+    for (size_t i = 0; i < font->unencoded.size() && !HasFailure(); ++i) {
         expectSameGlyph(font->unencoded[i], again->unencoded[i], font->bpp, !padded,
                         "unencoded glyph " + std::to_string(i));
+        EXPECT_EQ(again->unencoded[i].wide_code, font->unencoded[i].wide_code)
+            << "unencoded glyph " << i;
+    }
 
     RunResult bdftopcf = runProgram(
         "bdftopcf -o " + shellQuote(dir_ + "/written.pcf") + " " + shellQuote(written), Stderr::Merged);
