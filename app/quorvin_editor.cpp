@@ -344,16 +344,22 @@ std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph) {
     }
     unsigned hi = static_cast<unsigned>((code >> 8) & 255), lo = static_cast<unsigned>(code & 255);
     const char* n = name.c_str();
+    // An unencoded glyph that keeps a code past U+FFFF shows it after its
+    // index.
+    std::string wide;
+    if (glyph && bdfIsWideCode(glyph->wide_code))
+        wide = format(" U+%04lX", static_cast<unsigned long>(glyph->wide_code));
+    const char* w = wide.c_str();
     switch (base) {
     case 8:
-        return format("\"%s\" %lo (%o,%o)\nascent %d descent %d right %d left %d", n,
-                      static_cast<unsigned long>(code), hi, lo, ascent, descent, right, left);
+        return format("\"%s\" %lo (%o,%o)%s\nascent %d descent %d right %d left %d", n,
+                      static_cast<unsigned long>(code), hi, lo, w, ascent, descent, right, left);
     case 10:
-        return format("\"%s\" %ld (%d,%d)\nascent %d descent %d right %d left %d", n, code,
-                      int(hi), int(lo), ascent, descent, right, left);
+        return format("\"%s\" %ld (%d,%d)%s\nascent %d descent %d right %d left %d", n, code,
+                      int(hi), int(lo), w, ascent, descent, right, left);
     default:
-        return format("\"%s\" %04lX (%02X,%02X)\nascent %d descent %d right %d left %d", n,
-                      static_cast<unsigned long>(code), hi, lo, ascent, descent, right, left);
+        return format("\"%s\" %04lX (%02X,%02X)%s\nascent %d descent %d right %d left %d", n,
+                      static_cast<unsigned long>(code), hi, lo, w, ascent, descent, right, left);
     }
 }
 

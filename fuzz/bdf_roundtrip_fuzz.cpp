@@ -25,9 +25,13 @@ void checkSameGlyphs(const std::vector<BdfGlyph>& a, const std::vector<BdfGlyph>
     FUZZ_CHECK(a.size() == b.size());
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
         FUZZ_CHECK(a[i].encoding == b[i].encoding);
+        // Codes past the grid and the PSF mappings come back as they were.
+        FUZZ_CHECK(a[i].wide_code == b[i].wide_code);
+        FUZZ_CHECK(a[i].unicode == b[i].unicode);
         // The writer names a glyph that has no name after its code.
         if (a[i].name.empty())
             FUZZ_CHECK(b[i].name == "char" + std::to_string(a[i].encoding) ||
+                       b[i].name == "char" + std::to_string(a[i].wide_code) ||
                        b[i].name == "unencoded" + std::to_string(a[i].encoding));
         else
             FUZZ_CHECK(written(a[i].name) == b[i].name);

@@ -15,6 +15,7 @@ void checkSameList(const BdfGlyphList& a, const BdfGlyphList& b) {
         const BdfGlyph& h = b.glyphs[i];
         FUZZ_CHECK(g.encoding == h.encoding && g.name == h.name && g.dwidth == h.dwidth);
         FUZZ_CHECK(g.bbx == h.bbx && g.bitmap == h.bitmap && g.unicode == h.unicode);
+        FUZZ_CHECK(g.wide_code == h.wide_code);
     }
 }
 

@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list.bbx = makeBox(in, big);
     bool fits = true;
     int32_t code = list.start;
+    int32_t previous = list.start - 1;
     while (!in.empty() && code <= list.end) {
         BdfGlyph& g = list.glyphs.emplace_back();
         g.encoding = code;
@@ -54,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (shape % 4 == 2) have += in.u8() % 8;
         g.bitmap = in.take(have);
         g.unicode = in.take(in.u8() % 12);
+        // An unencoded glyph keeping a code past the grid: it sends that
+        // code and takes the index after the previous glyph's.
+        if ((shape & 0x40) && g.encoding == previous + 1)
+            g.wide_code = BDF_MIN_WIDE_CODE + int32_t(in.u16()) * 16;
+        previous = g.encoding;
     }
 
     std::vector<uint8_t> bytes;
@@ -77,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(h.swidth == 0);
         FUZZ_CHECK(h.bbx == g.bbx);
         FUZZ_CHECK(h.unicode == g.unicode);
+        FUZZ_CHECK(h.wide_code == g.wide_code);
         std::vector<uint8_t> expected = g.bitmap;
         expected.resize(size_t(bdfRowBytes(g.bbx.width, list.bpp)) * g.bbx.height, 0);
         FUZZ_CHECK(h.bitmap == expected);

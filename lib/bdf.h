@@ -65,6 +65,13 @@ enum : int32_t {
 // clipboard all cover exactly this many codes.
 constexpr int32_t BDF_MAX_CODE = 65535;
 constexpr uint32_t BDF_CODE_COUNT = 65536;
+// Codes past the grid (Unicode's upper planes) that an unencoded glyph
+// keeps from its file, so that saving writes them back.
+constexpr int32_t BDF_MIN_WIDE_CODE = 65536;
+constexpr int32_t BDF_MAX_WIDE_CODE = 0x10FFFF;
+inline bool bdfIsWideCode(int64_t code) {
+    return code >= BDF_MIN_WIDE_CODE && code <= BDF_MAX_WIDE_CODE;
+}
 // A glyph bitmap holds at most this many bytes (bitmap_size is 16 bits).
 constexpr uint32_t BDF_MAX_BITMAP_SIZE = 65535;
 
@@ -92,6 +99,9 @@ struct BdfGlyph {
     BdfBBX bbx;
     std::vector<uint8_t> bitmap;   // bitmap_size() bytes
     std::vector<uint8_t> unicode;  // PSF Unicode mapping bytes (bdfpsf.h)
+    // An unencoded glyph read with a code past 65535 keeps it here
+    // (bdfIsWideCode); -1 for every other glyph.
+    int32_t wide_code = -1;
 
     uint16_t bitmap_size() const { return static_cast<uint16_t>(bitmap.size()); }
     uint32_t unicode_used() const { return static_cast<uint32_t>(unicode.size()); }
@@ -278,6 +288,17 @@ struct BdfFieldList {
     size_t used = 0;
 };
 void bdfSplitFields(const char* separators, char* text, size_t length, BdfFieldList* list);
+
+// A glyph's PSF mappings travel in the BDF file as comment lines inside
+// its STARTCHAR section, which other BDF readers skip:
+//   COMMENT PSF_UNICODE U+00C5 ; U+0041 U+030A
+// "U+hex" is a character, ";" opens a sequence (the 0xFE byte) and "\xHH"
+// a byte that is not part of a well-formed character, so that any mapping
+// bytes are written exactly.  The texts of the lines (after "COMMENT ").
+std::vector<std::string> bdfMappingCommentLines(const std::vector<uint8_t>& mapping);
+// Appends the bytes of a mapping comment's text to `mapping`; false (and
+// `mapping` unchanged) when the text is not such a comment.
+bool bdfReadMappingComment(std::string_view text, std::vector<uint8_t>* mapping);
 
 BdfFontPtr bdfLoadFont(BdfSource& source, const BdfOptions* options, BdfCallback callback,
                        void* client_data);

@@ -92,7 +92,9 @@ bool bdfEncodeGlyphList(const BdfGlyphList& list, std::vector<uint8_t>* out, std
     for (const BdfGlyph& g : list.glyphs) {
         size_t name_length = g.name.empty() ? 0 : g.name.size() + 1;
         size_t bitmap_size = size_t(wireBitmapSize(g.bbx, list.bpp));
-        w.s32(g.encoding);
+        // A glyph that keeps a code past the grid sends that code; its
+        // place in the list is implied (see the decoder).
+        w.s32(bdfIsWideCode(g.wide_code) ? g.wide_code : g.encoding);
         w.u16(g.dwidth);
         w.u16(uint32_t(name_length));
         w.u16(g.bbx.width);
@@ -180,6 +182,12 @@ bool bdfDecodeGlyphList(std::span<const uint8_t> bytes, BdfGlyphList* list, std:
         if (!readBox(r, &g.bbx)) {
             setError(error, "clipboard glyph " + std::to_string(i) + " has an inconsistent box");
             return false;
+        }
+        // A code past the grid only comes with unencoded glyphs, whose
+        // indexes follow one another: the glyph takes the next index.
+        if (bdfIsWideCode(g.encoding) && previous < long(decoded.end)) {
+            g.wide_code = g.encoding;
+            g.encoding = static_cast<int32_t>(previous + 1);
         }
         if (g.encoding <= previous || g.encoding > decoded.end) {
             setError(error, "clipboard glyph code " + std::to_string(g.encoding) +

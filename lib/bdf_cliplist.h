@@ -11,6 +11,9 @@
 //                width u16, x offset s16, ascent s16, descent s16,
 //                name (L), bitmap (B = row bytes * (ascent + descent)),
 //                mapping length M u16, mapping (M)
+// An unencoded glyph that keeps a code past 65535 sends that code as its
+// encoding; the decoder gives it the index after the previous glyph's and
+// keeps the code (unencoded indexes have no gaps).
 // Height and y offset are not sent (height = ascent + descent, y offset =
 // -descent); swidth is not sent and arrives as 0.
 #pragma once
@@ -40,7 +43,7 @@ bool bdfEncodeGlyphList(const BdfGlyphList& list, std::vector<uint8_t>* out,
 
 // Reads a serialized list.  The bytes must be exactly one well-formed list:
 // bpp 1, 2 or 4; 0 <= start <= end <= 65535; glyph codes strictly ascending
-// inside start..end; every length inside the data; no bytes left over.
+// inside start..end (a code past 65535 standing for the next one); every length inside the data; no bytes left over.
 // On success `list` is replaced by the decoded list; on failure it is left
 // untouched, false is returned and `error` names the first fault.
 bool bdfDecodeGlyphList(std::span<const uint8_t> bytes, BdfGlyphList* list,

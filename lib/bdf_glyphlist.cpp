@@ -370,6 +370,8 @@ int replaceGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded)
     uint16_t bpp = font->bpp;
     spliceGlyphs(glyphs, lo, hi, pasted, [&](size_t j, BdfGlyph& slot) {
         fillPasted(slot, *pasting[j].first, bpp, pasting[j].second, swidth);
+        // A code past the grid belongs to the unencoded area only.
+        if (!unencoded) slot.wide_code = -1;
     });
     if (unencoded) renumberUnencoded(font, lo, hi, pasted, old_size);
     reportDropped(font, too_large, "pasted");
@@ -556,6 +558,7 @@ int bdfMergeGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded
                 ++refused;
                 continue;
             }
+            copy.wide_code = -1;
             inserts.emplace_back(i, std::move(copy));
         }
         setBit(font->encoded_modified, code);

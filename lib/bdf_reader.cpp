@@ -197,6 +197,7 @@ struct ReadState {
     bool reported_rows = false;
     bool swidth_adjusted = false;
 
+    uint32_t wide_codes = 0;  // unencoded glyphs that keep a code past 65535
     uint32_t announced = 0;  // the CHARS count
     uint32_t slots = 0;      // encoded slots as the progress reports count them
     uint32_t row = 0;
@@ -572,6 +573,7 @@ void endUnfinishedGlyph(ReadState& st, long line_number) {
 void refuseGlyph(ReadState& st) {
     BdfFont* font = st.font.get();
     if (st.glyph_unencoded) {
+        if (st.glyph->wide_code >= 0) --st.wide_codes;
         font->unencoded.pop_back();
     } else {
         st.seen.reset(static_cast<size_t>(st.glyph->encoding));
@@ -587,7 +589,12 @@ int readEncoding(ReadState& st, char* line, long line_number) {
     const char* field = afterKeyword(line, "ENCODING");
     int64_t wide = parseWide(field, Prefix::kHexOrUnicode);
     long code = static_cast<long>(wide);
-    if (wide >= 0 && wide <= BDF_MAX_CODE && st.seen.test(static_cast<size_t>(wide))) {
+    // Codes of Unicode's upper planes do not fit the grid: the glyph is
+    // kept unencoded and remembers its code for the next save.
+    const bool keeps_wide_code = bdfIsWideCode(wide);
+    if (keeps_wide_code) {
+        code = -1;
+    } else if (wide >= 0 && wide <= BDF_MAX_CODE && st.seen.test(static_cast<size_t>(wide))) {
         bdfAppendMessageF(font, "Duplicate encoding %ld (%s) changed to unencoded.", code,
                           st.pending_name.c_str());
         st.markModified();
@@ -612,6 +619,10 @@ int readEncoding(ReadState& st, char* line, long line_number) {
         BdfGlyph& g = font->unencoded.emplace_back();
         g.encoding = static_cast<int32_t>(font->unencoded.size() - 1);
         g.name.assign(st.pending_name);
+        if (keeps_wide_code) {
+            g.wide_code = static_cast<int32_t>(wide);
+            ++st.wide_codes;
+        }
         st.glyph = &g;
         st.glyph_unencoded = true;
         st.code = g.encoding;
@@ -832,6 +843,14 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
         case 'C':
             if (startsWith(line, length, "COMMENT")) {
                 std::string_view text = commentText(line, length);
+                // Inside a glyph, a mapping comment belongs to the glyph
+                // (dropped with a glyph that is not kept).
+                if (st.have_encoding) {
+                    if (st.glyph && bdfReadMappingComment(text, &st.glyph->unicode))
+                        return kContinue;
+                    std::vector<uint8_t> ignored;
+                    if (!st.glyph && bdfReadMappingComment(text, &ignored)) return kContinue;
+                }
                 bdfAppendComment(st.font.get(), text.data(), text.size());
                 return kContinue;
             }
@@ -997,6 +1016,9 @@ void finishFont(ReadState& st, int result, long line_count, const BdfSource& sou
         st.markModified();
     }
     if (st.swidth_adjusted) st.markModified();
+    if (st.wide_codes)
+        bdfAppendMessageF(font, "Encodings above 65535: %lu glyphs kept unencoded with their codes.",
+                          static_cast<unsigned long>(st.wide_codes));
     // Only boxes that were read count: a glyph without a BBX line says
     // nothing about the font box.
     if (st.options.correct_metrics && kept > 0 && st.box_read) correctFontBox(st);

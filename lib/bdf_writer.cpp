@@ -171,7 +171,12 @@ private:
     bool ok_ = true;
 };
 
-void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint32_t bpp) {
+// An unencoded glyph that keeps a code past 65535 is written with it, so
+// that other programs find it there; its mappings follow as comments.
+void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint32_t bpp,
+                const std::vector<uint8_t>& mapping) {
+    const bool wide = unencoded && bdfIsWideCode(g.wide_code);
+    const long code = !unencoded ? g.encoding : wide ? g.wide_code : -1;
     const uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
     const size_t eol = out.eolLength();
     // The keywords and numbers of the seven fixed lines; rows are claimed
@@ -182,14 +187,18 @@ void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint
     if (!g.name.empty()) {
         p = putText(p, g.name);
     } else {
-        p = unencoded ? putLiteral(p, "unencoded") : putLiteral(p, "char");
-        p = putNumber(p, unencoded ? index : g.encoding);
+        p = code < 0 ? putLiteral(p, "unencoded") : putLiteral(p, "char");
+        p = putNumber(p, code < 0 ? index : code);
     }
     p = putLiteral(out.putEol(p), "ENCODING ");
-    p = putNumber(p, unencoded ? -1 : g.encoding);
+    p = putNumber(p, code);
+    out.commit(out.putEol(p));
+    if (!mapping.empty())
+        for (const std::string& text : bdfMappingCommentLines(mapping)) out.line("COMMENT ", text);
+    p = out.claim(80 + 7 * kNumberRoom + 6 * eol);
+    p = putLiteral(p, "SWIDTH ");
     // Widths and box sizes are unsigned 16-bit values and are written so:
     // printed as signed, those above 32767 would read back as invalid.
-    p = putLiteral(out.putEol(p), "SWIDTH ");
     p = putLiteral(putNumber(p, g.swidth), " 0");
     p = putLiteral(out.putEol(p), "DWIDTH ");
     p = putLiteral(putNumber(p, g.dwidth), " 0");
@@ -487,6 +496,7 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
             cell.encoding = glyph.encoding;
             cell.swidth = glyph.swidth;
             cell.dwidth = glyph.dwidth;
+            cell.wide_code = glyph.wide_code;
             bdfPadGlyph(font, &glyph, &cell);
             record = &cell;
         } else {
@@ -497,7 +507,7 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
             target->dwidth = monowidth;
             target->swidth = mono_swidth;
         }
-        writeGlyph(out, *record, unencoded, index, bpp);
+        writeGlyph(out, *record, unencoded, index, bpp, glyph.unicode);
         if (current < INT32_MAX) ++current;
         bdfReport(callback, client_data, BDF_SAVING, current, maximum);
     };

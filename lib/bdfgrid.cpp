@@ -299,6 +299,7 @@ BdfGlyphGridPtr bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded,
         // Opening a glyph must not change its advance: the fit keeps dwidth.
         fitGlyphBox(*g, false, false);
         g->unicode = glyph->unicode;
+        g->wide_code = glyph->wide_code;
     }
     return g;
 }
@@ -362,6 +363,7 @@ BdfGlyphPtr bdfGetGridGlyph(const BdfGlyphGrid* grid, int* result) {
     glyph->dwidth = g.dwidth;
     glyph->swidth = bdfComputeSwidth(g.dwidth, g.point_size, g.resolution_x);
     glyph->unicode = g.unicode;
+    glyph->wide_code = g.wide_code;
     return glyph;
 }
 

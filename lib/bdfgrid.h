@@ -83,6 +83,7 @@ struct BdfGlyphGrid {
     int16_t x_height = 0;    // X_HEIGHT of the font, 0 when none
     BdfBitmap selection;     // none while width and height are 0
     std::vector<uint8_t> unicode;  // copy of the glyph's PSF mapping bytes
+    int32_t wide_code = -1;        // the glyph's code past 65535, if it keeps one
 
     uint32_t bitmap_size() const { return static_cast<uint32_t>(bitmap.size()); }
     uint32_t unicode_used() const { return static_cast<uint32_t>(unicode.size()); }

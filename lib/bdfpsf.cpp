@@ -2,6 +2,8 @@
 // glyph mappings.
 #include "bdfpsf.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -27,23 +29,6 @@ int continuationCount(uint8_t lead) {
 }
 
 bool isContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
-// Decodes the character at `pos`; returns its length, or 0 when it is
-// malformed or cut off by the end of the bytes.
-size_t decodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_t* code) {
-    uint8_t lead = bytes[pos];
-    int follow = continuationCount(lead);
-    if (follow < 0 || bytes.size() - pos < size_t(follow) + 1) return 0;
-    static constexpr uint8_t kLeadMask[] = {0x7F, 0x1F, 0x0F, 0x07};
-    uint32_t value = lead & kLeadMask[follow];
-    for (int k = 1; k <= follow; ++k) {
-        uint8_t b = bytes[pos + k];
-        if (!isContinuation(b)) return 0;
-        value = (value << 6) | (b & 0x3F);
-    }
-    *code = value;
-    return size_t(follow) + 1;
-}
 
 std::string format(const char* fmt, auto... args) {
     char buffer[256];
@@ -111,6 +96,22 @@ int bdfPsfVersion(std::span<const uint8_t> bytes) {
         return 2;
     if (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) return 1;
     return 0;
+}
+
+size_t bdfPsfDecodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_t* code) {
+    if (pos >= bytes.size()) return 0;
+    uint8_t lead = bytes[pos];
+    int follow = continuationCount(lead);
+    if (follow < 0 || bytes.size() - pos < size_t(follow) + 1) return 0;
+    static constexpr uint8_t kLeadMask[] = {0x7F, 0x1F, 0x0F, 0x07};
+    uint32_t value = lead & kLeadMask[follow];
+    for (int k = 1; k <= follow; ++k) {
+        uint8_t b = bytes[pos + k];
+        if (!isContinuation(b)) return 0;
+        value = (value << 6) | (b & 0x3F);
+    }
+    *code = value;
+    return size_t(follow) + 1;
 }
 
 bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) {
@@ -298,7 +299,7 @@ int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out) 
             continue;
         }
         uint32_t code = 0;
-        size_t length = decodeCharacter(mapping, pos, &code);
+        size_t length = bdfPsfDecodeCharacter(mapping, pos, &code);
         if (length == 0) return BDF_PSF_CORRUPT_UTF8;
         (out->sequences.empty() ? out->singles : out->sequences.back()).push_back(code);
         pos += length;
@@ -331,6 +332,27 @@ int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list) {
     return std::fflush(file) == 0 && !std::ferror(file) ? 0 : BDF_PSF_WRITE_ERROR;
 }
 
+namespace {
+
+// A font whose codes are Unicode code points (CHARSET_REGISTRY ISO10646).
+bool isUnicodeFont(BdfFont* font) {
+    const BdfProperty* registry = bdfGetFontProperty(font, "CHARSET_REGISTRY");
+    return registry && registry->format == BDF_PROPERTY_ATOM &&
+           strcasecmp(registry->value.atom.c_str(), "ISO10646") == 0;
+}
+
+// Glyphs of a Unicode font that carry no mappings stand for their own code,
+// as a console needs them to (surrogate codes are no characters).
+void mapGlyphsToOwnCodes(BdfGlyphList* list) {
+    for (BdfGlyph& glyph : list->glyphs) {
+        const uint32_t code = uint32_t(glyph.encoding);
+        if (glyph.unicode.empty() && !(code >= 0xD800 && code <= 0xDFFF))
+            bdfPsfAppendUtf8(&glyph.unicode, code);
+    }
+}
+
+}  // namespace
+
 int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
                      long last) {
     if (!font || font->glyphs.empty() || font->spacing == BDF_SPACING_PROPORTIONAL)
@@ -345,6 +367,7 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
     BdfGlyphList list;
     bdfCopyGlyphs(font, first, last, &list, false);
     if (list.glyphs.empty()) return BDF_PSF_UNSUITABLE;
+    if (isUnicodeFont(font)) mapGlyphsToOwnCodes(&list);
     if (mode == BDF_PSF_UNIMAP) return bdfExportPsfUnicodeMap(file, &list);
 
     const size_t count = std::min<size_t>(list.glyphs.size(), BDF_PSF_MAX_EXPORT);

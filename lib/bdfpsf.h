@@ -69,6 +69,9 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
 // the range, an empty cell), BDF_PSF_ONE_GLYPH, and BDF_PSF_CORRUPT_UTF8
 // when an exported glyph's mapping is malformed and the table is written.
 //
+// In a font whose CHARSET_REGISTRY is ISO10646 a glyph without mappings is
+// mapped to its own code (surrogates excepted), so the table is written.
+//
 // Fonts of 2 or 4 bits per pixel are exported with every non-zero pixel
 // (any ink, however light) as a set pixel, as depth conversion of a glyph
 // list does; the font itself is not changed.
@@ -91,6 +94,10 @@ struct BdfPsfMappings {
 // Decodes mapping bytes; returns 0, or BDF_PSF_CORRUPT_UTF8 with `out`
 // holding what was decoded before the malformed character.
 int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out);
+
+// Decodes the character at `pos`; returns its length, or 0 when it is
+// malformed or cut off by the end of the bytes.  Overlong forms decode.
+size_t bdfPsfDecodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_t* code);
 
 // Appends the UTF-8 form of `code` (up to 0x1FFFFF; larger codes are
 // dropped and false is returned).

@@ -347,7 +347,7 @@ TEST(BadInput, ExtremeBoxesEncodingsAndWidths) {
         {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX 8 -10 0 0", "BBX value -10 out of range; set to 0.", 1},
         {"ENCODING 1\nSWIDTH -1 0\nDWIDTH -5 0\nBBX 8 10 0 -2", "SWIDTH", 1},
         {"ENCODING 1\nSWIDTH 99999999 0\nDWIDTH 99999999 0\nBBX 8 10 0 -2", "SWIDTH", 1},
-        {"ENCODING 65536\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2", "out of range", 1},
+        {"ENCODING 1114112\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2", "out of range", 1},
         {"ENCODING 2147483647\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2", "out of range", 1},
         {"ENCODING -2147483648\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2", "out of range", 1},
         {"ENCODING 99999999999\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2", "out of range", 1},

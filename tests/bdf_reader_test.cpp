@@ -476,7 +476,7 @@ TEST(LoadFont, EncodingsOutsideTheCodeRangeBecomeUnencoded) {
         long code;
         const char* message;
     } cases[] = {
-        {65536, "Encoding 65536 (g) out of range changed to unencoded."},
+        {1114112, "Encoding 1114112 (g) out of range changed to unencoded."},
         {2147483647, "Encoding 2147483647 (g) out of range changed to unencoded."},
         {-7, "Encoding -7 (g) out of range changed to unencoded."},
     };

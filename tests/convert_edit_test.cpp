@@ -236,7 +236,7 @@ TEST_F(ConvertEdit, UsageErrorsAndFailures) {
         const char* message;
     } cases[] = {
         {{"--range", "0x41"}, 0, ""},  // a single code is a range
-        {{"--range", "1-70000"}, 2, "--range takes A-B"},
+        {{"--range", "1-0x110000"}, 2, "--range takes A-B"},
         {{"--rotate", "ninety"}, 2, "--rotate takes whole degrees"},
         {{"--translate", "1"}, 2, "--translate takes DX,DY"},
         {{"--name-glyphs", "latin"}, 2, "--name-glyphs takes"},

@@ -79,6 +79,7 @@ TEST_F(ConvertTest, SummaryAndMessages) {
               "Resolution:       75 x 75 dpi\n"
               "Encoded glyphs:   2\n"
               "Unencoded glyphs: 1\n"
+              "  past U+FFFF:    0\n"
               "Properties:       3\n");
     // The reader's repairs, one line each, prefixed with the input's name.
     EXPECT_NE(r.err.find(font_ + ": FONT_ASCENT property missing.  Added \"FONT_ASCENT 3\".\n"),

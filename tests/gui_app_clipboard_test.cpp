@@ -6,10 +6,14 @@
 #include "gui_app_support.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
 #include "bdf.h"
 #include "bdf_cliplist.h"
+#include "freetype_pixels.h"
 #include "load_bdf.h"
+#include "real_fonts.h"
 
 using namespace qa;
 
@@ -211,3 +215,72 @@ TEST_F(ClipboardTest, OverlayAndInsertAccelerators) {
 }
 
 }  // namespace
+
+// A glyph that keeps a code past U+FFFF (the sample's "A" moved to U+10341)
+// is copied in the unencoded view of one program, pasted into another and
+// saved there with its code.
+TEST_F(ClipboardTest, AGlyphKeepingACodePastFfffTravelsBetweenPrograms) {
+    std::string text = readFile(samplePath());
+    size_t at = text.find("ENCODING 65\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, "ENCODING 66369\n");
+    std::string a = home / "wide.bdf";
+    writeFile(a, text);
+    TempDir home_b;
+    Program qa_({a}, home.path());
+    Program qb({}, home_b.path());
+    Window wa = screen->waitFor(editorTitle("wide.bdf"));
+    Window wb = screen->waitFor(editorTitle("(unnamed0)"));
+    ASSERT_TRUE(wa && wb) << screen->describe();
+    moveAway(wb);
+
+    keys(wa, {"ctrl+e"});  // the unencoded view
+    clickCell(wa, 0);
+    keys(wa, {"ctrl+c"});
+    BdfGlyphList list;
+    ASSERT_TRUE(waitUntil([&] { return clipboard(&list) && list.glyphs_used() == 1; }, 5))
+        << "no clipboard";
+    EXPECT_EQ(list.glyphs[0].wide_code, 0x10341);
+
+    keys(wb, {"ctrl+e"});
+    keys(wb, {"ctrl+v"});
+    ASSERT_NE(wb = screen->waitFor(editorTitle("(unnamed0)", true)), 0u) << screen->describe();
+    saveAs(wb, home_b / "b.bdf", editorTitle("b.bdf"));
+    auto b = loadBdfFile(home_b / "b.bdf");
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->unencoded_used(), 1u);
+    EXPECT_EQ(b->unencoded[0].wide_code, 0x10341);
+    EXPECT_EQ(ink(b->unencoded[0]), ink(*glyphAt(*sample, 0x41)));
+    EXPECT_NE(readFile(home_b / "b.bdf").find("ENCODING 66369\n"), std::string::npos);
+}
+
+// The editor's Save of the gray fixtures, whose glyphs past U+FFFF it keeps
+// unencoded: FreeType finds every code of the previous version (the
+// backup) in the saved file, with the same pixels.
+TEST_F(ClipboardTest, SaveKeepsEveryCodeForFreeType) {
+    for (const std::string& fixture : grayFixtures()) {
+        if (!std::filesystem::exists(fixture)) continue;
+        SCOPED_TRACE(fixture);
+        const std::string name = std::filesystem::path(fixture).filename().string();
+        const std::string path = home / name;
+        writeFile(path, readFile(fixture));
+        Program q({path}, home.path());
+        // The reader adjusts the fixtures' SWIDTH values: the font opens modified.
+        Window w = screen->waitFor(editorTitle(name, true));
+        ASSERT_NE(w, 0u) << screen->describe();
+        keys(w, {"ctrl+s"});
+        ASSERT_NE(screen->waitFor(editorTitle(name)), 0u) << screen->describe();
+        std::map<unsigned long, FtGlyph> before, after;
+        ASSERT_EQ(freetypeGlyphs(path + ".BAK", &before), "");
+        ASSERT_EQ(freetypeGlyphs(path, &after), "");
+        size_t wide = 0;
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [code, glyph] : before) {
+            auto it = after.find(code);
+            ASSERT_NE(it, after.end()) << "code " << code << " lost";
+            EXPECT_EQ(it->second.ink, glyph.ink) << "code " << code;
+            wide += code > 0xFFFF;
+        }
+        EXPECT_GT(wide, 50u);
+    }
+}

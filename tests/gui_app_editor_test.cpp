@@ -262,6 +262,12 @@ TEST_F(EditorTest, GlyphInformationFormats) {
     EXPECT_EQ(GlyphInfoText(16, 0x141, &g).substr(0, 15), "\"char321\" 0141 ");
     EXPECT_EQ(SelectionInfoText(16, 0x1234, 0x12, true), "Selection\n0012 (00,12) - 1234 (12,34)");
     EXPECT_EQ(SelectionInfoText(10, 300, 2, false), "300 (1,44) - 2 (0,2)");
+    // An unencoded glyph that keeps a code past U+FFFF shows it after its index.
+    g.name = "linearb";
+    g.encoding = 3;
+    g.wide_code = 0x10300;
+    EXPECT_EQ(GlyphInfoText(16, 3, &g), "\"linearb\" 0003 (00,03) U+10300\nascent 9 descent 2 right 6 left -1");
+    EXPECT_EQ(GlyphInfoText(10, 3, &g), "\"linearb\" 3 (0,3) U+10300\nascent 9 descent 2 right 6 left -1");
 }
 
 TEST_F(EditorTest, PagingButtonsFieldsAndOtherPage) {

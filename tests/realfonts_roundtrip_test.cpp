@@ -63,43 +63,6 @@ std::vector<Sample> samples() {
     return out;
 }
 
-// What FreeType shows for one character: advance and ink relative to the origin.
-struct FtGlyph {
-    long advance = 0;
-    std::vector<int64_t> ink;
-    bool operator==(const FtGlyph&) const = default;
-};
-
-// Characters 0..65535 as FreeType's BDF driver sees them, or an error text.
-std::string freetypeGlyphs(FT_Library lib, const std::string& path,
-                           std::map<unsigned long, FtGlyph>* glyphs) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) return "FreeType cannot open " + path;
-    if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);
-    if (!face->charmap && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
-    FT_UInt index = 0;
-    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0;
-         code = FT_Get_Next_Char(face, code, &index)) {
-        if (code > 0xFFFF) continue;
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) {
-            FT_Done_Face(face);
-            return "FreeType cannot load character " + std::to_string(code) + " of " + path;
-        }
-        FT_GlyphSlot slot = face->glyph;
-        FtGlyph g;
-        g.advance = slot->advance.x >> 6;
-        for (unsigned y = 0; y < slot->bitmap.rows; ++y)
-            for (unsigned x = 0; x < slot->bitmap.width; ++x)
-                if (int v = freetypePixel(slot->bitmap, x, y))
-                    g.ink.push_back(
-                        artInkPoint(slot->bitmap_left + int(x), slot->bitmap_top - 1 - int(y), v));
-        std::sort(g.ink.begin(), g.ink.end());
-        (*glyphs)[code] = std::move(g);
-    }
-    FT_Done_Face(face);
-    return "";
-}
-
 void expectSameGlyph(const BdfGlyph& a, const BdfGlyph& b, uint16_t bpp, bool exact,
                      const std::string& where) {
     EXPECT_EQ(a.name, b.name) << where;
@@ -155,7 +118,10 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
 
     BdfFontPtr again = loadBdfFile(written);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->messages, "") << "reading our own output needed repairs";
+    // The one note a sound font can give: glyphs kept with codes past 65535.
+    std::string messages = again->messages;
+    if (messages.starts_with("Encodings above 65535: ")) messages.erase(0, messages.find('\n') + 1);
+    EXPECT_EQ(messages, "") << "reading our own output needed repairs";
     EXPECT_EQ(again->name, font->name);
     EXPECT_EQ(again->bbx, font->bbx);
     EXPECT_EQ(again->point_size, font->point_size);
@@ -191,9 +157,12 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
             << "glyph " << font->glyphs[i].encoding;
         if (HasFailure()) break;
     }
-    for (size_t i = 0; i < font->unencoded.size() && !HasFailure(); ++i)
+    for (size_t i = 0; i < font->unencoded.size() && !HasFailure(); ++i) {
         expectSameGlyph(font->unencoded[i], again->unencoded[i], font->bpp, !padded,
                         "unencoded glyph " + std::to_string(i));
+        EXPECT_EQ(again->unencoded[i].wide_code, font->unencoded[i].wide_code)
+            << "unencoded glyph " << i;
+    }
 
     RunResult bdftopcf = runProgram(
         "bdftopcf -o " + shellQuote(dir_ + "/written.pcf") + " " + shellQuote(written), Stderr::Merged);

@@ -152,5 +152,7 @@ struct ConvertRegistration {
 
 // Parses a code ("65", "0x41", "U+0041") or a range "A-B" (a single code
 // gives A-A).  False when the text is not one.
-bool convertParseCode(const std::string& text, long* code);
-bool convertParseRange(const std::string& text, long* start, long* end);
+// Codes up to `max` (the grid's 65535 unless a caller accepts the codes
+// that unencoded glyphs keep, up to BDF_MAX_WIDE_CODE).
+bool convertParseCode(const std::string& text, long* code, long max = BDF_MAX_CODE);
+bool convertParseRange(const std::string& text, long* start, long* end, long max = BDF_MAX_CODE);

@@ -17,6 +17,13 @@
 
 namespace {
 
+// One stretch of glyphs of one area that a library operation takes.
+struct Piece {
+    long start = 0;
+    long end = 0;
+    bool unencoded = false;
+};
+
 // The glyphs an operation acts on, fixed when its option is read.
 struct Target {
     bool has_range = false;
@@ -33,11 +40,33 @@ struct Target {
         if (unencoded) return {0, std::max<long>(0, long(font.unencoded.size()) - 1)};
         return {0, BDF_MAX_CODE};
     }
-    size_t glyphsIn(const BdfFont& font) const {
+    // The stretches the range covers in a font: codes up to 65535 are the
+    // encoded glyphs; codes past it are the unencoded glyphs that keep such
+    // a code, in runs of consecutive indexes.  With --unencoded the range
+    // is one stretch of indexes.
+    std::vector<Piece> pieces(const BdfFont& font) const {
         auto [lo, hi] = bounds(font);
-        const auto& glyphs = unencoded ? font.unencoded : font.glyphs;
+        if (unencoded) return {Piece{lo, hi, true}};
+        std::vector<Piece> out;
+        if (lo <= BDF_MAX_CODE) out.push_back(Piece{lo, std::min<long>(hi, BDF_MAX_CODE), false});
+        if (hi < BDF_MIN_WIDE_CODE) return out;
+        const long wide_lo = std::max<long>(lo, BDF_MIN_WIDE_CODE);
+        for (size_t i = 0; i < font.unencoded.size(); ++i) {
+            const long code = font.unencoded[i].wide_code;
+            if (code < wide_lo || code > hi) continue;
+            if (!out.empty() && out.back().unencoded && out.back().end + 1 == long(i))
+                out.back().end = long(i);
+            else
+                out.push_back(Piece{long(i), long(i), true});
+        }
+        return out;
+    }
+    size_t glyphsIn(const BdfFont& font) const {
         size_t n = 0;
-        for (const auto& g : glyphs) n += g.encoding >= lo && g.encoding <= hi;
+        for (const Piece& piece : pieces(font)) {
+            const auto& glyphs = piece.unencoded ? font.unencoded : font.glyphs;
+            for (const auto& g : glyphs) n += g.encoding >= piece.start && g.encoding <= piece.end;
+        }
         return n;
     }
     std::string describe() const {
@@ -261,11 +290,12 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     reg.addOption(option(
         {"--range"}, "A-B",
         "make the following operations act on codes A to B only (decimal, or hexadecimal "
-        "with 0x or U+; with --unencoded, indexes of unencoded glyphs)",
+        "with 0x or U+; codes past 0xFFFF are the unencoded glyphs that keep such a code; with "
+        "--unencoded, indexes of unencoded glyphs)",
         [](ConvertContext& ctx, const std::string& arg, std::string* error) {
             long a, b;
-            if (!convertParseRange(arg, &a, &b)) {
-                *error = "--range takes A-B with codes 0 to 65535 (65, 0x41 or U+0041), not '" +
+            if (!convertParseRange(arg, &a, &b, BDF_MAX_WIDE_CODE)) {
+                *error = "--range takes A-B with codes 0 to 0x10FFFF (65, 0x41 or U+0041), not '" +
                          arg + "'";
                 return false;
             }
@@ -296,9 +326,11 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
             Target target = Target::of(ctx);
             ctx.operations.push_back([=](ConvertContext& c, BdfFont& font, std::string*) {
                 if (dx == 0 && dy == 0) return unchanged(c, "--translate 0,0 moves nothing");
-                auto [start, end] = target.bounds(font);
-                if (!bdfTranslateGlyphs(&font, int16_t(dx), int16_t(dy), start, end, nullptr,
-                                        nullptr, target.unencoded))
+                bool moved = false;
+                for (const Piece& piece : target.pieces(font))
+                    moved |= bdfTranslateGlyphs(&font, int16_t(dx), int16_t(dy), piece.start,
+                                                piece.end, nullptr, nullptr, piece.unencoded) != 0;
+                if (!moved)
                     return unchanged(c, "--translate: no " + target.describe() + " to move");
                 return true;
             });
@@ -322,11 +354,11 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
             Target target = Target::of(ctx);
             ctx.operations.push_back([=](ConvertContext& c, BdfFont& font, std::string*) {
                 if (degrees == 0) return unchanged(c, "--rotate 0: a rotation by 0 degrees");
-                auto [start, end] = target.bounds(font);
                 if (target.glyphsIn(font) == 0)
                     return unchanged(c, "--rotate: no " + target.describe() + " to turn");
-                bdfRotateGlyphs(&font, int16_t(degrees), start, end, nullptr, nullptr,
-                                target.unencoded);
+                for (const Piece& piece : target.pieces(font))
+                    bdfRotateGlyphs(&font, int16_t(degrees), piece.start, piece.end, nullptr,
+                                    nullptr, piece.unencoded);
                 return true;
             });
             return true;
@@ -346,11 +378,11 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
                 if (degrees == 0 || degrees < -45 || degrees > 45)
                     return unchanged(c, "--shear " + std::to_string(degrees) +
                                             ": the angle must lie in -45..45 and not be 0");
-                auto [start, end] = target.bounds(font);
                 if (target.glyphsIn(font) == 0)
                     return unchanged(c, "--shear: no " + target.describe() + " to slant");
-                bdfShearGlyphs(&font, int16_t(degrees), start, end, nullptr, nullptr,
-                               target.unencoded);
+                for (const Piece& piece : target.pieces(font))
+                    bdfShearGlyphs(&font, int16_t(degrees), piece.start, piece.end, nullptr,
+                                   nullptr, piece.unencoded);
                 return true;
             });
             return true;
@@ -361,13 +393,15 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
         [](ConvertContext& ctx, const std::string&, std::string*) {
             Target target = Target::of(ctx);
             ctx.operations.push_back([=](ConvertContext& c, BdfFont& font, std::string*) {
-                auto [start, end] = target.bounds(font);
                 if (target.glyphsIn(font) == 0)
                     return unchanged(c, "--embolden: no " + target.describe() + " to thicken");
-                int resized = 0;
-                if (!bdfEmboldenGlyphs(&font, start, end, nullptr, nullptr, target.unencoded,
-                                       &resized))
-                    return unchanged(c, "--embolden: no pixel could be added");
+                bool thickened = false;
+                for (const Piece& piece : target.pieces(font)) {
+                    int resized = 0;
+                    thickened |= bdfEmboldenGlyphs(&font, piece.start, piece.end, nullptr,
+                                                   nullptr, piece.unencoded, &resized) != 0;
+                }
+                if (!thickened) return unchanged(c, "--embolden: no pixel could be added");
                 return true;
             });
             return true;
@@ -393,19 +427,24 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
 
     reg.addOption(option(
         {"--delete"}, "A-B",
-        "remove the glyphs with codes A to B (with --unencoded, the unencoded glyphs A to B; "
+        "remove the glyphs with codes A to B (past 0xFFFF: the unencoded glyphs that keep such a "
+        "code; with --unencoded, the unencoded glyphs A to B; "
         "the following ones move down)",
         [](ConvertContext& ctx, const std::string& arg, std::string* error) {
             long a, b;
-            if (!convertParseRange(arg, &a, &b)) {
-                *error = "--delete takes A-B with codes 0 to 65535, not '" + arg + "'";
+            if (!convertParseRange(arg, &a, &b, BDF_MAX_WIDE_CODE)) {
+                *error = "--delete takes A-B with codes 0 to 0x10FFFF, not '" + arg + "'";
                 return false;
             }
-            bool unencoded = ctx.unencoded;
+            Target target{true, std::min(a, b), std::max(a, b), ctx.unencoded};
             ctx.operations.push_back([=](ConvertContext& c, BdfFont& font, std::string*) {
-                size_t before = unencoded ? font.unencoded.size() : font.glyphs.size();
-                bdfDeleteGlyphs(&font, a, b, unencoded);
-                if ((unencoded ? font.unencoded.size() : font.glyphs.size()) == before)
+                size_t before = font.unencoded.size() + font.glyphs.size();
+                // Last piece first: deleting unencoded glyphs renumbers the
+                // ones after them.
+                std::vector<Piece> pieces = target.pieces(font);
+                for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+                    bdfDeleteGlyphs(&font, it->start, it->end, it->unencoded);
+                if (font.unencoded.size() + font.glyphs.size() == before)
                     return unchanged(c, "--delete " + arg + ": no glyphs there");
                 return true;
             });

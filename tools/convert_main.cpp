@@ -216,6 +216,9 @@ void printSummary(std::FILE* out, const BdfFont& font) {
                  static_cast<unsigned long>(font.resolution_y));
     std::fprintf(out, "Encoded glyphs:   %lu\n", static_cast<unsigned long>(font.glyphs.size()));
     std::fprintf(out, "Unencoded glyphs: %lu\n", static_cast<unsigned long>(font.unencoded.size()));
+    unsigned long wide = 0;
+    for (const BdfGlyph& g : font.unencoded) wide += bdfIsWideCode(g.wide_code);
+    std::fprintf(out, "  past U+FFFF:    %lu\n", wide);
     std::fprintf(out, "Properties:       %lu\n", static_cast<unsigned long>(font.props.size()));
 }
 

@@ -48,7 +48,7 @@ void ConvertContext::warn(const std::string& text) const {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
 }
 
-bool convertParseCode(const std::string& text, long* code) {
+bool convertParseCode(const std::string& text, long* code, long max) {
     if (text.empty()) return false;
     const char* s = text.c_str();
     int base = 10;
@@ -59,20 +59,20 @@ bool convertParseCode(const std::string& text, long* code) {
     if (!*s) return false;
     const char* end = nullptr;
     uint32_t v = bdfParseUnsigned(s, &end, base);
-    if (*end || end == s || v > static_cast<uint32_t>(BDF_MAX_CODE)) return false;
+    if (*end || end == s || long(v) > max) return false;
     *code = static_cast<long>(v);
     return true;
 }
 
-bool convertParseRange(const std::string& text, long* start, long* end) {
+bool convertParseRange(const std::string& text, long* start, long* end, long max) {
     // The separator is the first '-' after the first character ("U+" forms
     // never contain '-').
     auto dash = text.find('-', 1);
     if (dash == std::string::npos) {
-        if (!convertParseCode(text, start)) return false;
+        if (!convertParseCode(text, start, max)) return false;
         *end = *start;
         return true;
     }
-    return convertParseCode(text.substr(0, dash), start) &&
-           convertParseCode(text.substr(dash + 1), end);
+    return convertParseCode(text.substr(0, dash), start, max) &&
+           convertParseCode(text.substr(dash + 1), end, max);
 }

@@ -1,0 +1,290 @@
+// Round trips through quorvin-convert that must lose nothing, checked by
+// programs no one here wrote: fonts with codes past U+FFFF (the gray
+// fixtures, and Unifont glyphs moved to the upper planes by unifont-bin's
+// hex2bdf) read by FreeType at every code; Debian's console fonts taken
+// PSF -> BDF -> PSF and compared by kbd's psfgettable; the BDF carrying
+// PSF mappings read by FreeType, bdftopcf and pcf2bdf exactly as without
+// them; and a Unicode BDF font exported as PSF with a table kbd lists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bdf.h"
+#include "bdfpsf.h"
+#include "console_font_files.h"
+#include "freetype_pixels.h"
+#include "glyph_art.h"
+#include "load_bdf.h"
+#include "real_fonts.h"
+#include "run_program.h"
+#include "test_files.h"
+
+namespace {
+
+bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+class KeptData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT is not set";
+        ASSERT_FALSE(temp_.path().empty());
+    }
+    std::string file(const std::string& name) const { return temp_.file(name); }
+
+    // quorvin-convert IN OUT, which must succeed.
+    void convertFile(const std::string& in, const std::string& out) {
+        RunResult r = convert("-q " + shellQuote(in) + " " + shellQuote(out));
+        ASSERT_EQ(r.status, 0) << in << " -> " << out << ": " << r.out;
+    }
+
+    // FreeType's view of both files must be the same at every code.
+    void expectSameForFreeType(const std::string& original, const std::string& written,
+                               size_t* past_ffff = nullptr) {
+        std::map<unsigned long, FtGlyph> before, after;
+        ASSERT_EQ(freetypeGlyphs(original, &before), "");
+        ASSERT_EQ(freetypeGlyphs(written, &after), "");
+        ASSERT_GT(before.size(), 0u);
+        EXPECT_EQ(after.size(), before.size()) << written;
+        size_t wide = 0;
+        for (const auto& [code, glyph] : before) {
+            auto it = after.find(code);
+            ASSERT_NE(it, after.end()) << "code " << std::hex << code << " lost in " << written;
+            EXPECT_EQ(it->second.ink, glyph.ink) << "code " << std::hex << code;
+            wide += code > 0xFFFF;
+            if (HasFailure()) return;
+        }
+        if (past_ffff) *past_ffff = wide;
+    }
+
+    TempDir temp_{"kept-data"};
+};
+
+// Lines of Debian's unifont.hex, a sample, with their codes moved to plane
+// 1 (prefix "1") or plane 16 (prefix "10"), and a few left in plane 0.
+std::string movedUnifontLines() {
+    std::ifstream in("/usr/share/unifont/unifont.hex");
+    std::string line, out;
+    for (size_t n = 0; std::getline(in, line); ++n) {
+        if (line.size() < 6 || line[4] != ':') continue;
+        if (n % 151 == 0) out += "1" + line + "\n";
+        if (n % 601 == 7) out += "10" + line + "\n";
+        if (n % 997 == 3) out += line + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(KeptData, CodesPastFfffSurviveTheConverterAtEveryCode) {
+    std::vector<std::string> fonts;
+    for (const auto& path : grayFixtures())
+        if (fileExists(path)) fonts.push_back(path);
+    if (haveProgram("hex2bdf") && fileExists("/usr/share/unifont/unifont.hex")) {
+        ASSERT_TRUE(writeFile(file("moved.hex"), movedUnifontLines()));
+        RunResult made = runProgram("hex2bdf < " + shellQuote(file("moved.hex")) + " > " +
+                                        shellQuote(file("unifont-moved.bdf")),
+                                    Stderr::Captured);
+        ASSERT_EQ(made.status, 0) << made.err;
+        fonts.push_back(file("unifont-moved.bdf"));
+    }
+    if (fonts.empty()) GTEST_SKIP() << "neither the gray fixtures nor unifont-bin are installed";
+    for (const auto& path : fonts) {
+        SCOPED_TRACE(path);
+        const std::string written = file("written.bdf");
+        convertFile(path, written);
+        size_t wide = 0;
+        expectSameForFreeType(path, written, &wide);
+        EXPECT_GT(wide, 50u) << "the sample should hold codes past U+FFFF";
+        // And once more: what was written is stable.
+        const std::string again = file("again.bdf");
+        convertFile(written, again);
+        EXPECT_EQ(readFile(again), readFile(written));
+        // The summary counts the glyphs that keep such codes.
+        RunResult summary = convert(shellQuote(written));
+        EXPECT_NE(summary.out.find("  past U+FFFF:    " + std::to_string(wide) + "\n"),
+                  std::string::npos)
+            << summary.out;
+    }
+}
+
+TEST_F(KeptData, RangePastFfffSelectsTheGlyphsKeepingThoseCodes) {
+    const std::string& serif = grayFixtures()[1];
+    if (!fileExists(serif)) GTEST_SKIP() << serif << " is missing";
+    auto font = loadBdfFile(serif);
+    ASSERT_TRUE(font);
+    size_t in_plane1 = 0;
+    for (const auto& g : font->unencoded) in_plane1 += g.wide_code >= 0x10000 && g.wide_code <= 0x1FFFF;
+    ASSERT_GT(in_plane1, 0u);
+    const std::string out = file("deleted.bdf");
+    RunResult r = convert("-q --delete 0x10000-0x1FFFF " + shellQuote(serif) + " " + shellQuote(out));
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto after = loadBdfFile(out);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->glyphs_used(), font->glyphs_used());
+    EXPECT_EQ(after->unencoded_used() + in_plane1, font->unencoded_used());
+    for (const auto& g : after->unencoded)
+        EXPECT_FALSE(g.wide_code >= 0x10000 && g.wide_code <= 0x1FFFF) << g.wide_code;
+
+    // An operation on such a range changes those glyphs only.
+    const std::string bold = file("bold.bdf");
+    r = convert("-q --range U+10000-U+1FFFF --embolden " + shellQuote(serif) + " " + shellQuote(bold));
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto thick = loadBdfFile(bold);
+    ASSERT_TRUE(thick);
+    for (size_t i = 0; i < font->glyphs.size(); ++i)
+        ASSERT_EQ(artInk(thick->glyphs[i], font->bpp), artInk(font->glyphs[i], font->bpp))
+            << font->glyphs[i].encoding;
+    size_t changed = 0;
+    for (size_t i = 0; i < font->unencoded.size(); ++i) {
+        const bool selected = font->unencoded[i].wide_code >= 0x10000 &&
+                              font->unencoded[i].wide_code <= 0x1FFFF;
+        const bool differs =
+            artInk(thick->unencoded[i], font->bpp) != artInk(font->unencoded[i], font->bpp);
+        if (!selected) EXPECT_FALSE(differs) << "unencoded " << i;
+        changed += differs;
+    }
+    EXPECT_GT(changed, 0u);
+}
+
+namespace {
+
+// A sample of Debian's console fonts that kbd reads: every 29th, and
+// Lat2-Terminus16.
+std::vector<std::string> consoleSample() {
+    std::vector<std::string> out;
+    auto paths = debianPsfFonts();
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (i % 29 == 0 || paths[i].find("/Lat2-Terminus16.psf") != std::string::npos)
+            out.push_back(paths[i]);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(KeptData, ConsoleFontTablesSurvivePsfToBdfToPsf) {
+    auto sample = consoleSample();
+    if (sample.size() < 10) GTEST_SKIP() << "Debian's console fonts are not installed";
+    if (!haveProgram("/usr/bin/psfgettable") || !haveProgram("/usr/bin/psfxtable"))
+        GTEST_SKIP() << "kbd's psfgettable and psfxtable are missing";
+    // Debian's fonts carry no sequences: kbd gives one of them some.
+    for (const auto& path : sample) {
+        if (path.find("/Lat2-Terminus16.psf") == std::string::npos) continue;
+        const std::string plain = file("terminus.psf"), table = file("sequences.txt");
+        ASSERT_TRUE(writeBytes(plain, readInflated(path)));
+        RunResult listed = runProgram("/usr/bin/psfgettable " + shellQuote(plain), Stderr::Discarded);
+        ASSERT_EQ(listed.status, 0);
+        std::istringstream lines(listed.out);
+        std::string line, text;
+        while (std::getline(lines, line)) {
+            if (line.starts_with("0x041") || line.starts_with("0x045")) line += " U+0041,U+030A";
+            if (line.starts_with("0x045")) line += " U+0045,U+0301,U+0302";
+            text += line + "\n";
+        }
+        ASSERT_TRUE(writeFile(table, text));
+        const std::string with_sequences = file("sequences.psf");
+        RunResult made = runProgram("/usr/bin/psfxtable -i " + shellQuote(plain) + " -o " +
+                                        shellQuote(with_sequences) + " -it " + shellQuote(table),
+                                    Stderr::Merged);
+        ASSERT_EQ(made.status, 0) << made.out;
+        sample.push_back(with_sequences);
+        break;
+    }
+    size_t compared = 0, with_sequences = 0;
+    for (const auto& path : sample) {
+        SCOPED_TRACE(path);
+        const std::string original = file("original.psf");
+        ASSERT_TRUE(writeBytes(original, readInflated(path)));
+        KbdTable expected;
+        std::string error;
+        if (!kbdTable(original, &expected, &error) || expected.empty()) continue;
+        const std::string bdf = file("font.bdf"), psf = file("again.psfu");
+        convertFile(original, bdf);
+        convertFile(bdf, psf);
+        KbdTable got;
+        ASSERT_TRUE(kbdTable(psf, &got, &error)) << error;
+        EXPECT_EQ(got, expected);
+        for (const auto& [position, mappings] : expected)
+            if (!mappings.sequences.empty()) {
+                ++with_sequences;
+                break;
+            }
+        ++compared;
+    }
+    EXPECT_GE(compared, 10u);
+    EXPECT_GT(with_sequences, 0u) << "the sample should hold sequences";
+}
+
+TEST_F(KeptData, MappingCommentsAreInvisibleToFreeTypeBdftopcfAndPcf2bdf) {
+    auto sample = consoleSample();
+    if (sample.size() < 10) GTEST_SKIP() << "Debian's console fonts are not installed";
+    if (!haveProgram("bdftopcf") || !haveProgram("pcf2bdf")) GTEST_SKIP() << "bdftopcf or pcf2bdf missing";
+    size_t checked = 0;
+    for (size_t i = 0; i < sample.size(); i += 3) {
+        SCOPED_TRACE(sample[i]);
+        const std::string with = file("with.bdf"), without = file("without.bdf");
+        convertFile(sample[i], with);
+        // The same file without the mapping lines.
+        std::istringstream lines(readFile(with));
+        std::string line, stripped;
+        size_t mapping_lines = 0;
+        while (std::getline(lines, line)) {
+            if (line.starts_with("COMMENT PSF_UNICODE ")) {
+                ++mapping_lines;
+                continue;
+            }
+            stripped += line + "\n";
+        }
+        if (mapping_lines == 0) continue;
+        ASSERT_TRUE(writeFile(without, stripped));
+        expectSameForFreeType(without, with);
+        for (const char* name : {"with", "without"}) {
+            const std::string base = file(name);
+            RunResult pcf = runProgram("bdftopcf -o " + shellQuote(base + ".pcf") + " " +
+                                           shellQuote(base + ".bdf"),
+                                       Stderr::Merged);
+            ASSERT_EQ(pcf.status, 0) << pcf.out;
+            RunResult back = runProgram("pcf2bdf -o " + shellQuote(base + ".pcf.bdf") + " " +
+                                            shellQuote(base + ".pcf"),
+                                        Stderr::Merged);
+            ASSERT_EQ(back.status, 0) << back.out;
+        }
+        EXPECT_EQ(readFile(with + ".pcf"), readFile(without + ".pcf")) << "bdftopcf";
+        EXPECT_EQ(readFile(with + ".pcf.bdf"), readFile(without + ".pcf.bdf")) << "pcf2bdf";
+        ++checked;
+    }
+    EXPECT_GE(checked, 3u);
+}
+
+TEST_F(KeptData, UnicodeBdfFontExportedAsPsfHasATableKbdLists) {
+    const std::string pcf = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
+    if (!fileExists(pcf) || !haveProgram("pcf2bdf")) GTEST_SKIP() << "6x13 or pcf2bdf missing";
+    if (!haveProgram("/usr/bin/psfgettable")) GTEST_SKIP() << "kbd's psfgettable is missing";
+    std::string why;
+    const std::string bdf = pcfToBdf(pcf, temp_.path(), &why);
+    ASSERT_FALSE(bdf.empty()) << why;
+    auto font = loadBdfFile(bdf);
+    ASSERT_TRUE(font);
+    const std::string psf = file("6x13.psfu");
+    RunResult r = convert("-q --range 0x20-0x1FF " + shellQuote(bdf) + " " + shellQuote(psf));
+    ASSERT_EQ(r.status, 0) << r.out;
+    KbdTable table;
+    std::string error;
+    ASSERT_TRUE(kbdTable(psf, &table, &error)) << error;
+    // Each position stands for the code of the glyph exported there.
+    size_t position = 0;
+    for (const auto& g : font->glyphs) {
+        if (g.encoding < 0x20 || g.encoding > 0x1FF) continue;
+        auto it = table.find(long(position));
+        ASSERT_NE(it, table.end()) << "position " << position;
+        EXPECT_EQ(it->second.singles, (std::vector<uint32_t>{uint32_t(g.encoding)}))
+            << "position " << position;
+        ++position;
+    }
+    EXPECT_EQ(table.size(), position);
+    EXPECT_GT(position, 400u);
+}
