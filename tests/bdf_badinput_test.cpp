@@ -265,35 +265,80 @@ TEST(BadInput, AbsurdCountsDoNotSizeAllocations) {
     }
 }
 
-TEST(BadInput, LinesLongerThanTheBuffer) {
+TEST(BadInput, LongLinesAreReadAndOverlongOnesSkipped) {
     const std::string huge(70000, 'A');
-    const std::string head = "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n"
-                             "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\n";
+    const std::string past_text_limit(BDF_MAX_TEXT_LENGTH + 100, 'N');
+    const std::string past_line_limit(BDF_MAX_LINE_LENGTH + 100, 'L');
+    const std::string props = "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\n";
     const std::string glyph =
         "STARTCHAR a\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nFF\nENDCHAR\n";
+    const std::string tail = "ENDPROPERTIES\nCHARS 1\n" + glyph + "ENDFONT\n";
+    auto font_with = [&](const std::string& name, const std::string& comment,
+                         const std::string& property) {
+        return "STARTFONT 2.1\n" + comment + "FONT " + name +
+               "\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n" + props + property + tail;
+    };
     struct Case {
         const char* where;
         std::string text;
-        const char* message;
-        size_t glyphs;
+        const char* message;  // null: no message
     } cases[] = {
-        {"font name", "STARTFONT 2.1\nFONT " + huge + "\n",
-         "[line 2] Font header corrupted or missing fields.", 0},
-        {"property", head + "COPYRIGHT " + huge + "\nENDPROPERTIES\n",
-         "[line 8] Font header corrupted or missing fields.", 0},
-        {"bitmap row", head + "ENDPROPERTIES\nCHARS 2\n" + glyph +
-                           "STARTCHAR b\nENCODING 2\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\n"
-                           "BITMAP\n" + huge + "\nENDCHAR\nENDFONT\n",
-         "[line 24] Font glyphs corrupted or missing fields.", 2},
+        {"70 KB font name", font_with(huge, "", ""), nullptr},
+        {"70 KB COPYRIGHT", font_with("f", "", "COPYRIGHT \"" + huge + "\"\n"), nullptr},
+        {"70 KB comment", font_with("f", "COMMENT " + huge + "\n", ""), nullptr},
+        {"glyph name past the text limit", font_with("f", "", "").replace(
+             font_with("f", "", "").find("STARTCHAR a"), 11, "STARTCHAR " + past_text_limit),
+         "Text of 1048676 bytes cut to 1048576 bytes."},
+        {"comment past the line limit", font_with("f", "COMMENT " + past_line_limit + "\n", ""),
+         "[line 2] Line longer than 4 MB skipped."},
+        {"property past the line limit",
+         font_with("f", "", "COPYRIGHT " + past_line_limit + "\n"),
+         "[line 8] Line longer than 4 MB skipped."},
     };
     for (const auto& c : cases) {
         auto font = loadBdfText(c.text);
         ASSERT_TRUE(font) << c.where;
         expectSound(*font, c.where);
-        EXPECT_NE(font->messages.find(c.message), std::string::npos)
-            << c.where << ":\n" << font->messages;
-        EXPECT_EQ(font->glyphs_used(), c.glyphs) << c.where;
+        if (c.message)
+            EXPECT_NE(font->messages.find(c.message), std::string::npos)
+                << c.where << ":\n" << font->messages.substr(0, 2000);
+        else
+            EXPECT_EQ(font->messages, "") << c.where;
+        EXPECT_FALSE(font->partial) << c.where;
+        EXPECT_EQ(font->glyphs_used(), 1u) << c.where;
+        EXPECT_EQ(font->modified, c.message ? 1 : 0) << c.where;
+        // What is read is written so that it reads back the same.
+        std::string written = writeBdfText(*font);
+        auto again = loadBdfText(written);
+        ASSERT_TRUE(again) << c.where;
+        EXPECT_FALSE(again->partial) << c.where;
+        EXPECT_EQ(again->messages.find("skipped"), std::string::npos) << c.where;
+        EXPECT_EQ(again->messages.find("cut"), std::string::npos) << c.where;
+        EXPECT_EQ(again->glyphs_used(), 1u) << c.where;
+        EXPECT_EQ(again->name, font->name) << c.where;
+        EXPECT_EQ(again->comments, font->comments) << c.where;
+        EXPECT_EQ(again->glyphs[0].name, font->glyphs[0].name) << c.where;
+        ASSERT_EQ(again->props.size(), font->props.size()) << c.where;
+        for (size_t i = 0; i < font->props.size(); ++i)
+            EXPECT_EQ(again->props[i].value.atom, font->props[i].value.atom) << c.where;
     }
+}
+
+TEST(BadInput, RowsLongerThanTheFirstBuffer) {
+    // A row past 64 KB is a bitmap row like any other: its extra digits go.
+    const std::string text =
+        "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nSTARTPROPERTIES 2\n"
+        "FONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 2\n"
+        "STARTCHAR a\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nFF\nENDCHAR\n"
+        "STARTCHAR b\nENCODING 2\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\n" +
+        std::string(70000, 'A') + "\nENDCHAR\nENDFONT\n";
+    auto font = loadBdfText(text);
+    ASSERT_TRUE(font);
+    expectSound(*font, "long row");
+    EXPECT_EQ(font->glyphs_used(), 2u);
+    EXPECT_FALSE(font->partial);
+    EXPECT_EQ(font->glyphs[1].bitmap[0], 0xAA);
+    EXPECT_NE(font->messages.find("Glyph 2 extra columns removed."), std::string::npos);
 }
 
 TEST(BadInput, KeywordsInTheWrongOrder) {
