@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <sys/types.h>
 #include <vector>
 
 #include "bdf.h"
@@ -111,6 +113,12 @@ struct FontEditor {
     Widget info_frame = nullptr, button_frame = nullptr;
     std::vector<Widget> editor_items;  // items after New in the Editors menu
     int busy = 0;  // operations reading or changing this editor's font
+    // The file the font was read from only in part (reading stopped before
+    // its end), by identity, until a save over it has been confirmed.
+    bool partial_read = false;
+    dev_t partial_device = 0;
+    ino_t partial_inode = 0;
+    bool partial_unreported = false;  // read at start-up, not yet shown
 };
 
 extern std::vector<std::unique_ptr<FontEditor>> editors;
@@ -208,6 +216,15 @@ bool SaveSetup();
 std::FILE* OpenFontFile(const std::string& path);
 void ShowOpenDialog(long n);
 void InstallFont(long n, const std::string& path, BdfFont* font);
+// Notes whether `font`, just read from `path` for the editor, was read only
+// in part.  Such a font is reported (error dialog and messages) by
+// InstallFont, or at start-up by ReportPartialReads once the windows are up.
+void NotePartialRead(FontEditor* ed, const std::string& path, const BdfFont* font);
+void ReportPartialReads();
+// Before a save to `path`: when that is the file the font was read from in
+// part, asks whether to replace it with the part that was read.  True when
+// the save may go on.
+bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path);
 // Writes "%s/%s" into a file dialog's selection field and selects the
 // stem: up to the first dot of the name (not a leading one) when
 // `first_dot`, else up to the last dot.

@@ -455,6 +455,8 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         } else {
             if (slash != std::string::npos) ed->directory = p.substr(0, slash);
             ed->file_name = file_name;
+            // Shown once the windows are up at start-up.
+            NotePartialRead(ed, p, font.get());
         }
     }
 

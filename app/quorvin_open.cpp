@@ -75,6 +75,11 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
     InstallFont(n, path, font.release());
 }
 
+void reportPartialRead(long n) {
+    ShowErrorDialog("Font I/O Error.\nSee Messages.");
+    ShowFontMessages(n);
+}
+
 // The text of the dialog's filter field up to its last "/".
 std::string filterDirectory(Widget dialog) {
     Widget filter = XmFileSelectionBoxGetChild(dialog, XmDIALOG_FILTER_TEXT);
@@ -169,6 +174,7 @@ void InstallFont(long n, const std::string& path, BdfFont* font) {
         return;
     }
     SetEditorPath(ed, path);
+    NotePartialRead(ed, path, font);
     // The grid reads its gray levels from the shared cells: make sure the
     // ones of this font's depth exist.
     if (font && (font->bpp == 2 || font->bpp == 4))
@@ -182,6 +188,41 @@ void InstallFont(long n, const std::string& path, BdfFont* font) {
     XmStringFree(s);
     UpdateMessagesItem(ed);
     UpdateEditorTitle(ed);
+    if (ed->partial_unreported) {
+        ed->partial_unreported = false;
+        reportPartialRead(n);
+    }
+}
+
+void NotePartialRead(FontEditor* ed, const std::string& path, const BdfFont* font) {
+    struct stat st;
+    ed->partial_read = font && font->partial && ::stat(path.c_str(), &st) == 0;
+    ed->partial_unreported = font && font->partial;
+    if (ed->partial_read) {
+        ed->partial_device = st.st_dev;
+        ed->partial_inode = st.st_ino;
+    }
+}
+
+void ReportPartialReads() {
+    for (auto& ed : editors)
+        if (ed->partial_unreported) {
+            ed->partial_unreported = false;
+            reportPartialRead(static_cast<long>(ed->id));
+        }
+}
+
+bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path) {
+    struct stat st;
+    if (!ed->partial_read || ::stat(path.c_str(), &st) != 0 || st.st_dev != ed->partial_device ||
+        st.st_ino != ed->partial_inode)
+        return true;
+    std::string text = "\"" + PathBaseName(path) +
+                       "\" was read only in part (see Messages).\nSaving replaces the whole "
+                       "file with the part that was read.\nSave anyway?";
+    if (!AskQuestion(text, "Save", "Cancel")) return false;
+    ed->partial_read = false;
+    return true;
 }
 
 void ProposeFileName(Widget dialog, const char* directory, const std::string& file_name,

@@ -145,6 +145,7 @@ void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
         std::string question = "\"" + base + "\" already exists.\nDo you want to overwrite?";
         if (!AskQuestion(question, "Yes", "No")) return;
     }
+    if (!ConfirmSaveOverPartialRead(ed, path)) return;
     appState.save_finished = true;
     BdfFont* font = XvorlFontGridFont(ed->font_grid);
     if (font && font->modified) addInfoProperty(font);
@@ -221,8 +222,13 @@ void SaveFont(long n) {
         ShowSaveDialog(n);
         return;
     }
-    appState.save_finished = true;
     std::string path = EditorPath(ed);
+    appState.save_finished = true;
+    if (!ConfirmSaveOverPartialRead(ed, path)) {
+        // Not saved: a waiting exit must not go on as if it were.
+        appState.exit_allowed = false;
+        return;
+    }
     addInfoProperty(XvorlFontGridFont(ed->font_grid));
     if (!saveEditorFont(ed, path, appSettings.make_backups, true, *ed->file_name)) return;
     finishSave(ed);
