@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -426,4 +427,73 @@ TEST(BadInput, ExtremeBoxesEncodingsAndWidths) {
         expectSound(*font, box);
         EXPECT_EQ(font->glyphs_used(), 1u);
     }
+}
+
+namespace {
+
+// A source that repeats `unit` after `head` without end.
+class EndlessSource : public BdfSource {
+public:
+    EndlessSource(std::string head, std::string unit) : head_(std::move(head)), unit_(std::move(unit)) {}
+    long read(uint8_t* buffer, size_t size) override {
+        size_t n = 0;
+        while (n < size) {
+            const std::string& text = head_done_ ? unit_ : head_;
+            size_t take = std::min(size - n, text.size() - position_);
+            std::memcpy(buffer + n, text.data() + position_, take);
+            n += take;
+            position_ += take;
+            if (position_ == text.size()) {
+                position_ = 0;
+                head_done_ = true;
+            }
+        }
+        total_ += n;
+        return static_cast<long>(n);
+    }
+    size_t total() const { return total_; }
+
+private:
+    std::string head_, unit_;
+    size_t position_ = 0;
+    bool head_done_ = false;
+    size_t total_ = 0;
+};
+
+}  // namespace
+
+TEST(BadInput, EndlessInputStopsAtTheInputLimit) {
+    // Endless comment lines: dropped (-nc) or kept, reading ends at the
+    // limit with a message, and the font is partial.
+    for (int keep : {0, 1}) {
+        EndlessSource source("STARTFONT 2.1\n", "COMMENT " + std::string(1000, 'c') + "\n");
+        BdfOptions options = bdfDefaultOptions();
+        options.keep_comments = keep;
+        auto font = bdfLoadFont(source, &options, nullptr, nullptr);
+        ASSERT_TRUE(font);
+        EXPECT_TRUE(font->partial);
+        EXPECT_LE(source.total(), BDF_MAX_INPUT_SIZE + 2 * 65536 + BDF_MAX_LINE_LENGTH);
+        EXPECT_NE(font->messages.find("Read error: input larger than 256 MB."), std::string::npos)
+            << font->messages;
+        EXPECT_LE(font->comments.size(), BDF_MAX_INPUT_SIZE);
+        if (!keep) EXPECT_EQ(font->comments, "");
+    }
+}
+
+TEST(BadInput, AFontHoldsNoMoreThanTheLimit) {
+    // Small unencoded glyphs cost more in memory than in text: what the
+    // font holds stops reading before the input does.
+    const std::string head =
+        "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nSTARTPROPERTIES 2\n"
+        "FONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n";
+    EndlessSource source(head, "STARTCHAR\nENCODING -1\nSWIDTH 0 0\nDWIDTH 0 0\nBBX 0 0 0 0\n"
+                               "BITMAP\nENDCHAR\n");
+    auto font = bdfLoadFont(source, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->partial);
+    EXPECT_LT(source.total(), BDF_MAX_INPUT_SIZE);
+    EXPECT_NE(font->messages.find("The font holds more than 256 MB: reading stopped."),
+              std::string::npos)
+        << font->messages.substr(0, 1000);
+    EXPECT_LE(font->unencoded.size() * sizeof(BdfGlyph), BDF_MAX_INPUT_SIZE);
 }

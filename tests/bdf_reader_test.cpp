@@ -1044,6 +1044,59 @@ TEST(LoadFont, ErrorCallbackReplacesTheCorruptionMessage) {
     EXPECT_EQ(early.records.back().reason, BDF_ERROR);
 }
 
+TEST(LoadFont, Bdf22KeywordsAreSkippedAndTheGlyphsKept) {
+    // METRICSSET and the vertical metrics of BDF 2.2, in the header and in
+    // the glyphs: each unknown keyword is reported once, the font is whole,
+    // and DWIDTH1 is not taken for DWIDTH.
+    std::string vertical = "SWIDTH 600 0\nDWIDTH 6 0\nSWIDTH1 1000 0\nDWIDTH1 0 12\n"
+                           "VVECTOR 4 10\nBBX 8 10 0 -2\nBITMAP\n";
+    std::string glyphs;
+    for (int code : {65, 66, 67})
+        glyphs += "STARTCHAR g\nENCODING " + std::to_string(code) + "\n" + vertical + "ENDCHAR\n";
+    std::string text = fontWith(glyphs, 3);
+    text.replace(text.find("STARTPROPERTIES"), 0,
+                 "METRICSSET 2\nSWIDTH1 1000 0\nDWIDTH1 0 12\nVVECTOR 4 10\n");
+    auto font = loadBdfText(text);
+    ASSERT_TRUE(font);
+    EXPECT_FALSE(font->partial);
+    EXPECT_EQ(font->glyphs_used(), 3u);
+    for (const auto& g : font->glyphs) EXPECT_EQ(g.dwidth, 6) << g.encoding;
+    EXPECT_EQ(messageLines(*font),
+              (std::vector<std::string>{"[line 5] Unknown keyword \"METRICSSET\" skipped.",
+                                        "[line 6] Unknown keyword \"SWIDTH1\" skipped.",
+                                        "[line 7] Unknown keyword \"DWIDTH1\" skipped.",
+                                        "[line 8] Unknown keyword \"VVECTOR\" skipped.",
+                                        "13 lines with unknown keywords skipped in all."}));
+    EXPECT_EQ(font->modified, 1);
+}
+
+TEST(LoadFont, FontsWhoseReadingStoppedEarlyArePartial) {
+    const std::string whole = fontWith(glyph("a", 65) + glyph("b", 66), 2);
+    struct Case {
+        const char* name;
+        std::string text;
+        long fail_at;  // simulated read error at this byte, or -1
+        bool partial;
+    } cases[] = {
+        {"whole", whole, -1, false},
+        {"whole, without the last line end", whole.substr(0, whole.size() - 1), -1, false},
+        {"lines after ENDFONT", whole + "junk after the end\n", -1, false},
+        {"cut inside a glyph", whole.substr(0, whole.find("STARTCHAR b") + 20), -1, true},
+        {"cut in the header", whole.substr(0, whole.find("STARTPROPERTIES")), -1, true},
+        {"no ENDFONT", whole.substr(0, whole.find("ENDFONT")), -1, true},
+        {"read error", whole, static_cast<long>(whole.find("STARTCHAR b")), true},
+        {"stopped: glyph before CHARS",
+         fontWith(glyph("a", 65), 1).replace(fontWith(glyph("a", 65), 1).find("CHARS 1\n"), 8, ""),
+         -1, true},
+    };
+    for (const auto& c : cases) {
+        ChunkedSource source(c.text, 4096, c.fail_at);
+        auto font = bdfLoadFont(source, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(font) << c.name;
+        EXPECT_EQ(font->partial, c.partial) << c.name << ":\n" << font->messages;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Real fonts: FreeType's BDF and PCF drivers as the independent reference
 
