@@ -282,6 +282,15 @@ void ExitProgram();
 void RunFontOperation(FontEditor* ed, const std::function<void(BdfCallback)>& operation);
 
 // Scope of a nested event loop (counts for ExitProgram).
+// Allocation failures (quorvin_guard.cpp): `operation` runs, and a
+// std::bad_alloc inside it becomes an error dialog; false then.
+bool RunGuarded(const std::function<void()>& operation);
+// XtAddCallback for an operation of the editor, run through RunGuarded.
+void AddGuardedCallback(Widget w, const char* callback_name, XtCallbackProc callback,
+                        XtPointer client_data);
+// The toolkit's main loop with each event dispatched through RunGuarded.
+void RunGuardedMainLoop(XtAppContext app);
+
 struct NestedLoop {
     NestedLoop() { ++appState.nested_loops; }
     ~NestedLoop() { --appState.nested_loops; }
@@ -293,6 +302,8 @@ struct NestedLoop {
 // Progress dialog (prog.cpp)
 
 void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data);
+// Takes the dialog down when an operation ended without its last report.
+void HideProgressDialog();
 
 // ---------------------------------------------------------------------------
 // Gray levels (color.cpp)

@@ -155,7 +155,7 @@ void ShowOpenDialog(long n) {
                                                  STR("quorvin_open_file_sel_box"), args, na);
         if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title, nullptr);
         XtVaSetValues(openDialog, XmNautoUnmanage, False, nullptr);
-        XtAddCallback(openDialog, XmNokCallback, openOkCallback, nullptr);
+        AddGuardedCallback(openDialog, XmNokCallback, openOkCallback, nullptr);
         XtAddCallback(openDialog, XmNcancelCallback, cancelCallback, nullptr);
         XtUnmanageChild(XmFileSelectionBoxGetChild(openDialog, XmDIALOG_HELP_BUTTON));
     }

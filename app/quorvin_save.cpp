@@ -248,7 +248,7 @@ void ShowSaveDialog(long n) {
         Widget shell = XtParent(saveDialog);
         std::string title = appState.name + ": Save File";
         XtVaSetValues(shell, XmNtitle, title.c_str(), XmNdeleteResponse, XmDO_NOTHING, nullptr);
-        XtAddCallback(saveDialog, XmNokCallback, saveOkCallback, nullptr);
+        AddGuardedCallback(saveDialog, XmNokCallback, saveOkCallback, nullptr);
         XtAddCallback(saveDialog, XmNapplyCallback, SaveDialogFilterCallback, nullptr);
         XtAddCallback(saveDialog, XmNcancelCallback, saveCancelCallback, nullptr);
         XtUnmanageChild(XmFileSelectionBoxGetChild(saveDialog, XmDIALOG_HELP_BUTTON));

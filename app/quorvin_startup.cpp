@@ -286,6 +286,6 @@ void QuorvinMain(int argc, char** argv) {
     FontEditor* first = EditorAt(0);
     XmProcessTraversal(first->font_grid, XmTRAVERSE_CURRENT);
     WatchFirstPage(first->font_grid);
-    XtAppMainLoop(appState.app);
+    RunGuardedMainLoop(appState.app);
     std::exit(0);
 }
