@@ -75,9 +75,10 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
     InstallFont(n, path, font.release());
 }
 
+// The messages first, so that the error dialog comes up over them.
 void reportPartialRead(long n) {
-    ShowErrorDialog("Font I/O Error.\nSee Messages.");
     ShowFontMessages(n);
+    ShowErrorDialog("Font I/O Error.\nSee Messages.");
 }
 
 // The text of the dialog's filter field up to its last "/".
