@@ -300,11 +300,12 @@ TEST(BadInput, LongLinesAreReadAndOverlongOnesSkipped) {
         auto font = loadBdfText(c.text);
         ASSERT_TRUE(font) << c.where;
         expectSound(*font, c.where);
-        if (c.message)
+        if (c.message) {
             EXPECT_NE(font->messages.find(c.message), std::string::npos)
                 << c.where << ":\n" << font->messages.substr(0, 2000);
-        else
+        } else {
             EXPECT_EQ(font->messages, "") << c.where;
+        }
         EXPECT_FALSE(font->partial) << c.where;
         EXPECT_EQ(font->glyphs_used(), 1u) << c.where;
         EXPECT_EQ(font->modified, c.message ? 1 : 0) << c.where;
@@ -476,7 +477,9 @@ TEST(BadInput, EndlessInputStopsAtTheInputLimit) {
         EXPECT_NE(font->messages.find("Read error: input larger than 256 MB."), std::string::npos)
             << font->messages;
         EXPECT_LE(font->comments.size(), BDF_MAX_INPUT_SIZE);
-        if (!keep) EXPECT_EQ(font->comments, "");
+        if (!keep) {
+            EXPECT_EQ(font->comments, "");
+        }
     }
 }
 

@@ -239,7 +239,9 @@ TEST(ReadLines, LongLinesAndTheLineLimit) {
             std::vector<long> overlong;
             auto lines = readLongLines(source, &count, &overlong);
             EXPECT_EQ(lines.size(), c.kept ? 1u : 0u) << c.length;
-            if (c.kept && !lines.empty()) EXPECT_EQ(lines[0].text.size(), c.length);
+            if (c.kept && !lines.empty()) {
+                EXPECT_EQ(lines[0].text.size(), c.length);
+            }
             EXPECT_EQ(overlong, c.kept ? std::vector<long>{} : std::vector<long>{1}) << c.length;
         }
     }
