@@ -124,6 +124,10 @@ void setBar(const BdfCallbackRecord* r, int32_t current, bool percent_only) {
 
 }  // namespace
 
+void HideProgressDialog() {
+    if (dialog.shell) hide();
+}
+
 void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     if (!record || !appState.toplevel) return;
     if (!dialog.shell) create();

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <sys/types.h>
 #include <vector>
 
 #include "bdf.h"
@@ -115,6 +117,12 @@ struct FontEditor {
     Widget info_frame = nullptr, button_frame = nullptr;
     std::vector<Widget> editor_items;  // items after New in the Editors menu
     int busy = 0;  // operations reading or changing this editor's font
+    // The file the font was read from only in part (reading stopped before
+    // its end), by identity, until a save over it has been confirmed.
+    bool partial_read = false;
+    dev_t partial_device = 0;
+    ino_t partial_inode = 0;
+    bool partial_unreported = false;  // read at start-up, not yet shown
 };
 
 extern std::vector<std::unique_ptr<FontEditor>> editors;
@@ -213,6 +221,15 @@ bool SaveSetup();
 std::FILE* OpenFontFile(const std::string& path);
 void ShowOpenDialog(long n);
 void InstallFont(long n, const std::string& path, BdfFont* font);
+// Notes whether `font`, just read from `path` for the editor, was read only
+// in part.  Such a font is reported (error dialog and messages) by
+// InstallFont, or at start-up by ReportPartialReads once the windows are up.
+void NotePartialRead(FontEditor* ed, const std::string& path, const BdfFont* font);
+void ReportPartialReads();
+// Before a save to `path`: when that is the file the font was read from in
+// part, asks whether to replace it with the part that was read.  True when
+// the save may go on.
+bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path);
 // Writes "%s/%s" into a file dialog's selection field and selects the
 // stem: up to the first dot of the name (not a leading one) when
 // `first_dot`, else up to the last dot.
@@ -274,6 +291,15 @@ void ExitProgram();
 void RunFontOperation(FontEditor* ed, const std::function<void(BdfCallback)>& operation);
 
 // Scope of a nested event loop (counts for ExitProgram).
+// Allocation failures (quorvin_guard.cpp): `operation` runs, and a
+// std::bad_alloc inside it becomes an error dialog; false then.
+bool RunGuarded(const std::function<void()>& operation);
+// XtAddCallback for an operation of the editor, run through RunGuarded.
+void AddGuardedCallback(Widget w, const char* callback_name, XtCallbackProc callback,
+                        XtPointer client_data);
+// The toolkit's main loop with each event dispatched through RunGuarded.
+void RunGuardedMainLoop(XtAppContext app);
+
 struct NestedLoop {
     NestedLoop() { ++appState.nested_loops; }
     ~NestedLoop() { --appState.nested_loops; }
@@ -285,6 +311,8 @@ struct NestedLoop {
 // Progress dialog (prog.cpp)
 
 void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data);
+// Takes the dialog down when an operation ended without its last report.
+void HideProgressDialog();
 
 // ---------------------------------------------------------------------------
 // Gray levels (color.cpp)

@@ -217,7 +217,8 @@ void createInfoArea(FontEditor* ed, long n) {
         XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
     ed->font_name_field = XtVaCreateManagedWidget(
         format("quorvin_editor_%ld_fontname", n).c_str(), xmTextFieldWidgetClass, form,
-        XmNcolumns, 65, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET,
+        XmNcolumns, 65, XmNmaxLength, static_cast<int>(BDF_MAX_TEXT_LENGTH),
+        XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET,
         XmNleftWidget, font_label, XmNrightAttachment, XmATTACH_FORM, nullptr);
     Widget glyph_label = XtVaCreateManagedWidget(
         "Glyph:", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_END, XmNtopAttachment,
@@ -465,6 +466,8 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
             if (slash != std::string::npos) ed->directory = p.substr(0, slash);
             ed->file_name = file_name;
             ed->disk_version = version;
+            // Shown once the windows are up at start-up.
+            NotePartialRead(ed, p, font.get());
         }
     }
 

@@ -82,7 +82,7 @@ Widget item(Widget menu, const char* label, KeySym mnemonic, const char* acceler
     Widget w = XtCreateManagedWidget(label, xmPushButtonWidgetClass, menu, args, na);
     if (text) XmStringFree(text);
     if (callback)
-        XtAddCallback(w, XmNactivateCallback, callback, editorData(n));
+        AddGuardedCallback(w, XmNactivateCallback, callback, editorData(n));
     else
         XtSetSensitive(w, False);
     return w;

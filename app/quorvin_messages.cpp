@@ -264,26 +264,37 @@ void ExitProgram() {
 }
 
 void RunFontOperation(FontEditor* ed, const std::function<void(BdfCallback)>& operation) {
+    // The editor is given back also when the operation ends by an exception
+    // (out of memory), which its caller turns into an error dialog.
     if (!appSettings.progress_bar) {
         SetWatchCursor(ed->font_grid, True);
+        struct Restore {
+            Widget grid;
+            ~Restore() { SetWatchCursor(grid, False); }
+        } restore{ed->font_grid};
         operation(nullptr);
-        SetWatchCursor(ed->font_grid, False);
         return;
     }
     // The progress dialog dispatches every event while the operation runs:
     // keep this editor's grid (and, through `busy`, its menus) away from the
     // font until it is done.
+    struct Busy {
+        FontEditor* ed;
+        Widget grid;
+        bool had_focus;
+        ~Busy() {
+            --ed->busy;
+            if (ed->busy == 0) {
+                XtSetSensitive(grid, True);
+                if (had_focus) XmProcessTraversal(grid, XmTRAVERSE_CURRENT);
+            }
+        }
+    };
     Widget grid = ed->font_grid;
     bool had_focus = XmGetFocusWidget(grid) == grid;
     ++ed->busy;
     XtSetSensitive(grid, False);
-    {
-        NestedLoop loop;
-        operation(UpdateProgressDialog);
-    }
-    --ed->busy;
-    if (ed->busy == 0) {
-        XtSetSensitive(grid, True);
-        if (had_focus) XmProcessTraversal(grid, XmTRAVERSE_CURRENT);
-    }
+    Busy busy{ed, grid, had_focus};
+    NestedLoop loop;
+    operation(UpdateProgressDialog);
 }

@@ -80,6 +80,12 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
     ed->disk_version = version;
 }
 
+// The messages first, so that the error dialog comes up over them.
+void reportPartialRead(long n) {
+    ShowFontMessages(n);
+    ShowErrorDialog("Font I/O Error.\nSee Messages.");
+}
+
 // The text of the dialog's filter field up to its last "/".
 std::string filterDirectory(Widget dialog) {
     Widget filter = XmFileSelectionBoxGetChild(dialog, XmDIALOG_FILTER_TEXT);
@@ -155,7 +161,7 @@ void ShowOpenDialog(long n) {
                                                  STR("quorvin_open_file_sel_box"), args, na);
         if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title, nullptr);
         XtVaSetValues(openDialog, XmNautoUnmanage, False, nullptr);
-        XtAddCallback(openDialog, XmNokCallback, openOkCallback, nullptr);
+        AddGuardedCallback(openDialog, XmNokCallback, openOkCallback, nullptr);
         XtAddCallback(openDialog, XmNcancelCallback, cancelCallback, nullptr);
         XtUnmanageChild(XmFileSelectionBoxGetChild(openDialog, XmDIALOG_HELP_BUTTON));
     }
@@ -175,6 +181,7 @@ void InstallFont(long n, const std::string& path, BdfFont* font) {
     }
     SetEditorPath(ed, path);
     ed->disk_version.reset();  // the caller knows the new file's version
+    NotePartialRead(ed, path, font);
     // The grid reads its gray levels from the shared cells: make sure the
     // ones of this font's depth exist.
     if (font && (font->bpp == 2 || font->bpp == 4))
@@ -188,6 +195,41 @@ void InstallFont(long n, const std::string& path, BdfFont* font) {
     XmStringFree(s);
     UpdateMessagesItem(ed);
     UpdateEditorTitle(ed);
+    if (ed->partial_unreported) {
+        ed->partial_unreported = false;
+        reportPartialRead(n);
+    }
+}
+
+void NotePartialRead(FontEditor* ed, const std::string& path, const BdfFont* font) {
+    struct stat st;
+    ed->partial_read = font && font->partial && ::stat(path.c_str(), &st) == 0;
+    ed->partial_unreported = font && font->partial;
+    if (ed->partial_read) {
+        ed->partial_device = st.st_dev;
+        ed->partial_inode = st.st_ino;
+    }
+}
+
+void ReportPartialReads() {
+    for (auto& ed : editors)
+        if (ed->partial_unreported) {
+            ed->partial_unreported = false;
+            reportPartialRead(static_cast<long>(ed->id));
+        }
+}
+
+bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path) {
+    struct stat st;
+    if (!ed->partial_read || ::stat(path.c_str(), &st) != 0 || st.st_dev != ed->partial_device ||
+        st.st_ino != ed->partial_inode)
+        return true;
+    std::string text = "\"" + PathBaseName(path) +
+                       "\" was read only in part (see Messages).\nSaving replaces the whole "
+                       "file with the part that was read.\nSave anyway?";
+    if (!AskQuestion(text, "Save", "Cancel")) return false;
+    ed->partial_read = false;
+    return true;
 }
 
 void ProposeFileName(Widget dialog, const char* directory, const std::string& file_name,

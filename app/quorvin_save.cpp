@@ -117,6 +117,7 @@ void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
         std::string question = "\"" + base + "\" already exists.\nDo you want to overwrite?";
         if (!AskQuestion(question, "Yes", "No")) return;
     }
+    if (!ConfirmSaveOverPartialRead(ed, path)) return;
     appState.save_finished = true;
     BdfFont* font = XvorlFontGridFont(ed->font_grid);
     if (font && font->modified) addInfoProperty(font);
@@ -191,8 +192,13 @@ void SaveFont(long n) {
         ShowSaveDialog(n);
         return;
     }
-    appState.save_finished = true;
     std::string path = EditorPath(ed);
+    appState.save_finished = true;
+    if (!ConfirmSaveOverPartialRead(ed, path)) {
+        // Not saved: a waiting exit must not go on as if it were.
+        appState.exit_allowed = false;
+        return;
+    }
     if (changedOnDisk(ed, path)) {
         std::string question = "\"" + *ed->file_name +
                                "\" has changed on disk since it was read. Overwrite?";
@@ -221,7 +227,7 @@ void ShowSaveDialog(long n) {
         Widget shell = XtParent(saveDialog);
         std::string title = appState.name + ": Save File";
         XtVaSetValues(shell, XmNtitle, title.c_str(), XmNdeleteResponse, XmDO_NOTHING, nullptr);
-        XtAddCallback(saveDialog, XmNokCallback, saveOkCallback, nullptr);
+        AddGuardedCallback(saveDialog, XmNokCallback, saveOkCallback, nullptr);
         XtAddCallback(saveDialog, XmNapplyCallback, SaveDialogFilterCallback, nullptr);
         XtAddCallback(saveDialog, XmNcancelCallback, saveCancelCallback, nullptr);
         XtUnmanageChild(XmFileSelectionBoxGetChild(saveDialog, XmDIALOG_HELP_BUTTON));

@@ -280,9 +280,12 @@ void QuorvinMain(int argc, char** argv) {
 
     XtRealizeWidget(toplevel);
     for (size_t i = 1; i < editors.size(); ++i) XtPopup(editors[i]->shell, XtGrabNone);
+    // A font named on the command line that was read only in part is
+    // reported as File → Open reports it.
+    ReportPartialReads();
     FontEditor* first = EditorAt(0);
     XmProcessTraversal(first->font_grid, XmTRAVERSE_CURRENT);
     WatchFirstPage(first->font_grid);
-    XtAppMainLoop(appState.app);
+    RunGuardedMainLoop(appState.app);
     std::exit(0);
 }

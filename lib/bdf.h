@@ -75,6 +75,15 @@ inline bool bdfIsWideCode(int64_t code) {
 // A glyph bitmap holds at most this many bytes (bitmap_size is 16 bits).
 constexpr uint32_t BDF_MAX_BITMAP_SIZE = 65535;
 
+// Text input limits, generous for real fonts (GNU Unifont is 9 MB).
+// A line of a text file is taken up to this length; a longer one is skipped.
+constexpr size_t BDF_MAX_LINE_LENGTH = size_t(4) << 20;
+// A name, atom or comment line held in a font is at most this long, so that
+// every line the writer makes stays well inside BDF_MAX_LINE_LENGTH.
+constexpr size_t BDF_MAX_TEXT_LENGTH = size_t(1) << 20;
+// Decompressed input, and what one font read from it may hold, stop here.
+constexpr size_t BDF_MAX_INPUT_SIZE = size_t(256) << 20;
+
 // ---------------------------------------------------------------------------
 // Records
 
@@ -158,6 +167,9 @@ struct BdfFont {
     BdfModifiedSet unencoded_modified;
     uint16_t modified = 0;
     uint16_t bpp = 1;
+    // Reading stopped before the end of the font: what follows in the file
+    // is not in memory, and writing the font over it would drop that part.
+    bool partial = false;
 
     uint32_t glyphs_used() const { return static_cast<uint32_t>(glyphs.size()); }
     uint32_t unencoded_used() const { return static_cast<uint32_t>(unencoded.size()); }
@@ -249,8 +261,14 @@ void bdfAppendMessage(BdfFont* font, std::string_view text);
 // printf-style message line.
 void bdfAppendMessageF(BdfFont* font, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// Comment lines longer than BDF_MAX_TEXT_LENGTH are cut (see bdfFitText).
 void bdfAppendComment(BdfFont* font, const char* text, size_t text_length);
 int bdfReplaceComments(BdfFont* font, const char* text, size_t text_length);
+
+// The length `text` keeps under BDF_MAX_TEXT_LENGTH, cut before a UTF-8
+// continuation byte; bdfFitText cuts the string and says whether it did.
+size_t bdfFitTextLength(std::string_view text);
+bool bdfFitText(std::string* text);
 
 uint32_t bdfParseUnsigned(const char* text, const char** end, int base);
 int32_t bdfParseSigned(const char* text, const char** end, int base);
@@ -275,9 +293,12 @@ uint16_t bdfComputeSwidth(uint16_t dwidth, int32_t point_size, uint32_t resoluti
 
 // Line handler of bdfReadLines: `function` returns 0 to go on and may
 // replace itself (self->function) for all following lines.
+// `overlong`, when set, hears of every line longer than BDF_MAX_LINE_LENGTH,
+// which is skipped (counted, not handed out).
 struct BdfLineHandler {
     int (*function)(char* line, long length, long line_number, BdfLineHandler* self,
                     void* client_data);
+    void (*overlong)(long line_number, void* client_data) = nullptr;
 };
 
 int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, long* line_count);

@@ -1,6 +1,7 @@
 // Line reading and field splitting for the text formats (BDF, the
 // configuration file, XLFD names).  Lines are handed out NUL-terminated
-// inside one fixed buffer, so reading a file costs no allocation per line.
+// inside one buffer, so reading a file costs no allocation per line.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -15,8 +16,8 @@
 
 namespace {
 
-// One buffer of this size holds the current line and what was read after
-// it; a longer line cannot be handed out and ends the reading.
+// The buffer holds the current line and what was read after it.  It starts
+// at this size and grows for longer lines up to BDF_MAX_LINE_LENGTH.
 constexpr size_t kLineBufferSize = 64 * 1024;
 
 inline bool isIgnoredLine(const char* line, size_t length) {
@@ -57,11 +58,13 @@ inline uint64_t bitRange(size_t from, size_t to) {
 }  // namespace
 
 int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, long* line_count) {
-    // Room past the buffer for the NUL of a last line that fills it and for
-    // the block loads at its end (their bytes beyond the data are masked).
-    const size_t storage_size = kLineBufferSize + kBlock + 1;
-    std::unique_ptr<char[]> storage(new char[storage_size]());
-    char* const buffer = storage.get();
+    // The buffer starts small and grows (up to the line limit) only for a
+    // line that does not fit; room past it holds the NUL of a last line that
+    // fills it and the block loads at its end (their bytes beyond the data
+    // are masked).
+    size_t capacity = kLineBufferSize;
+    std::unique_ptr<char[]> storage(new char[capacity + kBlock + 1]());
+    char* buffer = storage.get();
 
     size_t start = 0;    // first byte of the current line
     size_t end = 0;      // end of the valid bytes
@@ -69,13 +72,19 @@ int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, l
     uint64_t mask = 0;   // line ends in [max(base, start), min(base + 64, end))
     long line_number = 1;
     int result = 0;
+    bool overlong = false;  // the current line passed the limit: its bytes are dropped
 
     auto handOut = [&](size_t line_start, size_t line_end) {
-        char* line = buffer + line_start;
-        size_t length = line_end - line_start;
-        if (!isIgnoredLine(line, length))
-            result = handler.function(line, static_cast<long>(length), line_number, &handler,
-                                      client_data);
+        if (overlong) {
+            overlong = false;
+            if (handler.overlong) handler.overlong(line_number, client_data);
+        } else {
+            char* line = buffer + line_start;
+            size_t length = line_end - line_start;
+            if (!isIgnoredLine(line, length))
+                result = handler.function(line, static_cast<long>(length), line_number, &handler,
+                                          client_data);
+        }
         ++line_number;
     };
     auto loadBlock = [&]() {
@@ -106,7 +115,7 @@ int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, l
                         // Nothing is kept, so the buffer can start over.
                         start = end = base = 0;
                     }
-                    n = source.read(reinterpret_cast<uint8_t*>(buffer), kLineBufferSize);
+                    n = source.read(reinterpret_cast<uint8_t*>(buffer), capacity);
                     if (n <= 0) break;
                     end = static_cast<size_t>(n);
                     if (buffer[0] == '\r') start = 1;
@@ -130,12 +139,27 @@ int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, l
             end -= start;
             start = 0;
         }
-        if (end == kLineBufferSize) break;  // too long for the buffer: stop here
-        long n = source.read(reinterpret_cast<uint8_t*>(buffer + end), kLineBufferSize - end);
+        if (end == capacity) {
+            if (overlong || capacity > BDF_MAX_LINE_LENGTH) {
+                // Past the limit: the line is dropped up to its end, which
+                // reports it; reading goes on after it.
+                overlong = true;
+                end = 0;
+            } else {
+                // One byte past the limit: a line of just the limit ends inside.
+                size_t grown = std::min(capacity * 2, BDF_MAX_LINE_LENGTH + 1);
+                std::unique_ptr<char[]> larger(new char[grown + kBlock + 1]());
+                std::memcpy(larger.get(), buffer, end);
+                storage = std::move(larger);
+                buffer = storage.get();
+                capacity = grown;
+            }
+        }
+        long n = source.read(reinterpret_cast<uint8_t*>(buffer + end), capacity - end);
         if (n < 0) break;  // the partial line's true end is unknown: not handed out
         if (n == 0) {
             // A last line without a line end is still a line.
-            if (end > start) {
+            if (end > start || overlong) {
                 buffer[end] = '\0';
                 handOut(start, end);
             }

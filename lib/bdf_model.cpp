@@ -283,15 +283,45 @@ void bdfAppendMessageF(BdfFont* font, const char* format, ...) {
     bdfAppendMessage(font, buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
 }
 
+size_t bdfFitTextLength(std::string_view text) {
+    if (text.size() <= BDF_MAX_TEXT_LENGTH) return text.size();
+    size_t keep = BDF_MAX_TEXT_LENGTH;
+    // Not inside a UTF-8 sequence: back to its lead byte (at most 3 steps).
+    for (int i = 0; i < 3 && keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80;
+         ++i)
+        --keep;
+    return keep;
+}
+
+bool bdfFitText(std::string* text) {
+    if (!text) return false;
+    size_t keep = bdfFitTextLength(*text);
+    if (keep == text->size()) return false;
+    text->resize(keep);
+    return true;
+}
+
 void bdfAppendComment(BdfFont* font, const char* text, size_t text_length) {
     if (!font) return;
-    font->comments.append(text ? text : "", text ? text_length : 0);
+    if (!text) text_length = 0;
+    size_t keep = bdfFitTextLength(std::string_view(text ? text : "", text_length));
+    font->comments.append(text ? text : "", keep);
     font->comments.push_back('\n');
 }
 
 int bdfReplaceComments(BdfFont* font, const char* text, size_t text_length) {
     if (!font || text_length == 0 || !text) return 0;
-    font->comments.assign(text, text_length);
+    // Line by line, so that each line keeps within the text limit.
+    font->comments.clear();
+    std::string_view rest(text, text_length);
+    while (!rest.empty()) {
+        size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        font->comments.append(line.substr(0, bdfFitTextLength(line)));
+        if (nl == std::string_view::npos) break;
+        font->comments.push_back('\n');
+        rest.remove_prefix(nl + 1);
+    }
     font->modified = 1;
     return 1;
 }

@@ -92,7 +92,8 @@ void storeValue(BdfProperty* target, const BdfProperty& source) {
             target->value.card32 = source.value.card32;
             break;
         default:
-            target->value.atom = source.value.atom;
+            // Within the text limit, so that the written line reads back.
+            target->value.atom.assign(source.value.atom, 0, bdfFitTextLength(source.value.atom));
             break;
     }
 }
@@ -119,6 +120,8 @@ uint32_t bdfListFontProperties(const BdfFont* font, std::vector<BdfProperty>* ou
 
 void bdfAddFontProperty(BdfFont* font, const BdfProperty* property) {
     if (!font || !property || property->name.empty()) return;
+    // A name past the text limit would make a line the reader skips.
+    if (property->name.size() > BDF_MAX_TEXT_LENGTH) return;
     const char* name = property->name.c_str();
 
     const BdfProperty* definition = bdfGetProperty(name);

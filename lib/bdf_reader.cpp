@@ -231,6 +231,14 @@ struct ReadState {
     BdfModifiedSet seen;  // encodings seen so far in this file
     BdfFieldList fields;
 
+    // What the font holds so far (glyph records, bitmaps, names, comments,
+    // properties); with the messages it is kept within BDF_MAX_INPUT_SIZE.
+    size_t held = 0;
+    bool over_limit = false;
+    // Unknown keywords reported (each once) and lines skipped for them.
+    std::vector<std::string> unknown_keywords;
+    long unknown_lines = 0;
+
     void message(const char* text) { bdfAppendMessage(font.get(), text, std::strlen(text)); }
     void markModified() { font->modified = 1; }
     void report(int32_t reason) {
@@ -239,6 +247,11 @@ struct ReadState {
         callback(&record, client_data);
     }
     long glyphCode() const { return code; }
+    // Adds `bytes` to what the font holds; false once that is over the limit.
+    bool hold(size_t bytes) {
+        held += bytes;
+        return held + font->messages.size() <= BDF_MAX_INPUT_SIZE;
+    }
     const char* glyphName() const { return pending_name.c_str(); }
 };
 
@@ -295,6 +308,74 @@ int missingLine(ReadState& st, long line_number, const char* keyword) {
     return kStop;
 }
 
+// Reading stops when the font would hold more than the input limit.
+[[gnu::noinline]] int overLimit(ReadState& st, long line_number) {
+    st.over_limit = true;
+    bdfAppendMessageF(st.font.get(), "[line %ld] The font holds more than %zu MB: reading stopped.",
+                      line_number, BDF_MAX_INPUT_SIZE >> 20);
+    return kStop;
+}
+
+// A name, atom or comment of the file within the text limit; a longer one
+// is cut, with a message.
+[[gnu::noinline]] std::string_view cutText(ReadState& st, std::string_view text,
+                                           long line_number) {
+    const size_t keep = bdfFitTextLength(text);
+    bdfAppendMessageF(st.font.get(), "[line %ld] Text of %zu bytes cut to %zu bytes.", line_number,
+                      text.size(), keep);
+    st.markModified();
+    return text.substr(0, keep);
+}
+
+inline std::string_view fitText(ReadState& st, std::string_view text, long line_number) {
+    if (text.size() <= BDF_MAX_TEXT_LENGTH) [[likely]]
+        return text;
+    return cutText(st, text, line_number);
+}
+
+// A line whose keyword this reader does not know (BDF 2.2's METRICSSET,
+// VVECTOR, SWIDTH1, DWIDTH1, or anything else) is skipped, so that the rest
+// of the font is read; each keyword is reported once.
+[[gnu::noinline]] int skipUnknownLine(ReadState& st, const char* line, long length,
+                                      long line_number) {
+    constexpr size_t kShown = 40;
+    constexpr size_t kReported = 32;
+    std::string keyword;
+    for (long i = 0; i < length && !isBlank(line[i]) && keyword.size() < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        keyword.push_back(c >= 0x20 && c < 0x7F ? char(c) : '?');
+    }
+    ++st.unknown_lines;
+    st.markModified();
+    if (st.unknown_keywords.size() < kReported &&
+        std::find(st.unknown_keywords.begin(), st.unknown_keywords.end(), keyword) ==
+            st.unknown_keywords.end()) {
+        bdfAppendMessageF(st.font.get(), "[line %ld] Unknown keyword \"%s\" skipped.",
+                          line_number, keyword.c_str());
+        st.unknown_keywords.push_back(std::move(keyword));
+    }
+    return kContinue;
+}
+
+// The BDF 2.2 keywords that begin with a BDF 2.1 keyword: they are not that
+// keyword (DWIDTH1 is the vertical advance, not DWIDTH).
+inline bool isWidth1(const char* line, long length) {
+    return (startsWith(line, length, "SWIDTH1") || startsWith(line, length, "DWIDTH1")) &&
+           (length == 7 || isBlank(line[7]));
+}
+
+// Before CHARS: a glyph line means the CHARS line is missing (reading
+// stops); anything else is an unknown keyword.
+int beforeChars(ReadState& st, const char* line, long length, long line_number) {
+    if (!isWidth1(line, length) &&
+        (startsWith(line, length, "STARTCHAR") || startsWith(line, length, "ENCODING") ||
+         startsWith(line, length, "SWIDTH") || startsWith(line, length, "DWIDTH") ||
+         startsWith(line, length, "BBX") || startsWith(line, length, "BITMAP") ||
+         startsWith(line, length, "ENDCHAR") || startsWith(line, length, "ENDFONT")))
+        return missingLine(st, line_number, "CHARS");
+    return skipUnknownLine(st, line, length, line_number);
+}
+
 // ---------------------------------------------------------------------------
 // Properties from text
 
@@ -336,7 +417,7 @@ void addPropertyFromFile(BdfFont* font, const BdfProperty* definition, BdfProper
 }
 
 // A property line: NAME value.
-void readPropertyLine(ReadState& st, char* line, long length, long line_number) {
+int readPropertyLine(ReadState& st, char* line, long length, long line_number) {
     BdfFont* font = st.font.get();
     char* const line_end = line + length;
     BdfProperty p;
@@ -344,26 +425,35 @@ void readPropertyLine(ReadState& st, char* line, long length, long line_number) 
     if (startsWith(line, length, "COMMENT")) {
         // The text after "COMMENT" and the one character following it.
         const BdfProperty* definition = bdfGetProperty("COMMENT");
-        if (!definition) return;
-        std::string_view text = commentText(line, length);
+        if (!definition) return kContinue;
+        std::string_view text = fitText(st, commentText(line, length), line_number);
+        if (!st.hold(sizeof(BdfProperty) + text.size())) return overLimit(st, line_number);
         p.format = BDF_PROPERTY_ATOM;
         p.value.atom.assign(text);
         addPropertyFromFile(font, definition, std::move(p));
-        return;
+        return kContinue;
     }
 
     char* name = line;
     while (isBlank(*name)) ++name;
     char* name_end = name;
     while (*name_end && !isBlank(*name_end)) ++name_end;
-    if (name_end == name) return;  // a line of blanks
+    if (name_end == name) return kContinue;  // a line of blanks
     char* value = name_end;
     while (isBlank(*value)) ++value;
     *name_end = '\0';
+    if (static_cast<size_t>(name_end - name) > BDF_MAX_TEXT_LENGTH) {
+        bdfAppendMessageF(font, "[line %ld] Property name of %zu bytes too long: property removed.",
+                          line_number, static_cast<size_t>(name_end - name));
+        st.markModified();
+        return kContinue;
+    }
+    if (!st.hold(sizeof(BdfProperty) + static_cast<size_t>(line_end - name)))
+        return overLimit(st, line_number);
 
     const BdfProperty* definition = bdfGetProperty(name);
     if (!definition) definition = bdfCreateProperty(name, BDF_PROPERTY_ATOM);
-    if (!definition) return;
+    if (!definition) return kContinue;
 
     p.format = definition->format;
     if (p.format == BDF_PROPERTY_INTEGER) {
@@ -378,9 +468,11 @@ void readPropertyLine(ReadState& st, char* line, long length, long line_number) 
         if (begin < end && *begin == '"') ++begin;
         while (end > begin && isBlank(end[-1])) --end;
         if (end > begin && end[-1] == '"') --end;
-        p.value.atom.assign(begin, static_cast<size_t>(end - begin));
+        p.value.atom.assign(
+            fitText(st, std::string_view(begin, static_cast<size_t>(end - begin)), line_number));
     }
     addPropertyFromFile(font, definition, std::move(p));
+    return kContinue;
 }
 
 // FONT_ASCENT or FONT_DESCENT for a font that lacks it.
@@ -467,7 +559,8 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
 
     if (startsWith(line, length, "COMMENT")) {
         if (st.font && st.options.keep_comments) {
-            std::string_view text = commentText(line, length);
+            std::string_view text = fitText(st, commentText(line, length), line_number);
+            if (!st.hold(text.size() + 1)) return overLimit(st, line_number);
             bdfAppendComment(st.font.get(), text.data(), text.size());
         }
         return kContinue;
@@ -496,7 +589,7 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
         return kContinue;
     }
     if (startsWith(line, length, "FONT")) {
-        std::string_view name = restFrom(afterKeyword(line, "FONT"));
+        std::string_view name = fitText(st, restFrom(afterKeyword(line, "FONT")), line_number);
         font->name.assign(name);
         font->spacing = spacingFromName(name, font->spacing);
         st.have_font_line = true;
@@ -509,7 +602,15 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
         return kContinue;
     }
     if (startsWith(line, length, "STARTFONT")) return kContinue;  // repeated: nothing new
-    return kStop;
+    // Glyph-section lines here mean the header is broken (a font without a
+    // property block stops at its CHARS line); other lines are skipped.
+    if (!isWidth1(line, length) &&
+        (startsWith(line, length, "CHARS") || startsWith(line, length, "STARTCHAR") ||
+         startsWith(line, length, "ENCODING") || startsWith(line, length, "BBX") ||
+         startsWith(line, length, "BITMAP") || startsWith(line, length, "ENDCHAR") ||
+         startsWith(line, length, "ENDFONT") || startsWith(line, length, "ENDPROPERTIES")))
+        return kStop;
+    return skipUnknownLine(st, line, length, line_number);
 }
 
 // ---------------------------------------------------------------------------
@@ -540,8 +641,7 @@ int propertiesHandler(char* line, long length, long line_number, BdfLineHandler*
         endProperties(st, self);
         return glyphHandler(line, length, line_number, self, data);
     }
-    readPropertyLine(st, line, length, line_number);
-    return kContinue;
+    return readPropertyLine(st, line, length, line_number);
 }
 
 // ---------------------------------------------------------------------------
@@ -616,6 +716,7 @@ int readEncoding(ReadState& st, char* line, long line_number) {
             st.skipping = true;
             return kContinue;
         }
+        if (!st.hold(sizeof(BdfGlyph) + st.pending_name.size())) return overLimit(st, line_number);
         BdfGlyph& g = font->unencoded.emplace_back();
         g.encoding = static_cast<int32_t>(font->unencoded.size() - 1);
         g.name.assign(st.pending_name);
@@ -628,6 +729,7 @@ int readEncoding(ReadState& st, char* line, long line_number) {
         st.code = g.encoding;
         return kContinue;
     }
+    if (!st.hold(sizeof(BdfGlyph) + st.pending_name.size())) return overLimit(st, line_number);
     st.seen.set(static_cast<size_t>(code));
     if (!font->glyphs.empty() && font->glyphs.back().encoding > code) st.maybe_unsorted = true;
     BdfGlyph& g = font->glyphs.emplace_back();
@@ -637,7 +739,6 @@ int readEncoding(ReadState& st, char* line, long line_number) {
     st.glyph = &g;
     st.glyph_unencoded = false;
     st.code = code;
-    (void)line_number;
     return kContinue;
 }
 
@@ -704,16 +805,18 @@ void readBBX(ReadState& st, char* line, long line_number) {
     st.have_bbx = true;
 }
 
-void startBitmap(ReadState& st) {
+int startBitmap(ReadState& st, long line_number) {
     BdfGlyph& g = *st.glyph;
     st.bytes_per_row = bdfRowBytes(g.bbx.width, st.font->bpp);
     st.height = g.bbx.height;
+    if (!st.hold(size_t(st.bytes_per_row) * st.height)) return overLimit(st, line_number);
     g.bitmap.assign(size_t(st.bytes_per_row) * st.height, 0);
     st.bitmap = g.bitmap.data();
     uint32_t used_bits = (uint32_t(g.bbx.width) * st.font->bpp) % 8;
     st.last_byte_mask = used_bits ? static_cast<uint8_t>(0xFF << (8 - used_bits)) : 0xFF;
     st.row = 0;
     st.have_bitmap = true;
+    return kContinue;
 }
 
 [[gnu::noinline]] void reportExtraRows(ReadState& st) {
@@ -844,23 +947,26 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
             if (startsWith(line, length, "COMMENT")) {
                 std::string_view text = commentText(line, length);
                 // Inside a glyph, a mapping comment belongs to the glyph
-                // (dropped with a glyph that is not kept).
+                // (dropped with a glyph that is not kept), whatever -nc says.
                 if (st.have_encoding) {
-                    if (st.glyph && bdfReadMappingComment(text, &st.glyph->unicode))
-                        return kContinue;
                     std::vector<uint8_t> ignored;
-                    if (!st.glyph && bdfReadMappingComment(text, &ignored)) return kContinue;
+                    if (bdfReadMappingComment(text, st.glyph ? &st.glyph->unicode : &ignored))
+                        return st.hold(text.size() + 1) ? kContinue : overLimit(st, line_number);
                 }
+                // Dropped with the header's comments when comments are off.
+                if (!st.options.keep_comments) return kContinue;
+                text = fitText(st, text, line_number);
+                if (!st.hold(text.size() + 1)) return overLimit(st, line_number);
                 bdfAppendComment(st.font.get(), text.data(), text.size());
                 return kContinue;
             }
             if (!st.have_chars) {
                 if (startsWith(line, length, "CHARS")) return readChars(st, line, line_number);
-                return missingLine(st, line_number, "CHARS");
+                return beforeChars(st, line, length, line_number);
             }
             break;
         case 'E':
-            if (!st.have_chars) return missingLine(st, line_number, "CHARS");
+            if (!st.have_chars) return beforeChars(st, line, length, line_number);
             if (startsWith(line, length, "ENDFONT")) {
                 if (st.have_encoding) endUnfinishedGlyph(st, line_number);
                 sortGlyphs(st);
@@ -879,16 +985,17 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
             }
             break;
         case 'S':
-            if (!st.have_chars) return missingLine(st, line_number, "CHARS");
+            if (!st.have_chars) return beforeChars(st, line, length, line_number);
             if (startsWith(line, length, "STARTCHAR")) {
                 if (st.have_encoding) endUnfinishedGlyph(st, line_number);
-                st.pending_name.assign(restFrom(afterKeyword(line, "STARTCHAR")));
+                st.pending_name.assign(
+                    fitText(st, restFrom(afterKeyword(line, "STARTCHAR")), line_number));
                 st.have_startchar = true;
                 return kContinue;
             }
             if (st.skipping) return kContinue;
             // After BITMAP a SWIDTH line is a (bad) row like any other.
-            if (!st.have_bitmap && startsWith(line, length, "SWIDTH")) {
+            if (!st.have_bitmap && startsWith(line, length, "SWIDTH") && !isWidth1(line, length)) {
                 if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
                 st.glyph->swidth = static_cast<uint16_t>(readField(
                     st, afterKeyword(line, "SWIDTH"), 0, UINT16_MAX, Prefix::kHexOrUnicode, "SWIDTH",
@@ -898,9 +1005,9 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
             }
             break;
         default:
-            if (!st.have_chars) return missingLine(st, line_number, "CHARS");
+            if (!st.have_chars) return beforeChars(st, line, length, line_number);
             if (st.skipping) return kContinue;
-            if (first == 'D' && startsWith(line, length, "DWIDTH")) {
+            if (first == 'D' && startsWith(line, length, "DWIDTH") && !isWidth1(line, length)) {
                 if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
                 BdfGlyph& g = *st.glyph;
                 g.dwidth = static_cast<uint16_t>(readField(
@@ -923,8 +1030,7 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
                 }
                 if (startsWith(line, length, "BITMAP")) {
                     if (!st.have_bbx) return missingLine(st, line_number, "BBX");
-                    startBitmap(st);
-                    return kContinue;
+                    return startBitmap(st, line_number);
                 }
             }
             break;
@@ -934,7 +1040,7 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
         readBitmapRow(st, line, length);
         return kContinue;
     }
-    return kStop;
+    return skipUnknownLine(st, line, length, line_number);
 }
 
 // ---------------------------------------------------------------------------
@@ -1026,7 +1132,12 @@ void finishFont(ReadState& st, int result, long line_count, const BdfSource& sou
     if (!source.error().empty())
         bdfAppendMessageF(font, "[line %ld] Read error: %s.", line_count, source.error().c_str());
 
+    if (static_cast<size_t>(st.unknown_lines) > st.unknown_keywords.size())
+        bdfAppendMessageF(font, "%ld lines with unknown keywords skipped in all.", st.unknown_lines);
+
     const bool stopped = result < 0;
+    // What follows the point where reading stopped is not in the font.
+    font->partial = stopped || !st.complete;
     if ((!stopped && !st.complete) || (stopped && !st.callback)) {
         bdfAppendMessageF(font,
                           st.have_chars ? "[line %ld] Font glyphs corrupted or missing fields."
@@ -1055,8 +1166,18 @@ BdfFontPtr bdfLoadFont(BdfSource& source, const BdfOptions* options, BdfCallback
     st.client_data = client_data;
 
     BdfLineHandler handler{headerHandler};
+    handler.overlong = [](long line_number, void* data) {
+        ReadState& st = *static_cast<ReadState*>(data);
+        if (!st.font) return;  // before STARTFONT, as any other line
+        bdfAppendMessageF(st.font.get(),
+                          "[line %ld] Line longer than %zu MB skipped.", line_number,
+                          BDF_MAX_LINE_LENGTH >> 20);
+        st.markModified();
+    };
+    // A decompression bomb or an endless input ends at the input limit.
+    BdfLimitedSource limited(source);
     long line_count = 0;
-    int result = bdfReadLines(source, handler, &st, &line_count);
+    int result = bdfReadLines(limited, handler, &st, &line_count);
     if (!st.font) {
         if (result < 0) {
             st.record.error_line = static_cast<int32_t>(std::min<long>(line_count, INT32_MAX));
@@ -1064,7 +1185,7 @@ BdfFontPtr bdfLoadFont(BdfSource& source, const BdfOptions* options, BdfCallback
         }
         return nullptr;
     }
-    finishFont(st, result, line_count, source);
+    finishFont(st, result, line_count, limited);
     return std::move(st.font);
 }
 

@@ -97,8 +97,11 @@ constexpr size_t kNumberRoom = 21;
 
 // Text that came from outside (names, comments, atoms): a line end or a
 // NUL inside it would break the file's line structure, so those become
-// blanks.
+// blanks.  Texts enter a font within the text limit; one that did not is
+// cut here rather than written as a line the reader would skip.
 inline char* putText(char* p, std::string_view s) {
+    if (s.size() > BDF_MAX_TEXT_LENGTH) [[unlikely]]
+        s = s.substr(0, bdfFitTextLength(s));
     for (char c : s) *p++ = (c == '\n' || c == '\r' || c == '\0') ? ' ' : c;
     return p;
 }

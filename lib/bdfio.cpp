@@ -1,6 +1,7 @@
 #include "bdfio.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include <fcntl.h>
@@ -23,6 +24,25 @@ long BdfMemorySource::read(uint8_t* buffer, size_t size) {
     if (n) std::memcpy(buffer, bytes_.data() + position_, n);
     position_ += n;
     return static_cast<long>(n);
+}
+
+long BdfLimitedSource::read(uint8_t* buffer, size_t size) {
+    // One byte beyond the limit tells an input of just the limit from a
+    // longer one.
+    const size_t room = limit_ - std::min(total_, limit_) + 1;
+    long n = inner_.read(buffer, std::min(size, room));
+    if (!inner_.error().empty()) error_ = inner_.error();
+    if (n <= 0) return n;
+    total_ += static_cast<size_t>(n);
+    if (total_ > limit_) {
+        error_ = bdfInputLimitError(limit_);
+        return -1;
+    }
+    return n;
+}
+
+std::string bdfInputLimitError(size_t limit) {
+    return "input larger than " + std::to_string(limit >> 20) + " MB";
 }
 
 // ---------------------------------------------------------------------------
@@ -148,7 +168,7 @@ bool bdfInflateIfCompressed(std::vector<uint8_t>* bytes, std::string* error, siz
         }
         if (n == 0) break;
         if (out.size() + static_cast<size_t>(n) > limit) {
-            if (error) *error = "decompressed data too large";
+            if (error) *error = bdfInputLimitError(limit);
             return false;
         }
         out.insert(out.end(), chunk, chunk + n);
@@ -195,7 +215,7 @@ bool bdfReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::s
             break;
         }
         if (out->size() + n > limit) {
-            if (error) *error = "file too large";
+            if (error) *error = bdfInputLimitError(limit);
             ok = false;
             break;
         }

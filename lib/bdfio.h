@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bdf_replace.h"
+#include "bdf.h"
 
 // A sequential source of bytes.  read() returns the number of bytes stored
 // (0 at the end) or -1 on a read error.
@@ -68,13 +69,31 @@ private:
     long probe();
 };
 
+// Passes another source through up to `limit` bytes; reading more fails
+// with an error that names the limit, so that a decompression bomb or an
+// endless input ends with a message instead of exhausting memory or time.
+class BdfLimitedSource : public BdfSource {
+public:
+    explicit BdfLimitedSource(BdfSource& inner, size_t limit = BDF_MAX_INPUT_SIZE)
+        : inner_(inner), limit_(limit) {}
+    long read(uint8_t* buffer, size_t size) override;
+
+private:
+    BdfSource& inner_;
+    size_t limit_;
+    size_t total_ = 0;
+};
+
+// The error text of input beyond `limit` bytes ("input larger than 256 MB").
+std::string bdfInputLimitError(size_t limit = BDF_MAX_INPUT_SIZE);
+
 // Reads a whole file ("-" is standard input), inflating gzip content.
 // Returns false with a message in `error` when it cannot be read.  A limit
 // guards against absurd inputs (decompression bombs).
 bool bdfReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* error,
-                      size_t limit = size_t(1) << 30);
+                      size_t limit = BDF_MAX_INPUT_SIZE);
 bool bdfInflateIfCompressed(std::vector<uint8_t>* bytes, std::string* error,
-                            size_t limit = size_t(1) << 30);
+                            size_t limit = BDF_MAX_INPUT_SIZE);
 
 // Bounds-checked little/big-endian reader over a byte span.  Every read past
 // the end yields 0 and clears ok(); callers check ok() once per record.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -265,35 +266,81 @@ TEST(BadInput, AbsurdCountsDoNotSizeAllocations) {
     }
 }
 
-TEST(BadInput, LinesLongerThanTheBuffer) {
+TEST(BadInput, LongLinesAreReadAndOverlongOnesSkipped) {
     const std::string huge(70000, 'A');
-    const std::string head = "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n"
-                             "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\n";
+    const std::string past_text_limit(BDF_MAX_TEXT_LENGTH + 100, 'N');
+    const std::string past_line_limit(BDF_MAX_LINE_LENGTH + 100, 'L');
+    const std::string props = "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\n";
     const std::string glyph =
         "STARTCHAR a\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nFF\nENDCHAR\n";
+    const std::string tail = "ENDPROPERTIES\nCHARS 1\n" + glyph + "ENDFONT\n";
+    auto font_with = [&](const std::string& name, const std::string& comment,
+                         const std::string& property) {
+        return "STARTFONT 2.1\n" + comment + "FONT " + name +
+               "\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n" + props + property + tail;
+    };
     struct Case {
         const char* where;
         std::string text;
-        const char* message;
-        size_t glyphs;
+        const char* message;  // null: no message
     } cases[] = {
-        {"font name", "STARTFONT 2.1\nFONT " + huge + "\n",
-         "[line 2] Font header corrupted or missing fields.", 0},
-        {"property", head + "COPYRIGHT " + huge + "\nENDPROPERTIES\n",
-         "[line 8] Font header corrupted or missing fields.", 0},
-        {"bitmap row", head + "ENDPROPERTIES\nCHARS 2\n" + glyph +
-                           "STARTCHAR b\nENCODING 2\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\n"
-                           "BITMAP\n" + huge + "\nENDCHAR\nENDFONT\n",
-         "[line 24] Font glyphs corrupted or missing fields.", 2},
+        {"70 KB font name", font_with(huge, "", ""), nullptr},
+        {"70 KB COPYRIGHT", font_with("f", "", "COPYRIGHT \"" + huge + "\"\n"), nullptr},
+        {"70 KB comment", font_with("f", "COMMENT " + huge + "\n", ""), nullptr},
+        {"glyph name past the text limit", font_with("f", "", "").replace(
+             font_with("f", "", "").find("STARTCHAR a"), 11, "STARTCHAR " + past_text_limit),
+         "Text of 1048676 bytes cut to 1048576 bytes."},
+        {"comment past the line limit", font_with("f", "COMMENT " + past_line_limit + "\n", ""),
+         "[line 2] Line longer than 4 MB skipped."},
+        {"property past the line limit",
+         font_with("f", "", "COPYRIGHT " + past_line_limit + "\n"),
+         "[line 8] Line longer than 4 MB skipped."},
     };
     for (const auto& c : cases) {
         auto font = loadBdfText(c.text);
         ASSERT_TRUE(font) << c.where;
         expectSound(*font, c.where);
-        EXPECT_NE(font->messages.find(c.message), std::string::npos)
-            << c.where << ":\n" << font->messages;
-        EXPECT_EQ(font->glyphs_used(), c.glyphs) << c.where;
+        if (c.message) {
+            EXPECT_NE(font->messages.find(c.message), std::string::npos)
+                << c.where << ":\n" << font->messages.substr(0, 2000);
+        } else {
+            EXPECT_EQ(font->messages, "") << c.where;
+        }
+        EXPECT_FALSE(font->partial) << c.where;
+        EXPECT_EQ(font->glyphs_used(), 1u) << c.where;
+        EXPECT_EQ(font->modified, c.message ? 1 : 0) << c.where;
+        // What is read is written so that it reads back the same.
+        std::string written = writeBdfText(*font);
+        auto again = loadBdfText(written);
+        ASSERT_TRUE(again) << c.where;
+        EXPECT_FALSE(again->partial) << c.where;
+        EXPECT_EQ(again->messages.find("skipped"), std::string::npos) << c.where;
+        EXPECT_EQ(again->messages.find("cut"), std::string::npos) << c.where;
+        EXPECT_EQ(again->glyphs_used(), 1u) << c.where;
+        EXPECT_EQ(again->name, font->name) << c.where;
+        EXPECT_EQ(again->comments, font->comments) << c.where;
+        EXPECT_EQ(again->glyphs[0].name, font->glyphs[0].name) << c.where;
+        ASSERT_EQ(again->props.size(), font->props.size()) << c.where;
+        for (size_t i = 0; i < font->props.size(); ++i)
+            EXPECT_EQ(again->props[i].value.atom, font->props[i].value.atom) << c.where;
     }
+}
+
+TEST(BadInput, RowsLongerThanTheFirstBuffer) {
+    // A row past 64 KB is a bitmap row like any other: its extra digits go.
+    const std::string text =
+        "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nSTARTPROPERTIES 2\n"
+        "FONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 2\n"
+        "STARTCHAR a\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nFF\nENDCHAR\n"
+        "STARTCHAR b\nENCODING 2\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\n" +
+        std::string(70000, 'A') + "\nENDCHAR\nENDFONT\n";
+    auto font = loadBdfText(text);
+    ASSERT_TRUE(font);
+    expectSound(*font, "long row");
+    EXPECT_EQ(font->glyphs_used(), 2u);
+    EXPECT_FALSE(font->partial);
+    EXPECT_EQ(font->glyphs[1].bitmap[0], 0xAA);
+    EXPECT_NE(font->messages.find("Glyph 2 extra columns removed."), std::string::npos);
 }
 
 TEST(BadInput, KeywordsInTheWrongOrder) {
@@ -381,4 +428,75 @@ TEST(BadInput, ExtremeBoxesEncodingsAndWidths) {
         expectSound(*font, box);
         EXPECT_EQ(font->glyphs_used(), 1u);
     }
+}
+
+namespace {
+
+// A source that repeats `unit` after `head` without end.
+class EndlessSource : public BdfSource {
+public:
+    EndlessSource(std::string head, std::string unit) : head_(std::move(head)), unit_(std::move(unit)) {}
+    long read(uint8_t* buffer, size_t size) override {
+        size_t n = 0;
+        while (n < size) {
+            const std::string& text = head_done_ ? unit_ : head_;
+            size_t take = std::min(size - n, text.size() - position_);
+            std::memcpy(buffer + n, text.data() + position_, take);
+            n += take;
+            position_ += take;
+            if (position_ == text.size()) {
+                position_ = 0;
+                head_done_ = true;
+            }
+        }
+        total_ += n;
+        return static_cast<long>(n);
+    }
+    size_t total() const { return total_; }
+
+private:
+    std::string head_, unit_;
+    size_t position_ = 0;
+    bool head_done_ = false;
+    size_t total_ = 0;
+};
+
+}  // namespace
+
+TEST(BadInput, EndlessInputStopsAtTheInputLimit) {
+    // Endless comment lines: dropped (-nc) or kept, reading ends at the
+    // limit with a message, and the font is partial.
+    for (int keep : {0, 1}) {
+        EndlessSource source("STARTFONT 2.1\n", "COMMENT " + std::string(1000, 'c') + "\n");
+        BdfOptions options = bdfDefaultOptions();
+        options.keep_comments = keep;
+        auto font = bdfLoadFont(source, &options, nullptr, nullptr);
+        ASSERT_TRUE(font);
+        EXPECT_TRUE(font->partial);
+        EXPECT_LE(source.total(), BDF_MAX_INPUT_SIZE + 2 * 65536 + BDF_MAX_LINE_LENGTH);
+        EXPECT_NE(font->messages.find("Read error: input larger than 256 MB."), std::string::npos)
+            << font->messages;
+        EXPECT_LE(font->comments.size(), BDF_MAX_INPUT_SIZE);
+        if (!keep) {
+            EXPECT_EQ(font->comments, "");
+        }
+    }
+}
+
+TEST(BadInput, AFontHoldsNoMoreThanTheLimit) {
+    // Small unencoded glyphs cost more in memory than in text: what the
+    // font holds stops reading before the input does.
+    const std::string head =
+        "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nSTARTPROPERTIES 2\n"
+        "FONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n";
+    EndlessSource source(head, "STARTCHAR\nENCODING -1\nSWIDTH 0 0\nDWIDTH 0 0\nBBX 0 0 0 0\n"
+                               "BITMAP\nENDCHAR\n");
+    auto font = bdfLoadFont(source, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->partial);
+    EXPECT_LT(source.total(), BDF_MAX_INPUT_SIZE);
+    EXPECT_NE(font->messages.find("The font holds more than 256 MB: reading stopped."),
+              std::string::npos)
+        << font->messages.substr(0, 1000);
+    EXPECT_LE(font->unencoded.size() * sizeof(BdfGlyph), BDF_MAX_INPUT_SIZE);
 }

@@ -226,6 +226,14 @@ TEST(MappingComments, TravelInsideTheGlyphSection) {
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->comments, "");
     EXPECT_EQ(dropped->glyphs[0].unicode, font->glyphs[0].unicode);
+
+    // Mappings are glyph data: reading without comments keeps them.
+    options = bdfDefaultOptions();
+    options.keep_comments = 0;
+    auto no_comments = loadBdfText(text, &options);
+    ASSERT_TRUE(no_comments);
+    EXPECT_EQ(no_comments->glyphs[0].unicode, font->glyphs[0].unicode);
+    EXPECT_EQ(no_comments->unencoded[0].unicode, font->unencoded[0].unicode);
 }
 
 // ---------------------------------------------------------------------------

@@ -100,3 +100,30 @@ TEST(Pixels, PackingAtEveryDepth) {
     EXPECT_EQ(bdfComputeSwidth(8, 12, 75), 640);
     EXPECT_EQ(bdfComputeSwidth(8, 0, 75), 0);
 }
+
+TEST(TextLimit, NamesAtomsAndCommentsEnterAFontWithinTheLimit) {
+    const size_t limit = BDF_MAX_TEXT_LENGTH;
+    EXPECT_EQ(bdfFitTextLength(std::string(limit, 'a')), limit);
+    EXPECT_EQ(bdfFitTextLength(std::string(limit + 1, 'a')), limit);
+    // Not inside a UTF-8 sequence: "é" (C3 A9) across the limit goes whole.
+    std::string utf8 = std::string(limit - 1, 'a') + "\xC3\xA9" + "b";
+    EXPECT_EQ(bdfFitTextLength(utf8), limit - 1);
+    std::string cut = utf8;
+    EXPECT_TRUE(bdfFitText(&cut));
+    EXPECT_EQ(cut, std::string(limit - 1, 'a'));
+    EXPECT_FALSE(bdfFitText(&cut));
+
+    BdfFont font;
+    bdfAppendComment(&font, utf8.data(), utf8.size());
+    EXPECT_EQ(font.comments, std::string(limit - 1, 'a') + "\n");
+    std::string comments = "short\n" + std::string(limit + 5, 'c') + "\nlast";
+    ASSERT_EQ(bdfReplaceComments(&font, comments.data(), comments.size()), 1);
+    EXPECT_EQ(font.comments, "short\n" + std::string(limit, 'c') + "\nlast");
+
+    bdfAddFontPropertyAtom(&font, "COPYRIGHT", std::string(limit + 3, 'x'));
+    ASSERT_NE(bdfGetFontProperty(&font, "COPYRIGHT"), nullptr);
+    EXPECT_EQ(bdfGetFontProperty(&font, "COPYRIGHT")->value.atom.size(), limit);
+    const std::string long_name(limit + 1, 'P');
+    bdfAddFontPropertyAtom(&font, long_name.c_str(), "v");
+    EXPECT_EQ(bdfGetFontProperty(&font, long_name.c_str()), nullptr);
+}

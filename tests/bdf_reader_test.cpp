@@ -183,31 +183,76 @@ TEST(ReadLines, HandlerReplacesItself) {
     EXPECT_EQ(calls, (std::vector<long>{1, -2, -3}));
 }
 
-TEST(ReadLines, LongLinesAndTheBufferLimit) {
-    // A line of 65535 bytes still fits the 64 KB buffer with its NUL.
-    std::string fits = "a\n" + std::string(65535, 'x') + "\nb\n";
-    // One byte longer ends the reading as if the file ended before it.
-    std::string too_long = "a\n" + std::string(65536, 'x') + "\nb\n";
-    std::string unterminated_full = std::string(65535, 'y');
-    for (size_t chunk : {size_t(1000), size_t(65536), size_t(1) << 20}) {
-        long count = 0;
-        int result = 0;
-        ChunkedSource s1(fits, chunk);
-        auto lines = readAllLines(s1, &count, &result);
-        ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[1].text.size(), 65535u);
-        EXPECT_EQ(lines[2], (SeenLine{"b", 3}));
+struct LongLineLog : LineLog {
+    std::vector<long> overlong;  // line numbers reported as too long
+};
 
-        ChunkedSource s2(too_long, chunk);
-        lines = readAllLines(s2, &count, &result);
-        EXPECT_EQ(lines, (std::vector<SeenLine>{{"a", 1}}));
-        EXPECT_EQ(count, 2);
+void logOverlong(long number, void* data) {
+    static_cast<LongLineLog*>(data)->overlong.push_back(number);
+}
 
-        ChunkedSource s3(unterminated_full, chunk);
-        lines = readAllLines(s3, &count, &result);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].text.size(), 65535u);
+std::vector<SeenLine> readLongLines(BdfSource& source, long* count, std::vector<long>* overlong) {
+    LongLineLog log;
+    BdfLineHandler handler{logLine};
+    handler.overlong = logOverlong;
+    bdfReadLines(source, handler, &log, count);
+    *overlong = log.overlong;
+    return log.lines;
+}
+
+TEST(ReadLines, LongLinesAndTheLineLimit) {
+    // Lines past the first buffer's 64 KB are read whole, up to the limit;
+    // a longer line is skipped (and reported), and reading goes on after it.
+    const size_t limit = BDF_MAX_LINE_LENGTH;
+    struct Case {
+        size_t length;
+        bool kept;
+    } cases[] = {{65535, true}, {65536, true}, {70000, true}, {limit, true}, {limit + 1, false},
+                 {3 * limit + 5, false}};
+    for (size_t chunk : {size_t(4096), size_t(65536), size_t(1) << 20}) {
+        for (const auto& c : cases) {
+            for (const char* end : {"\n", "\r", "\n\r"}) {  // one line end each
+                std::string text = "a\n" + std::string(c.length, 'x') + end + "b\n";
+                ChunkedSource source(text, chunk);
+                long count = 0;
+                std::vector<long> overlong;
+                auto lines = readLongLines(source, &count, &overlong);
+                SCOPED_TRACE(testing::Message() << "length " << c.length << " chunk " << chunk);
+                if (c.kept) {
+                    ASSERT_EQ(lines.size(), 3u);
+                    EXPECT_EQ(lines[1].text.size(), c.length);
+                    EXPECT_EQ(lines[1].number, 2);
+                    EXPECT_TRUE(overlong.empty());
+                } else {
+                    ASSERT_EQ(lines.size(), 2u);
+                    EXPECT_EQ(overlong, std::vector<long>{2});
+                }
+                EXPECT_EQ(lines.front(), (SeenLine{"a", 1}));
+                EXPECT_EQ(lines.back(), (SeenLine{"b", 3}));
+                EXPECT_EQ(count, 4);
+            }
+        }
+        // A last line without a line end: kept up to the limit, else reported.
+        for (const auto& c : cases) {
+            ChunkedSource source(std::string(c.length, 'y'), chunk);
+            long count = 0;
+            std::vector<long> overlong;
+            auto lines = readLongLines(source, &count, &overlong);
+            EXPECT_EQ(lines.size(), c.kept ? 1u : 0u) << c.length;
+            if (c.kept && !lines.empty()) {
+                EXPECT_EQ(lines[0].text.size(), c.length);
+            }
+            EXPECT_EQ(overlong, c.kept ? std::vector<long>{} : std::vector<long>{1}) << c.length;
+        }
     }
+}
+
+TEST(ReadLines, OverlongLinesWithoutAHandlerAreSkippedSilently) {
+    ChunkedSource source("a\n" + std::string(BDF_MAX_LINE_LENGTH + 10, 'x') + "\nb\n", 65536);
+    long count = 0;
+    int result = 0;
+    auto lines = readAllLines(source, &count, &result);
+    EXPECT_EQ(lines, (std::vector<SeenLine>{{"a", 1}, {"b", 3}}));
 }
 
 TEST(ReadLines, ReadErrorEndsTheInput) {
@@ -542,8 +587,9 @@ TEST(LoadFont, RepairAndStopMessages) {
          {"[line 3] Missing \"SIZE\" line.", "[line 4] Font header corrupted or missing fields."},
          0},
         {"unknown header line", "STARTFONT 2.1\nFONT f\nBOGUS 1\nCHARS 1\n",
-         {"[line 4] Font header corrupted or missing fields."},
-         0},
+         {"[line 3] Unknown keyword \"BOGUS\" skipped.",
+          "[line 5] Font header corrupted or missing fields."},
+         1},
         {"glyph line before chars", head + "STARTCHAR a\n",
          {"[line 9] Missing \"CHARS\" line.", "[line 10] Font header corrupted or missing fields."},
          0},
@@ -565,8 +611,9 @@ TEST(LoadFont, RepairAndStopMessages) {
          {"[line 12] Missing \"BBX\" line.", "[line 13] Font glyphs corrupted or missing fields."},
          0},
         {"unknown glyph line", head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nWHAT 1\n",
-         {"[line 13] Font glyphs corrupted or missing fields."},
-         0},
+         {"[line 12] Unknown keyword \"WHAT\" skipped.",
+          "[line 13] Font glyphs corrupted or missing fields."},
+         1},
         {"no endfont", head + "CHARS 1\nSTARTCHAR a\nENCODING 1\n" + body,
          {"[line 17] Font glyphs corrupted or missing fields."},
          0},
@@ -859,7 +906,8 @@ TEST(LoadFont, CommentsAndKeepComments) {
     options.keep_comments = 0;
     auto dropped = loadBdfText(text, &options);
     ASSERT_TRUE(dropped);
-    EXPECT_EQ(dropped->comments, "after properties\ninside a glyph\nbetween rows\n");
+    // Also the comments of the glyph section go.
+    EXPECT_EQ(dropped->comments, "");
     // The property-block comment is a property either way.
     EXPECT_EQ(dropped->props_used(), 3u);
     EXPECT_EQ(dropped->props[2].value.atom, "a property");
@@ -980,7 +1028,7 @@ TEST(LoadFont, ProgressCallbacks) {
 
 TEST(LoadFont, ErrorCallbackReplacesTheCorruptionMessage) {
     Recorded rec;
-    std::string text = "STARTFONT 2.1\nFONT f\nBOGUS\n";
+    std::string text = "STARTFONT 2.1\nFONT f\nCHARS 1\n";
     auto font = loadBdfText(text, nullptr, record, &rec);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->messages, "");  // a stop reported by callback adds no message
@@ -996,6 +1044,59 @@ TEST(LoadFont, ErrorCallbackReplacesTheCorruptionMessage) {
               std::string::npos);
     ASSERT_FALSE(early.records.empty());
     EXPECT_EQ(early.records.back().reason, BDF_ERROR);
+}
+
+TEST(LoadFont, Bdf22KeywordsAreSkippedAndTheGlyphsKept) {
+    // METRICSSET and the vertical metrics of BDF 2.2, in the header and in
+    // the glyphs: each unknown keyword is reported once, the font is whole,
+    // and DWIDTH1 is not taken for DWIDTH.
+    std::string vertical = "SWIDTH 600 0\nDWIDTH 6 0\nSWIDTH1 1000 0\nDWIDTH1 0 12\n"
+                           "VVECTOR 4 10\nBBX 8 10 0 -2\nBITMAP\n";
+    std::string glyphs;
+    for (int code : {65, 66, 67})
+        glyphs += "STARTCHAR g\nENCODING " + std::to_string(code) + "\n" + vertical + "ENDCHAR\n";
+    std::string text = fontWith(glyphs, 3);
+    text.replace(text.find("STARTPROPERTIES"), 0,
+                 "METRICSSET 2\nSWIDTH1 1000 0\nDWIDTH1 0 12\nVVECTOR 4 10\n");
+    auto font = loadBdfText(text);
+    ASSERT_TRUE(font);
+    EXPECT_FALSE(font->partial);
+    EXPECT_EQ(font->glyphs_used(), 3u);
+    for (const auto& g : font->glyphs) EXPECT_EQ(g.dwidth, 6) << g.encoding;
+    EXPECT_EQ(messageLines(*font),
+              (std::vector<std::string>{"[line 5] Unknown keyword \"METRICSSET\" skipped.",
+                                        "[line 6] Unknown keyword \"SWIDTH1\" skipped.",
+                                        "[line 7] Unknown keyword \"DWIDTH1\" skipped.",
+                                        "[line 8] Unknown keyword \"VVECTOR\" skipped.",
+                                        "13 lines with unknown keywords skipped in all."}));
+    EXPECT_EQ(font->modified, 1);
+}
+
+TEST(LoadFont, FontsWhoseReadingStoppedEarlyArePartial) {
+    const std::string whole = fontWith(glyph("a", 65) + glyph("b", 66), 2);
+    struct Case {
+        const char* name;
+        std::string text;
+        long fail_at;  // simulated read error at this byte, or -1
+        bool partial;
+    } cases[] = {
+        {"whole", whole, -1, false},
+        {"whole, without the last line end", whole.substr(0, whole.size() - 1), -1, false},
+        {"lines after ENDFONT", whole + "junk after the end\n", -1, false},
+        {"cut inside a glyph", whole.substr(0, whole.find("STARTCHAR b") + 20), -1, true},
+        {"cut in the header", whole.substr(0, whole.find("STARTPROPERTIES")), -1, true},
+        {"no ENDFONT", whole.substr(0, whole.find("ENDFONT")), -1, true},
+        {"read error", whole, static_cast<long>(whole.find("STARTCHAR b")), true},
+        {"stopped: glyph before CHARS",
+         fontWith(glyph("a", 65), 1).replace(fontWith(glyph("a", 65), 1).find("CHARS 1\n"), 8, ""),
+         -1, true},
+    };
+    for (const auto& c : cases) {
+        ChunkedSource source(c.text, 4096, c.fail_at);
+        auto font = bdfLoadFont(source, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(font) << c.name;
+        EXPECT_EQ(font->partial, c.partial) << c.name << ":\n" << font->messages;
+    }
 }
 
 // ---------------------------------------------------------------------------

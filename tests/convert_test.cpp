@@ -379,3 +379,98 @@ TEST_F(ConvertTest, LargeInputsAreStreamedAlike) {
     RunResult summary = run({"-"}, path("big.bdf"));
     EXPECT_NE(summary.out.find("Encoded glyphs:   4000\n"), std::string::npos) << summary.out;
 }
+
+TEST_F(ConvertTest, FontsReadOnlyInPartNeedPartial) {
+    // Cut after the first glyph: the rest of the font is not in the file.
+    std::string text = kFont;
+    const std::string truncated = text.substr(0, text.find("STARTCHAR B"));
+    writeFile(path("cut.bdf"), truncated);
+    for (const auto& output : {std::string(), path("out.bdf")}) {
+        std::vector<std::string> args = {path("cut.bdf")};
+        if (!output.empty()) args.push_back(output);
+        RunResult refused = run(args);
+        EXPECT_EQ(refused.status, 1) << refused.err;
+        EXPECT_NE(refused.err.find("reading stopped before the end of the font"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_NE(refused.err.find("--partial"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+    EXPECT_EQ(access(path("out.bdf").c_str(), F_OK), -1);
+
+    RunResult kept = run({"--partial", path("cut.bdf"), path("out.bdf")});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(kept.err.find("keeping the part that was read"), std::string::npos) << kept.err;
+    BdfFontPtr font = loadBdfFile(path("out.bdf"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->glyphs_used(), 1u);
+
+    // The source of a paste is held to the same rule.
+    RunResult paste = run({"--paste", path("cut.bdf"), font_, path("pasted.bdf")});
+    EXPECT_EQ(paste.status, 1) << paste.err;
+    EXPECT_NE(paste.err.find("--partial"), std::string::npos) << paste.err;
+}
+
+TEST_F(ConvertTest, UnknownKeywordsAndLongLinesDoNotShortenTheFont) {
+    // BDF 2.2's METRICSSET used to stop reading with no glyph at all; a
+    // 70 KB COPYRIGHT used to end the font at that line with exit status 0.
+    std::string text = kFont;
+    std::string bdf22 = text;
+    bdf22.replace(bdf22.find("STARTPROPERTIES"), 0, "METRICSSET 0\n");
+    std::string copyright = text;
+    copyright.replace(copyright.find("FAMILY_NAME"), 0,
+                      "COPYRIGHT \"" + std::string(70000, 'c') + "\"\n");
+    copyright.replace(copyright.find("STARTPROPERTIES 1"), 17, "STARTPROPERTIES 2");
+    for (const auto& [name, content] :
+         {std::pair{"bdf22.bdf", bdf22}, std::pair{"copyright.bdf", copyright}}) {
+        writeFile(path(name), content);
+        RunResult r = run({path(name), path(std::string("out-") + name)});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        BdfFontPtr font = loadBdfFile(path(std::string("out-") + name));
+        ASSERT_TRUE(font) << name;
+        EXPECT_EQ(font->glyphs_used(), 2u) << name;
+        EXPECT_EQ(font->unencoded_used(), 1u) << name;
+    }
+    RunResult r = run({path("bdf22.bdf")});
+    EXPECT_NE(r.err.find("Unknown keyword \"METRICSSET\" skipped."), std::string::npos) << r.err;
+    BdfFontPtr font = loadBdfFile(path("out-copyright.bdf"));
+    ASSERT_TRUE(font);
+    BdfProperty* property = bdfGetFontProperty(font.get(), "COPYRIGHT");
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->value.atom, std::string(70000, 'c'));
+}
+
+TEST_F(ConvertTest, EndlessAndInflatedInputsEndAtTheLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit here";
+#endif
+    // 300 MB of comments, compressed to a few hundred kilobytes: reading
+    // stops at the input limit, and the input is refused.
+    const std::string bomb = path("bomb.bdf.gz");
+    gzFile gz = gzopen(bomb.c_str(), "wb1");
+    ASSERT_NE(gz, nullptr);
+    gzputs(gz, "STARTFONT 2.1\n");
+    std::string block;
+    while (block.size() < (1u << 20)) block += "COMMENT endless comment line\n";
+    for (size_t written = 0; written < (size_t(300) << 20); written += block.size())
+        gzwrite(gz, block.data(), static_cast<unsigned>(block.size()));
+    gzclose(gz);
+
+    // Within 1 GB of address space, so that memory is bounded by the limit.
+    auto limited = [&](const std::string& arguments) {
+        return runProgram("ulimit -v 1000000; " + shellQuote(converterPath()) + " " + arguments,
+                          Stderr::Captured);
+    };
+    for (const char* options : {"-q", "-q -nc"}) {
+        RunResult r = limited(std::string(options) + " " + shellQuote(bomb) + " " +
+                              shellQuote(path("out.bdf")));
+        EXPECT_EQ(r.status, 1) << options << ": " << r.err;
+        EXPECT_NE(r.err.find("input larger than 256 MB"), std::string::npos)
+            << options << ": " << r.err;
+    }
+    // Input that is no font and never ends.
+    RunResult zero = limited("/dev/zero");
+    EXPECT_EQ(zero.status, 1) << zero.err;
+    EXPECT_NE(zero.err.find("input larger than 256 MB"), std::string::npos) << zero.err;
+    EXPECT_EQ(access(path("out.bdf").c_str(), F_OK), -1);
+}

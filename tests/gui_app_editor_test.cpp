@@ -11,6 +11,11 @@
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
+#include <Xm/FileSB.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <fstream>
 
 #include "FGrid.h"
 
@@ -611,3 +616,71 @@ TEST_F(EditorTest, AnEditorBusyWithAnOperationTakesNoEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The address space the process uses now, in bytes (0 when unknown).
+size_t addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(EditorTest, AnOperationThatRunsOutOfMemoryEndsInAnErrorDialogAndTheProgramGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer aborts instead of failing an allocation";
+#endif
+    FontEditor* ed = open(smallFont("memory.bdf", {0x41, 0x42}));
+    const long n = static_cast<long>(ed->id);
+    // 160 MB of comments in a small gzip file: within the reader's limits,
+    // beyond the memory this test leaves the process.
+    const std::string big = session->home() + "/comments.bdf.gz";
+    gzFile gz = gzopen(big.c_str(), "wb1");
+    ASSERT_NE(gz, nullptr);
+    gzputs(gz, "STARTFONT 2.1\n");
+    std::string block;
+    while (block.size() < (1u << 20)) block += "COMMENT a comment that takes memory\n";
+    for (int i = 0; i < 160; ++i) gzwrite(gz, block.data(), static_cast<unsigned>(block.size()));
+    gzclose(gz);
+
+    ShowOpenDialog(n);
+    session->pump();
+    Widget dialog = XtNameToWidget(session->toplevel(), "*quorvin_open_file_sel_box");
+    ASSERT_NE(dialog, nullptr);
+    XmString value = XmStringCreateLocalized(const_cast<char*>(big.c_str()));
+    XmFileSelectionBoxCallbackStruct cb{};
+    cb.reason = XmCR_OK;
+    cb.value = value;
+    cb.length = XmStringLength(value);
+
+    const size_t in_use = addressSpaceInUse();
+    ASSERT_GT(in_use, 0u);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = in_use + (size_t(64) << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    // A real allocation failure inside the reader: without the guard this
+    // ends the test process.
+    XtCallCallbacks(dialog, XmNokCallback, &cb);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+    XmStringFree(value);
+    session->pump();
+
+    Widget error = XtNameToWidget(session->toplevel(), "*pramel_error_dialog");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(XtIsManaged(error));
+    EXPECT_EQ(compoundText(error, XmNmessageString),
+              "Not enough memory to complete the operation.\nIt was stopped.");
+    XtUnmanageChild(error);
+    // The editor keeps its font and is usable again.
+    EXPECT_EQ(ed->busy, 0);
+    EXPECT_TRUE(XtIsSensitive(ed->font_grid));
+    EXPECT_EQ(XvorlFontGridFont(ed->font_grid)->glyphs_used(), 2u);
+    EXPECT_EQ(title(ed), "quorvin - memory.bdf");
+    XtUnmanageChild(dialog);
+    session->pump();
+}

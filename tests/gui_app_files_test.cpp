@@ -376,4 +376,45 @@ TEST_F(FilesTest, ATruncatedFontOpensWithAnErrorPointingToItsMessages) {
     EXPECT_NE(selected().find("corrupted or missing fields"), std::string::npos);
 }
 
+TEST_F(FilesTest, AFontReadInPartFromTheCommandLineIsReportedAndItsFirstSaveAsks) {
+    std::string cut = home / "cut.bdf";
+    const std::string half = original.substr(0, original.size() / 2);
+    writeFile(cut, half);
+    Program q({cut}, home.path());
+    // Reported as File → Open reports it: the error and the messages.
+    Window e = screen->waitFor("quorvin: Error Dialog");
+    ASSERT_NE(e, 0u) << screen->describe();
+    Window m = screen->waitFor("quorvin - Corrections: cut.bdf");
+    ASSERT_NE(m, 0u) << screen->describe();
+    keys(e, {"Return"});
+    ASSERT_TRUE(screen->waitGone("quorvin: Error Dialog"));
+    Window w = screen->waitFor(editorTitle("cut.bdf", true));
+    ASSERT_NE(w, 0u) << screen->describe();
+
+    // The first save over the file asks; Cancel keeps the file as it is.
+    Questions questions(screen);
+    keys(w, {"ctrl+s"});
+    ASSERT_TRUE(questions.answer(false));
+    EXPECT_NE(screen->waitFor(editorTitle("cut.bdf", true)), 0u) << screen->describe();
+    EXPECT_EQ(readFile(cut), half);
+    EXPECT_FALSE(exists(cut + ".BAK"));
+
+    // Save replaces it with the part that was read.
+    keys(w, {"ctrl+s"});
+    ASSERT_TRUE(questions.answer(true));
+    ASSERT_NE(screen->waitFor(editorTitle("cut.bdf")), 0u) << screen->describe();
+    EXPECT_EQ(readFile(cut + ".BAK"), half);
+    auto saved = loadBdfFile(cut);
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->partial);
+
+    // Once confirmed, saves go on without asking.
+    ASSERT_NE(w = modify(w, "cut.bdf"), 0u);
+    keys(w, {"ctrl+s"});
+    ASSERT_NE(screen->waitFor(editorTitle("cut.bdf")), 0u) << screen->describe();
+    EXPECT_FALSE(waitUntil([&] { return screen->find("quorvin: Question") &&
+                                        screen->viewable(screen->find("quorvin: Question")); },
+                           0.5));
+}
+
 }  // namespace

@@ -58,6 +58,10 @@ TEST_F(FGridFontOps, FontNames) {
     XvorlFontGridSetFontName(w, nullptr);
     EXPECT_EQ(std::string(XvorlFontGridFontName(w)).rfind("-Acme-Grid-", 0), 0u);
     EXPECT_EQ(rec.of("modified").back().reason, XVORL_FG_NAME_CHANGED);
+    // A name past the text limit is cut, so that its FONT line reads back.
+    const std::string huge(BDF_MAX_TEXT_LENGTH + 10, 'n');
+    XvorlFontGridSetFontName(w, huge.c_str());
+    EXPECT_EQ(std::string(XvorlFontGridFontName(w)), huge.substr(0, BDF_MAX_TEXT_LENGTH));
 }
 
 TEST_F(FGridFontOps, NameAndPropertiesFollowEachOther) {

@@ -80,6 +80,8 @@ struct ConvertOption {
 struct ConvertContext {
     BdfOptions options = bdfDefaultOptions();
     bool quiet = false;
+    // Keep a font whose reading stopped before its end (--partial).
+    bool keep_partial = false;
     std::string program = "quorvin-convert";
     std::string input_path;
     std::string output_path;

@@ -160,6 +160,12 @@ bool loadSource(ConvertContext& ctx, PasteRequest& request, std::string* error) 
     }
     for (auto& loaded : fonts)
         if (loaded.font) {
+            if (loaded.font->partial && !ctx.keep_partial) {
+                *error = "--paste: " + request.path +
+                         ": reading stopped before the end of the font; --partial keeps the "
+                         "part that was read";
+                return false;
+            }
             if (fonts.size() > 1)
                 ctx.warn("--paste: " + request.path + " holds " + std::to_string(fonts.size()) +
                          " fonts; pasting the first");

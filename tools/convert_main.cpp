@@ -42,8 +42,9 @@ private:
 };
 
 
-// Inputs are never taken in beyond this size (also after inflation).
-constexpr size_t kInputLimit = size_t(1) << 30;
+// Inputs are never taken in beyond this size (also after inflation): the
+// limit the library's readers share.
+constexpr size_t kInputLimit = BDF_MAX_INPUT_SIZE;
 
 // The start of the input that was read to recognise it, followed by the
 // rest of the input as it is read on.
@@ -68,7 +69,7 @@ public:
         }
         total_ += static_cast<size_t>(n);
         if (total_ + prefix_.size() > kInputLimit) {
-            error_ = "input too large";
+            error_ = bdfInputLimitError(kInputLimit);
             return -1;
         }
         return n;
@@ -98,6 +99,11 @@ bool readInto(BdfSource& source, std::vector<uint8_t>* bytes, size_t want, bool*
             *ended = true;
             return true;
         }
+        // Grown by doubling, but never past `want`: memory stays bounded
+        // by the input limit.
+        const size_t needed = bytes->size() + static_cast<size_t>(n);
+        if (needed > bytes->capacity())
+            bytes->reserve(std::min(want, std::max(needed, 2 * bytes->capacity())));
         bytes->insert(bytes->end(), chunk, chunk + n);
     }
     return true;
@@ -182,8 +188,9 @@ void printHelp(std::FILE* out, const ConvertRegistry& reg, const std::string& pr
     }
     std::fputc('\n', out);
     printWrapped(out,
-                 "Exit status: 0 on success, 1 when the input cannot be read or the output "
-                 "cannot be written, 2 for a usage error.",
+                 "Exit status: 0 on success, 1 when the input cannot be read (also when its "
+                 "reading stopped before the end of the font, unless --partial is given) or "
+                 "the output cannot be written, 2 for a usage error.",
                  0, 78);
 }
 
@@ -369,7 +376,7 @@ void readInput(const ConvertRegistry& reg, ConvertContext& ctx, const std::strin
         bytes.reserve(std::min(static_cast<size_t>(st.st_size), kInputLimit) + 1);
     if (!ended && !readInto(inflated, &bytes, kInputLimit + 1, &ended, &error))
         throw Failure("cannot read " + input_name + ": " + error);
-    if (!ended) throw Failure("cannot read " + input_name + ": input too large");
+    if (!ended) throw Failure("cannot read " + input_name + ": " + bdfInputLimitError(kInputLimit));
 
     const ConvertInputFormat* format = reg.detectInput(bytes, ctx.input_path);
     if (!format) throw Failure(input_name + ": not a font in any known format");
@@ -454,6 +461,16 @@ int run(int argc, char** argv) {
         for (auto& loaded : fonts) {
             size_t printed = 0;
             printMessages(ctx, input_name, *loaded.font, &printed);
+            // Writing or using the part that was read as if it were the
+            // font would lose the rest without a word.
+            if (loaded.font->partial) {
+                if (!ctx.keep_partial)
+                    throw Failure(input_name +
+                                  ": reading stopped before the end of the font (see the "
+                                  "messages); --partial keeps the part that was read");
+                ctx.warn(input_name + ": reading stopped before the end of the font; keeping "
+                                      "the part that was read (--partial)");
+            }
             for (const auto& operation : ctx.operations) {
                 std::string op_error;
                 if (!operation(ctx, *loaded.font, &op_error))

@@ -1,5 +1,6 @@
 // The library's reading and writing options, with the editor's command-line
-// names: -nm, -nu, -nc, -np, -eol, and -q for the reader's messages.
+// names: -nm, -nu, -nc, -np, -eol; -q for the reader's messages and
+// --partial for fonts whose reading stopped early.
 #include "convert.h"
 
 namespace {
@@ -18,6 +19,10 @@ ConvertOption flag(const char* name, const char* help, void (*apply)(ConvertCont
 static ConvertRegistration registration([](ConvertRegistry& reg) {
     reg.addOption(flag("-q", "do not print the font's messages (the reader's repairs)",
                        [](ConvertContext& ctx) { ctx.quiet = true; }));
+    reg.addOption(flag("--partial",
+                       "keep a font whose reading stopped before its end (a truncated or "
+                       "damaged file): without it such input fails with exit status 1",
+                       [](ConvertContext& ctx) { ctx.keep_partial = true; }));
     reg.addOption(flag("-nm", "do not correct font and glyph metrics while reading",
                        [](ConvertContext& ctx) { ctx.options.correct_metrics = 0; }));
     reg.addOption(flag("-nu", "drop unencoded glyphs while reading",

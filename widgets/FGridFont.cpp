@@ -61,9 +61,10 @@ void XvorlFontGridSetFontName(Widget w, const char* name) {
     XvorlFontGridWidget fw = fgridCheck(w);
     BdfFont* font = fw->fgrid.font;
     font->name.clear();
-    if (name && *name)
+    if (name && *name) {
         font->name = name;
-    else
+        bdfFitText(&font->name);  // a longer FONT line would not read back
+    } else
         font->name = bdfMakeXlfdName(font, applicationName(w), "Unknown");
     bdfSetModified(font, 1);
     fgridSignalName(fw);

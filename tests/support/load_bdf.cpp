@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <sstream>
 
@@ -20,6 +21,18 @@ BdfFontPtr loadBdfFile(const std::string& path, const BdfOptions* options) {
     BdfFontPtr font = bdfLoadFont(file, options, nullptr, nullptr);
     std::fclose(file);
     return font;
+}
+
+std::string writeBdfText(BdfFont& font, const BdfOptions* options) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    if (!f) return std::string();
+    bdfSaveFont(f, &font, options, nullptr, nullptr);
+    std::fclose(f);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
 }
 
 std::vector<std::string> messageLines(const BdfFont& font) {

@@ -1,5 +1,5 @@
-// Reading BDF fonts in tests: from text in memory or from a file, and the
-// messages the reader left on the font.
+// Reading BDF fonts in tests: from text in memory or from a file, writing
+// them back to text, and the messages the reader left on the font.
 #pragma once
 
 #include <string>
@@ -14,6 +14,9 @@ BdfFontPtr loadBdfText(std::string_view text, const BdfOptions* options = nullpt
 // The font read from a BDF file, plain or gzip-compressed; null when the
 // file cannot be opened or holds no font.
 BdfFontPtr loadBdfFile(const std::string& path, const BdfOptions* options = nullptr);
+
+// The BDF text the writer makes of `font`; null options mean the defaults.
+std::string writeBdfText(BdfFont& font, const BdfOptions* options = nullptr);
 
 // The font's message lines.
 std::vector<std::string> messageLines(const BdfFont& font);
