@@ -194,7 +194,8 @@ std::string SetupPath();  // "%s/.quorvinrc" with HOME, empty without HOME
 void LoadSetup();
 // Handles the application's keys for bdfLoadOptions (client data: the
 // AppSettings to fill).
-int LoadSetupLine(BdfOptions* options, char** fields, long count, void* client_data);
+int LoadSetupLine(BdfOptions* options, char** fields, long count, long line_number,
+                  void* client_data);
 // Reads a configuration file into `settings` (no defaults are set).
 void ReadSetupFile(std::FILE* file, AppSettings* settings);
 // The whole configuration text; returns false on a write error.

@@ -16,7 +16,8 @@
 namespace {
 
 // One buffer of this size holds the current line and what was read after
-// it; a longer line cannot be handed out and ends the reading.
+// it; a longer line cannot be handed out: it ends the reading, or is skipped
+// when the handler asks for that.
 constexpr size_t kLineBufferSize = 64 * 1024;
 
 inline bool isIgnoredLine(const char* line, size_t length) {
@@ -69,8 +70,15 @@ int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, l
     uint64_t mask = 0;   // line ends in [max(base, start), min(base + 64, end))
     long line_number = 1;
     int result = 0;
+    bool skipping = false;  // inside a line too long for the buffer
 
     auto handOut = [&](size_t line_start, size_t line_end) {
+        if (skipping) {
+            // The end of the skipped line.
+            skipping = false;
+            ++line_number;
+            return;
+        }
         char* line = buffer + line_start;
         size_t length = line_end - line_start;
         if (!isIgnoredLine(line, length))
@@ -130,12 +138,23 @@ int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, l
             end -= start;
             start = 0;
         }
-        if (end == kLineBufferSize) break;  // too long for the buffer: stop here
+        if (end == kLineBufferSize) {
+            // Too long for the buffer: stop here, or drop what was read of
+            // the line and go on to its end.
+            if (!handler.too_long) break;
+            if (!skipping) {
+                result = handler.too_long(line_number, &handler, client_data);
+                if (result != 0) break;
+                skipping = true;
+            }
+            start = end = base = 0;
+            mask = 0;
+        }
         long n = source.read(reinterpret_cast<uint8_t*>(buffer + end), kLineBufferSize - end);
         if (n < 0) break;  // the partial line's true end is unknown: not handed out
         if (n == 0) {
             // A last line without a line end is still a line.
-            if (end > start) {
+            if (end > start || skipping) {
                 buffer[end] = '\0';
                 handOut(start, end);
             }
