@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bdf.h"
+#include "quorvin_version.h"
 
-inline constexpr const char QUORVIN_VERSION[] = "1.0";
 inline constexpr int QUORVIN_COLOR_COUNT = 20;
 // A colour cell not allocated yet.
 inline constexpr Pixel QUORVIN_NO_PIXEL = ~Pixel(0);
@@ -166,6 +166,10 @@ Widget InitializeQuorvin(int* argc, char** argv,
                          const std::function<void()>& after_setup = nullptr);
 // The whole program; does not return.
 [[noreturn]] void QuorvinMain(int argc, char** argv);
+// Answers --help (also -help, -h) and --version (also -version) on standard
+// output without opening a display.  Returns the exit status when one of
+// them was given, else -1 (quorvin_usage.cpp).
+int AnswerInformationOptions(int argc, char** argv);
 
 // ---------------------------------------------------------------------------
 // Reading the command line's fonts while the toolkit starts (quorvin_preload.cpp)
