@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <strings.h>
+
 #include "bdf.h"
 #include "bdfio.h"
 
@@ -279,8 +281,8 @@ bool bdfConfigBoolean(const char* value, long line_number, const char* usage, in
     default:
         break;
     }
-    if (std::strcmp(value, "on") == 0 || std::strcmp(value, "off") == 0) {
-        *setting = value[1] == 'n' ? 1 : 0;
+    if (strcasecmp(value, "on") == 0 || strcasecmp(value, "off") == 0) {
+        *setting = value[1] == 'n' || value[1] == 'N' ? 1 : 0;
         return true;
     }
     warnValue(line_number, "not a boolean:", value, usage);

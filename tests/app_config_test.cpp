@@ -97,7 +97,7 @@ TEST(SetupKeys, LibraryAndApplicationBooleansAgree) {
         int expected;  // -1: the setting stays as it was
     };
     const Case cases[] = {{"true", 1},  {"false", 0}, {"yes", 1},   {"No", 0},   {"1", 1},
-                          {"0", 0},     {"T", 1},     {"f", 0},     {"on", 1},   {"off", 0},
+                          {"0", 0},     {"T", 1},     {"f", 0},     {"on", 1},   {"OFF", 0},
                           {"maybe", -1}, {"2", -1},    {"-1", -1},   {"oui", -1}, {"", -1}};
     for (const Case& c : cases) {
         for (int start : {0, 1}) {
