@@ -22,8 +22,8 @@
 
 #include "bdf.h"
 #include "bdf_replace.h"
+#include "quorvin_version.h"
 
-inline constexpr const char QUORVIN_VERSION[] = "1.0";
 inline constexpr int QUORVIN_COLOR_COUNT = 20;
 // A colour cell not allocated yet.
 inline constexpr Pixel QUORVIN_NO_PIXEL = ~Pixel(0);
@@ -178,6 +178,10 @@ Widget InitializeQuorvin(int* argc, char** argv,
                          const std::function<void()>& after_setup = nullptr);
 // The whole program; does not return.
 [[noreturn]] void QuorvinMain(int argc, char** argv);
+// Answers --help (also -help, -h) and --version (also -version) on standard
+// output without opening a display.  Returns the exit status when one of
+// them was given, else -1 (quorvin_usage.cpp).
+int AnswerInformationOptions(int argc, char** argv);
 
 // ---------------------------------------------------------------------------
 // Reading the command line's fonts while the toolkit starts (quorvin_preload.cpp)
@@ -207,7 +211,8 @@ std::string SetupPath();  // "%s/.quorvinrc" with HOME, empty without HOME
 void LoadSetup();
 // Handles the application's keys for bdfLoadOptions (client data: the
 // AppSettings to fill).
-int LoadSetupLine(BdfOptions* options, char** fields, long count, void* client_data);
+int LoadSetupLine(BdfOptions* options, char** fields, long count, long line_number,
+                  void* client_data);
 // Reads a configuration file into `settings` (no defaults are set).
 void ReadSetupFile(std::FILE* file, AppSettings* settings);
 // The whole configuration text; returns false on a write error.
@@ -279,10 +284,20 @@ void ShowSaveDialog(long n);
 // Messages, questions, exit (quorvin_messages.cpp)
 
 void ShowErrorDialog(const std::string& text);
+// The answers of a question; Cancel only for AskQuestionWithCancel.
+enum class QuestionAnswer { Yes, No, Cancel };
+// Yes for the first button; the second button, Escape and closing through
+// the window manager answer No.
 Boolean AskQuestion(const std::string& text, const char* yes, const char* no);
+// For questions whose second answer gives work up ("Exit Without Save"):
+// a third button Cancel, which Escape and the window manager's close mean
+// as well.
+QuestionAnswer AskQuestionWithCancel(const std::string& text, const char* yes, const char* no);
 void SetWatchCursor(Widget w, Boolean on);
 void ShowFontMessages(long n);
-Boolean AskSaveFont(long n);
+// Asks whether to save the modified font of editor `n` (with Cancel) and,
+// on Yes, saves it and waits for the save to finish or be cancelled.
+QuestionAnswer AskSaveFont(long n);
 void ExitProgram();
 
 // Runs a long library operation on an editor's font: with the progress

@@ -22,42 +22,18 @@ bool keyIs(const char* key, const char* name) {
     return std::strncmp(key, name, std::strlen(name)) == 0;
 }
 
-// Application booleans: a value that says neither yes nor no leaves the
-// setting alone.
-void applyBoolean(const char* value, int32_t* setting) {
-    switch (value[0]) {
-    case '1':
-    case 'T':
-    case 'Y':
-    case 't':
-    case 'y':
-        *setting = 1;
-        break;
-    case '0':
-    case 'F':
-    case 'N':
-    case 'f':
-    case 'n':
-        *setting = 0;
-        break;
-    default:
-        break;
-    }
-}
-
-// Unsigned values live in signed settings: one beyond their range would
-// turn negative and be saved as another number, so it leaves the setting
-// alone, like any other unusable value.
-void applyCardinal(const char* value, int32_t* setting) {
-    const uint32_t v = bdfParseUnsigned(value, nullptr, 10);
-    if (v <= static_cast<uint32_t>(INT32_MAX)) *setting = static_cast<int32_t>(v);
-}
+// The ranges of the numeric settings.  A glyph editor pixel below 2 cannot
+// show the grid lines; one beyond 100 leaves no room for a glyph.
+constexpr int64_t kMinPixelSize = 2;
+constexpr int64_t kMaxPixelSize = 100;
+constexpr int64_t kMaxResolution = 65535;  // 0: the screen's
+constexpr int64_t kMaxColor = 65535;
 
 const char* boolText(int32_t v) { return v ? "true" : "false"; }
 
 }  // namespace
 
-int LoadSetupLine(BdfOptions*, char** fields, long count, void* client_data) {
+int LoadSetupLine(BdfOptions*, char** fields, long count, long line, void* client_data) {
     auto* s = static_cast<AppSettings*>(client_data);
     const char* key = fields[0];
     const char* value = count >= 2 ? fields[1] : "";
@@ -65,37 +41,46 @@ int LoadSetupLine(BdfOptions*, char** fields, long count, void* client_data) {
     struct BooleanKey {
         const char* name;
         int32_t* setting;
+        const char* usage;
     };
     const BooleanKey booleans[] = {
-        {"skip_blank_pages", &s->skip_blank_pages},
-        {"really_exit", &s->really_exit},
-        {"grid_overwrite_mode", &s->grid_overwrite_mode},
-        {"generate_sbit_metrics", &s->generate_sbit_metrics},
-        {"show_cap_height", &s->show_cap_height},
-        {"show_x_height", &s->show_x_height},
-        {"power2", &s->power2},
-        {"percentage_only", &s->percentage_only},
-        {"progress_bar", &s->progress_bar},
-        {"make_backups", &s->make_backups},
+        {"skip_blank_pages", &s->skip_blank_pages,
+         "bdf: warning: %ld: skip_blank_pages <boolean>.\n"},
+        {"really_exit", &s->really_exit, "bdf: warning: %ld: really_exit <boolean>.\n"},
+        {"grid_overwrite_mode", &s->grid_overwrite_mode,
+         "bdf: warning: %ld: grid_overwrite_mode <boolean>.\n"},
+        {"generate_sbit_metrics", &s->generate_sbit_metrics,
+         "bdf: warning: %ld: generate_sbit_metrics <boolean>.\n"},
+        {"show_cap_height", &s->show_cap_height,
+         "bdf: warning: %ld: show_cap_height <boolean>.\n"},
+        {"show_x_height", &s->show_x_height, "bdf: warning: %ld: show_x_height <boolean>.\n"},
+        {"power2", &s->power2, "bdf: warning: %ld: power2 <boolean>.\n"},
+        {"percentage_only", &s->percentage_only,
+         "bdf: warning: %ld: percentage_only <boolean>.\n"},
+        {"progress_bar", &s->progress_bar, "bdf: warning: %ld: progress_bar <boolean>.\n"},
+        {"make_backups", &s->make_backups, "bdf: warning: %ld: make_backups <boolean>.\n"},
     };
     for (const BooleanKey& b : booleans) {
         if (keyIs(key, b.name)) {
-            applyBoolean(value, b.setting);
+            bdfConfigBoolean(value, line, b.usage, b.setting);
             return 1;
         }
     }
     if (keyIs(key, "font_grid_horizontal")) {
-        int32_t horizontal = !s->font_grid_vertical;
-        applyBoolean(value, &horizontal);
-        s->font_grid_vertical = horizontal ? 0 : 1;
+        int32_t horizontal = 0;
+        if (bdfConfigBoolean(value, line, "bdf: warning: %ld: font_grid_horizontal <boolean>.\n",
+                             &horizontal))
+            s->font_grid_vertical = horizontal ? 0 : 1;
         return 1;
     }
     if (keyIs(key, "resolution")) {
-        applyCardinal(value, &s->resolution);
+        bdfConfigNumber(value, 0, kMaxResolution, line,
+                        "bdf: warning: %ld: resolution <cardinal>.\n", &s->resolution);
         return 1;
     }
     if (keyIs(key, "pixel_size")) {
-        applyCardinal(value, &s->pixel_size);
+        bdfConfigNumber(value, kMinPixelSize, kMaxPixelSize, line,
+                        "bdf: warning: %ld: pixel_size <2 to 100>.\n", &s->pixel_size);
         return 1;
     }
     if (keyIs(key, "close_accelerator")) {
@@ -132,8 +117,11 @@ int LoadSetupLine(BdfOptions*, char** fields, long count, void* client_data) {
     }
     if (keyIs(key, "color")) {
         int32_t index = bdfParseSigned(key + 5, nullptr, 10);
-        if (index >= 0 && index < QUORVIN_COLOR_COUNT)
-            s->colors[index] = static_cast<uint16_t>(bdfParseSigned(value, nullptr, 10));
+        int32_t color = 0;
+        if (index >= 0 && index < QUORVIN_COLOR_COUNT &&
+            bdfConfigNumber(value, 0, kMaxColor, line, "bdf: warning: %ld: color<n> <0 to 65535>.\n",
+                            &color))
+            s->colors[index] = static_cast<uint16_t>(color);
         return 1;
     }
     return 0;

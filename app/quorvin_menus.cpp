@@ -116,7 +116,10 @@ void exitCallback(Widget, XtPointer, XtPointer) { ExitProgram(); }
 void closeCallback(Widget w, XtPointer client_data, XtPointer) {
     FontEditor* ed = usableEditor(w, client_data);
     if (!ed) return;
-    if (XvorlFontGridModified(ed->font_grid)) AskSaveFont(ed->id);
+    // Cancelled, or a wanted save that did not happen: the window stays.
+    if (XvorlFontGridModified(ed->font_grid) && AskSaveFont(ed->id) != QuestionAnswer::No &&
+        XvorlFontGridModified(ed->font_grid))
+        return;
     XtPopdown(ed->shell);
 }
 

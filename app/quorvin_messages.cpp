@@ -4,6 +4,11 @@
 // Questions wait in nested event loops.  Another question may be asked
 // while one waits (every window stays live); each call keeps its own answer,
 // and when the inner question is answered the outer one is shown again.
+//
+// A question whose second answer gives work up has a third button, Cancel;
+// closing it through the window manager (or Escape) means Cancel, never the
+// second answer.  A plain question closed that way gets its second answer,
+// which there is the one that changes nothing.
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +31,7 @@ namespace {
 
 Widget errorDialog = nullptr;
 Widget questionDialog = nullptr;
+Widget questionNoButton = nullptr;  // the second answer of a question with Cancel
 Cursor watchCursor = None;
 
 struct MessagesWindow {
@@ -38,8 +44,9 @@ struct Question {
     std::string text;
     std::string yes;
     std::string no;
+    bool with_cancel = false;
     bool answered = false;
-    bool answer = false;
+    QuestionAnswer answer = QuestionAnswer::No;
 };
 
 // The questions waiting, innermost last.
@@ -52,24 +59,36 @@ XmString compound(const std::string& text) {
     return XmStringCreateLtoR(STR(text.c_str()), STR(XmFONTLIST_DEFAULT_TAG));
 }
 
-void answer(bool value) {
+void answer(QuestionAnswer value) {
     if (questions.empty()) return;
     questions.back()->answer = value;
     questions.back()->answered = true;
 }
 
-void yesCallback(Widget, XtPointer, XtPointer) { answer(true); }
-void noCallback(Widget, XtPointer, XtPointer) { answer(false); }
+void yesCallback(Widget, XtPointer, XtPointer) { answer(QuestionAnswer::Yes); }
+void noCallback(Widget, XtPointer, XtPointer) { answer(QuestionAnswer::No); }
+// The dialog's Cancel button, Escape and the window manager's close.
+void cancelCallback(Widget, XtPointer, XtPointer) {
+    if (questions.empty()) return;
+    answer(questions.back()->with_cancel ? QuestionAnswer::Cancel : QuestionAnswer::No);
+}
 
 void showQuestion(const Question& q) {
     XmString message = compound(q.text);
     XmString yes = compound(q.yes);
     XmString no = compound(q.no);
+    XmString cancel = compound(q.with_cancel ? "Cancel" : q.no);
     XtVaSetValues(questionDialog, XmNmessageString, message, XmNokLabelString, yes,
-                  XmNcancelLabelString, no, nullptr);
+                  XmNcancelLabelString, cancel, nullptr);
+    XtVaSetValues(questionNoButton, XmNlabelString, no, nullptr);
+    if (q.with_cancel)
+        XtManageChild(questionNoButton);
+    else
+        XtUnmanageChild(questionNoButton);
     XmStringFree(message);
     XmStringFree(yes);
     XmStringFree(no);
+    XmStringFree(cancel);
     XtManageChild(questionDialog);
     XtPopup(XtParent(questionDialog), XtGrabNone);
 }
@@ -82,12 +101,16 @@ void createQuestionDialog() {
     std::string title = appState.name + ": Question";
     XtVaSetValues(shell, XmNtitle, title.c_str(), XmNdeleteResponse, XmDO_NOTHING, nullptr);
     XtUnmanageChild(XmMessageBoxGetChild(questionDialog, XmDIALOG_HELP_BUTTON));
+    // A push button child goes into the row of buttons, after OK.
+    questionNoButton = XtVaCreateWidget("quorvin_question_no", xmPushButtonWidgetClass,
+                                        questionDialog, nullptr);
+    XtAddCallback(questionNoButton, XmNactivateCallback, noCallback, nullptr);
     XtAddCallback(questionDialog, XmNokCallback, yesCallback, nullptr);
-    XtAddCallback(questionDialog, XmNcancelCallback, noCallback, nullptr);
-    // Closed by the window manager: the answer of the second button, else
-    // the waiting loop would never end.
+    XtAddCallback(questionDialog, XmNcancelCallback, cancelCallback, nullptr);
+    // Closed by the window manager: an answer is needed, else the waiting
+    // loop would never end.
     Atom delete_window = XmInternAtom(XtDisplay(shell), STR("WM_DELETE_WINDOW"), False);
-    XmAddWMProtocolCallback(shell, delete_window, noCallback, nullptr);
+    XmAddWMProtocolCallback(shell, delete_window, cancelCallback, nullptr);
 }
 
 void closeMessagesCallback(Widget, XtPointer, XtPointer) {
@@ -150,11 +173,13 @@ void ShowErrorDialog(const std::string& text) {
     XtPopup(XtParent(errorDialog), XtGrabNone);
 }
 
-Boolean AskQuestion(const std::string& text, const char* yes, const char* no) {
+namespace {
+
+QuestionAnswer ask(const std::string& text, const char* yes, const char* no, bool with_cancel) {
     if (!questionDialog) createQuestionDialog();
     if (yes) yesLabel = yes;
     if (no) noLabel = no;
-    Question q{text, yesLabel, noLabel};
+    Question q{text, yesLabel, noLabel, with_cancel};
     questions.push_back(&q);
     showQuestion(q);
     {
@@ -168,7 +193,17 @@ Boolean AskQuestion(const std::string& text, const char* yes, const char* no) {
         XtUnmanageChild(questionDialog);
         XtPopdown(XtParent(questionDialog));
     }
-    return q.answer ? True : False;
+    return q.answer;
+}
+
+}  // namespace
+
+Boolean AskQuestion(const std::string& text, const char* yes, const char* no) {
+    return ask(text, yes, no, false) == QuestionAnswer::Yes ? True : False;
+}
+
+QuestionAnswer AskQuestionWithCancel(const std::string& text, const char* yes, const char* no) {
+    return ask(text, yes, no, true);
 }
 
 void SetWatchCursor(Widget w, Boolean on) {
@@ -196,20 +231,21 @@ void ShowFontMessages(long n) {
     XtPopup(messagesWindow.shell, XtGrabNone);
 }
 
-Boolean AskSaveFont(long n) {
+QuestionAnswer AskSaveFont(long n) {
     FontEditor* ed = EditorAt(n);
-    if (!ed) return False;
+    if (!ed) return QuestionAnswer::Cancel;
     std::string name = ed->file_name ? *ed->file_name : format("unnamed%ld", n);
     std::string text = "\"" + name + "\" has been modified.\nDo you want to save?";
-    if (!AskQuestion(text, "Yes", "No")) return False;
+    QuestionAnswer a = AskQuestionWithCancel(text, "Yes", "No");
+    if (a != QuestionAnswer::Yes) return a;
     // Saved meanwhile (the windows stayed live while the question waited):
     // there is nothing left to wait for.
-    if (!XvorlFontGridModified(ed->font_grid)) return True;
+    if (!XvorlFontGridModified(ed->font_grid)) return a;
     appState.save_finished = false;
     SaveFont(n);
     NestedLoop loop;
     while (!appState.save_finished) XtAppProcessEvent(appState.app, XtIMAll);
-    return True;
+    return a;
 }
 
 void ExitProgram() {
@@ -234,14 +270,19 @@ void ExitProgram() {
         const char* text = modified.size() > 1 ? "Some fonts have been modified.  Save?"
                            : editors.size() == 1 ? "The font has been modified.  Save?"
                                                  : "A font has been modified.  Save?";
-        if (AskQuestion(text, "Save And Exit", "Exit Without Save")) {
+        QuestionAnswer a = AskQuestionWithCancel(text, "Save And Exit", "Exit Without Save");
+        if (a == QuestionAnswer::Cancel) return;
+        if (a == QuestionAnswer::Yes) {
             for (long n : modified) {
                 FontEditor* ed = EditorAt(n);
                 bool wanted = true;
-                if (modified.size() == 1 && ed->file_name)
+                if (modified.size() == 1 && ed->file_name) {
                     SaveFont(n);
-                else
-                    wanted = AskSaveFont(n);
+                } else {
+                    QuestionAnswer save = AskSaveFont(n);
+                    if (save == QuestionAnswer::Cancel) return;
+                    wanted = save == QuestionAnswer::Yes;
+                }
                 // A font the user wanted saved that is still unsaved (its
                 // Save As was cancelled or failed) would be lost: stay.
                 if (wanted && XvorlFontGridModified(ed->font_grid)) appState.exit_allowed = false;

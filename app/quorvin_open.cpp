@@ -137,7 +137,11 @@ std::FILE* OpenFontFile(const std::string& path) {
 void ShowOpenDialog(long n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
-    if (XvorlFontGridModified(ed->font_grid)) AskSaveFont(n);
+    // Cancelled, or a wanted save that did not happen: opening another
+    // font would replace the unsaved one.
+    if (XvorlFontGridModified(ed->font_grid) && AskSaveFont(n) != QuestionAnswer::No &&
+        XvorlFontGridModified(ed->font_grid))
+        return;
 
     const OpenKind* kind = nullptr;
     if (ed->open_kind >= 0 && ed->open_kind < int(std::size(kOpenKinds)) &&

@@ -266,6 +266,7 @@ Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& af
 }
 
 void QuorvinMain(int argc, char** argv) {
+    if (int status = AnswerInformationOptions(argc, argv); status >= 0) std::exit(status);
     const int original_argc = argc;
     Widget toplevel =
         InitializeQuorvin(&argc, argv, [&] { StartPreloading(original_argc, argv); });

@@ -47,7 +47,7 @@ struct Settings {
     std::string application_lines;
 };
 
-int takeApplicationKey(BdfOptions*, char** fields, long count, void* client_data) {
+int takeApplicationKey(BdfOptions*, char** fields, long count, long, void* client_data) {
     static const char* const kKeys[] = {"skip_blank_pages", "really_exit", "pixel_size", "color",
                                         "name_file", "code_base", "close_accelerator"};
     for (const char* key : kKeys) {

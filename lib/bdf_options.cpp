@@ -4,8 +4,11 @@
 // The file is the user's own text and is treated as untrusted: every line
 // goes through the shared line reader and field splitter, bad lines give a
 // warning on standard error with their line number and are skipped.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include <strings.h>
 
 #include "bdf.h"
 #include "bdfio.h"
@@ -15,19 +18,6 @@ namespace {
 // A key counts as `name` when it begins with it.
 bool keyIs(const char* key, const char* name) {
     return std::strncmp(key, name, std::strlen(name)) == 0;
-}
-
-bool libraryBoolean(const char* value) {
-    switch (value[0]) {
-    case '1':
-    case 'T':
-    case 'Y':
-    case 't':
-    case 'y':
-        return true;
-    default:
-        return false;
-    }
 }
 
 struct LoadState {
@@ -42,19 +32,45 @@ void warnFields(long line, long count, const char* usage) {
     std::fprintf(stderr, usage, line);
 }
 
-// A resolution is kept in a signed field: a value beyond its range would
-// turn negative and be written back as another number, so it is refused
-// with the usage line and the setting stays as it was.
-void readResolution(const char* value, long line, const char* usage, int32_t* field) {
-    const uint32_t v = bdfParseUnsigned(value, nullptr, 10);
-    if (v > static_cast<uint32_t>(INT32_MAX)) {
-        std::fprintf(stderr, usage, line);
-        return;
-    }
-    *field = static_cast<int32_t>(v);
+void warnLongLine(long line) {
+    std::fprintf(stderr, "bdf: warning: %ld: line longer than %ld bytes skipped.\n", line,
+                 BDF_CONFIG_LINE_LIMIT);
 }
 
-// Keys whose value is a library boolean.
+// A refused value is shown as written, cut to a length that fits a line.
+void warnValue(long line, const char* what, const char* value, const char* usage) {
+    std::fprintf(stderr, "bdf: warning: %ld: %s '%.40s%s'.\n", line, what, value,
+                 std::strlen(value) > 40 ? "..." : "");
+    std::fprintf(stderr, usage, line);
+}
+
+// Digits of `base` from `p`, saturating far beyond every range asked for.
+const char* readDigits(const char* p, int base, int64_t* value) {
+    constexpr int64_t kSaturation = int64_t(1) << 40;
+    int64_t v = 0;
+    for (;; ++p) {
+        int d;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else
+            break;
+        if (v < kSaturation) v = v * base + d;
+    }
+    *value = v;
+    return p;
+}
+
+// The sizes a font can be made with (the range the OpenType import takes as
+// well); a resolution of 0 asks start-up for the screen's.
+constexpr int64_t kMinPointSize = 1;
+constexpr int64_t kMaxPointSize = 65535;
+constexpr int64_t kMaxResolution = 65535;
+
+// Keys whose value is a boolean.
 struct BooleanKey {
     const char* name;
     int32_t BdfOptions::*field;
@@ -82,7 +98,7 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
         if (n < 2)
             warnFields(line, n, k.usage);
         else
-            o->*k.field = libraryBoolean(f[1]) ? 1 : 0;
+            bdfConfigBoolean(f[1], line, k.usage, &(o->*k.field));
         return true;
     }
 
@@ -92,7 +108,8 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
             warnFields(line, n, usage);
             return true;
         }
-        int32_t bpp = bdfParseSigned(f[1], nullptr, 10);
+        int32_t bpp = 0;
+        if (!bdfConfigNumber(f[1], INT32_MIN, INT32_MAX, line, usage, &bpp)) return true;
         if (bpp == 1 || bpp == 2 || bpp == 4) {
             o->bits_per_pixel = bpp;
         } else {
@@ -126,10 +143,11 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
         return true;
     }
     if (keyIs(key, "point_size")) {
+        static const char usage[] = "bdf: warning: %ld: point_size <integer>.\n";
         if (n < 2)
-            warnFields(line, n, "bdf: warning: %ld: point_size <integer>.\n");
+            warnFields(line, n, usage);
         else
-            o->point_size = bdfParseSigned(f[1], nullptr, 10);
+            bdfConfigNumber(f[1], kMinPointSize, kMaxPointSize, line, usage, &o->point_size);
         return true;
     }
     if (keyIs(key, "horizontal_resolution")) {
@@ -137,7 +155,7 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
         if (n < 2)
             warnFields(line, n, usage);
         else
-            readResolution(f[1], line, usage, &o->resolution_x);
+            bdfConfigNumber(f[1], 0, kMaxResolution, line, usage, &o->resolution_x);
         return true;
     }
     if (keyIs(key, "vertical_resolution")) {
@@ -145,7 +163,7 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
         if (n < 2)
             warnFields(line, n, usage);
         else
-            readResolution(f[1], line, usage, &o->resolution_y);
+            bdfConfigNumber(f[1], 0, kMaxResolution, line, usage, &o->resolution_y);
         return true;
     }
     if (keyIs(key, "font_spacing")) {
@@ -199,13 +217,12 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
         return true;
     }
     if (keyIs(key, "hint_opentype_glyphs") || keyIs(key, "hint_truetype_glyphs")) {
-        if (n < 2) {
-            warnFields(line, n, "bdf: warning: %ld: hint_opentype_glyphs <boolean>.\n");
-        } else if (libraryBoolean(f[1])) {
-            o->otf_flags &= ~2;
-        } else {
-            o->otf_flags |= 2;
-        }
+        static const char usage[] = "bdf: warning: %ld: hint_opentype_glyphs <boolean>.\n";
+        int32_t hint = 0;
+        if (n < 2)
+            warnFields(line, n, usage);
+        else if (bdfConfigBoolean(f[1], line, usage, &hint))
+            o->otf_flags = hint ? (o->otf_flags & ~2) : (o->otf_flags | 2);
         return true;
     }
     if (keyIs(key, "generate_ranges")) return true;  // accepted, no longer used
@@ -214,16 +231,22 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
 
 int optionLine(char* line, long length, long line_number, BdfLineHandler*, void* data) {
     auto* st = static_cast<LoadState*>(data);
+    if (length > BDF_CONFIG_LINE_LIMIT) {
+        warnLongLine(line_number);
+        return 0;
+    }
     bdfSplitFields(" \t+", line, static_cast<size_t>(length), &st->fields);
     long n = static_cast<long>(st->fields.used);
     if (n == 0) return 0;
     char** f = st->fields.field.data();
     if (libraryKey(st->options, f, n, line_number)) return 0;
-    if (st->callback && st->callback(st->options, f, n, st->client_data)) return 0;
+    if (st->callback && st->callback(st->options, f, n, line_number, st->client_data)) return 0;
     std::fprintf(stderr, "bdf: warning: %ld: unknown configuration option '%s'.\n", line_number,
                  f[0]);
     return 0;
 }
+
+void tooLongLine(long line_number, void*) { warnLongLine(line_number); }
 
 }  // namespace
 
@@ -232,8 +255,63 @@ void bdfLoadOptions(std::FILE* file, BdfOptions* options, BdfOptionCallback call
     if (!file || !options) return;
     LoadState st{options, callback, client_data, {}};
     BdfFileSource source(file);
-    BdfLineHandler handler{optionLine};
+    BdfLineHandler handler{optionLine, tooLongLine};
     bdfReadLines(source, handler, &st, nullptr);
+}
+
+bool bdfConfigBoolean(const char* value, long line_number, const char* usage, int32_t* setting) {
+    switch (value[0]) {
+    case '1':
+    case 'T':
+    case 'Y':
+    case 't':
+    case 'y':
+        *setting = 1;
+        return true;
+    case '0':
+    case 'F':
+    case 'N':
+    case 'f':
+    case 'n':
+        *setting = 0;
+        return true;
+    default:
+        break;
+    }
+    if (strcasecmp(value, "on") == 0 || strcasecmp(value, "off") == 0) {
+        *setting = value[1] == 'n' || value[1] == 'N' ? 1 : 0;
+        return true;
+    }
+    warnValue(line_number, "not a boolean:", value, usage);
+    return false;
+}
+
+bool bdfConfigNumber(const char* value, int64_t min, int64_t max, long line_number,
+                     const char* usage, int32_t* setting) {
+    const char* p = value;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    int64_t v = 0;
+    const char* end = readDigits(p, base, &v);
+    if (end == p || *end != '\0') {
+        warnValue(line_number, "not a number:", value, usage);
+        return false;
+    }
+    if (negative) v = -v;
+    if (v < min || v > max) {
+        std::fprintf(stderr, "bdf: warning: %ld: %.40s%s is out of range (%lld to %lld).\n",
+                     line_number, value, std::strlen(value) > 40 ? "..." : "",
+                     static_cast<long long>(min), static_cast<long long>(max));
+        std::fprintf(stderr, usage, line_number);
+        return false;
+    }
+    *setting = static_cast<int32_t>(v);
+    return true;
 }
 
 int bdfSaveOptions(std::FILE* file, const BdfOptions* options) {

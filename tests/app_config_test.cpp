@@ -18,14 +18,19 @@
 
 namespace {
 
-AppSettings read(const std::string& text) {
+// The settings `text` gives; what it warned goes to `warnings`, and
+// without `warnings` it must warn nothing.
+AppSettings read(const std::string& text, std::string* warnings = nullptr) {
     AppSettings s;
     SetDefaultSettings(&s);
     std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     testing::internal::CaptureStderr();
     ReadSetupFile(f, &s);
-    std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(warnings, "") << text;
+    std::string said = testing::internal::GetCapturedStderr();
+    if (warnings)
+        *warnings = said;
+    else
+        EXPECT_EQ(said, "") << text;
     std::fclose(f);
     return s;
 }
@@ -56,9 +61,14 @@ private:
 };
 
 TEST(SetupKeys, ApplicationBooleansLeaveTheSettingForUnclearValues) {
+    std::string warnings;
     AppSettings s = read("skip_blank_pages maybe\nreally_exit no\ngrid_overwrite_mode F\n"
                          "generate_sbit_metrics yes\nshow_cap_height 1\nshow_x_height T\n"
-                         "power2 n\npercentage_only y\nprogress_bar 0\nmake_backups false\n");
+                         "power2 n\npercentage_only y\nprogress_bar 0\nmake_backups false\n",
+                         &warnings);
+    EXPECT_EQ(warnings,
+              "bdf: warning: 1: not a boolean: 'maybe'.\n"
+              "bdf: warning: 1: skip_blank_pages <boolean>.\n");
     EXPECT_EQ(s.skip_blank_pages, 1);
     EXPECT_EQ(s.really_exit, 0);
     EXPECT_EQ(s.grid_overwrite_mode, 0);
@@ -70,7 +80,122 @@ TEST(SetupKeys, ApplicationBooleansLeaveTheSettingForUnclearValues) {
     EXPECT_EQ(s.progress_bar, 0);
     EXPECT_EQ(s.make_backups, 0);
     // A key without a value has an empty value: no change.
-    EXPECT_EQ(read("make_backups\n").make_backups, 1);
+    EXPECT_EQ(read("make_backups\n", &warnings).make_backups, 1);
+    EXPECT_EQ(warnings,
+              "bdf: warning: 1: not a boolean: ''.\n"
+              "bdf: warning: 1: make_backups <boolean>.\n");
+    EXPECT_EQ(read("font_grid_horizontal sideways\n", &warnings).font_grid_vertical, 0);
+    EXPECT_NE(warnings.find("font_grid_horizontal <boolean>"), std::string::npos) << warnings;
+}
+
+// The library's keys and the application's follow one boolean rule: the
+// same value means the same for both, and a value that means nothing
+// changes neither.
+TEST(SetupKeys, LibraryAndApplicationBooleansAgree) {
+    struct Case {
+        const char* value;
+        int expected;  // -1: the setting stays as it was
+    };
+    const Case cases[] = {{"true", 1},  {"false", 0}, {"yes", 1},   {"No", 0},   {"1", 1},
+                          {"0", 0},     {"T", 1},     {"f", 0},     {"on", 1},   {"OFF", 0},
+                          {"maybe", -1}, {"2", -1},    {"-1", -1},   {"oui", -1}, {"", -1}};
+    for (const Case& c : cases) {
+        for (int start : {0, 1}) {
+            std::string text = std::string("keep_comments ") + c.value + "\nmake_backups " +
+                               c.value + "\n";
+            AppSettings d;
+            SetDefaultSettings(&d);
+            d.font_options.keep_comments = start;
+            d.make_backups = start;
+            std::FILE* f = fmemopen(text.data(), text.size(), "r");
+            testing::internal::CaptureStderr();
+            ReadSetupFile(f, &d);
+            std::string warnings = testing::internal::GetCapturedStderr();
+            std::fclose(f);
+            const int expected = c.expected < 0 ? start : c.expected;
+            EXPECT_EQ(d.font_options.keep_comments, expected) << c.value;
+            EXPECT_EQ(d.make_backups, expected) << c.value;
+            if (c.expected < 0) {
+                EXPECT_NE(warnings.find("1: keep_comments <boolean>"), std::string::npos)
+                    << c.value << ": " << warnings;
+                EXPECT_NE(warnings.find("2: make_backups <boolean>"), std::string::npos)
+                    << c.value << ": " << warnings;
+            } else {
+                EXPECT_EQ(warnings, "") << c.value;
+            }
+        }
+    }
+}
+
+// Every numeric key takes only what its setting holds; anything else is
+// reported with its line and leaves the setting as it was.
+TEST(SetupKeys, NumbersOutOfRangeAreReportedAndChangeNothing) {
+    struct Case {
+        const char* line;
+        const char* warning;  // the first line of what it says
+    };
+    const Case cases[] = {
+        {"resolution 4000000", "bdf: warning: 1: 4000000 is out of range (0 to 65535).\n"},
+        {"resolution -1", "bdf: warning: 1: -1 is out of range (0 to 65535).\n"},
+        {"resolution 12345678901234567890",
+         "bdf: warning: 1: 12345678901234567890 is out of range (0 to 65535).\n"},
+        {"resolution", "bdf: warning: 1: not a number: ''.\n"},
+        {"pixel_size 0", "bdf: warning: 1: 0 is out of range (2 to 100).\n"},
+        {"pixel_size 1", "bdf: warning: 1: 1 is out of range (2 to 100).\n"},
+        {"pixel_size 4294967296", "bdf: warning: 1: 4294967296 is out of range (2 to 100).\n"},
+        {"pixel_size ten", "bdf: warning: 1: not a number: 'ten'.\n"},
+        {"color5 -1", "bdf: warning: 1: -1 is out of range (0 to 65535).\n"},
+        {"color5 65536", "bdf: warning: 1: 65536 is out of range (0 to 65535).\n"},
+        {"color5 70000", "bdf: warning: 1: 70000 is out of range (0 to 65535).\n"},
+        {"point_size 0", "bdf: warning: 1: 0 is out of range (1 to 65535).\n"},
+        {"point_size -7", "bdf: warning: 1: -7 is out of range (1 to 65535).\n"},
+        {"horizontal_resolution 4000000",
+         "bdf: warning: 1: 4000000 is out of range (0 to 65535).\n"},
+    };
+    AppSettings d;
+    SetDefaultSettings(&d);
+    for (const Case& c : cases) {
+        std::string warnings;
+        AppSettings s = read(std::string(c.line) + "\n", &warnings);
+        EXPECT_EQ(warnings.substr(0, std::strlen(c.warning)), c.warning) << c.line;
+        EXPECT_NE(warnings.find("bdf: warning: 1: "), warnings.rfind("bdf: warning: 1: "))
+            << c.line << ": no usage line: " << warnings;
+        EXPECT_EQ(s.resolution, d.resolution) << c.line;
+        EXPECT_EQ(s.pixel_size, d.pixel_size) << c.line;
+        EXPECT_EQ(s.colors[5], d.colors[5]) << c.line;
+        EXPECT_EQ(0, std::memcmp(&s.font_options, &d.font_options, sizeof d.font_options))
+            << c.line;
+    }
+    // The ends of the ranges are taken.
+    AppSettings s = read("resolution 65535\npixel_size 2\ncolor5 0\ncolor6 65535\n");
+    EXPECT_EQ(s.resolution, 65535);
+    EXPECT_EQ(s.pixel_size, 2);
+    EXPECT_EQ(s.colors[5], 0);
+    EXPECT_EQ(s.colors[6], 65535);
+    EXPECT_EQ(read("pixel_size 100\n").pixel_size, 100);
+}
+
+// A point size the file gave as 0 used to reach new fonts as "SIZE 0".
+TEST(SetupKeys, ARefusedPointSizeLeavesNewFontsTheirSize) {
+    std::string warnings;
+    AppSettings s = read("point_size 0\nhorizontal_resolution 100\nvertical_resolution 100\n",
+                         &warnings);
+    BdfFontPtr font = bdfNewFont(nullptr, s.font_options.point_size, s.font_options.resolution_x,
+                                 s.font_options.resolution_y, s.font_options.font_spacing,
+                                 s.font_options.bits_per_pixel);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->point_size, 12);
+}
+
+TEST(SetupKeys, AnOverlongLineIsSkippedAndTheFileReadToTheEnd) {
+    std::string warnings;
+    AppSettings s = read("pixel_size 7\nname_file /" + std::string(80 * 1024, 'n') +
+                             "\nresolution 96\n",
+                         &warnings);
+    EXPECT_EQ(warnings, "bdf: warning: 2: line longer than 65536 bytes skipped.\n");
+    EXPECT_EQ(s.pixel_size, 7);
+    EXPECT_EQ(s.unicode_name_file, "");
+    EXPECT_EQ(s.resolution, 96);
 }
 
 TEST(SetupKeys, NumbersTextsColoursAndTheInvertedGridDirection) {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "quorvin.h"
+#include "run_program.h"
 #include "xvfb_server.h"
 
 namespace {
@@ -435,6 +436,49 @@ TEST_F(Layers, InitialGlyphNotations) {
         EXPECT_EQ(s.errors.find("GlyphCode") != std::string::npos, c.warns)
             << c.value << ": " << s.errors;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Help and version, without a display
+
+// The built editor with `args`, no DISPLAY and an empty home.
+RunResult runWithoutDisplay(const std::string& args) {
+    std::string home = tempDir();
+    RunResult r = runProgram("env -u DISPLAY HOME=" + shellQuote(home) + " " +
+                                 shellQuote(QUORVIN_PROGRAM_PATH) + " " + args,
+                             Stderr::Captured);
+    std::string cleanup = "rm -rf '" + home + "'";
+    if (std::system(cleanup.c_str()) != 0) ADD_FAILURE() << "cannot remove " << home;
+    return r;
+}
+
+TEST(InformationOptions, HelpListsEveryOptionWithoutADisplay) {
+    for (const char* arg : {"--help", "-help", "-h", "-nm --help"}) {
+        RunResult r = runWithoutDisplay(arg);
+        EXPECT_EQ(r.status, 0) << arg << ": " << r.err;
+        EXPECT_EQ(r.err, "") << arg;
+        EXPECT_EQ(r.out.rfind("Usage: quorvin ", 0), 0u) << arg << ": " << r.out;
+        for (const XrmOptionDescRec& o : quorvinOptions)
+            EXPECT_NE(r.out.find(std::string("  ") + o.option + " "), std::string::npos)
+                << o.option;
+        EXPECT_NE(r.out.find("--version"), std::string::npos);
+    }
+    // The value of an option is no request: -title takes "--help" as its
+    // value, so the program goes on to open the display (and fails here).
+    RunResult titled = runWithoutDisplay("-title --help");
+    EXPECT_NE(titled.status, 0);
+    EXPECT_EQ(titled.out, "");
+}
+
+TEST(InformationOptions, BothProgramsReportTheOneVersionOfTheBuild) {
+    RunResult editor = runWithoutDisplay("--version");
+    EXPECT_EQ(editor.status, 0) << editor.err;
+    EXPECT_EQ(editor.out, std::string("quorvin ") + QUORVIN_VERSION + "\n");
+    EXPECT_EQ(runWithoutDisplay("-version").out, editor.out);
+    if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT not set";
+    RunResult converter = convert("--version", Stderr::Captured);
+    EXPECT_EQ(converter.status, 0);
+    EXPECT_EQ(converter.out, std::string("quorvin-convert ") + QUORVIN_VERSION + "\n");
 }
 
 }  // namespace

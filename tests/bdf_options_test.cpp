@@ -18,7 +18,7 @@ struct Seen {
     bool take = true;
 };
 
-int recordLine(BdfOptions*, char** fields, long count, void* data) {
+int recordLine(BdfOptions*, char** fields, long count, long, void* data) {
     auto* seen = static_cast<Seen*>(data);
     std::vector<std::string> f;
     for (long i = 0; i < count; ++i) f.emplace_back(fields[i]);
@@ -69,7 +69,7 @@ TEST_F(OptionsTest, EveryKeyIsRead) {
         "keep_unencoded no\n"
         "keep_comments 0\n"
         "pad_character_cells f\n"
-        "point_size -7\n"
+        "point_size 9\n"
         "horizontal_resolution 100\n"
         "vertical_resolution 120\n"
         "font_spacing mono\n"
@@ -82,7 +82,7 @@ TEST_F(OptionsTest, EveryKeyIsRead) {
     EXPECT_EQ(r.options.keep_unencoded, 0);
     EXPECT_EQ(r.options.keep_comments, 0);
     EXPECT_EQ(r.options.pad_cells, 0);
-    EXPECT_EQ(r.options.point_size, -7);
+    EXPECT_EQ(r.options.point_size, 9);
     EXPECT_EQ(r.options.resolution_x, 100);
     EXPECT_EQ(r.options.resolution_y, 120);
     EXPECT_EQ(r.options.font_spacing, BDF_SPACING_MONOWIDTH);
@@ -101,8 +101,11 @@ TEST_F(OptionsTest, BooleansAndNamesGoByTheirFirstLetter) {
     const Case cases[] = {
         {"correct_metrics Yes\n", &BdfOptions::correct_metrics, 1},
         {"correct_metrics 1\n", &BdfOptions::correct_metrics, 1},
-        {"correct_metrics maybe\n", &BdfOptions::correct_metrics, 0},  // not true: false
+        {"correct_metrics no\n", &BdfOptions::correct_metrics, 0},
+        {"correct_metrics off\n", &BdfOptions::correct_metrics, 0},
         {"keep_comments True\n", &BdfOptions::keep_comments, 1},
+        {"pad_character_cells F\n", &BdfOptions::pad_cells, 0},
+        {"keep_unencoded 0\n", &BdfOptions::keep_unencoded, 0},
         {"eol Mac\n", &BdfOptions::eol, BDF_EOL_MAC},
         {"eol unix\n", &BdfOptions::eol, BDF_EOL_UNIX},
         {"font_spacing Charactercell\n", &BdfOptions::font_spacing, BDF_SPACING_CHARCELL},
@@ -112,6 +115,12 @@ TEST_F(OptionsTest, BooleansAndNamesGoByTheirFirstLetter) {
         {"eolType dos\n", &BdfOptions::eol, BDF_EOL_DOS},
         // Blanks, tabs and runs of them separate fields.
         {"point_size \t  \t 9 extra fields\n", &BdfOptions::point_size, 9},
+        // The ends of the numeric ranges.
+        {"point_size 1\n", &BdfOptions::point_size, 1},
+        {"point_size 65535\n", &BdfOptions::point_size, 65535},
+        {"point_size 0x10\n", &BdfOptions::point_size, 16},
+        {"horizontal_resolution 0\n", &BdfOptions::resolution_x, 0},
+        {"vertical_resolution 65535\n", &BdfOptions::resolution_y, 65535},
     };
     for (const Case& c : cases) {
         BdfOptions start = bdfDefaultOptions();
@@ -139,6 +148,42 @@ TEST_F(OptionsTest, WarningsNameTheLineAndKeepTheSetting) {
          "bdf: warning: 1: incorrect number of fields 1.\n"
          "bdf: warning: 1: bits_per_pixel <1, 2, or 4>.\n"},
         {"eol windows\n", ""},
+        // A boolean that says neither yes nor no.
+        {"correct_metrics maybe\n",
+         "bdf: warning: 1: not a boolean: 'maybe'.\n"
+         "bdf: warning: 1: correct_metrics <boolean>.\n"},
+        {"hint_opentype_glyphs perhaps\n",
+         "bdf: warning: 1: not a boolean: 'perhaps'.\n"
+         "bdf: warning: 1: hint_opentype_glyphs <boolean>.\n"},
+        // Numbers beyond what their setting holds, or no numbers at all,
+        // reported as written.
+        {"point_size 0\n",
+         "bdf: warning: 1: 0 is out of range (1 to 65535).\n"
+         "bdf: warning: 1: point_size <integer>.\n"},
+        {"point_size -7\n",
+         "bdf: warning: 1: -7 is out of range (1 to 65535).\n"
+         "bdf: warning: 1: point_size <integer>.\n"},
+        {"point_size 65536\n",
+         "bdf: warning: 1: 65536 is out of range (1 to 65535).\n"
+         "bdf: warning: 1: point_size <integer>.\n"},
+        {"point_size 12pt\n",
+         "bdf: warning: 1: not a number: '12pt'.\n"
+         "bdf: warning: 1: point_size <integer>.\n"},
+        {"horizontal_resolution 4000000\n",
+         "bdf: warning: 1: 4000000 is out of range (0 to 65535).\n"
+         "bdf: warning: 1: horizontal_resolution <cardinal>.\n"},
+        {"vertical_resolution 18446744073709551712\n",
+         "bdf: warning: 1: 18446744073709551712 is out of range (0 to 65535).\n"
+         "bdf: warning: 1: vertical_resolution <cardinal>.\n"},
+        {"vertical_resolution -5\n",
+         "bdf: warning: 1: -5 is out of range (0 to 65535).\n"
+         "bdf: warning: 1: vertical_resolution <cardinal>.\n"},
+        {"bits_per_pixel 4294967297\n",
+         "bdf: warning: 1: 4294967297 is out of range (-2147483648 to 2147483647).\n"
+         "bdf: warning: 1: bits_per_pixel <1, 2, or 4>.\n"},
+        {"bits_per_pixel -\n",
+         "bdf: warning: 1: not a number: '-'.\n"
+         "bdf: warning: 1: bits_per_pixel <1, 2, or 4>.\n"},
         {"eol\n", "bdf: warning: 1: incorrect number of fields 1.\nbdf: warning: 1: eol <eolname>.\n"},
         {"font_spacing xyz\n", "bdf: warning: 1: unknown font spacing 'xyz'.\n"},
         {"font_spacing\n",
@@ -187,6 +232,25 @@ TEST_F(OptionsTest, WarningsNameTheLineAndKeepTheSetting) {
         EXPECT_EQ(0, std::memcmp(&r.options, &d, sizeof d)) << "setting changed by: " << c.text;
     }
     EXPECT_EQ(bdfGetProperty("QUORVIN_TEST_BAD"), nullptr);
+}
+
+// A line longer than any setting needs is skipped with a warning, and the
+// lines after it are read.
+TEST_F(OptionsTest, OverlongLinesAreSkippedAndReadingGoesOn) {
+    const std::string long_comment = "point_size " + std::string(70 * 1024, '7');
+    auto r = load("point_size 9\n" + long_comment + "\nkeep_comments false\n" +
+                  std::string(300 * 1024, 'x') + "\neol dos\n");
+    EXPECT_EQ(r.warnings,
+              "bdf: warning: 2: line longer than 65536 bytes skipped.\n"
+              "bdf: warning: 4: line longer than 65536 bytes skipped.\n");
+    EXPECT_EQ(r.options.point_size, 9);
+    EXPECT_EQ(r.options.keep_comments, 0);
+    EXPECT_EQ(r.options.eol, BDF_EOL_DOS);
+
+    // The last line, without a line end.
+    auto last = load("eol mac\n" + std::string(100 * 1024, 'y'));
+    EXPECT_EQ(last.warnings, "bdf: warning: 2: line longer than 65536 bytes skipped.\n");
+    EXPECT_EQ(last.options.eol, BDF_EOL_MAC);
 }
 
 TEST_F(OptionsTest, UnknownLinesGoToTheCallback) {

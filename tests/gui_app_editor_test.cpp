@@ -591,8 +591,24 @@ TEST_F(EditorTest, AFontSavedWhileTheSaveQuestionWaitsEndsTheWait) {
         press(true);
     };
     later(20, &save_then_answer);
-    EXPECT_TRUE(AskSaveFont(ed->id));  // returns: nothing left to save
+    EXPECT_EQ(AskSaveFont(ed->id), QuestionAnswer::Yes);  // returns: nothing left to save
     EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
+}
+
+// Open on a modified font asks about it first; Cancel (the dialog's
+// Cancel button, which Escape and the window manager's close also mean)
+// leaves the font as it is and opens nothing over it.
+TEST_F(EditorTest, CancellingTheSaveQuestionOfOpenOpensNothing) {
+    FontEditor* ed = open(sampleFont());
+    XvorlFontGridCutSelection(ed->font_grid);
+    ASSERT_TRUE(XvorlFontGridModified(ed->font_grid));
+    Step cancel;
+    cancel.run = [] { press(false); };
+    later(20, &cancel);
+    ShowOpenDialog(ed->id);
+    Widget dialog = XtNameToWidget(appState.toplevel, "*quorvin_open_file_sel_box");
+    EXPECT_TRUE(dialog == nullptr || !XtIsManaged(dialog)) << "the open dialog was shown";
+    EXPECT_TRUE(XvorlFontGridModified(ed->font_grid));
 }
 
 TEST_F(EditorTest, AnEditorBusyWithAnOperationTakesNoEdits) {

@@ -13,6 +13,7 @@ namespace {
 class ExitTest : public EditorTest {
 protected:
     void answer(bool first) { ASSERT_TRUE(questions.answer(first)); }
+    void press(Questions::Button button) { ASSERT_TRUE(questions.press(button)); }
 
     static bool exitedWithZero(Program& p) {
         int status = -1;
@@ -80,14 +81,14 @@ TEST_F(ExitTest, ExitWithoutSaveGoesStraightToTheConfirmationWhichCanRefuse) {
     ASSERT_NE(w, 0u);
     w = modify(w, "a.bdf");
     keys(w, {"ctrl+F4"});
-    answer(false);  // Exit Without Save
-    answer(false);  // Really Exit? No
+    press(Questions::kNo);  // Exit Without Save
+    answer(false);          // Really Exit? No
     ASSERT_TRUE(screen->waitGone("quorvin: Question"));
     EXPECT_TRUE(q.running());
     EXPECT_NE(screen->find(editorTitle("a.bdf", true)), 0u);
 
     keys(w, {"ctrl+F4"});
-    answer(false);
+    press(Questions::kNo);
     answer(true);
     EXPECT_TRUE(exitedWithZero(q));
     EXPECT_EQ(readFile(a), original);
@@ -105,9 +106,9 @@ TEST_F(ExitTest, SeveralModifiedFontsAreEachAskedForInEditorOrder) {
     wa = modify(wa, "a.bdf");
     wb = modify(wb, "b.bdf");
     keys(wa, {"ctrl+F4"});
-    answer(true);   // Save And Exit
-    answer(false);  // "a.bdf" has been modified: No
-    answer(true);   // "b.bdf": Yes
+    answer(true);           // Save And Exit
+    press(Questions::kNo);  // "a.bdf" has been modified: No
+    answer(true);           // "b.bdf": Yes
     EXPECT_TRUE(exitedWithZero(q));
     EXPECT_EQ(readFile(a), original);
     EXPECT_EQ(readFile(b + ".BAK"), original);
@@ -186,6 +187,91 @@ TEST_F(ExitTest, AQuestionClosedByTheWindowManagerAnswersAsItsSecondButton) {
     keys(w, {"ctrl+F4"});
     answer(true);
     EXPECT_TRUE(exitedWithZero(q));
+}
+
+// The save question of the exit sequence, closed through the window
+// manager or with Escape, cancels the exit: nothing saved, nothing lost,
+// and no confirmation stands between -ed and the end of the program.
+TEST_F(ExitTest, ClosingTheSaveQuestionOfExitCancelsTheExit) {
+    std::string a = font("a.bdf");
+    Program q({"-ed", a}, home.path());
+    Window w = screen->waitFor(editorTitle("a.bdf"));
+    ASSERT_NE(w, 0u);
+    w = modify(w, "a.bdf");
+    keys(w, {"ctrl+F4"});
+    Window asked = questions.next();
+    ASSERT_NE(asked, 0u);
+    screen->closeFromWindowManager(asked);
+    questions.answeredElsewhere();
+    ASSERT_TRUE(screen->waitGone("quorvin: Question")) << "the question still waits";
+    EXPECT_FALSE(waitUntil([&] { return !q.running(); }, 0.3)) << "exited and lost the edits";
+    EXPECT_NE(screen->find(editorTitle("a.bdf", true)), 0u) << screen->describe();
+    EXPECT_EQ(readFile(a), original);
+    EXPECT_FALSE(exists(a + ".BAK"));
+
+    keys(w, {"ctrl+F4"});
+    press(Questions::kCancel);  // Escape
+    ASSERT_TRUE(screen->waitGone("quorvin: Question"));
+    EXPECT_FALSE(waitUntil([&] { return !q.running(); }, 0.3)) << "Cancel exited";
+    EXPECT_FALSE(exists(a + ".BAK"));
+
+    keys(w, {"ctrl+F4"});
+    press(Questions::kNo);  // Exit Without Save
+    EXPECT_TRUE(exitedWithZero(q));
+    EXPECT_EQ(readFile(a), original);
+}
+
+// The same for the per-font question that Save And Exit asks when several
+// fonts are modified: closing it stops the exit before anything is lost.
+TEST_F(ExitTest, ClosingAPerFontQuestionDuringExitStopsTheExit) {
+    config("really_exit false\n");
+    std::string a = font("a.bdf"), b = font("b.bdf");
+    Program q({a, b}, home.path());
+    Window wa = screen->waitFor(editorTitle("a.bdf"));
+    Window wb = screen->waitFor(editorTitle("b.bdf"));
+    ASSERT_TRUE(wa && wb);
+    xdotool({"windowmove", "--sync", id(wb), "720", "0"});
+    wa = modify(wa, "a.bdf");
+    wb = modify(wb, "b.bdf");
+    keys(wa, {"ctrl+F4"});
+    answer(true);  // Save And Exit
+    Window per_font = questions.next();  // "a.bdf" has been modified
+    ASSERT_NE(per_font, 0u);
+    screen->closeFromWindowManager(per_font);
+    questions.answeredElsewhere();
+    ASSERT_TRUE(screen->waitGone("quorvin: Question")) << "a further question was asked";
+    EXPECT_FALSE(waitUntil([&] { return !q.running(); }, 0.3)) << "exited";
+    EXPECT_EQ(readFile(a), original);
+    EXPECT_EQ(readFile(b), original);
+    EXPECT_NE(screen->find(editorTitle("b.bdf", true)), 0u);
+}
+
+// Close of another editor: its save question closed through the window
+// manager keeps the editor open with its font.
+TEST_F(ExitTest, ClosingTheSaveQuestionOfCloseKeepsTheEditor) {
+    std::string a = font("a.bdf"), b = font("b.bdf");
+    Program q({a, b}, home.path());
+    Window wa = screen->waitFor(editorTitle("a.bdf"));
+    Window wb = screen->waitFor(editorTitle("b.bdf"));
+    ASSERT_TRUE(wa && wb);
+    wb = modify(wb, "b.bdf");
+    keys(wb, {"ctrl+F4"});
+    Window asked = questions.next();
+    ASSERT_NE(asked, 0u);
+    screen->closeFromWindowManager(asked);
+    questions.answeredElsewhere();
+    ASSERT_TRUE(screen->waitGone("quorvin: Question"));
+    EXPECT_FALSE(waitUntil([&] { return screen->find(editorTitle("b.bdf", true)) == 0; }, 0.3))
+        << "the editor was closed: " << screen->describe();
+    EXPECT_EQ(readFile(b), original);
+    EXPECT_FALSE(exists(b + ".BAK"));
+
+    // No closes it without saving.
+    keys(wb, {"ctrl+F4"});
+    press(Questions::kNo);
+    ASSERT_TRUE(screen->waitGone(editorTitle("b.bdf", true))) << screen->describe();
+    EXPECT_EQ(readFile(b), original);
+    EXPECT_TRUE(q.running());
 }
 
 TEST_F(ExitTest, ClosingThePrimaryWindowRunsTheExitSequence) {

@@ -94,7 +94,7 @@ TEST_F(FilesTest, OpeningAModifiedFontAsksFirstAndBothAnswersGoOnToTheDialog) {
     Window question = screen->waitFor("quorvin: Question");
     ASSERT_NE(question, 0u) << screen->describe();
     EXPECT_EQ(screen->find("quorvin: Open BDF Font"), 0u) << "dialog before the answer";
-    keys(question, {"Escape"});
+    keys(question, {"Right", "Return"});  // No, the button after Yes
     Window d = screen->waitFor("quorvin: Open BDF Font");
     ASSERT_NE(d, 0u);
     EXPECT_EQ(readFile(a), original);

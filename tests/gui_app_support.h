@@ -465,6 +465,21 @@ public:
         ++answered_;
         return true;
     }
+    // Waits for the next question that offers Cancel beside its two
+    // answers (Yes, No, Cancel) and presses one of its three buttons.
+    enum Button { kYes, kNo, kCancel };
+    bool press(Button button, double seconds = 30) {
+        Window w = next(seconds);
+        if (!w) return false;
+        if (button == kYes)
+            keys(w, {"Return"});
+        else if (button == kNo)
+            keys(w, {"Right", "Return"});  // from the default button to the next
+        else
+            keys(w, {"Escape"});
+        ++answered_;
+        return true;
+    }
     // Waits for the next question without answering it.
     Window next(double seconds = 30) {
         bool ok = waitUntil(

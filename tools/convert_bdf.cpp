@@ -6,10 +6,7 @@
 
 #include "bdfio.h"
 #include "convert.h"
-
-#ifndef QUORVIN_VERSION
-#define QUORVIN_VERSION "unknown"
-#endif
+#include "quorvin_version.h"
 
 namespace {
 
