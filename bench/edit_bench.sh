@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Editing benchmark: the glyph-list operations (copy + replace of all glyphs,
 # insert of a 1,000-glyph list at code 0, delete of a 10,000-code range) and
-# the font-wide transforms (rotate 30, shear 20, embolden) on GNU Unifont in
-# BDF form, each as a ratio to the time reading the font takes in the same
-# run.  Run by bench/run, which sets QUORVIN_RELEASE_DIR and
-# QUORVIN_BENCH_DATA; the font is made there by hex2bdf when missing.
+# the font-wide transforms (rotate 30, shear 20, embolden), each as a ratio
+# to the time reading the font takes in the same run, on two fonts: GNU
+# Unifont in BDF form (character cells of two sizes) and the generated
+# proportional font of the read benchmark (a box size that changes from
+# glyph to glyph).  Run by bench/run, which sets QUORVIN_RELEASE_DIR and
+# QUORVIN_BENCH_DATA; the fonts are made there when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,5 +22,11 @@ fi
 
 . bench/unifont.sh
 bench_unifont "$data" edit_bench
+. bench/generated.sh
+bench_generated "$data" edit_bench "$release"
 
-exec "$ops" "$unifont"
+status=0
+for font in "$unifont" "$generated"; do
+  "$ops" "$font" || status=1
+done
+exit $status

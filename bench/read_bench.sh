@@ -19,7 +19,6 @@ mkdir -p "$data"
 
 ft_load="$release/bench/quorvin-bench-ft-load"
 read_font="$release/bench/quorvin-bench-read-font"
-gen_font="$release/bench/quorvin-bench-gen-font"
 converter="$release/tools/quorvin-convert"
 runs=${QUORVIN_BENCH_RUNS:-3}
 time_out=$(mktemp)
@@ -28,11 +27,8 @@ trap 'rm -f "$time_out"' EXIT
 # --- fonts -----------------------------------------------------------------
 . "$(dirname "$0")/unifont.sh"
 bench_unifont "$data" read_bench
-generated="$data/generated-65536.bdf"
-if [ ! -s "$generated" ]; then
-  "$gen_font" > "$generated.tmp"
-  mv "$generated.tmp" "$generated"
-fi
+. "$(dirname "$0")/generated.sh"
+bench_generated "$data" read_bench "$release"
 
 # --- what reads our side -----------------------------------------------------
 # The targets are for the converter's summary; the reader alone is measured

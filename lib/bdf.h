@@ -149,6 +149,11 @@ struct BdfFont {
     uint32_t resolution_y = 0;
     int32_t spacing = BDF_SPACING_PROPORTIONAL;
     uint16_t monowidth = 0;
+    // A monowidth or character-cell font whose glyphs were read with several
+    // advance widths (GNU Unifont: 8 and 16): every glyph keeps its own
+    // DWIDTH until the spacing or the width is set, which gives them all
+    // `monowidth` again.
+    bool several_widths = false;
     int32_t default_code = -1;
     int32_t logical_ascent = 0;
     int32_t logical_descent = 0;
@@ -287,6 +292,9 @@ void bdfUpdateBBXDerived(BdfBBX* bbx);
 // SWIDTH = 72000 * dwidth / (point_size * resolution_x), truncated, 16 bits;
 // 0 when the divisor is 0.
 uint16_t bdfComputeSwidth(uint16_t dwidth, int32_t point_size, uint32_t resolution_x);
+// True when the font's glyphs all take `monowidth` as their advance: a
+// monowidth or character-cell font that does not keep several widths.
+bool bdfSharesMonowidth(const BdfFont* font);
 
 // ---------------------------------------------------------------------------
 // BDF reading (bdf_reader.cpp, bdf_lines.cpp)

@@ -439,8 +439,7 @@ bool mergeGlyph(const BdfFont& font, BdfGlyph& f, const BdfGlyph& l) {
                long(u.ascent) - l.bbx.ascent, bpp);
         f.bitmap = std::move(bitmap);
         f.bbx = u;
-        f.dwidth = font.spacing == BDF_SPACING_PROPORTIONAL ? std::max(f.dwidth, l.dwidth)
-                                                            : font.monowidth;
+        f.dwidth = bdfSharesMonowidth(&font) ? font.monowidth : std::max(f.dwidth, l.dwidth);
     }
     return true;
 }

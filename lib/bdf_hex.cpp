@@ -25,6 +25,14 @@ bool writeAll(std::FILE* file, const std::string& text) {
     return true;
 }
 
+// A glyph takes the whole cell when its advance passes the half cell: HEX
+// widths are advances.  Its box cannot tell once the writer has cropped it
+// to its ink or padded it to the cell; only a glyph without an advance is
+// judged by its box.
+bool isWide(const BdfGlyph& glyph, uint32_t width) {
+    return (glyph.dwidth ? glyph.dwidth : glyph.bbx.width) > width / 2;
+}
+
 }  // namespace
 
 int bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCallback callback,
@@ -55,7 +63,7 @@ int bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfC
         bdfPadGlyph(font, &glyph, &cell);
         appendHex(&out, static_cast<uint32_t>(glyph.encoding) & 0xFFFF, 4);
         out.push_back(':');
-        const bool wide = glyph.bbx.width > width / 2;
+        const bool wide = isWide(glyph, width);
         for (uint32_t y = 0; y < height; ++y) {
             const uint8_t* row = cell.bitmap.data() + static_cast<size_t>(y) * row_bytes;
             uint32_t n = wide ? row_bytes : half_row_bytes;

@@ -446,3 +446,7 @@ uint16_t bdfComputeSwidth(uint16_t dwidth, int32_t point_size, uint32_t resoluti
     if (!(v > -9.0e15 && v < 9.0e15)) return 0;
     return static_cast<uint16_t>(static_cast<int64_t>(v));
 }
+
+bool bdfSharesMonowidth(const BdfFont* font) {
+    return font && font->spacing != BDF_SPACING_PROPORTIONAL && !font->several_widths;
+}

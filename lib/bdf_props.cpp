@@ -61,6 +61,8 @@ void updateFollowedField(BdfFont* font, const BdfProperty& p) {
         }
         if (font->spacing == BDF_SPACING_PROPORTIONAL && spacing != BDF_SPACING_PROPORTIONAL)
             font->monowidth = static_cast<uint16_t>(font->bbx.width + font->bbx.x_offset);
+        // A spacing set anew gives all glyphs of the font the common width.
+        if (spacing != font->spacing) font->several_widths = false;
         font->spacing = spacing;
     }
 }

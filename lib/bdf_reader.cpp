@@ -1089,9 +1089,9 @@ void correctFontBox(ReadState& st) {
 
 // The advance a monowidth or character-cell font's glyphs share: the DWIDTH
 // most of them have.  The font box is wider than the advance when glyphs
-// stick out of their cells (Courier), and the writer gives every glyph the
-// monowidth, so taking the box width would change every advance on save.
-// A font without glyphs falls back to the box width.
+// stick out of their cells (Courier), so the box width would give glyphs
+// added later a wrong advance.  A font without glyphs falls back to the box
+// width.
 uint16_t commonAdvance(const BdfFont& font) {
     if (font.glyphs.empty() && font.unencoded.empty()) return font.bbx.width;
     std::unordered_map<uint16_t, uint32_t> counts;
@@ -1108,12 +1108,36 @@ uint16_t commonAdvance(const BdfFont& font) {
     return best;
 }
 
+// A monowidth or character-cell font whose glyphs differ in DWIDTH keeps
+// every glyph's own advance (saving must not change them); the font says
+// so once.
+void noteSeveralWidths(BdfFont* font) {
+    bool any = false;
+    uint16_t narrowest = 0, widest = 0;
+    for (const auto* area : {&font->glyphs, &font->unencoded})
+        for (const auto& g : *area) {
+            narrowest = any ? std::min(narrowest, g.dwidth) : g.dwidth;
+            widest = any ? std::max(widest, g.dwidth) : g.dwidth;
+            any = true;
+        }
+    font->several_widths = any && narrowest != widest;
+    if (!font->several_widths) return;
+    bdfAppendMessageF(font,
+                      "The glyphs of this %s font have several widths (%u to %u); "
+                      "each keeps its own.",
+                      font->spacing == BDF_SPACING_CHARCELL ? "character-cell" : "monowidth",
+                      static_cast<unsigned>(narrowest), static_cast<unsigned>(widest));
+}
+
 void finishFont(ReadState& st, int result, long line_count, const BdfSource& source) {
     BdfFont* font = st.font.get();
     // Also a font that stopped early keeps its glyphs in code order.
     sortGlyphs(st);
 
-    if (font->spacing != BDF_SPACING_PROPORTIONAL) font->monowidth = commonAdvance(*font);
+    if (font->spacing != BDF_SPACING_PROPORTIONAL) {
+        font->monowidth = commonAdvance(*font);
+        noteSeveralWidths(font);
+    }
 
     unsigned long kept = static_cast<unsigned long>(font->glyphs.size()) + font->unencoded.size();
     if (kept != st.announced) {

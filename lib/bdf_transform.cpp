@@ -6,9 +6,11 @@
 // whose result would need more than the 65535 bitmap bytes a glyph can
 // hold is left unchanged and named in the font's messages.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 
 #include "bdf.h"
@@ -154,10 +156,15 @@ void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
             uint32_t x0 = b * per_byte;
             uint32_t x1 = std::min<uint32_t>(x0 + per_byte, g.bbx.width);
             if (bpp == 1) {
-                // The one-bit masks 0x80 .. 0x01, tested directly: this loop
-                // is the transforms' inner loop.
-                for (uint32_t x = x0; x < x1; ++x)
-                    if (byte & (0x80u >> (x - x0))) visit(long(x), long(y), 1);
+                // Set bits are taken one by one from the left: this loop is
+                // the transforms' inner loop, and testing every bit
+                // mispredicts on dense ink.  Bits past the width are padding.
+                uint32_t bits = byte & (0xFF00u >> (x1 - x0));
+                while (bits) {
+                    uint32_t i = static_cast<uint32_t>(std::countl_zero(static_cast<uint8_t>(bits)));
+                    visit(long(x0 + i), long(y), 1);
+                    bits &= ~(0x80u >> i);
+                }
                 continue;
             }
             for (uint32_t x = x0; x < x1; ++x) {
@@ -208,9 +215,14 @@ void copyBack(BdfGlyph& g, const Scratch& scratch, long width, long height, long
 }
 
 void orScratch(Scratch& scratch, uint32_t bpp, long x, long y, int v) {
-    // One bit per pixel: setting is OR-ing.
-    if (bpp != 1)
-        v |= bdfGetPixel(scratch.bytes.data(), scratch.row_bytes, bpp, uint32_t(x), uint32_t(y));
+    // One bit per pixel: setting is OR-ing, done in place (this runs for
+    // every ink pixel of a transform).
+    if (bpp == 1) {
+        scratch.bytes[size_t(y) * scratch.row_bytes + size_t(x) / 8] |=
+            static_cast<uint8_t>(0x80u >> (x % 8));
+        return;
+    }
+    v |= bdfGetPixel(scratch.bytes.data(), scratch.row_bytes, bpp, uint32_t(x), uint32_t(y));
     bdfSetPixel(scratch.bytes.data(), scratch.row_bytes, bpp, uint32_t(x), uint32_t(y), v);
 }
 
@@ -240,7 +252,7 @@ struct RotationLayout {
     long origin_x = 0, origin_y = 0;
     std::vector<std::pair<int32_t, int32_t>> target;  // row-major, empty when not tabled
 
-    void compute(const Rotation& r, long width, long height) {
+    void compute(const Rotation& r, long width, long height, bool table) {
         w = width;
         h = height;
         cx = w / 2;
@@ -279,7 +291,7 @@ struct RotationLayout {
             }
         origin_x = -min_x + (nw - (max_x - min_x + 1)) / 2;
         origin_y = -min_y + (nh - (max_y - min_y + 1)) / 2;
-        if (w * h <= kMaxTabled) {
+        if (table && w * h <= kMaxTabled) {
             target.resize(size_t(w * h));
             for (long y = 0; y < h; ++y)
                 for (long x = 0; x < w; ++x)
@@ -288,6 +300,31 @@ struct RotationLayout {
     }
     long mapX(const Rotation& r, long x, long y) const { return r.mapX(x - cx, y - cy) + origin_x; }
     long mapY(const Rotation& r, long x, long y) const { return r.mapY(x - cx, y - cy) + origin_y; }
+};
+
+// The layouts of one rotation, one per glyph box size: a proportional font
+// alternates between sizes from glyph to glyph, so a single layout would be
+// rebuilt for nearly every glyph.  Pixel tables stop being kept once they
+// hold kMaxTabledTotal pixels together; later sizes map pixel by pixel.
+class RotationLayouts {
+public:
+    explicit RotationLayouts(const Rotation& r) : rotation_(r) {}
+
+    const RotationLayout& of(long width, long height) {
+        const uint32_t key = (uint32_t(width) << 16) | uint32_t(height);
+        auto it = layouts_.find(key);
+        if (it != layouts_.end()) return it->second;
+        RotationLayout& layout = layouts_[key];
+        layout.compute(rotation_, width, height, tabled_ < kMaxTabledTotal);
+        tabled_ += layout.target.size();
+        return layout;
+    }
+
+private:
+    static constexpr size_t kMaxTabledTotal = size_t(1) << 22;  // 32 MB of targets
+    Rotation rotation_;
+    std::unordered_map<uint32_t, RotationLayout> layouts_;
+    size_t tabled_ = 0;
 };
 
 }  // namespace
@@ -350,14 +387,14 @@ int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCal
     Progress progress(callback, client_data, BDF_ROTATE_START, BDF_ROTATING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
     Scratch scratch;
-    RotationLayout layout;
+    RotationLayouts layouts(r);
     bool rotated = false;
     BdfBBX& f = font->bbx;
     for (size_t i = lo; i < hi; ++i) {
         BdfGlyph& g = (*glyphs)[i];
         progress.beforeGlyph(g.encoding);
         long w = g.bbx.width, h = g.bbx.height;
-        if (layout.w != w || layout.h != h) layout.compute(r, w, h);
+        const RotationLayout& layout = layouts.of(w, h);
         const long nw = layout.nw, nh = layout.nh;
         if (!fitsBitmap(nw, nh, bpp)) {
             reportRefused(font, g, unencoded, "rotated", nw, nh);

@@ -485,9 +485,11 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
         cell.bitmap.assign(cell_size, 0);
         cell.bbx = font->bbx;
     }
-    const bool mono = font->spacing != BDF_SPACING_PROPORTIONAL;
-    // A non-proportional font without a common width (possible for fonts
-    // built in memory) uses its box width rather than writing zero widths.
+    // Glyphs of a font that keeps several widths are written with their own
+    // advances.  A non-proportional font without a common width (possible
+    // for fonts built in memory) uses its box width rather than writing zero
+    // widths.
+    const bool mono = bdfSharesMonowidth(font);
     const uint16_t monowidth = font->monowidth ? font->monowidth : font->bbx.width;
     const uint16_t mono_swidth = bdfComputeSwidth(monowidth, font->point_size, font->resolution_x);
 

@@ -294,8 +294,16 @@ int bdfUpdateAverageWidth(BdfFont* font) {
 
 int bdfSetFontBBX(BdfFont* font, const BdfMetrics* metrics) {
     if (!font || !metrics) return 0;
-    bool resized = font->bbx.width != metrics->bbx.width || font->bbx.height != metrics->bbx.height;
+    const bool new_width = font->bbx.width != metrics->bbx.width;
+    bool resized = new_width || font->bbx.height != metrics->bbx.height;
     font->bbx = metrics->bbx;
-    if (font->spacing != BDF_SPACING_PROPORTIONAL) font->monowidth = font->bbx.width;
+    // A new box width is the advance of every glyph, also in a font that
+    // kept several; a box changed otherwise leaves the advances alone (the
+    // box of a font whose glyphs stick out of their cells is wider than
+    // their advance).
+    if (new_width && font->spacing != BDF_SPACING_PROPORTIONAL) {
+        font->monowidth = font->bbx.width;
+        font->several_widths = false;
+    }
     return resized ? 1 : 0;
 }

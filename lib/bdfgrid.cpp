@@ -259,7 +259,10 @@ BdfGlyphGridPtr bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded,
         std::snprintf(name, sizeof name, unencoded ? "unencoded%ld" : "char%ld", code);
         g->name = name;
     }
-    if (g->spacing != BDF_SPACING_PROPORTIONAL) g->dwidth = font->monowidth;
+    // A font that keeps several widths edits each glyph at its own advance;
+    // a new glyph starts at the common one.
+    if (bdfSharesMonowidth(font) || (!glyph && font->spacing != BDF_SPACING_PROPORTIONAL))
+        g->dwidth = font->monowidth;
 
     int base_x, base_y;
     originFor(side, side, g->font_bbx, &base_x, &base_y);

@@ -281,6 +281,12 @@ TEST(MergeGlyphs, BoxCases) {
     bdfCopyGlyphs(source.get(), 7, 7, &list, false);
     bdfMergeGlyphs(mono.get(), 7, &list, false);
     EXPECT_EQ(mono->glyphs[0].dwidth, 6);
+    // A monowidth font that keeps several widths keeps the larger advance,
+    // as a proportional font does.
+    mono->glyphs[0] = makeGlyph(7, {"#."}, 0, 0);
+    mono->several_widths = true;
+    bdfMergeGlyphs(mono.get(), 7, &list, false);
+    EXPECT_EQ(mono->glyphs[0].dwidth, 5);
 }
 
 TEST(MergeGlyphs, InsertsMissingGlyphsInOrder) {

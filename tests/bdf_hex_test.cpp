@@ -207,3 +207,17 @@ TEST(HexExport, ReproducesUnifontThroughHex2bdf) {
                                 << std::mismatch(text.begin(), text.end(), sample.begin(),
                                                  sample.end()).first - text.begin();
 }
+
+// The advance decides a glyph's HEX width, not its box: a saved font's
+// narrow glyph may be padded to the whole cell, a wide one cropped to a
+// narrow ink.
+TEST(HexExport, AdvanceDecidesTheWidth) {
+    BdfFont font = unifontLike();
+    font.glyphs = {makeArtGlyph(0x41, column(16, 16, 0), 0, -2, 1, 8),
+                   makeArtGlyph(0x4E00, column(1, 16, 0), 0, -2, 1, 16)};
+    std::string narrow = "0041:";
+    for (int i = 0; i < 16; ++i) narrow += "80";
+    std::string wide = "4E00:";
+    for (int i = 0; i < 16; ++i) wide += "8000";
+    EXPECT_EQ(hexOf(&font), narrow + "\n" + wide + "\n");
+}

@@ -193,6 +193,31 @@ TEST(Rotate, AnyAngleKeepsInkInsideTheBitmap) {
     }
 }
 
+// Glyphs of alternating box sizes, as in a proportional font, turn as each
+// turns alone: the layouts kept per size never serve a glyph of another
+// size.  Padding bits right of a glyph's width are no ink.
+TEST(Rotate, AlternatingSizesTurnAsEachAlone) {
+    std::vector<BdfGlyph> glyphs = {
+        makeGlyph(1, {"#..#.", ".##..", "#...#"}, -1, -1), makeGlyph(2, {"##", "#.", ".#", "##"}),
+        makeGlyph(3, {"#..#.", "..##.", "##..#"}, 0, -1), makeGlyph(4, {"###"}, 1, 2),
+        makeGlyph(5, {"##", "..", "#.", "##"}, 0, 1)};
+    const std::vector<BdfGlyph> clean = glyphs;
+    glyphs[3].bitmap[0] |= 0x1F;  // padding bits set
+    for (int degrees : {30, 90, -45, 200}) {
+        auto font = makeFont();
+        font->glyphs = glyphs;
+        bdfRotateGlyphs(font.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false);
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            auto alone = makeFont();
+            alone->glyphs = {clean[i]};
+            bdfRotateGlyphs(alone.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false);
+            EXPECT_EQ(font->glyphs[i].bbx, alone->glyphs[0].bbx) << degrees << " glyph " << i;
+            EXPECT_EQ(inkPositions(font->glyphs[i], 1), inkPositions(alone->glyphs[0], 1))
+                << degrees << " glyph " << i;
+        }
+    }
+}
+
 TEST(Shear, PartCases) {
     std::vector<std::string> rows(10, "########");
     for (int degrees : {46, -46, 0, 90}) {

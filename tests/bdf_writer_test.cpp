@@ -466,3 +466,112 @@ TEST(BdfWriter, PaddingBitsAreWrittenAsZero) {
     font.glyphs = {g};
     EXPECT_EQ(bitmapLines(save(&font), "char65"), (std::vector<std::string>{"90", "F0"}));
 }
+
+namespace {
+
+// A character-cell font like GNU Unifont: a 16-pixel cell holding narrow
+// glyphs of advance 8 and wide ones of advance 16.
+const char kTwoWidthCells[] =
+    "STARTFONT 2.1\n"
+    "FONT -Test-Cells-Medium-R-Normal--16-160-75-75-C-80-ISO10646-1\n"
+    "SIZE 16 75 75\n"
+    "FONTBOUNDINGBOX 16 4 0 -1\n"
+    "STARTPROPERTIES 3\n"
+    "SPACING \"C\"\n"
+    "FONT_ASCENT 3\n"
+    "FONT_DESCENT 1\n"
+    "ENDPROPERTIES\n"
+    "CHARS 3\n"
+    "STARTCHAR A\nENCODING 65\nSWIDTH 480 0\nDWIDTH 8 0\nBBX 8 4 0 -1\nBITMAP\n"
+    "18\n24\n7E\n42\nENDCHAR\n"
+    "STARTCHAR B\nENCODING 66\nSWIDTH 480 0\nDWIDTH 8 0\nBBX 8 4 0 -1\nBITMAP\n"
+    "7C\n42\n7C\n42\nENDCHAR\n"
+    "STARTCHAR uni4E00\nENCODING 19968\nSWIDTH 960 0\nDWIDTH 16 0\nBBX 16 4 0 -1\nBITMAP\n"
+    "0000\n0000\nFFFE\n0000\nENDCHAR\n"
+    "ENDFONT\n";
+
+// The advances a written font gives its glyphs, by STARTCHAR name.
+std::vector<std::string> advances(const std::string& text) {
+    std::vector<std::string> out;
+    for (const char* g : {"A", "B", "uni4E00"}) out.push_back(lineOf(text, g, "DWIDTH"));
+    return out;
+}
+
+}  // namespace
+
+TEST(BdfWriter, GlyphsOfSeveralWidthsKeepTheirAdvances) {
+    for (int pad : {1, 0}) {
+        BdfOptions options = bdfDefaultOptions();
+        options.pad_cells = pad;
+        BdfFontPtr font = loadBdfText(kTwoWidthCells);
+        ASSERT_TRUE(font);
+        EXPECT_TRUE(font->several_widths);
+        EXPECT_EQ(font->monowidth, 8);  // the advance most glyphs have
+        EXPECT_EQ(font->messages,
+                  "The glyphs of this character-cell font have several widths (8 to 16); each "
+                  "keeps its own.\n");
+        EXPECT_EQ(font->modified, 0);
+
+        std::string text = save(font.get(), &options);
+        EXPECT_EQ(advances(text),
+                  (std::vector<std::string>{"DWIDTH 8 0", "DWIDTH 8 0", "DWIDTH 16 0"}))
+            << "pad " << pad;
+        EXPECT_EQ(lineOf(text, "uni4E00", "SWIDTH"), "SWIDTH 960 0");
+        // A second save writes the same text.
+        EXPECT_EQ(save(font.get(), &options), text);
+        BdfFontPtr again = loadBdfText(text);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->several_widths);
+        EXPECT_EQ(advances(save(again.get(), &options)), advances(text));
+    }
+}
+
+TEST(BdfWriter, SettingTheSpacingOrTheWidthGivesEveryGlyphTheCommonWidth) {
+    // Setting the spacing anew: all glyphs take the common width.
+    BdfFontPtr font = loadBdfText(kTwoWidthCells);
+    ASSERT_TRUE(font);
+    bdfAddFontPropertyAtom(font.get(), "SPACING", "C");  // the same spacing changes nothing
+    EXPECT_TRUE(font->several_widths);
+    bdfAddFontPropertyAtom(font.get(), "SPACING", "M");
+    EXPECT_FALSE(font->several_widths);
+    EXPECT_EQ(advances(save(font.get())),
+              (std::vector<std::string>{"DWIDTH 8 0", "DWIDTH 8 0", "DWIDTH 8 0"}));
+
+    // A new font box width is the new common width; a box changed only in
+    // height leaves the advances alone.
+    font = loadBdfText(kTwoWidthCells);
+    ASSERT_TRUE(font);
+    BdfMetrics metrics;
+    metrics.bbx = font->bbx;
+    metrics.bbx.height = 5;
+    metrics.bbx.y_offset = -2;
+    bdfSetFontBBX(font.get(), &metrics);
+    EXPECT_TRUE(font->several_widths);
+    EXPECT_EQ(font->monowidth, 8);
+    EXPECT_EQ(advances(save(font.get())),
+              (std::vector<std::string>{"DWIDTH 8 0", "DWIDTH 8 0", "DWIDTH 16 0"}));
+    metrics.bbx.width = 12;
+    bdfSetFontBBX(font.get(), &metrics);
+    EXPECT_FALSE(font->several_widths);
+    EXPECT_EQ(advances(save(font.get())),
+              (std::vector<std::string>{"DWIDTH 12 0", "DWIDTH 12 0", "DWIDTH 12 0"}));
+}
+
+// Courier-like: a monowidth font whose glyphs stick out of their advance,
+// so the box is wider than the advance they share.  Changing the box's
+// height keeps every advance.
+TEST(BdfWriter, FontBoxOfAnotherHeightKeepsTheCommonAdvance) {
+    BdfFont font = smallFont();
+    font.spacing = BDF_SPACING_MONOWIDTH;
+    font.monowidth = 5;
+    font.bbx = {8, 8, -1, -2, 6, 2};
+    font.glyphs = {makeArtGlyph(65, {"#"}, -1, 0, 1, 5), makeArtGlyph(66, {"#"}, 0, 0, 1, 5)};
+    BdfMetrics metrics;
+    metrics.bbx = font.bbx;
+    metrics.bbx.height = 9;
+    EXPECT_EQ(bdfSetFontBBX(&font, &metrics), 1);
+    EXPECT_EQ(font.monowidth, 5);
+    std::string text = save(&font);
+    EXPECT_EQ(lineOf(text, "char65", "DWIDTH"), "DWIDTH 5 0");
+    EXPECT_EQ(lineOf(text, "char66", "DWIDTH"), "DWIDTH 5 0");
+}

@@ -83,6 +83,25 @@ TEST(GlyphGridBuild, CopiesFontValuesAndProperties) {
     EXPECT_EQ(g->font_bbx, kBox8x10);
 }
 
+// A monowidth font that keeps several widths (read so, like Unifont) edits
+// each glyph at its own advance; a glyph not yet in the font starts at the
+// common one.
+TEST(GlyphGridBuild, FontOfSeveralWidthsKeepsTheGlyphsAdvance) {
+    auto font = makeFont(1, BDF_SPACING_CHARCELL, makeBox(16, 4, 0, -1),
+                         {makeGlyph(65, 1, 0, -1, {"#.......", "#.......", "#.......", "#......."}, 8),
+                          makeGlyph(66, 1, 0, -1, {"###############."}, 16)});
+    font->several_widths = true;
+    auto narrow = gridOf(*font, 65);
+    EXPECT_EQ(narrow->dwidth, 8);
+    auto back = bdfGetGridGlyph(narrow.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->dwidth, 8);
+    EXPECT_EQ(gridOf(*font, 66)->dwidth, 16);
+    EXPECT_EQ(gridOf(*font, 67)->dwidth, 16);
+    font->several_widths = false;
+    EXPECT_EQ(gridOf(*font, 65)->dwidth, 16);
+}
+
 TEST(GlyphGridBuild, LargeGlyphsEnlargeTheSquareGrid) {
     // Box larger than the font box: the side becomes the glyph's larger side.
     auto wide = makeFont(1, BDF_SPACING_PROPORTIONAL, makeBox(6, 6, 0, -1),
@@ -722,8 +741,7 @@ int expectEveryGlyphRoundTrips(const BdfFont& font, const std::string& what) {
         EXPECT_EQ(back->bitmap.size(), bdfRowBytes(back->bbx.width, font.bpp) * back->bbx.height);
         EXPECT_EQ(back->name, g->name);
         EXPECT_EQ(back->encoding, glyph.encoding);
-        EXPECT_EQ(back->dwidth,
-                  font.spacing == BDF_SPACING_PROPORTIONAL ? glyph.dwidth : font.monowidth);
+        EXPECT_EQ(back->dwidth, bdfSharesMonowidth(&font) ? font.monowidth : glyph.dwidth);
         EXPECT_EQ(back->unicode, glyph.unicode);
         identical += back->bbx == glyph.bbx && back->bitmap == glyph.bitmap;
         if (testing::Test::HasFailure()) break;  // one glyph's report is enough

@@ -196,6 +196,49 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
     EXPECT_EQ(inkPositions(appended->unencoded.back(), 1), inkPositions(*glyphAt(*helv, 0x44), 1));
 }
 
+// Without a range the source font's own glyphs are pasted, first code to
+// last: an insertion moves the glyphs after it by that span.  Every glyph
+// that an insertion near 65535 leaves without a code is reported, the
+// font's own included.
+TEST_F(ConvertEdit, InsertPasteMovesByTheSourcesSpanAndCountsEveryUnencodedGlyph) {
+    auto fixed = loadBdfFile(fixed_);
+    auto helv = loadBdfFile(helv_);
+    ASSERT_TRUE(fixed && helv);
+    ASSERT_FALSE(helv->glyphs.empty());
+    const long span = long(helv->glyphs.back().encoding) - helv->glyphs.front().encoding + 1;
+
+    RunResult r = convert({"--paste", helv_, "--at", "0x41", "--mode", "insert", fixed_, out()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto inserted = loadBdfFile(out());
+    ASSERT_TRUE(inserted);
+    ASSERT_NE(glyphAt(*inserted, 0x41 + span), nullptr);
+    EXPECT_EQ(glyphAt(*inserted, 0x41 + span)->name, glyphAt(*fixed, 0x41)->name);
+    EXPECT_EQ(inkPositions(*glyphAt(*inserted, 0x41), 1),
+              inkPositions(helv->glyphs.front(), 1));
+    EXPECT_EQ(glyphAt(*inserted, 0x40)->name, glyphAt(*fixed, 0x40)->name);
+    // The fixed font's glyphs within `span` of 65535 are the only ones moved
+    // to the unencoded glyphs, and the message counts them.
+    size_t pushed = 0;
+    for (const auto& g : fixed->glyphs) pushed += g.encoding >= 0x41 && g.encoding + span > 65535;
+    EXPECT_EQ(inserted->unencoded.size(), fixed->unencoded.size() + pushed);
+    EXPECT_EQ(inserted->glyphs.size() + inserted->unencoded.size(),
+              fixed->glyphs.size() + fixed->unencoded.size() + helv->glyphs.size());
+    EXPECT_NE(r.err.find(std::to_string(pushed) + " glyph(s) beyond code 65535"), std::string::npos)
+        << r.err;
+
+    // 26 glyphs inserted at 0xFFF0: 16 keep codes, 10 pass 65535, and the
+    // font's own U+FFFC and U+FFFD are pushed past it too.
+    ASSERT_NE(glyphAt(*fixed, 0xFFFC), nullptr);
+    ASSERT_NE(glyphAt(*fixed, 0xFFFD), nullptr);
+    r = convert({"--paste", helv_ + ":0x41-0x5a", "--at", "0xFFF0", "--mode", "insert", fixed_,
+                 out()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto near_end = loadBdfFile(out());
+    ASSERT_TRUE(near_end);
+    EXPECT_EQ(near_end->unencoded.size(), fixed->unencoded.size() + 12);
+    EXPECT_NE(r.err.find("12 glyph(s) beyond code 65535"), std::string::npos) << r.err;
+}
+
 TEST_F(ConvertEdit, NameGlyphs) {
     const char* ucd = "/usr/share/unicode/UnicodeData.txt";
     if (!fs::exists(ucd)) GTEST_SKIP() << ucd << " missing (unicode-data)";

@@ -150,13 +150,19 @@ TEST_F(FGridFontOps, FontInfoRoundTripAndChanges) {
     EXPECT_EQ(rec.of("modified")[0].reason, XVORL_FG_NAME_CHANGED);
     EXPECT_EQ(rec.of("modified")[1].reason, XVORL_FG_MODIFIED);
     EXPECT_TRUE(XvorlFontGridModified(w));
-    // Monowidth 9 on a monowidth font of width 8: the box follows.
+    // Monowidth 9 on a monowidth font of width 8: the box follows, and a
+    // font that kept several widths gives every glyph the new one.
     rec.clear();
+    font->several_widths = true;
+    info.spacing = BDF_SPACING_MONOWIDTH;
+    XvorlFontGridSetFontInfo(w, &info);
+    EXPECT_TRUE(font->several_widths) << "an unchanged width keeps the glyphs' own";
     uint16_t cell_width = G(w)->fgrid.cell_width;
     info.monowidth = 9;
     XvorlFontGridSetFontInfo(w, &info);
     EXPECT_EQ(font->bbx.width, 9);
     EXPECT_EQ(font->monowidth, 9);
+    EXPECT_FALSE(font->several_widths);
     ASSERT_FALSE(rec.of("modified").empty());
     EXPECT_EQ(rec.of("modified").back().reason, XVORL_FG_BBX_CHANGED);
     EXPECT_EQ(G(w)->fgrid.cell_width, cell_width) << "9 + 6 is still narrower than a label";
@@ -169,8 +175,10 @@ TEST_F(FGridFontOps, FontInfoRoundTripAndChanges) {
     XvorlFontGridGetFontInfo(w, nullptr);
     // Monowidth through the small accessor: no re-measure, a report.
     rec.clear();
+    font->several_widths = true;
     XvorlFontGridSetMonowidth(w, 11);
     EXPECT_EQ(font->bbx.width, 11);
+    EXPECT_FALSE(font->several_widths);
     ASSERT_EQ(rec.of("modified").size(), 1u);
     EXPECT_EQ(rec.of("modified")[0].reason, XVORL_FG_BBX_CHANGED);
     rec.clear();

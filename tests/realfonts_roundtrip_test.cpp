@@ -63,6 +63,20 @@ std::vector<Sample> samples() {
     return out;
 }
 
+const char kSeveralWidths[] = "The glyphs of this ";
+
+// The text without its lines that begin with `prefix`.
+std::string withoutLinesStarting(const std::string& text, const std::string& prefix) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, prefix.size(), prefix) != 0) out.append(text, at, end - at);
+        at = end;
+    }
+    return out;
+}
+
 void expectSameGlyph(const BdfGlyph& a, const BdfGlyph& b, uint16_t bpp, bool exact,
                      const std::string& where) {
     EXPECT_EQ(a.name, b.name) << where;
@@ -118,9 +132,11 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
 
     BdfFontPtr again = loadBdfFile(written);
     ASSERT_TRUE(again);
-    // The one note a sound font can give: glyphs kept with codes past 65535.
-    std::string messages = again->messages;
-    if (messages.starts_with("Encodings above 65535: ")) messages.erase(0, messages.find('\n') + 1);
+    // Notes that come with every read of such a font are no repairs: glyphs
+    // kept with codes past 65535, a monowidth font's glyphs of several widths.
+    EXPECT_EQ(again->several_widths, font->several_widths);
+    std::string messages = withoutLinesStarting(again->messages, kSeveralWidths);
+    messages = withoutLinesStarting(messages, "Encodings above 65535: ");
     EXPECT_EQ(messages, "") << "reading our own output needed repairs";
     EXPECT_EQ(again->name, font->name);
     EXPECT_EQ(again->bbx, font->bbx);
@@ -179,10 +195,9 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
     EXPECT_GT(from_original.size(), 0u);
     EXPECT_EQ(from_written.size(), from_original.size());
 
-    // A monowidth or character-cell font is written with one advance for
-    // every glyph: the one its glyphs share (the most frequent advance;
-    // glyphs that differ from it are brought into line).  A proportional
-    // font keeps every advance.
+    // Every glyph keeps its advance.  The common width of a monowidth or
+    // character-cell font is the advance most of its glyphs share; when
+    // they all share one, that is every glyph's advance.
     long common_advance = -1;
     if (font->spacing != BDF_SPACING_PROPORTIONAL) {
         std::map<long, size_t> advances;
@@ -200,8 +215,9 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
     for (const auto& [code, glyph] : from_original) {
         auto it = from_written.find(code);
         ASSERT_NE(it, from_written.end()) << "character " << code << " lost";
-        EXPECT_EQ(it->second.advance, common_advance >= 0 ? common_advance : glyph.advance)
-            << "character " << code;
+        EXPECT_EQ(it->second.advance, glyph.advance) << "character " << code;
+        if (!font->several_widths && common_advance >= 0)
+            EXPECT_EQ(glyph.advance, common_advance) << "character " << code;
         EXPECT_EQ(it->second.ink, glyph.ink) << "character " << code;
         if (HasFailure()) break;
     }
@@ -209,3 +225,111 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Debian, RealFontRoundTrip, ::testing::ValuesIn(samples()),
                          [](const ::testing::TestParamInfo<Sample>& info) { return info.param.label; });
+
+namespace {
+
+// The font saved by the library to DIR/written.bdf; empty on failure.
+std::string saveToFile(BdfFont* font, const std::string& dir) {
+    const std::string written = dir + "/written.bdf";
+    std::string error;
+    if (!bdfReplaceFile(
+            written,
+            [&](std::FILE* f) { return bdfSaveFont(f, font, nullptr, nullptr, nullptr) == 1; },
+            &error))
+        return "";
+    return written;
+}
+
+// Every advance FreeType shows for the original file comes back from the
+// file our writer made of it.
+void expectSameAdvances(const std::string& original, const std::string& written) {
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    std::map<unsigned long, FtGlyph> before, after;
+    EXPECT_EQ(freetypeGlyphs(lib, original, &before), "");
+    EXPECT_EQ(freetypeGlyphs(lib, written, &after), "");
+    FT_Done_FreeType(lib);
+    ASSERT_GT(before.size(), 0u);
+    ASSERT_EQ(after.size(), before.size());
+    size_t changed = 0;
+    for (const auto& [code, glyph] : before) {
+        auto it = after.find(code);
+        ASSERT_NE(it, after.end()) << "character " << code << " lost";
+        if (it->second.advance != glyph.advance && changed++ < 5)
+            ADD_FAILURE() << "character " << code << ": advance " << glyph.advance << " became "
+                          << it->second.advance;
+    }
+    EXPECT_EQ(changed, 0u) << "advances changed by the save";
+}
+
+std::string readText(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+std::string hexText(BdfFont* font) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    bdfExportHex(f, font, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+}  // namespace
+
+// GNU Unifont is a character-cell font of narrow (8) and wide (16) glyphs;
+// saved, every glyph keeps its advance, and its HEX text is still Debian's
+// unifont.hex, from the saved font in memory and from the file read again.
+TEST(SeveralWidths, UnifontKeepsItsAdvancesAndItsHexText) {
+    const std::string hex = "/usr/share/unifont/unifont.hex";
+    if (!fs::exists(hex)) GTEST_SKIP() << hex << " missing (package unifont)";
+    if (!haveProgram("hex2bdf")) GTEST_SKIP() << "hex2bdf missing (package unifont-bin)";
+    TempDir temp("unifont");
+    ASSERT_FALSE(temp.path().empty());
+    const std::string original = temp.path() + "/unifont.bdf";
+    ASSERT_EQ(runProgram("hex2bdf >" + shellQuote(original), Stderr::Inherited, hex).status, 0);
+
+    BdfFontPtr font = loadBdfFile(original);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->spacing, BDF_SPACING_CHARCELL);
+    EXPECT_TRUE(font->several_widths);
+    size_t notes = 0;
+    for (const auto& line : messageLines(*font)) notes += line.starts_with(kSeveralWidths);
+    EXPECT_EQ(notes, 1u) << "the note comes once: " << font->messages;
+    const std::string written = saveToFile(font.get(), temp.path());
+    ASSERT_FALSE(written.empty());
+    expectSameAdvances(original, written);
+
+    const std::string debian = readText(hex);
+    EXPECT_TRUE(hexText(font.get()) == debian) << "HEX of the saved font differs";
+    BdfFontPtr again = loadBdfFile(written);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(hexText(again.get()) == debian) << "HEX of the written file differs";
+}
+
+// Adobe Courier 8 at 75 dpi: a monowidth font with 52 glyphs of advance 6
+// among 819 of advance 5.
+TEST(SeveralWidths, CourierKeepsItsAdvances) {
+    TempDir temp("courier");
+    ASSERT_FALSE(temp.path().empty());
+    std::string why;
+    const std::string original =
+        pcfToBdf("/usr/share/fonts/X11/75dpi/courR08.pcf.gz", temp.path(), &why);
+    if (original.empty()) GTEST_SKIP() << why;
+    BdfFontPtr font = loadBdfFile(original);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->spacing, BDF_SPACING_MONOWIDTH);
+    EXPECT_TRUE(font->several_widths);
+    EXPECT_EQ(font->monowidth, 5);
+    const std::string written = saveToFile(font.get(), temp.path());
+    ASSERT_FALSE(written.empty());
+    expectSameAdvances(original, written);
+}

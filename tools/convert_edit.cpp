@@ -183,9 +183,20 @@ bool applyPaste(ConvertContext& ctx, PasteRequest& request, BdfFont& font, std::
     if (!loadSource(ctx, request, error)) return false;
     const BdfFont& source = *request.source;
     BdfGlyphList list;
-    long last = request.unencoded ? std::max<long>(0, long(source.unencoded.size()) - 1) : BDF_MAX_CODE;
-    bdfCopyGlyphs(&source, request.has_range ? request.start : 0, request.has_range ? request.end : last,
-                  &list, request.unencoded);
+    // Without a range the source's own glyphs are pasted, from its first
+    // code to its last: an insertion moves the glyphs after it by that
+    // span, not by the whole code space.
+    const std::vector<BdfGlyph>& area = request.unencoded ? source.unencoded : source.glyphs;
+    long first = 0, last = 0;
+    if (request.has_range) {
+        first = request.start;
+        last = request.end;
+    } else if (!area.empty()) {
+        first = area.front().encoding;
+        last = area.back().encoding;
+    }
+    if (request.has_range || !area.empty())
+        bdfCopyGlyphs(&source, first, last, &list, request.unencoded);
     if (list.glyphs.empty())
         return unchanged(ctx, "--paste: no glyphs in " + request.path +
                                   (request.has_range ? " in that range" : ""));
@@ -203,6 +214,10 @@ bool applyPaste(ConvertContext& ctx, PasteRequest& request, BdfFont& font, std::
 
     long at = request.has_at ? request.at : list.start;
     long target_end = long(list.end) - list.start + at;
+    // Every glyph that loses its code is counted: pasted glyphs past 65535
+    // and, for an insertion, the font's own glyphs that it pushes there.
+    const size_t unencoded_before = font.unencoded.size();
+    size_t pasted_over = 0;
     if (target_end > BDF_MAX_CODE) {
         size_t first_over = 0;
         while (first_over < list.glyphs.size() &&
@@ -219,9 +234,8 @@ bool applyPaste(ConvertContext& ctx, PasteRequest& request, BdfFont& font, std::
                 over.glyphs[i].encoding = static_cast<int32_t>(i);
             over.start = 0;
             over.end = static_cast<int32_t>(over.glyphs.size() - 1);
+            pasted_over = over.glyphs.size();
             bdfReplaceGlyphs(&font, long(font.unencoded.size()), &over, true);
-            ctx.warn("--paste: " + std::to_string(over.glyphs.size()) +
-                     " glyph(s) beyond code 65535 appended to the unencoded glyphs");
         }
         list.end = static_cast<int32_t>(BDF_MAX_CODE - at + list.start);
     }
@@ -229,6 +243,15 @@ bool applyPaste(ConvertContext& ctx, PasteRequest& request, BdfFont& font, std::
         case PasteMode::Replace: bdfReplaceGlyphs(&font, at, &list, false); break;
         case PasteMode::Insert: bdfInsertGlyphs(&font, at, &list); break;
         case PasteMode::Overlay: bdfMergeGlyphs(&font, at, &list, false); break;
+    }
+    const size_t moved = font.unencoded.size() - unencoded_before;
+    if (moved > 0) {
+        std::string text = "--paste: " + std::to_string(moved) +
+                           " glyph(s) beyond code 65535 appended to the unencoded glyphs";
+        if (moved > pasted_over)
+            text += " (" + std::to_string(pasted_over) + " pasted, " +
+                    std::to_string(moved - pasted_over) + " of the font moved by the insertion)";
+        ctx.warn(text);
     }
     return true;
 }

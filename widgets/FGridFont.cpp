@@ -173,6 +173,7 @@ void XvorlFontGridSetFontInfo(Widget w, const XvorlFontGridFontInfo* info) {
         // A monowidth of 0 in the record means "not given".
         if (info->monowidth != 0 && info->monowidth != font->monowidth) {
             font->monowidth = info->monowidth;
+            font->several_widths = false;
             font->bbx.width = info->monowidth;
             changed = true;
             box_changed = true;
@@ -235,6 +236,7 @@ void XvorlFontGridSetMonowidth(Widget w, int width) {
     BdfFont* font = fw->fgrid.font;
     if (width < 0 || width > 0xFFFF || width == font->monowidth) return;
     font->monowidth = uint16_t(width);
+    font->several_widths = false;
     font->bbx.width = uint16_t(width);
     font->modified = 1;
     fgridSignal(fw, XVORL_FG_BBX_CHANGED, 0, 0, false);
