@@ -242,8 +242,9 @@ TEST(SbitPath, EverythingFromTheLastDotOfTheNameBecomesMet) {
 
 TEST(SbitFile, WrittenBesideTheFont) {
     bdfInitLibrary();
-    char name[] = "/tmp/quorvin-sbit-XXXXXX";
-    std::string dir = mkdtemp(name);
+    TempDir temp("sbit");
+    const std::string& dir = temp.path();
+    ASSERT_FALSE(dir.empty());
     auto font = makeFont(1);
     BdfOptions o = bdfDefaultOptions();
     bool opened = false;
@@ -257,8 +258,6 @@ TEST(SbitFile, WrittenBesideTheFont) {
     // A metrics file that cannot be created at all is not even opened.
     EXPECT_FALSE(WriteSbitFile(font.get(), dir + "/no/such/dir.met", o, "g", &opened, &error));
     EXPECT_FALSE(opened);
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "quorvin.h"
+#include "test_files.h"
 #include "xvfb_server.h"
 
 namespace {
@@ -229,18 +230,14 @@ struct Started {
     bool ok = false;
 };
 
-std::string tempDir() {
-    char name[] = "/tmp/quorvin-startup-XXXXXX";
-    return mkdtemp(name);
-}
-
 // Runs the start-up with `args` and `config` as ~/.quorvinrc in a child
 // and returns the settings it ended with.  `font`, when given, is read
 // with the resulting options and its comment length reported.
 Started startUp(const std::vector<std::string>& args, const std::string& config,
                 const std::string& font = "") {
     Started out;
-    std::string home = tempDir();
+    TempDir home_dir("startup");
+    const std::string& home = home_dir.path();
     if (!config.empty()) {
         std::FILE* f = std::fopen((home + "/.quorvinrc").c_str(), "w");
         std::fputs(config.c_str(), f);
@@ -308,8 +305,6 @@ Started startUp(const std::vector<std::string>& args, const std::string& config,
         while ((n = long(std::fread(buf, 1, sizeof buf, e))) > 0) out.errors.append(buf, size_t(n));
         std::fclose(e);
     }
-    std::string cleanup = "rm -rf '" + home + "'";
-    if (std::system(cleanup.c_str()) != 0) ADD_FAILURE() << "cannot remove " << home;
     return out;
 }
 
@@ -389,8 +384,8 @@ TEST_F(Layers, OptionsWithoutArguments) {
 }
 
 TEST_F(Layers, NoCommentsMakesTheReaderDropHeaderComments) {
-    std::string dir = tempDir();
-    std::string font = dir + "/c.bdf";
+    TempDir dir("startup");
+    std::string font = dir.file("c.bdf");
     std::FILE* f = std::fopen(font.c_str(), "w");
     std::fputs(
         "STARTFONT 2.1\nCOMMENT first\nCOMMENT second\nFONT x\nSIZE 8 75 75\n"
@@ -402,8 +397,6 @@ TEST_F(Layers, NoCommentsMakesTheReaderDropHeaderComments) {
     Started drop = startUp({"-nc"}, "", font);
     EXPECT_GT(keep.values["comments"], 0);
     EXPECT_EQ(drop.values["comments"], 0);
-    std::string cleanup = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
 
 TEST_F(Layers, ResolutionReplacesBothAndBitsPerPixelAreChecked) {
