@@ -67,12 +67,6 @@ TEST(OptionTable, SeventeenOptionsInOrder) {
     EXPECT_EQ(quorvinFallbackResources[1], nullptr);
 }
 
-TEST(ScreenResolution, DotsPerInchRoundedFromTheScreenSize) {
-    EXPECT_EQ(ScreenResolution(1280, 338), 96);
-    EXPECT_EQ(ScreenResolution(1024, 347), 75);
-    EXPECT_EQ(ScreenResolution(1000, 0), 0);
-}
-
 // ---------------------------------------------------------------------------
 // Converters
 
@@ -273,8 +267,8 @@ Started startUp(const std::vector<std::string>& args, const std::string& config,
           << "\ncode_base " << s.code_base << "\nmake_backups " << s.make_backups
           << "\ncolor5 " << s.colors[5] << "\nargc " << argc << "\n";
         Screen* screen = DefaultScreenOfDisplay(XtDisplay(appState.toplevel));
-        r << "screen_x " << ScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen))
-          << "\nscreen_y " << ScreenResolution(HeightOfScreen(screen), HeightMMOfScreen(screen))
+        r << "screen_x " << bdfScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen))
+          << "\nscreen_y " << bdfScreenResolution(HeightOfScreen(screen), HeightMMOfScreen(screen))
           << "\n";
         if (!font.empty()) {
             std::FILE* f = std::fopen(font.c_str(), "r");

@@ -10,6 +10,7 @@
 #include <Xm/Xm.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,15 @@ public:
     // Starts the program's start-up once per process with `config` as the
     // configuration file; null without an X server.
     static AppSession* get(const std::string& config = "") {
-        static AppSession* session = nullptr;
+        // Kept to the end of the process, which then removes its HOME.
+        static std::unique_ptr<AppSession> session;
         static bool tried = false;
         if (!tried) {
             tried = true;
             if (!XvfbServer::shared()) return nullptr;
-            session = new AppSession(config);
+            session.reset(new AppSession(config));
         }
-        return session;
+        return session.get();
     }
 
     Widget toplevel() const { return appState.toplevel; }

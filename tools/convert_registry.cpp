@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "bdf_paths.h"
 #include "convert.h"
 
 ConvertRegistry& ConvertRegistry::instance() {
@@ -16,9 +17,8 @@ const ConvertOption* ConvertRegistry::findOption(const std::string& name) const 
 }
 
 const ConvertOutputFormat* ConvertRegistry::findOutput(const std::string& path) const {
-    auto dot = path.rfind('.');
-    auto slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    const size_t dot = bdfExtensionStart(path);
+    if (dot == path.size()) return nullptr;
     std::string ext = path.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
