@@ -110,7 +110,8 @@ TEST(PixelSize, RoundedFromPointsAndResolution) {
                           Case{0, 75, 0}, Case{12, 0, 0}, Case{-12, 75, -11},
                           // Sizes a damaged file can claim stay inside 32 bits.
                           Case{2047, 4294967295, INT32_MAX}, Case{-2047, 4294967295, INT32_MIN}})
-        EXPECT_EQ(bdfComputePixelSize(c.points, c.resolution), c.pixels) << c.points << " " << c.resolution;
+        EXPECT_EQ(bdfComputePixelSize(c.points, c.resolution), c.pixels)
+            << c.points << " " << c.resolution;
 }
 
 TEST(ScreenResolution, DotsPerInchRoundedFromTheScreenSize) {
