@@ -167,10 +167,6 @@ Boolean CvtStringToCodeBase(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*
 Boolean CvtStringToGlyphCode(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*, XtPointer*);
 void RegisterConverters(XtAppContext app);
 
-// Dots per inch of a screen dimension, as start-up derives missing
-// resolutions.
-int32_t ScreenResolution(int pixels, int millimetres);
-
 // Start-up steps up to the editors: configuration file, toolkit, converters,
 // resources, checks.  `after_setup` runs once the configuration file has
 // been read, before the toolkit starts.  Returns the top-level shell.

@@ -22,6 +22,7 @@
 #include <Xm/Protocols.h>
 
 #include "FGrid.h"
+#include "bdf_paths.h"
 #include "bdfio.h"
 #include "quorvin.h"
 
@@ -165,11 +166,7 @@ WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptio
 }
 
 std::string SbitMetricsPath(const std::string& path) {
-    auto slash = path.rfind('/');
-    auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + ".met";
-    return path.substr(0, dot) + ".met";
+    return path.substr(0, bdfFormatExtensionStart(path)) + ".met";
 }
 
 bool WriteSbitFile(const BdfFont* font, const std::string& path, const BdfOptions& options,

@@ -213,11 +213,6 @@ void RegisterConverters(XtAppContext app) {
                           0, XtCacheNone, nullptr);
 }
 
-int32_t ScreenResolution(int pixels, int millimetres) {
-    if (millimetres <= 0) return 0;
-    return static_cast<int32_t>(double(pixels) * 25.4 / double(millimetres) + 0.5);
-}
-
 Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& after_setup) {
     LoadSetup();
     if (after_setup) after_setup();
@@ -259,9 +254,9 @@ Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& af
         o->resolution_x = o->resolution_y = appSettings.resolution;
     Screen* screen = DefaultScreenOfDisplay(XtDisplay(toplevel));
     if (o->resolution_x == 0)
-        o->resolution_x = ScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen));
+        o->resolution_x = bdfScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen));
     if (o->resolution_y == 0)
-        o->resolution_y = ScreenResolution(HeightOfScreen(screen), HeightMMOfScreen(screen));
+        o->resolution_y = bdfScreenResolution(HeightOfScreen(screen), HeightMMOfScreen(screen));
     return toplevel;
 }
 

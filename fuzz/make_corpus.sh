@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Seeds each fuzz target's corpus with small real files: the shared
-# fixtures and fonts from Debian's packages, cut down where they are large
-# (small seeds keep the fuzzer fast).  Seeds are copied once; the corpus
+# Seeds each fuzz target's corpus with small real files: the test
+# fixtures (tests/data/fixtures) and fonts from Debian's packages, cut down
+# where they are large (small seeds keep the fuzzer fast).  Seeds are copied once; the corpus
 # directories then keep what the fuzzer finds.
 # Usage: fuzz/make_corpus.sh CORPUS_DIR [SEED_TOOL]
 set -euo pipefail
 work=$1
 here=$(cd "$(dirname "$0")/.." && pwd)
-fixtures="${QUORVIN_FIXTURES:-$here/../shared/fixtures}"
-[ -d "$fixtures" ] || fixtures=/work/shared/fixtures
+fixtures=$here/tests/data/fixtures
 # fuzz/seed_tool (built beside the targets) turns real fonts into the
 # binary forms no package ships: clipboard data and Sun vfonts.
 seed_tool=${2:-$(dirname "$work")/fuzz/seed_tool}

@@ -295,6 +295,13 @@ uint16_t bdfComputeSwidth(uint16_t dwidth, int32_t point_size, uint32_t resoluti
 // True when the font's glyphs all take `monowidth` as their advance: a
 // monowidth or character-cell font that does not keep several widths.
 bool bdfSharesMonowidth(const BdfFont* font);
+// PIXEL_SIZE = round(point_size * 10 * resolution_y / 722.7), the pixel
+// height of a font of that size (722.7 tenths of a point make an inch),
+// held inside the 32-bit range.
+int32_t bdfComputePixelSize(int64_t point_size, int64_t resolution_y);
+// Dots per inch of a screen side of `pixels` and `millimetres`, rounded; 0
+// when the server does not know the size (millimetres 0 or less).
+int32_t bdfScreenResolution(int pixels, int millimetres);
 
 // ---------------------------------------------------------------------------
 // BDF reading (bdf_reader.cpp, bdf_lines.cpp)

@@ -450,3 +450,15 @@ uint16_t bdfComputeSwidth(uint16_t dwidth, int32_t point_size, uint32_t resoluti
 bool bdfSharesMonowidth(const BdfFont* font) {
     return font && font->spacing != BDF_SPACING_PROPORTIONAL && !font->several_widths;
 }
+
+int32_t bdfComputePixelSize(int64_t point_size, int64_t resolution_y) {
+    const double scaled = static_cast<double>(point_size) * 10.0 *
+                          static_cast<double>(resolution_y);
+    const double h = std::trunc(scaled / 722.7 + 0.5);
+    return static_cast<int32_t>(std::clamp(h, double(INT32_MIN), double(INT32_MAX)));
+}
+
+int32_t bdfScreenResolution(int pixels, int millimetres) {
+    if (millimetres <= 0) return 0;
+    return static_cast<int32_t>(double(pixels) * 25.4 / double(millimetres) + 0.5);
+}

@@ -247,14 +247,6 @@ bool bdfFileVersionAt(const std::string& path, BdfFileVersion* version) {
     return true;
 }
 
-bool bdfIsGzipName(const std::string& path) {
-    if (path.size() < 3) return false;
-    std::string end = path.substr(path.size() - 3);
-    std::transform(end.begin(), end.end(), end.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return end == ".gz";
-}
-
 bool bdfResolveLinks(const std::string& path, std::string* target, std::string* error) {
     std::string current = path;
     // As many links as the system itself follows in one path.

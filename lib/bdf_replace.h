@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "bdf_paths.h"
+
 // What identifies one version of a file: which file it is and the size and
 // time of its last change.
 struct BdfFileVersion {
@@ -26,9 +28,6 @@ struct BdfFileVersion {
 bool bdfFileVersionOf(int fd, BdfFileVersion* version);
 bool bdfFileVersionAt(const std::string& path, BdfFileVersion* version);
 
-// True when the file name ends in ".gz" (in any case): such files are
-// written gzip-compressed.
-bool bdfIsGzipName(const std::string& path);
 
 // The file that `path` stands for once the symbolic links it ends in are
 // followed (relative links from the link's own directory); `path` itself

@@ -1,5 +1,6 @@
 // XLFD font names, new fonts and the font-level metrics derived from the
 // point size and resolution.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -22,13 +23,11 @@ struct DefaultMetrics {
     int16_t descent;
 };
 
-// Pixel height H = round(p * 10 * r / 722.7), width H / 1.5, a quarter of
-// the height below the baseline.  H is kept inside what the 16-bit signed
-// box fields can hold, so absurd sizes cannot wrap into negative metrics.
+// Pixel height H = PIXEL_SIZE, width H / 1.5, a quarter of the height
+// below the baseline.  H is kept inside what the 16-bit signed box fields
+// can hold, so absurd sizes cannot wrap into negative metrics.
 DefaultMetrics defaultMetrics(int32_t point_size, uint32_t resolution_y) {
-    double h = std::trunc(static_cast<double>(point_size) * 10.0 * resolution_y / 722.7 + 0.5);
-    if (!(h > 0)) h = 0;
-    if (h > 32767) h = 32767;
+    const int32_t h = std::clamp(bdfComputePixelSize(point_size, resolution_y), 0, 32767);
     DefaultMetrics m;
     m.height = static_cast<uint16_t>(h);
     m.width = static_cast<uint16_t>(std::trunc(m.height / 1.5));

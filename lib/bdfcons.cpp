@@ -184,9 +184,8 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
 void addSizeProperties(BdfFont* font, int32_t average_width) {
     const int32_t point_size = font->point_size;
     bdfAddFontPropertyInteger(font, "POINT_SIZE", point_size * 10);
-    bdfAddFontPropertyInteger(
-        font, "PIXEL_SIZE",
-        int32_t(std::trunc(point_size * 10.0 * font->resolution_y / 722.7 + 0.5)));
+    bdfAddFontPropertyInteger(font, "PIXEL_SIZE",
+                              bdfComputePixelSize(point_size, font->resolution_y));
     bdfAddFontPropertyCardinal(font, "RESOLUTION_X", font->resolution_x);
     bdfAddFontPropertyCardinal(font, "RESOLUTION_Y", font->resolution_y);
     bdfAddFontPropertyInteger(font, "FONT_ASCENT", font->logical_ascent);

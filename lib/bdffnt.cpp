@@ -453,9 +453,8 @@ int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* c
     bdfAddFontPropertyAtom(f, "SETWIDTH_NAME", "Normal");
     if (const char* style = bdfFntFamilyStyle(h.pitch_and_family))
         bdfAddFontPropertyAtom(f, "ADD_STYLE_NAME", style);
-    bdfAddFontPropertyInteger(
-        f, "PIXEL_SIZE",
-        static_cast<int32_t>(std::trunc(h.point_size * 10.0 * h.vertical_resolution / 722.7 + 0.5)));
+    bdfAddFontPropertyInteger(f, "PIXEL_SIZE",
+                              bdfComputePixelSize(h.point_size, h.vertical_resolution));
     bdfAddFontPropertyInteger(f, "POINT_SIZE", int32_t(h.point_size) * 10);
     bdfAddFontPropertyCardinal(f, "RESOLUTION_X", h.horizontal_resolution);
     bdfAddFontPropertyCardinal(f, "RESOLUTION_Y", h.vertical_resolution);

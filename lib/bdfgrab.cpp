@@ -131,11 +131,11 @@ BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* load
     const int screen = DefaultScreen(display);
     if (rx <= 0) {
         int mm = DisplayWidthMM(display, screen);
-        rx = mm > 0 ? static_cast<long>(DisplayWidth(display, screen) * 25.4 / mm + 0.5) : 75;
+        rx = mm > 0 ? bdfScreenResolution(DisplayWidth(display, screen), mm) : 75;
     }
     if (ry <= 0) {
         int mm = DisplayHeightMM(display, screen);
-        ry = mm > 0 ? static_cast<long>(DisplayHeight(display, screen) * 25.4 / mm + 0.5) : 75;
+        ry = mm > 0 ? bdfScreenResolution(DisplayHeight(display, screen), mm) : 75;
     }
     font->resolution_x = static_cast<uint32_t>(rx);
     font->resolution_y = static_cast<uint32_t>(ry);

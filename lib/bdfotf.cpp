@@ -567,9 +567,8 @@ int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOpti
 
     // 11. Properties.
     bdfAddFontPropertyInteger(font.get(), "POINT_SIZE", o.point_size * 10);
-    bdfAddFontPropertyInteger(
-        font.get(), "PIXEL_SIZE",
-        static_cast<int32_t>(o.point_size * 10.0 * o.resolution_y / 722.7 + 0.5));
+    bdfAddFontPropertyInteger(font.get(), "PIXEL_SIZE",
+                              bdfComputePixelSize(o.point_size, o.resolution_y));
     bdfAddFontPropertyCardinal(font.get(), "RESOLUTION_X", font->resolution_x);
     bdfAddFontPropertyCardinal(font.get(), "RESOLUTION_Y", font->resolution_y);
     bdfAddFontPropertyInteger(font.get(), "FONT_ASCENT", font_ascent);

@@ -682,9 +682,7 @@ private:
         const int32_t spacing = f->spacing;
         const uint16_t monowidth = f->monowidth;
         bdfAddFontPropertyInteger(f, "POINT_SIZE", point_size * 10);
-        bdfAddFontPropertyInteger(
-            f, "PIXEL_SIZE",
-            static_cast<int32_t>(std::trunc(resolution_y * double(point_size) * 10.0 / 722.7 + 0.5)));
+        bdfAddFontPropertyInteger(f, "PIXEL_SIZE", bdfComputePixelSize(point_size, resolution_y));
         bdfAddFontPropertyCardinal(f, "RESOLUTION_X", resolution_x);
         bdfAddFontPropertyCardinal(f, "RESOLUTION_Y", resolution_y);
         bdfAddFontPropertyInteger(f, "FONT_ASCENT", f->bbx.ascent);

@@ -6,7 +6,7 @@ QUORVIN_PACKAGES=(
   xvfb xdotool x11-utils imagemagick xfonts-base xfonts-75dpi xfonts-100dpi xfonts-utils
   pcf2bdf unifont unifont-bin console-setup-linux console-data psf-unifont kbd fonts-wine
   fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei fonts-terminus-otb
-  unicode-data texlive-binaries clang libclang-rt-14-dev time
+  unicode-data texlive-binaries clang libclang-rt-14-dev clang-format time
   fonts-unifont fonts-urw-base35
 )
 

@@ -294,14 +294,16 @@ TEST(SbitPath, EverythingFromTheLastDotOfTheNameBecomesMet) {
     };
     for (const Case& c : {Case{"x/font.bdf", "x/font.met"}, Case{"x/font", "x/font.met"},
                           Case{"font.bdf", "font.met"}, Case{"a.b.bdf", "a.b.met"},
-                          Case{"dir.v2/font", "dir.v2/font.met"}, Case{"/f.BDF", "/f.met"}})
+                          Case{"dir.v2/font", "dir.v2/font.met"}, Case{"/f.BDF", "/f.met"},
+                          Case{"x/font.bdf.gz", "x/font.met"}, Case{"font.gz", "font.met"}})
         EXPECT_EQ(SbitMetricsPath(c.path), c.met) << c.path;
 }
 
 TEST(SbitFile, WrittenBesideTheFont) {
     bdfInitLibrary();
-    char name[] = "/tmp/quorvin-sbit-XXXXXX";
-    std::string dir = mkdtemp(name);
+    TempDir temp("sbit");
+    const std::string& dir = temp.path();
+    ASSERT_FALSE(dir.empty());
     auto font = makeFont(1);
     BdfOptions o = bdfDefaultOptions();
     bool opened = false;
@@ -315,8 +317,6 @@ TEST(SbitFile, WrittenBesideTheFont) {
     // A metrics file that cannot be created at all is not even opened.
     EXPECT_FALSE(WriteSbitFile(font.get(), dir + "/no/such/dir.met", o, "g", &opened, &error));
     EXPECT_FALSE(opened);
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "quorvin.h"
 #include "run_program.h"
+#include "test_files.h"
 #include "xvfb_server.h"
 
 namespace {
@@ -65,12 +66,6 @@ TEST(OptionTable, SeventeenOptionsInOrder) {
                  "*fontList: -adobe-new century schoolbook-medium-r-normal--14-140-75-75-p-82-"
                  "iso8859-1");
     EXPECT_EQ(quorvinFallbackResources[1], nullptr);
-}
-
-TEST(ScreenResolution, DotsPerInchRoundedFromTheScreenSize) {
-    EXPECT_EQ(ScreenResolution(1280, 338), 96);
-    EXPECT_EQ(ScreenResolution(1024, 347), 75);
-    EXPECT_EQ(ScreenResolution(1000, 0), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -230,18 +225,14 @@ struct Started {
     bool ok = false;
 };
 
-std::string tempDir() {
-    char name[] = "/tmp/quorvin-startup-XXXXXX";
-    return mkdtemp(name);
-}
-
 // Runs the start-up with `args` and `config` as ~/.quorvinrc in a child
 // and returns the settings it ended with.  `font`, when given, is read
 // with the resulting options and its comment length reported.
 Started startUp(const std::vector<std::string>& args, const std::string& config,
                 const std::string& font = "") {
     Started out;
-    std::string home = tempDir();
+    TempDir home_dir("startup");
+    const std::string& home = home_dir.path();
     if (!config.empty()) {
         std::FILE* f = std::fopen((home + "/.quorvinrc").c_str(), "w");
         std::fputs(config.c_str(), f);
@@ -277,8 +268,8 @@ Started startUp(const std::vector<std::string>& args, const std::string& config,
           << "\ncode_base " << s.code_base << "\nmake_backups " << s.make_backups
           << "\ncolor5 " << s.colors[5] << "\nargc " << argc << "\n";
         Screen* screen = DefaultScreenOfDisplay(XtDisplay(appState.toplevel));
-        r << "screen_x " << ScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen))
-          << "\nscreen_y " << ScreenResolution(HeightOfScreen(screen), HeightMMOfScreen(screen))
+        r << "screen_x " << bdfScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen))
+          << "\nscreen_y " << bdfScreenResolution(HeightOfScreen(screen), HeightMMOfScreen(screen))
           << "\n";
         if (!font.empty()) {
             std::FILE* f = std::fopen(font.c_str(), "r");
@@ -309,8 +300,6 @@ Started startUp(const std::vector<std::string>& args, const std::string& config,
         while ((n = long(std::fread(buf, 1, sizeof buf, e))) > 0) out.errors.append(buf, size_t(n));
         std::fclose(e);
     }
-    std::string cleanup = "rm -rf '" + home + "'";
-    if (std::system(cleanup.c_str()) != 0) ADD_FAILURE() << "cannot remove " << home;
     return out;
 }
 
@@ -390,8 +379,8 @@ TEST_F(Layers, OptionsWithoutArguments) {
 }
 
 TEST_F(Layers, NoCommentsMakesTheReaderDropHeaderComments) {
-    std::string dir = tempDir();
-    std::string font = dir + "/c.bdf";
+    TempDir dir("startup");
+    std::string font = dir.file("c.bdf");
     std::FILE* f = std::fopen(font.c_str(), "w");
     std::fputs(
         "STARTFONT 2.1\nCOMMENT first\nCOMMENT second\nFONT x\nSIZE 8 75 75\n"
@@ -403,8 +392,6 @@ TEST_F(Layers, NoCommentsMakesTheReaderDropHeaderComments) {
     Started drop = startUp({"-nc"}, "", font);
     EXPECT_GT(keep.values["comments"], 0);
     EXPECT_EQ(drop.values["comments"], 0);
-    std::string cleanup = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
 
 TEST_F(Layers, ResolutionReplacesBothAndBitsPerPixelAreChecked) {
@@ -443,13 +430,10 @@ TEST_F(Layers, InitialGlyphNotations) {
 
 // The built editor with `args`, no DISPLAY and an empty home.
 RunResult runWithoutDisplay(const std::string& args) {
-    std::string home = tempDir();
-    RunResult r = runProgram("env -u DISPLAY HOME=" + shellQuote(home) + " " +
-                                 shellQuote(QUORVIN_PROGRAM_PATH) + " " + args,
-                             Stderr::Captured);
-    std::string cleanup = "rm -rf '" + home + "'";
-    if (std::system(cleanup.c_str()) != 0) ADD_FAILURE() << "cannot remove " << home;
-    return r;
+    TempDir home("home");
+    return runProgram("env -u DISPLAY HOME=" + shellQuote(home.path()) + " " +
+                          shellQuote(QUORVIN_PROGRAM_PATH) + " " + args,
+                      Stderr::Captured);
 }
 
 TEST(InformationOptions, HelpListsEveryOptionWithoutADisplay) {

@@ -127,3 +127,23 @@ TEST(TextLimit, NamesAtomsAndCommentsEnterAFontWithinTheLimit) {
     bdfAddFontPropertyAtom(&font, long_name.c_str(), "v");
     EXPECT_EQ(bdfGetFontProperty(&font, long_name.c_str()), nullptr);
 }
+
+TEST(PixelSize, RoundedFromPointsAndResolution) {
+    struct Case {
+        int64_t points, resolution;
+        int32_t pixels;
+    };
+    for (const Case& c : {Case{12, 75, 12}, Case{10, 600, 83}, Case{14, 75, 15}, Case{12, 300, 50},
+                          Case{0, 75, 0}, Case{12, 0, 0}, Case{-12, 75, -11},
+                          // Sizes a damaged file can claim stay inside 32 bits.
+                          Case{2047, 4294967295, INT32_MAX}, Case{-2047, 4294967295, INT32_MIN}})
+        EXPECT_EQ(bdfComputePixelSize(c.points, c.resolution), c.pixels)
+            << c.points << " " << c.resolution;
+}
+
+TEST(ScreenResolution, DotsPerInchRoundedFromTheScreenSize) {
+    EXPECT_EQ(bdfScreenResolution(1280, 338), 96);
+    EXPECT_EQ(bdfScreenResolution(1024, 347), 75);
+    EXPECT_EQ(bdfScreenResolution(1000, 0), 0);
+    EXPECT_EQ(bdfScreenResolution(1000, -5), 0);
+}

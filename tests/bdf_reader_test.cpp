@@ -1179,7 +1179,7 @@ TEST(RealFonts, GrayFixturesMatchFreeType) {
     } cases[] = {{"dejavusansmono-14-2bpp.bdf", 2}, {"dejavuserif-12-4bpp.bdf", 4}};
     for (const auto& c : cases) {
         fs::path path = fs::path(QUORVIN_FIXTURES_DIR) / "bdf" / c.file;
-        if (!fs::exists(path)) GTEST_SKIP() << "fixture missing: " << path;
+        ASSERT_TRUE(fs::exists(path)) << "fixture missing: " << path;
         auto font = loadBdfFile(path);
         ASSERT_TRUE(font) << path;
         EXPECT_EQ(font->bpp, c.bpp) << path;
@@ -1197,7 +1197,7 @@ TEST(RealFonts, GrayFixturesMatchFreeType) {
 
 TEST(RealFonts, GzipCompressedBdfIsRecognisedByContent) {
     fs::path source = fs::path(QUORVIN_FIXTURES_DIR) / "bdf" / "dejavusansmono-14-2bpp.bdf";
-    if (!fs::exists(source)) GTEST_SKIP() << "fixture missing: " << source;
+    ASSERT_TRUE(fs::exists(source)) << "fixture missing: " << source;
     TempDir dir("reader");
     ASSERT_FALSE(dir.path().empty());
     fs::path packed = dir.file("font.bdf");  // no .gz in the name on purpose

@@ -632,7 +632,7 @@ TEST(FntFreeType, WineFontsMatchFreeTypeGlyphForGlyph) {
 
 TEST(FntFreeType, SharedFixtureMatchesFreeType) {
     std::string path = std::string(QUORVIN_FIXTURES_DIR) + "/fnt/sserife-0.fnt";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
     FT_Library library;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     long glyphs = 0;
@@ -646,7 +646,7 @@ TEST(FntFreeType, SharedFixtureMatchesFreeType) {
 // the same bitmaps.  FreeType reads both versions.
 TEST(FntFreeType, Version2MadeFromRealFontMatchesFreeType) {
     std::string source = std::string(QUORVIN_FIXTURES_DIR) + "/fnt/sserife-0.fnt";
-    if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " is missing";
+    ASSERT_TRUE(std::filesystem::exists(source)) << source << " is missing";
     auto v3 = readInflated(source);
     ASSERT_GE(v3.size(), 148u);
     const unsigned first = v3[95], last = v3[96];

@@ -126,8 +126,8 @@ TEST_P(PkGfFixture, PkAndGfTwinsHoldIdenticalGlyphs) {
     const std::string stem = GetParam();
     const std::string dpi = stem.substr(stem.find('.') + 1);
     const std::string pk_path = fixture(stem + "pk"), gf_path = fixture(stem + "gf");
-    if (!std::filesystem::exists(pk_path) || !std::filesystem::exists(gf_path))
-        GTEST_SKIP() << "fixture " << stem << " is missing";
+    ASSERT_TRUE(std::filesystem::exists(pk_path) && std::filesystem::exists(gf_path))
+        << "fixture " << stem << " is missing";
     auto pk = load(readInflated(pk_path));
     auto gf = load(readInflated(gf_path));
     ASSERT_TRUE(pk && gf);
@@ -168,7 +168,7 @@ TEST_P(PkGfFixture, PkAndGfTwinsHoldIdenticalGlyphs) {
 
 TEST_P(PkGfFixture, PkAgreesWithPktype) {
     const std::string path = fixture(std::string(GetParam()) + "pk");
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
     if (!haveProgram("pktype")) GTEST_SKIP() << "pktype (texlive-binaries) is not installed";
     const std::string out = runProgram("pktype " + shellQuote(path), Stderr::Inherited).out;
     auto font = load(readInflated(path));
@@ -207,7 +207,7 @@ TEST_P(PkGfFixture, PkAgreesWithPktype) {
 
 TEST_P(PkGfFixture, GfAgreesWithGftype) {
     const std::string path = fixture(std::string(GetParam()) + "gf");
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
     if (!haveProgram("gftype")) GTEST_SKIP() << "gftype (texlive-binaries) is not installed";
     const std::string out = runProgram("gftype -m " + shellQuote(path), Stderr::Inherited).out;
     auto font = load(readInflated(path));
@@ -556,9 +556,8 @@ void exercise(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 TEST(PkGfDamaged, EveryPrefixOfRealFiles) {
-    int tried = 0;
     for (const char* name : {"cmbx12.300pk", "cmbx12.300gf"}) {
-        if (!std::filesystem::exists(fixture(name))) continue;
+        ASSERT_TRUE(std::filesystem::exists(fixture(name))) << fixture(name) << " is missing";
         auto bytes = readInflated(fixture(name));
         auto full = load(bytes);
         ASSERT_TRUE(full);
@@ -575,9 +574,7 @@ TEST(PkGfDamaged, EveryPrefixOfRealFiles) {
                 EXPECT_NE(font->messages.find("ends"), std::string::npos) << n;
             }
         }
-        ++tried;
     }
-    if (!tried) GTEST_SKIP() << "TeX fixtures are missing";
 }
 
 TEST(PkGfDamaged, RandomAndMutatedInput) {
@@ -592,7 +589,7 @@ TEST(PkGfDamaged, RandomAndMutatedInput) {
     }
     std::vector<std::vector<uint8_t>> seeds;
     for (const char* name : {"cmbx12.300pk", "cmbx12.300gf"})
-        if (std::filesystem::exists(fixture(name))) seeds.push_back(readInflated(fixture(name)));
+        seeds.push_back(readInflated(fixture(name)));
     for (const auto& seed : seeds)
         for (int round = 0; round < 600; ++round) {
             auto bytes = seed;

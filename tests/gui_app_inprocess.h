@@ -10,10 +10,12 @@
 #include <Xm/Xm.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "quorvin.h"
+#include "test_files.h"
 #include "xvfb_server.h"
 
 namespace qa {
@@ -23,19 +25,20 @@ public:
     // Starts the program's start-up once per process with `config` as the
     // configuration file; null without an X server.
     static AppSession* get(const std::string& config = "") {
-        static AppSession* session = nullptr;
+        // Kept to the end of the process, which then removes its HOME.
+        static std::unique_ptr<AppSession> session;
         static bool tried = false;
         if (!tried) {
             tried = true;
             if (!XvfbServer::shared()) return nullptr;
-            session = new AppSession(config);
+            session.reset(new AppSession(config));
         }
-        return session;
+        return session.get();
     }
 
     Widget toplevel() const { return appState.toplevel; }
     Display* dpy() const { return XtDisplay(appState.toplevel); }
-    const std::string& home() const { return home_; }
+    const std::string& home() const { return home_.path(); }
 
     // Handles events until none is left after a round trip.
     void pump() {
@@ -48,11 +51,9 @@ public:
 
 private:
     explicit AppSession(const std::string& config) {
-        char dir[] = "/tmp/quorvin-app-home-XXXXXX";
-        home_ = mkdtemp(dir);
-        setenv("HOME", home_.c_str(), 1);
+        setenv("HOME", home().c_str(), 1);
         if (!config.empty()) {
-            std::FILE* f = std::fopen((home_ + "/.quorvinrc").c_str(), "w");
+            std::FILE* f = std::fopen(home_.file(".quorvinrc").c_str(), "w");
             std::fputs(config.c_str(), f);
             std::fclose(f);
         }
@@ -64,7 +65,7 @@ private:
         XtRealizeWidget(appState.toplevel);
         pump();
     }
-    std::string home_;
+    TempDir home_{"app-home"};
 };
 
 // The text of a widget's compound-string resource (labelString by default).

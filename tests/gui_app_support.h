@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -25,13 +24,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "test_files.h"
 #include "xvfb_server.h"
 
 extern char** environ;
@@ -66,45 +65,18 @@ inline bool waitUntil(const std::function<bool()>& done, double seconds = 30) {
 // ---------------------------------------------------------------------------
 // Files
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// The tests' files and private directories are those of test_files.h;
+// `dir / "name"` names a file in a directory.
+using ::readFile;
+using ::TempDir;
+using ::writeFile;
 
-inline void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+inline std::string operator/(const TempDir& dir, const std::string& name) { return dir.file(name); }
 
 inline bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/quorvin-app-XXXXXX";
-        path_ = mkdtemp(name) ? name : "";
-    }
-    ~TempDir() {
-        if (path_.empty()) return;
-        nftw(
-            path_.c_str(),
-            [](const char* p, const struct stat*, int, struct FTW*) {
-                chmod(p, 0700);
-                return ::remove(p);
-            },
-            16, FTW_DEPTH | FTW_PHYS);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // ---------------------------------------------------------------------------
 // The program under test

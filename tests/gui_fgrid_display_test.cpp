@@ -88,7 +88,8 @@ TEST(FGridDisplay, CellGeometryAndGridLines) {
     EXPECT_EQ(fw->core.width, 42 * 16 + extra);
     EXPECT_EQ(fw->core.height, 35 * 8 + extra);
     EXPECT_EQ(pageInfo(w).current_page, 0x41 / 128);
-    if (getenv("FGRID_SHOT")) saveWindowPPM(s->display(), XtWindow(w), "/tmp/fgrid_geom.ppm");
+    if (getenv("FGRID_SHOT"))
+        saveWindowPPM(s->display(), XtWindow(w), testing::TempDir() + "fgrid_geom.ppm");
 
     unsigned long black = blackPixel(s->display()), white = whitePixel(s->display());
     int x, y;
@@ -153,7 +154,8 @@ TEST(FGridDisplay, CellsBeyondTheLastCodeShowACross) {
     // 65500 + 36 = 65536 is row 3, column 6; 65535 is its left neighbour.
     unsigned long black = blackPixel(s->display()), white = whitePixel(s->display());
     WindowPixels px(s->display(), XtWindow(w), 0, 0, fw->core.width, fw->core.height);
-    if (getenv("FGRID_SHOT")) saveWindowPPM(s->display(), XtWindow(w), "/tmp/fgrid_cross.ppm");
+    if (getenv("FGRID_SHOT"))
+        saveWindowPPM(s->display(), XtWindow(w), testing::TempDir() + "fgrid_cross.ppm");
     int x, y;
     cellCorner(w, 6, 3, &x, &y);
     // The glyph area runs from (x + 1, y + 15) to (x + 40, y + 32).

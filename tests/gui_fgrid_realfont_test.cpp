@@ -91,7 +91,7 @@ TEST(FGridRealFont, OneBitCoreFontDrawsEveryPixel) {
 
 TEST(FGridRealFont, FourBitDejaVuUsesTheGrayLevels) {
     std::string path = std::string(QUORVIN_FIXTURES_DIR) + "/bdf/dejavuserif-12-4bpp.bdf";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " missing";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " missing";
     BdfFont* font = loadTestFont(path);
     ASSERT_TRUE(font);
     ASSERT_EQ(font->bpp, 4);

@@ -3,6 +3,7 @@
 // tests them (magic numbers first, then the file size).
 #include <string>
 
+#include "bdf_paths.h"
 #include "bdfcons.h"
 #include "convert.h"
 
@@ -16,8 +17,7 @@ std::string fileName(const std::string& path) {
 // The file name with its extension (from the last dot) replaced by `suffix`,
 // or with `suffix` appended when it has none: lat1.cp gives lat1-16.
 std::string replaceExtension(const std::string& name, const std::string& suffix) {
-    auto dot = name.rfind('.');
-    return (dot == std::string::npos ? name : name.substr(0, dot)) + suffix;
+    return name.substr(0, bdfExtensionStart(name)) + suffix;
 }
 
 bool loadConsoleFonts(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bdf_paths.h"
 #include "bdfio.h"
 #include "convert.h"
 #include "quorvin_version.h"
@@ -243,24 +244,13 @@ void printMessages(const ConvertContext& ctx, const std::string& input_name, con
     *printed = text.size();
 }
 
-// OUTPUT's name split into the part before its extension and the extension.
-void splitExtension(const std::string& path, std::string* stem, std::string* extension) {
-    // A compressed name's extension is the format's and ".gz" together.
-    const size_t end = bdfIsGzipName(path) ? path.size() - 3 : path.size();
-    auto dot = path.rfind('.', end ? end - 1 : 0);
-    auto slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = end;
-    *stem = path.substr(0, dot);
-    *extension = path.substr(dot);
-}
-
 // One output name per font: OUTPUT itself for a single font, else the stem
 // with each font's suffix, numbered where two names would be the same.
 std::vector<std::string> outputNames(const std::string& output,
                                      const std::vector<ConvertLoadedFont>& fonts) {
     if (fonts.size() == 1) return {output};
-    std::string stem, extension;
-    splitExtension(output, &stem, &extension);
+    const size_t dot = bdfFormatExtensionStart(output);
+    const std::string stem = output.substr(0, dot), extension = output.substr(dot);
     std::vector<std::string> names;
     std::set<std::string> used;
     for (const auto& loaded : fonts) {

@@ -1,6 +1,7 @@
 // TeX PK and GF input, recognised by their preamble.
 #include <string>
 
+#include "bdf_paths.h"
 #include "bdfpkgf.h"
 #include "convert.h"
 
@@ -30,8 +31,7 @@ bool loadPkGf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::st
     if (path != "-") {
         std::string stem = name;
         if (stem.size() > 3 && stem.ends_with(".gz")) stem.resize(stem.size() - 3);
-        auto dot = stem.rfind('.');
-        if (dot != std::string::npos) stem.resize(dot);
+        stem.resize(bdfExtensionStart(stem));
         font->name = stem + "-" + std::to_string(font->resolution_x);
     }
     fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});

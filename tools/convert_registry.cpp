@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "bdf_paths.h"
 #include "bdf_replace.h"
 #include "convert.h"
 
@@ -19,9 +20,8 @@ const ConvertOption* ConvertRegistry::findOption(const std::string& name) const 
 const ConvertOutputFormat* ConvertRegistry::findOutput(const std::string& path) const {
     // "NAME.bdf.gz" is BDF, written compressed.
     const std::string name = bdfIsGzipName(path) ? path.substr(0, path.size() - 3) : path;
-    auto dot = name.rfind('.');
-    auto slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    const size_t dot = bdfExtensionStart(name);
+    if (dot == name.size()) return nullptr;
     std::string ext = name.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -19,7 +19,7 @@ void defaultHorizontalResolution(Widget w, int, XrmValue* value) {
     static int resolution;
     Screen* screen = XtScreen(w);
     int mm = WidthMMOfScreen(screen);
-    resolution = mm > 0 ? int(double(WidthOfScreen(screen)) * 25.4 / double(mm) + 0.5) : 75;
+    resolution = mm > 0 ? bdfScreenResolution(WidthOfScreen(screen), mm) : 75;
     value->addr = reinterpret_cast<XPointer>(&resolution);
     value->size = sizeof(resolution);
 }
@@ -28,7 +28,7 @@ void defaultVerticalResolution(Widget w, int, XrmValue* value) {
     static int resolution;
     Screen* screen = XtScreen(w);
     int mm = HeightMMOfScreen(screen);
-    resolution = mm > 0 ? int(double(HeightOfScreen(screen)) * 25.4 / double(mm) + 0.5) : 75;
+    resolution = mm > 0 ? bdfScreenResolution(HeightOfScreen(screen), mm) : 75;
     value->addr = reinterpret_cast<XPointer>(&resolution);
     value->size = sizeof(resolution);
 }

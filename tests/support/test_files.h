@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-// A fresh directory under the test temporary directory
-// (/tmp/quorvin-TAG-XXXXXX unless TEST_TMPDIR says otherwise), removed with
-// everything in it, read-only parts included, when the object goes.
+// A fresh directory quorvin-TAG-XXXXXX under the test temporary directory
+// (TEST_TMPDIR, else TMPDIR, else /tmp), removed with everything in it,
+// read-only parts included, when the object goes.
 // path() is empty when the directory could not be made.
 class TempDir {
 public:
