@@ -125,6 +125,8 @@ void UpdateEditorTitle(FontEditor* ed);
 // Writes the grid's font name into the name field without renaming.
 void SetFontNameField(FontEditor* ed, const char* name);
 void SetGlyphInfoText(FontEditor* ed, const std::string& text);
+// The glyph information of what the grid has selected ("None" for nothing).
+void ShowSelectionInfo(FontEditor* ed);
 // Paging buttons' sensitivity and the page field from the grid.
 void UpdatePageControls(FontEditor* ed);
 void UpdateMessagesItem(FontEditor* ed);

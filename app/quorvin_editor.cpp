@@ -1,10 +1,14 @@
 // Font editor windows: creation, the information area (font name and glyph
 // information), the paging controls, the window title, and the handlers
 // that keep the window in step with its font grid.
+#include <cctype>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
@@ -61,17 +65,15 @@ void fontModifiedCallback(Widget, XtPointer client_data, XtPointer call_data) {
     if (cb && cb->reason == XVORL_FG_NAME_CHANGED && ed->name_armed)
         SetFontNameField(ed, cb->font_name);
     UpdateMessagesItem(ed);
+    // An edit can change the selection (a cut leaves its first cell) and the
+    // metrics of the selected glyph.
+    ShowSelectionInfo(ed);
 }
 
-void glyphInfoCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
-    auto* cb = static_cast<XvorlFontGridCallbackStruct*>(call_data);
-    if (!ed || !cb) return;
-    if (cb->start == cb->end)
-        SetGlyphInfoText(ed, GlyphInfoText(cb->base, cb->start,
-                                           cb->num_glyphs > 0 ? cb->glyphs : nullptr));
-    else
-        SetGlyphInfoText(ed, SelectionInfoText(cb->base, cb->start, cb->end, true));
+// The grid's own selection is shown rather than the report's cell: a paste
+// reports its first cell while the whole pasted range is selected.
+void glyphInfoCallback(Widget, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = EditorAt(editorNumber(client_data))) ShowSelectionInfo(ed);
 }
 
 void pageCallback(Widget, XtPointer client_data, XtPointer call_data) {
@@ -157,16 +159,37 @@ void pageFieldCallback(Widget w, XtPointer client_data, XtPointer) {
     XvorlFontGridGotoPage(ed->font_grid, page);
 }
 
-void codeFieldCallback(Widget w, XtPointer client_data, XtPointer) {
-    FontEditor* ed = pagingEditor(client_data);
-    if (!ed) return;
+// A code typed in the base shown: digits of the base only (blanks around
+// them allowed), at most the last code.
+std::optional<long> parseCode(const char* text, int base) {
+    std::string_view t = text ? text : "";
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+    long code = 0;
+    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), code, base);
+    if (t.empty() || t.front() == '-' || error != std::errc() || end != t.data() + t.size() ||
+        code > BDF_MAX_CODE)
+        return std::nullopt;
+    return code;
+}
+
+void codeFieldCallback(Widget w, XtPointer client_data, XtPointer call_data) {
+    FontEditor* ed = EditorAt(editorNumber(client_data));
+    if (!ed || ed->busy) return;
     char* text = XmTextFieldGetString(w);
-    int base = XvorlFontGridCodeBase(ed->font_grid);
-    // Text that is no number of the base reads as far as it is one (0 when
-    // not at all); values beyond the codes are clamped by the grid.
-    long code = text ? std::strtol(text, nullptr, base) : 0;
+    std::optional<long> code = parseCode(text, XvorlFontGridCodeBase(ed->font_grid));
     XtFree(text);
-    XvorlFontGridGotoCode(ed->font_grid, code);
+    if (!code) {
+        // Left in the field, selected, for typing over.
+        XBell(XtDisplay(w), 0);
+        auto* cb = static_cast<XmAnyCallbackStruct*>(call_data);
+        Time time = cb && cb->event ? cb->event->xkey.time : XtLastTimestampProcessed(XtDisplay(w));
+        XmTextFieldSetSelection(w, 0, XmTextFieldGetLastPosition(w), time);
+        return;
+    }
+    rememberPage(ed);
+    XvorlFontGridGotoCode(ed->font_grid, *code);
+    XmProcessTraversal(ed->font_grid, XmTRAVERSE_CURRENT);
 }
 
 // ---------------------------------------------------------------------------
@@ -313,6 +336,17 @@ void SetFontNameField(FontEditor* ed, const char* name) {
 }
 
 void SetGlyphInfoText(FontEditor* ed, const std::string& text) { setLabel(ed->glyph_info, text); }
+
+void ShowSelectionInfo(FontEditor* ed) {
+    XvorlFontGridCallbackStruct s;
+    XvorlFontGridGetSelectionInfo(ed->font_grid, &s);
+    if (s.start < 0 || s.end < 0)
+        SetGlyphInfoText(ed, "None\nNone");
+    else if (s.start == s.end)
+        SetGlyphInfoText(ed, GlyphInfoText(s.base, s.start, s.num_glyphs > 0 ? s.glyphs : nullptr));
+    else
+        SetGlyphInfoText(ed, SelectionInfoText(s.base, s.start, s.end, true));
+}
 
 void UpdatePageControls(FontEditor* ed) {
     XvorlFontGridPageInfo info;
@@ -498,9 +532,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     XtAddCallback(ed->font_grid, XvorlNendSelectionCallback, glyphInfoCallback, data);
     XtAddCallback(ed->font_grid, XvorlNfontModified, fontModifiedCallback, data);
 
-    XvorlFontGridCallbackStruct selection;
-    XvorlFontGridGetSelectionInfo(ed->font_grid, &selection);
-    if (selection.start != -1 && selection.end != -1) glyphInfoCallback(nullptr, data, &selection);
+    ShowSelectionInfo(ed);
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
     XtAddCallback(ed->font_name_field, XmNvalueChangedCallback, fontNameChanged, data);
 

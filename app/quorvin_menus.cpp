@@ -185,11 +185,7 @@ void nameGlyphs(FontEditor* ed, const std::function<int(BdfFont*, BdfCallback)>&
         UpdateEditorTitle(ed);
     }
     // The glyph information shows names: bring it up to date.
-    XvorlFontGridCallbackStruct selection;
-    XvorlFontGridGetSelectionInfo(ed->font_grid, &selection);
-    if (selection.start != -1 && selection.end != -1 && selection.start == selection.end)
-        SetGlyphInfoText(ed, GlyphInfoText(selection.base, selection.start,
-                                           selection.num_glyphs > 0 ? selection.glyphs : nullptr));
+    ShowSelectionInfo(ed);
 }
 
 void nameFromFile(Widget w, XtPointer client_data, const std::string& path, bool adobe) {
@@ -331,23 +327,25 @@ void showEditorCallback(Widget, XtPointer client_data, XtPointer) {
     ShowFontEditor(editorNumber(client_data));
 }
 
+// One item per editor: the file name, " [modified]" as in the window
+// title when its font is, and the indicator set on the menu's own editor.
 void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
     FontEditor* ed = EditorAt(editorNumber(client_data));
     if (!ed) return;
     for (size_t i = 0; i < editors.size(); ++i) {
-        std::string label = EditorLabel(editors[i].get());
-        if (i < ed->editor_items.size()) {
-            setLabel(ed->editor_items[i], label.c_str());
-            continue;
+        const FontEditor* other = editors[i].get();
+        std::string label = EditorLabel(other);
+        if (XvorlFontGridModified(other->font_grid)) label += " [modified]";
+        if (i >= ed->editor_items.size()) {
+            Widget w = XtVaCreateManagedWidget(
+                format("quorvin_editor_%ld_editor%zu", long(ed->id), i).c_str(),
+                xmToggleButtonWidgetClass, ed->editors_menu, XmNindicatorType, XmONE_OF_MANY,
+                XmNvisibleWhenOff, True, nullptr);
+            XtAddCallback(w, XmNvalueChangedCallback, showEditorCallback, editorData(long(i)));
+            ed->editor_items.push_back(w);
         }
-        XmString s = XmStringCreateLocalized(STR(label.c_str()));
-        Widget w = XtVaCreateManagedWidget(format("quorvin_editor_%ld_editor%zu", long(ed->id), i)
-                                               .c_str(),
-                                           xmPushButtonWidgetClass, ed->editors_menu,
-                                           XmNlabelString, s, nullptr);
-        XmStringFree(s);
-        XtAddCallback(w, XmNactivateCallback, showEditorCallback, editorData(long(i)));
-        ed->editor_items.push_back(w);
+        setLabel(ed->editor_items[i], label.c_str());
+        XmToggleButtonSetState(ed->editor_items[i], i == ed->id, False);
     }
 }
 

@@ -175,7 +175,7 @@ void InstallFont(long n, const std::string& path, BdfFont* font) {
         AllocateGrayColors(XtDisplay(ed->font_grid), font->bpp);
     XtVaSetValues(ed->font_grid, XvorlNbdfFont, font, XvorlNdisplayUnencoded, False, nullptr);
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
-    SetGlyphInfoText(ed, "None\nNone");
+    ShowSelectionInfo(ed);
     UpdatePageControls(ed);
     XmString s = XmStringCreateLocalized(STR("Unencoded"));
     XtVaSetValues(ed->view_encoding, XmNlabelString, s, nullptr);

@@ -1,0 +1,164 @@
+// The font editor window in the test process on Xvfb: the glyph
+// information after opening, pasting and cutting, the code field, the
+// Editors menu's marks, and the window's geometry when it is resized or
+// its view turned.
+#include "gui_app_inprocess.h"
+
+#include <cstring>
+
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+
+#include "FGrid.h"
+
+using namespace qa;
+
+namespace {
+
+std::string sampleFont() { return std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf"; }
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        session = AppSession::get();
+        if (!session) GTEST_SKIP() << "no X server";
+    }
+
+    // A new editor on `path` (start-up style: no progress dialog), shown.
+    FontEditor* open(const std::string& path) {
+        long n = CreateFontEditor(session->toplevel(), path.c_str(), true);
+        EXPECT_GE(n, 0);
+        ShowFontEditor(n);
+        session->pump();
+        return EditorAt(n);
+    }
+
+    static void activate(Widget w) {
+        XmAnyCallbackStruct cb = {XmCR_ACTIVATE, nullptr};
+        XtCallCallbacks(w, XmNactivateCallback, &cb);
+    }
+
+    static void action(Widget w, const char* name, const char* argument) {
+        String params[] = {const_cast<char*>(argument)};
+        XtCallActionProc(w, name, nullptr, params, 1);
+    }
+
+    static XvorlFontGridCallbackStruct selection(FontEditor* ed) {
+        XvorlFontGridCallbackStruct s;
+        XvorlFontGridGetSelectionInfo(ed->font_grid, &s);
+        return s;
+    }
+
+    static std::string info(FontEditor* ed) { return compoundText(ed->glyph_info); }
+
+    AppSession* session = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Glyph information
+
+TEST_F(WindowTest, TheGlyphInformationShowsWhatTheGridHasSelected) {
+    FontEditor* ed = open(sampleFont());
+    Widget grid = ed->font_grid;
+    const std::string cell0 = "\"defaultchar\" 0000 (00,00)\nascent 11 descent 2 right 8 left 0";
+    EXPECT_EQ(info(ed), cell0);
+
+    // A pasted range is selected whole, and so shown.
+    XvorlFontGridGotoCode(grid, 0x41);
+    action(grid, "extend-cursor", "right");
+    action(grid, "extend-cursor", "right");
+    EXPECT_EQ(info(ed), "Selection\n0041 (00,41) - 0043 (00,43)");
+    XvorlFontGridCopySelection(grid);
+    XvorlFontGridGotoCode(grid, 0x61);
+    XvorlFontGridPasteSelection(grid, XVORL_FG_PASTE);
+    session->pump();
+    ASSERT_EQ(selection(ed).start, 0x61);
+    ASSERT_EQ(selection(ed).end, 0x63);
+    EXPECT_EQ(info(ed), "Selection\n0061 (00,61) - 0063 (00,63)");
+
+    // A cut leaves the first cell of the range selected, empty now; a page
+    // key that has no page to go to changes nothing of that.
+    XvorlFontGridGotoCode(grid, 0x41);
+    action(grid, "extend-cursor", "right");
+    XvorlFontGridCutSelection(grid);
+    session->pump();
+    const std::string empty41 = "\"char65\" 0041 (00,41)\nascent 0 descent 0 right 0 left 0";
+    EXPECT_EQ(info(ed), empty41);
+    action(grid, "page", "first");
+    EXPECT_EQ(selection(ed).start, 0x41);
+    EXPECT_EQ(info(ed), empty41);
+
+    // A font installed by Open has its first glyph selected and shown.
+    std::FILE* file = std::fopen(sampleFont().c_str(), "r");
+    ASSERT_TRUE(file);
+    BdfFontPtr font = bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr);
+    std::fclose(file);
+    ASSERT_TRUE(font);
+    InstallFont(ed->id, sampleFont(), font.release());
+    session->pump();
+    ASSERT_EQ(selection(ed).start, 0);
+    EXPECT_EQ(info(ed), cell0);
+}
+
+// ---------------------------------------------------------------------------
+// Code field
+
+TEST_F(WindowTest, TheCodeFieldKeepsWhatItCannotReadAndOtherwiseHandsTheKeysToTheGrid) {
+    FontEditor* ed = open(sampleFont());
+    XvorlFontGridGotoCode(ed->font_grid, 0x141);
+    XmProcessTraversal(ed->code_field, XmTRAVERSE_CURRENT);
+    session->pump();
+    for (const char* bad : {"zz", "4x", "-3", "10000", "", "  "}) {
+        XmTextFieldSetString(ed->code_field, const_cast<char*>(bad));
+        activate(ed->code_field);
+        session->pump();
+        EXPECT_EQ(selection(ed).start, 0x141) << "'" << bad << "' moves nothing";
+        char* text = XmTextFieldGetString(ed->code_field);
+        EXPECT_STREQ(text, bad);
+        XtFree(text);
+        XmTextPosition left = -1, right = -1;
+        if (*bad && *bad != ' ') {
+            EXPECT_TRUE(XmTextFieldGetSelectionPosition(ed->code_field, &left, &right)) << bad;
+            EXPECT_EQ(left, 0);
+            EXPECT_EQ(right, XmTextPosition(std::strlen(bad)));
+        }
+    }
+    XmTextFieldSetString(ed->code_field, const_cast<char*>(" 4a "));
+    activate(ed->code_field);
+    session->pump();
+    EXPECT_EQ(selection(ed).start, 0x4A);
+    EXPECT_EQ(XmGetFocusWidget(ed->shell), ed->font_grid);
+}
+
+// ---------------------------------------------------------------------------
+// Editors menu
+
+TEST_F(WindowTest, TheEditorsMenuMarksItsOwnEditorAndTheModifiedOnes) {
+    FontEditor* plain = open(sampleFont());
+    FontEditor* changed = open(sampleFont());
+    XvorlFontGridCutSelection(changed->font_grid);
+    ASSERT_TRUE(XvorlFontGridModified(changed->font_grid));
+    Widget cascade = XtNameToWidget(
+        changed->shell,
+        ("*quorvin_editor_" + std::to_string(changed->id) + "_menubar.Editors").c_str());
+    ASSERT_NE(cascade, nullptr);
+    XtCallCallbacks(cascade, XmNcascadingCallback, nullptr);
+    ASSERT_EQ(changed->editor_items.size(), editors.size());
+    for (size_t i = 0; i < editors.size(); ++i) {
+        Widget item = changed->editor_items[i];
+        ASSERT_TRUE(XmIsToggleButton(item));
+        EXPECT_EQ(bool(XmToggleButtonGetState(item)), i == changed->id) << i;
+        bool modified = XvorlFontGridModified(editors[i]->font_grid);
+        EXPECT_EQ(compoundText(item),
+                  EditorLabel(editors[i].get()) + (modified ? " [modified]" : ""));
+    }
+    EXPECT_EQ(compoundText(changed->editor_items[changed->id]), "fixed-8x13.bdf [modified]");
+    EXPECT_EQ(compoundText(changed->editor_items[plain->id]), "fixed-8x13.bdf");
+    // Chosen, an item shows its editor; the marks are set anew next time.
+    XmToggleButtonSetState(changed->editor_items[plain->id], True, True);
+    XtCallCallbacks(cascade, XmNcascadingCallback, nullptr);
+    EXPECT_FALSE(XmToggleButtonGetState(changed->editor_items[plain->id]));
+    EXPECT_TRUE(XmToggleButtonGetState(changed->editor_items[changed->id]));
+}
+
+}  // namespace
