@@ -107,7 +107,7 @@ struct FontEditor {
     Widget octal = nullptr, decimal = nullptr, hexadecimal = nullptr;
     Widget view_direction = nullptr;
     Widget other_page = nullptr, messages = nullptr;
-    Widget rowcol = nullptr;
+    Widget work_area = nullptr;  // the form below the menu bar
     Widget info_frame = nullptr, button_frame = nullptr;
     std::vector<Widget> editor_items;  // items after New in the Editors menu
     int busy = 0;  // operations reading or changing this editor's font

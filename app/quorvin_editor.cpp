@@ -192,33 +192,6 @@ void codeFieldCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     XmProcessTraversal(ed->font_grid, XmTRAVERSE_CURRENT);
 }
 
-// ---------------------------------------------------------------------------
-// Stretching: a taller window gives the grid more rows.
-
-void stretchHandler(Widget w, XtPointer client_data, XEvent* event, Boolean*) {
-    if (event->type != ConfigureNotify) return;
-    FontEditor* ed = EditorAt(editorNumber(client_data));
-    if (!ed || !ed->font_grid) return;
-    Dimension width = 0, height = 0, margin = 0;
-    short spacing = 0;
-    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, XmNmarginHeight, &margin,
-                  XmNspacing, &spacing, nullptr);
-    if (width == 0 || height == 0) return;
-    Position gy = 0;
-    Dimension gh = 0;
-    XtVaGetValues(ed->font_grid, XmNy, &gy, XmNheight, &gh, nullptr);
-    int room = int(height) - int(margin) - int(spacing);
-    if (int(gy) + int(gh) < room)
-        XtVaSetValues(ed->font_grid, XmNheight, static_cast<Dimension>(room - gy), nullptr);
-    // The two frames above the grid span the work area as the grid does.
-    Dimension margin_width = 0;
-    XtVaGetValues(w, XmNmarginWidth, &margin_width, nullptr);
-    int inner = int(width) - 2 * int(margin_width);
-    for (Widget frame : {ed->info_frame, ed->button_frame})
-        if (frame && inner > 0 && frame->core.width < inner)
-            XtVaSetValues(frame, XmNwidth, static_cast<Dimension>(inner), nullptr);
-}
-
 // Editors other than 0 hide on the window manager's close; editor 0 runs the
 // exit sequence, as its Exit item does.
 void primaryCloseCallback(Widget, XtPointer, XtPointer) { ExitProgram(); }
@@ -229,8 +202,10 @@ Widget makeLabel(Widget parent, const char* name, unsigned char alignment) {
 }
 
 void createInfoArea(FontEditor* ed, long n) {
-    Widget frame = XtVaCreateManagedWidget(format("quorvin_editor_%ld_info_frame", n).c_str(),
-                                           xmFrameWidgetClass, ed->rowcol, nullptr);
+    Widget frame = XtVaCreateManagedWidget(
+        format("quorvin_editor_%ld_info_frame", n).c_str(), xmFrameWidgetClass, ed->work_area,
+        XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_FORM, nullptr);
     ed->info_frame = frame;
     Widget form = XtVaCreateWidget(format("quorvin_editor_%ld_info_form", n).c_str(),
                                    xmFormWidgetClass, frame, XmNmarginWidth, 2, XmNmarginHeight,
@@ -265,8 +240,10 @@ void createInfoArea(FontEditor* ed, long n) {
 }
 
 void createPagingControls(FontEditor* ed, long n) {
-    Widget frame = XtVaCreateManagedWidget(format("quorvin_editor_%ld_button_frame", n).c_str(),
-                                           xmFrameWidgetClass, ed->rowcol, nullptr);
+    Widget frame = XtVaCreateManagedWidget(
+        format("quorvin_editor_%ld_button_frame", n).c_str(), xmFrameWidgetClass, ed->work_area,
+        XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ed->info_frame, XmNleftAttachment,
+        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     ed->button_frame = frame;
     Widget row = XtVaCreateWidget(format("quorvin_editor_%ld_button_rowcol", n).c_str(),
                                   xmRowColumnWidgetClass, frame, XmNorientation, XmHORIZONTAL,
@@ -463,12 +440,16 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     CreateEditorMenus(ed, menubar);
     XtManageChild(menubar);
 
-    ed->rowcol = XtVaCreateWidget(format("quorvin_editor_%ld_rowcol", n).c_str(),
-                                  xmRowColumnWidgetClass, ed->mainw, XmNorientation, XmVERTICAL,
-                                  nullptr);
+    // The work area is a form: the two frames span its width, and the grid
+    // takes all the room below them, so that it follows the window's size
+    // both ways (a row-column would wrap a grid taller than itself into a
+    // second column, out of sight).
+    ed->work_area = XtVaCreateWidget(format("quorvin_editor_%ld_rowcol", n).c_str(),
+                                     xmFormWidgetClass, ed->mainw, XmNmarginWidth, 0,
+                                     XmNmarginHeight, 0, XmNhorizontalSpacing, 3,
+                                     XmNverticalSpacing, 3, nullptr);
     createInfoArea(ed, n);
     createPagingControls(ed, n);
-    XtAddEventHandler(ed->rowcol, StructureNotifyMask, False, stretchHandler, editorData(n));
 
     BdfFontPtr font;
     if (opened) {
@@ -499,7 +480,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     if (bpp == 2 || bpp == 4) AllocateGrayColors(XtDisplay(toplevel), bpp);
 
     const BdfOptions& o = appSettings.font_options;
-    Arg args[20];
+    Arg args[26];
     Cardinal na = 0;
     if (font) XtSetArg(args[na], XvorlNbdfFont, font.release()), ++na;
     XtSetArg(args[na], XvorlNpointSize, o.point_size), ++na;
@@ -520,10 +501,15 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     // black, so on Motif's gray the light levels would stand out as a halo.
     XtSetArg(args[na], XmNbackground, WhitePixelOfScreen(XtScreen(toplevel))), ++na;
     XtSetArg(args[na], XmNforeground, BlackPixelOfScreen(XtScreen(toplevel))), ++na;
+    XtSetArg(args[na], XmNtopAttachment, XmATTACH_WIDGET), ++na;
+    XtSetArg(args[na], XmNtopWidget, ed->button_frame), ++na;
+    XtSetArg(args[na], XmNleftAttachment, XmATTACH_FORM), ++na;
+    XtSetArg(args[na], XmNrightAttachment, XmATTACH_FORM), ++na;
+    XtSetArg(args[na], XmNbottomAttachment, XmATTACH_FORM), ++na;
     ed->font_grid = XtCreateManagedWidget(format("quorvin_editor_%ld_fonteditgrid", n).c_str(),
-                                          xvorlFontGridWidgetClass, ed->rowcol, args, na);
-    XtManageChild(ed->rowcol);
-    XmMainWindowSetAreas(ed->mainw, menubar, nullptr, nullptr, nullptr, ed->rowcol);
+                                          xvorlFontGridWidgetClass, ed->work_area, args, na);
+    XtManageChild(ed->work_area);
+    XmMainWindowSetAreas(ed->mainw, menubar, nullptr, nullptr, nullptr, ed->work_area);
 
     XtPointer data = editorData(n);
     XtAddCallback(ed->font_grid, XvorlNpageCallback, pageCallback, data);

@@ -9,7 +9,7 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
-#include "FGrid.h"
+#include "FGridP.h"
 
 using namespace qa;
 
@@ -53,6 +53,44 @@ protected:
 
     AppSession* session = nullptr;
 };
+
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+struct Box {
+    int x, y, width, height;
+};
+
+Box box(Widget w) {
+    return {w->core.x, w->core.y, w->core.width + 2 * w->core.border_width,
+            w->core.height + 2 * w->core.border_width};
+}
+
+// The grid lies wholly inside the work area, below the paging controls.
+void expectGridInside(FontEditor* ed) {
+    Box grid = box(ed->font_grid), work = box(ed->work_area), buttons = box(ed->button_frame);
+    EXPECT_GE(grid.x, 0);
+    EXPECT_GE(grid.y, buttons.y + buttons.height);
+    EXPECT_LE(grid.x + grid.width, work.width);
+    EXPECT_LE(grid.y + grid.height, work.height);
+    Box shell = box(ed->shell), main = box(ed->mainw);
+    EXPECT_LE(main.y + main.height, shell.height);
+}
+
+// As a window manager does it: the shell's window gets another size.
+void resizeWindow(AppSession* session, FontEditor* ed, unsigned width, unsigned height) {
+    XResizeWindow(session->dpy(), XtWindow(ed->shell), width, height);
+    session->pump();
+}
+
+Box windowBox(AppSession* session, Widget shell) {
+    Window root;
+    int x, y;
+    unsigned width, height, border, depth;
+    XGetGeometry(session->dpy(), XtWindow(shell), &root, &x, &y, &width, &height, &border, &depth);
+    return {x, y, int(width), int(height)};
+}
 
 // ---------------------------------------------------------------------------
 // Glyph information
@@ -159,6 +197,53 @@ TEST_F(WindowTest, TheEditorsMenuMarksItsOwnEditorAndTheModifiedOnes) {
     XtCallCallbacks(cascade, XmNcascadingCallback, nullptr);
     EXPECT_FALSE(XmToggleButtonGetState(changed->editor_items[plain->id]));
     EXPECT_TRUE(XmToggleButtonGetState(changed->editor_items[changed->id]));
+}
+
+TEST_F(WindowTest, TheGridFollowsTheWindowLargerAndSmallerAgain) {
+    FontEditor* ed = open(sampleFont());
+    Box window = windowBox(session, ed->shell);
+    Box grid = box(ed->font_grid);
+    auto* fw = reinterpret_cast<XvorlFontGridWidget>(ed->font_grid);
+    Dimension cols = fw->fgrid.cell_cols, rows = fw->fgrid.cell_rows;
+    ASSERT_EQ(cols, 16);
+    ASSERT_EQ(rows, 8);
+    expectGridInside(ed);
+
+    struct Step {
+        int width, height;
+    };
+    // Larger both ways, back; taller only, back; smaller than at first,
+    // back.
+    const Step steps[] = {{window.width + 300, window.height + 300},
+                          {window.width, window.height},
+                          {window.width, window.height + 250},
+                          {window.width, window.height},
+                          {window.width - 200, window.height - 120},
+                          {window.width, window.height}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.width) + "x" + std::to_string(step.height));
+        resizeWindow(session, ed, unsigned(step.width), unsigned(step.height));
+        Box now = windowBox(session, ed->shell);
+        EXPECT_EQ(now.width, step.width) << "the window keeps the size it was given";
+        EXPECT_EQ(now.height, step.height) << "the window keeps the size it was given";
+        expectGridInside(ed);
+        Box g = box(ed->font_grid), work = box(ed->work_area);
+        // The grid takes the room there is: less than a cell is left over.
+        int left_below = work.height - (g.y + g.height);
+        EXPECT_LT(left_below, fw->fgrid.cell_height) << "grid " << g.height;
+        if (step.width > window.width) {
+            EXPECT_GT(fw->fgrid.cell_cols * fw->fgrid.cell_rows, 128);
+        }
+        if (step.width < window.width) {
+            EXPECT_LT(fw->fgrid.cell_cols, 16);
+        }
+    }
+    EXPECT_EQ(fw->fgrid.cell_cols, cols);
+    EXPECT_EQ(fw->fgrid.cell_rows, rows);
+    Box back = box(ed->font_grid);
+    EXPECT_EQ(back.width, grid.width);
+    EXPECT_EQ(back.height, grid.height);
+    XtPopdown(ed->shell);
 }
 
 }  // namespace
