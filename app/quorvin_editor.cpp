@@ -1,6 +1,7 @@
 // Font editor windows: creation, the information area (font name and glyph
 // information), the paging controls, the window title, and the handlers
 // that keep the window in step with its font grid.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdarg>
@@ -190,6 +191,30 @@ void codeFieldCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     rememberPage(ed);
     XvorlFontGridGotoCode(ed->font_grid, *code);
     XmProcessTraversal(ed->font_grid, XmTRAVERSE_CURRENT);
+}
+
+// The grid lays itself out within 7/8 of the screen, but the window adds
+// the menu bar and the controls: a window that would not fit on the screen
+// gets a shorter grid, which shows fewer rows.  This runs before the window
+// is laid out, so the height is summed from the parts' preferred heights
+// and the work area's spacing; once the window is up, the grid keeps to
+// the room its window leaves by itself.
+void keepOnScreen(FontEditor* ed, Widget menubar) {
+    int height = 0;
+    for (Widget part : {menubar, ed->info_frame, ed->button_frame}) {
+        XtWidgetGeometry preferred = {};
+        XtQueryGeometry(part, nullptr, &preferred);
+        height += (preferred.request_mode & CWHeight) ? preferred.height : part->core.height;
+        height += 2 * part->core.border_width;
+    }
+    Dimension spacing = 0;
+    XtVaGetValues(ed->work_area, XmNverticalSpacing, &spacing, nullptr);
+    height += 4 * spacing + ed->font_grid->core.height;
+    int excess = height - HeightOfScreen(XtScreen(ed->mainw));
+    if (excess <= 0) return;
+    int grid_height = int(ed->font_grid->core.height) - excess;
+    XtVaSetValues(ed->font_grid, XmNheight, static_cast<Dimension>(std::max(1, grid_height)),
+                  nullptr);
 }
 
 // Editors other than 0 hide on the window manager's close; editor 0 runs the
@@ -510,6 +535,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
                                           xvorlFontGridWidgetClass, ed->work_area, args, na);
     XtManageChild(ed->work_area);
     XmMainWindowSetAreas(ed->mainw, menubar, nullptr, nullptr, nullptr, ed->work_area);
+    keepOnScreen(ed, menubar);
 
     XtPointer data = editorData(n);
     XtAddCallback(ed->font_grid, XvorlNpageCallback, pageCallback, data);

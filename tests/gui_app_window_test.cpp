@@ -10,6 +10,7 @@
 #include <Xm/ToggleB.h>
 
 #include "FGridP.h"
+#include "real_fonts.h"
 
 using namespace qa;
 
@@ -244,6 +245,120 @@ TEST_F(WindowTest, TheGridFollowsTheWindowLargerAndSmallerAgain) {
     EXPECT_EQ(back.width, grid.width);
     EXPECT_EQ(back.height, grid.height);
     XtPopdown(ed->shell);
+}
+
+// A font of two glyphs with a `width` x `height` box, written to the home
+// directory.
+std::string boxFont(AppSession* session, const std::string& name, int width, int height) {
+    std::string path = session->home() + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fprintf(f,
+                 "STARTFONT 2.1\nFONT -test-box-medium-r-normal--%d-%d0-75-75-c-%d0-iso10646-1\n"
+                 "SIZE %d 75 75\nFONTBOUNDINGBOX %d %d 0 0\nSTARTPROPERTIES 2\n"
+                 "FONT_ASCENT %d\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\n",
+                 height, height, width, height, width, height, height);
+    // Each glyph a bar the height of the box.
+    for (int code : {0x41, 0x42}) {
+        std::fprintf(f, "STARTCHAR g%d\nENCODING %d\nSWIDTH 500 0\nDWIDTH %d 0\nBBX 1 %d 0 0\n"
+                        "BITMAP\n",
+                     code, code, width, height);
+        for (int row = 0; row < height; ++row) std::fputs("80\n", f);
+        std::fputs("ENDCHAR\n", f);
+    }
+    std::fputs("ENDFONT\n", f);
+    std::fclose(f);
+    return path;
+}
+
+void turnView(FontEditor* ed) {
+    XmAnyCallbackStruct cb = {XmCR_ACTIVATE, nullptr};
+    XtCallCallbacks(ed->view_direction, XmNactivateCallback, &cb);
+}
+
+TEST_F(WindowTest, TurningTheViewTwiceGivesTheSamePageAndWindow) {
+    std::string tenByTwenty = pcfToBdf("/usr/share/fonts/X11/misc/10x20.pcf.gz", session->home());
+    for (std::string path : {sampleFont(), tenByTwenty}) {
+        if (path.empty()) continue;  // no 10x20 or pcf2bdf here
+        for (bool powers : {true, false}) {
+            SCOPED_TRACE(path + (powers ? " powers of two" : " any rows"));
+            FontEditor* ed = open(path);
+            XtVaSetValues(ed->font_grid, XvorlNpowersOfTwo, Boolean(powers), nullptr);
+            session->pump();
+            auto* fw = reinterpret_cast<XvorlFontGridWidget>(ed->font_grid);
+            Box window = windowBox(session, ed->shell), grid = box(ed->font_grid);
+            ASSERT_EQ(fw->fgrid.cell_cols, 16);
+            ASSERT_EQ(fw->fgrid.cell_rows, 8);
+
+            turnView(ed);
+            session->pump();
+            unsigned char orientation = 0;
+            XtVaGetValues(ed->font_grid, XmNorientation, &orientation, nullptr);
+            EXPECT_EQ(orientation, XmVERTICAL);
+            EXPECT_EQ(fw->fgrid.cell_rows, 16);
+            expectGridInside(ed);
+            EXPECT_LE(windowBox(session, ed->shell).height,
+                      HeightOfScreen(XtScreen(ed->shell)));
+
+            turnView(ed);
+            session->pump();
+            XtVaGetValues(ed->font_grid, XmNorientation, &orientation, nullptr);
+            EXPECT_EQ(orientation, XmHORIZONTAL);
+            EXPECT_EQ(fw->fgrid.cell_cols, 16);
+            EXPECT_EQ(fw->fgrid.cell_rows, 8);
+            Box after = windowBox(session, ed->shell), grid_after = box(ed->font_grid);
+            EXPECT_EQ(after.width, window.width);
+            EXPECT_EQ(after.height, window.height);
+            EXPECT_EQ(grid_after.width, grid.width);
+            EXPECT_EQ(grid_after.height, grid.height);
+            expectGridInside(ed);
+            XtPopdown(ed->shell);
+        }
+    }
+}
+
+// Resources that make the next editor's controls taller (a larger font
+// would do the same): its glyph information gets wide margins.
+void tallControlsForNextEditor(AppSession* session) {
+    XrmDatabase db = XrmGetDatabase(session->dpy());
+    std::string line =
+        "*quorvin_editor_" + std::to_string(editors.size()) + "_glyphinfo.marginHeight: 70";
+    XrmPutLineResource(&db, line.c_str());
+}
+
+TEST_F(WindowTest, NoWindowIsMadeTallerThanTheScreen) {
+    // Cells 35 + 6 + 13 pixels high: 16 rows fill 7/8 of a 1024-pixel
+    // screen, and the menu bar and the controls come on top.
+    std::string path = boxFont(session, "tall.bdf", 10, 35);
+    int screen_height = HeightOfScreen(XtScreen(session->toplevel()));
+    tallControlsForNextEditor(session);
+    FontEditor* ed = open(path);
+    auto* fw = reinterpret_cast<XvorlFontGridWidget>(ed->font_grid);
+    ASSERT_EQ(fw->fgrid.cell_height, 54);
+    int others = windowBox(session, ed->shell).height - box(ed->font_grid).height;
+    ASSERT_GT(16 * 54 + 28 + others, screen_height) << "not tall enough for this screen";
+    turnView(ed);
+    session->pump();
+    EXPECT_LE(windowBox(session, ed->shell).height, screen_height);
+    EXPECT_LT(fw->fgrid.cell_rows, 16);
+    EXPECT_GE(fw->fgrid.cell_rows, 1);
+    expectGridInside(ed);
+    turnView(ed);
+    session->pump();
+    EXPECT_EQ(fw->fgrid.cell_rows, 8);
+    EXPECT_LE(windowBox(session, ed->shell).height, screen_height);
+    XtPopdown(ed->shell);
+
+    // An editor that starts vertical.
+    int vertical = appSettings.font_grid_vertical;
+    appSettings.font_grid_vertical = 1;
+    tallControlsForNextEditor(session);
+    FontEditor* tall = open(path);
+    appSettings.font_grid_vertical = vertical;
+    fw = reinterpret_cast<XvorlFontGridWidget>(tall->font_grid);
+    EXPECT_LE(windowBox(session, tall->shell).height, screen_height);
+    EXPECT_LT(fw->fgrid.cell_rows, 16);
+    expectGridInside(tall);
+    XtPopdown(tall->shell);
 }
 
 }  // namespace
