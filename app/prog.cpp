@@ -177,6 +177,7 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
                       XvorlNcurrentValue, record->current, XmNlabelString, label,
                       XvorlNpercentOnly, percent_only ? True : False, nullptr);
         XmStringFree(label);
+        PlaceOverEditor(dialog.shell, appState.dialog_editor);
         XtManageChild(dialog.form);
         XtPopup(dialog.shell, XtGrabNone);
         dialog.pending = false;

@@ -67,7 +67,8 @@ struct AppState {
     XtAppContext app = nullptr;
     Widget toplevel = nullptr;
     std::string name = "quorvin";  // the toolkit's application name
-    long current_editor = 0;       // the editor a shared dialog serves
+    long current_editor = 0;       // the editor the open and save dialogs serve
+    long dialog_editor = 0;        // the editor the next questions and messages concern
     bool save_finished = true;
     bool exit_allowed = true;
     int nested_loops = 0;  // questions, save waits and operations running
@@ -216,6 +217,9 @@ void InstallFont(long n, const std::string& path, BdfFont* font);
 void ProposeFileName(Widget dialog, const char* directory, const std::string& file_name,
                      bool first_dot);
 void SaveDialogFilterCallback(Widget, XtPointer, XtPointer);
+// Gives a file dialog about to be shown a width where its fields and the
+// names in its lists read fully.
+void SizeFileDialog(Widget dialog);
 // The text of a file dialog's value (empty for none).
 std::string DialogValueText(XmString value);
 // The last component of a path.
@@ -253,6 +257,13 @@ void ShowSaveDialog(long n);
 
 // ---------------------------------------------------------------------------
 // Messages, questions, exit (quorvin_messages.cpp)
+
+// Notes editor n as the one the next errors, questions and progress
+// concern (quorvin_place.cpp).
+void SetDialogEditor(long n);
+// Makes a dialog shell transient for editor n's shell and centres it over
+// that window (editor 0 when n is not shown).
+void PlaceOverEditor(Widget dialog_shell, long n);
 
 void ShowErrorDialog(const std::string& text);
 Boolean AskQuestion(const std::string& text, const char* yes, const char* no);

@@ -40,6 +40,8 @@ XtPointer editorData(long n) { return reinterpret_cast<XtPointer>(static_cast<in
 // its font (the item then only beeps).
 FontEditor* usableEditor(Widget w, XtPointer client_data) {
     FontEditor* ed = EditorAt(editorNumber(client_data));
+    // What the item shows (errors, questions) concerns this editor.
+    if (ed) SetDialogEditor(ed->id);
     if (ed && ed->busy) {
         XBell(XtDisplay(w), 0);
         return nullptr;

@@ -40,6 +40,7 @@ struct Question {
     std::string no;
     bool answered = false;
     bool answer = false;
+    long editor = 0;  // the window it is shown over
 };
 
 // The questions waiting, innermost last.
@@ -70,6 +71,7 @@ void showQuestion(const Question& q) {
     XmStringFree(message);
     XmStringFree(yes);
     XmStringFree(no);
+    PlaceOverEditor(XtParent(questionDialog), q.editor);
     XtManageChild(questionDialog);
     XtPopup(XtParent(questionDialog), XtGrabNone);
 }
@@ -146,6 +148,7 @@ void ShowErrorDialog(const std::string& text) {
     XmString message = compound(text);
     XtVaSetValues(errorDialog, XmNmessageString, message, nullptr);
     XmStringFree(message);
+    PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
     XtManageChild(errorDialog);
     XtPopup(XtParent(errorDialog), XtGrabNone);
 }
@@ -155,6 +158,7 @@ Boolean AskQuestion(const std::string& text, const char* yes, const char* no) {
     if (yes) yesLabel = yes;
     if (no) noLabel = no;
     Question q{text, yesLabel, noLabel};
+    q.editor = appState.dialog_editor;
     questions.push_back(&q);
     showQuestion(q);
     {
@@ -192,6 +196,8 @@ void ShowFontMessages(long n) {
     XtVaSetValues(messagesWindow.shell, XmNtitle, title.c_str(), nullptr);
     const char* messages = XvorlFontGridFontMessages(ed->font_grid);
     XmTextSetString(messagesWindow.text, STR(messages ? messages : ""));
+    SetDialogEditor(n);
+    PlaceOverEditor(messagesWindow.shell, n);
     XtManageChild(messagesWindow.form);
     XtPopup(messagesWindow.shell, XtGrabNone);
 }
@@ -199,6 +205,7 @@ void ShowFontMessages(long n) {
 Boolean AskSaveFont(long n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return False;
+    SetDialogEditor(n);
     std::string name = ed->file_name ? *ed->file_name : format("unnamed%ld", n);
     std::string text = "\"" + name + "\" has been modified.\nDo you want to save?";
     if (!AskQuestion(text, "Yes", "No")) return False;
@@ -264,6 +271,7 @@ void ExitProgram() {
 }
 
 void RunFontOperation(FontEditor* ed, const std::function<void(BdfCallback)>& operation) {
+    SetDialogEditor(ed->id);
     if (!appSettings.progress_bar) {
         SetWatchCursor(ed->font_grid, True);
         operation(nullptr);

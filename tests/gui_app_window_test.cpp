@@ -5,7 +5,12 @@
 #include "gui_app_inprocess.h"
 
 #include <cstring>
+#include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Xm/FileSB.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
@@ -359,6 +364,203 @@ TEST_F(WindowTest, NoWindowIsMadeTallerThanTheScreen) {
     EXPECT_LT(fw->fgrid.cell_rows, 16);
     expectGridInside(tall);
     XtPopdown(tall->shell);
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+Box rootBox(Display* dpy, Window w) {
+    Window root, child;
+    int x, y, rx, ry;
+    unsigned width, height, border, depth;
+    XGetGeometry(dpy, w, &root, &x, &y, &width, &height, &border, &depth);
+    XTranslateCoordinates(dpy, w, root, 0, 0, &rx, &ry, &child);
+    return {rx, ry, int(width), int(height)};
+}
+
+// The dialog's window lies within the editor's window, about its middle,
+// and is transient for the editor's shell.
+void expectOver(AppSession* session, Widget dialog_shell, FontEditor* ed, const char* what) {
+    SCOPED_TRACE(what);
+    session->pump();
+    Display* dpy = session->dpy();
+    ASSERT_TRUE(XtIsRealized(dialog_shell));
+    Box d = rootBox(dpy, XtWindow(dialog_shell)), e = rootBox(dpy, XtWindow(ed->shell));
+    // Within it where it is smaller.
+    if (d.width <= e.width) {
+        EXPECT_GE(d.x, e.x);
+        EXPECT_LE(d.x + d.width, e.x + e.width);
+    }
+    if (d.height <= e.height) {
+        EXPECT_GE(d.y, e.y);
+        EXPECT_LE(d.y + d.height, e.y + e.height);
+    }
+    EXPECT_NEAR(d.x + d.width / 2, e.x + e.width / 2, 2);
+    EXPECT_NEAR(d.y + d.height / 2, e.y + e.height / 2, 2);
+    Window transient_for = 0;
+    EXPECT_TRUE(XGetTransientForHint(dpy, XtWindow(dialog_shell), &transient_for));
+    EXPECT_EQ(transient_for, XtWindow(ed->shell));
+}
+
+struct Later {
+    std::function<void()> run;
+    static void call(XtPointer data, XtIntervalId*) { static_cast<Later*>(data)->run(); }
+    void after(unsigned long ms) { XtAppAddTimeOut(appState.app, ms, call, this); }
+};
+
+TEST_F(WindowTest, EveryDialogComesUpOverTheEditorItConcerns) {
+    FontEditor* ed = open(sampleFont());
+    ASSERT_NE(ed->id, 0u);
+    XMoveWindow(session->dpy(), XtWindow(ed->shell), 480, 420);
+    session->pump();
+    Widget toplevel = session->toplevel();
+
+    SetDialogEditor(ed->id);
+    ShowErrorDialog("An error of this editor.");
+    Widget error = XtNameToWidget(toplevel, "*pramel_error_dialog");
+    ASSERT_NE(error, nullptr);
+    expectOver(session, XtParent(error), ed, "error");
+    XtUnmanageChild(error);
+
+    ShowFontMessages(ed->id);
+    Widget messages = XtNameToWidget(toplevel, "quorvin_acmsgs_shell");
+    ASSERT_NE(messages, nullptr);
+    expectOver(session, messages, ed, "messages");
+    XtPopdown(messages);
+
+    ShowOpenDialog(ed->id);
+    Widget open_box = XtNameToWidget(toplevel, "*quorvin_open_file_sel_box");
+    ASSERT_NE(open_box, nullptr);
+    expectOver(session, XtParent(open_box), ed, "open");
+    XtUnmanageChild(open_box);
+
+    ShowSaveDialog(ed->id);
+    Widget save_box = XtNameToWidget(toplevel, "*quorvin_save_file_sel_box");
+    ASSERT_NE(save_box, nullptr);
+    expectOver(session, XtParent(save_box), ed, "save");
+    XtUnmanageChild(save_box);
+
+    // The save question of a modified font, asked while editor 0 was the
+    // last to show something.
+    XvorlFontGridCutSelection(ed->font_grid);
+    SetDialogEditor(0);
+    Later check_and_answer;
+    check_and_answer.run = [&] {
+        Widget q = XtNameToWidget(toplevel, "*pramel_question_dialog");
+        ASSERT_NE(q, nullptr);
+        expectOver(session, XtParent(q), ed, "question");
+        XmAnyCallbackStruct cb = {XmCR_CANCEL, nullptr};
+        XtCallCallbacks(q, XmNcancelCallback, &cb);
+    };
+    check_and_answer.after(20);
+    EXPECT_FALSE(AskSaveFont(ed->id));
+
+    // The progress of a long operation on this editor's font.
+    int progress = appSettings.progress_bar;
+    appSettings.progress_bar = 1;
+    SetDialogEditor(0);
+    bool shown = false;
+    RunFontOperation(ed, [&](BdfCallback callback) {
+        BdfCallbackRecord r = {};
+        r.reason = BDF_SAVE_START;
+        r.maximum = 100;
+        callback(&r, const_cast<char*>("over.bdf"));
+        for (r.current = 1; r.current < 100; ++r.current) {
+            r.reason = BDF_SAVING;
+            usleep(2000);
+            callback(&r, const_cast<char*>("over.bdf"));
+            Widget shell = XtNameToWidget(toplevel, "quorvin_progress_shell");
+            if (!shown && shell && poppedUp(shell)) {
+                shown = true;
+                expectOver(session, shell, ed, "progress");
+            }
+        }
+        r.reason = BDF_SAVING;
+        callback(&r, const_cast<char*>("over.bdf"));
+    });
+    appSettings.progress_bar = progress;
+    EXPECT_TRUE(shown) << "no progress dialog came up";
+    XtPopdown(ed->shell);
+}
+
+// A file dialog reads fully: its labels and lists get their whole width,
+// and the filter and selection fields show their text to the end.
+void expectReadable(AppSession* session, Widget box, const char* what) {
+    SCOPED_TRACE(what);
+    session->pump();
+    for (unsigned char part : {XmDIALOG_DIR_LIST_LABEL, XmDIALOG_LIST_LABEL,
+                               XmDIALOG_FILTER_LABEL, XmDIALOG_SELECTION_LABEL}) {
+        Widget label = XmFileSelectionBoxGetChild(box, part);
+        ASSERT_NE(label, nullptr);
+        XtWidgetGeometry wanted = {};
+        XtQueryGeometry(label, nullptr, &wanted);
+        EXPECT_GE(label->core.width, wanted.width) << compoundText(label);
+    }
+    // Every directory fits its list; the file list, which shows the last
+    // part of each path, is as wide as the longest of those.
+    for (unsigned char part : {XmDIALOG_DIR_LIST, XmDIALOG_LIST}) {
+        Widget list = XmFileSelectionBoxGetChild(box, part);
+        ASSERT_NE(list, nullptr);
+        XmFontList fonts = nullptr;
+        XmStringTable items = nullptr;
+        int count = 0;
+        Dimension margin = 0, highlight = 0, shadow = 0;
+        XtVaGetValues(list, XmNfontList, &fonts, XmNitems, &items, XmNitemCount, &count,
+                      XmNlistMarginWidth, &margin, XmNhighlightThickness, &highlight,
+                      XmNshadowThickness, &shadow, nullptr);
+        EXPECT_GT(count, 0) << int(part);
+        int room = int(list->core.width) - 2 * (margin + highlight + shadow);
+        for (int i = 0; i < count; ++i) {
+            std::string path = DialogValueText(items[i]);
+            std::string shown = part == XmDIALOG_DIR_LIST ? path : PathBaseName(path);
+            XmString text = XmStringCreateLocalized(const_cast<char*>(shown.c_str()));
+            EXPECT_LE(int(XmStringWidth(fonts, text)), room) << shown;
+            XmStringFree(text);
+        }
+    }
+    for (unsigned char part : {XmDIALOG_FILTER_TEXT, XmDIALOG_TEXT}) {
+        Widget field = XmFileSelectionBoxGetChild(box, part);
+        ASSERT_NE(field, nullptr);
+        char* text = XmTextFieldGetString(field);
+        Position x = 0, y = 0, first = 0;
+        EXPECT_TRUE(XmTextFieldPosToXY(field, 0, &first, &y)) << text;
+        EXPECT_TRUE(XmTextFieldPosToXY(field, XmTextFieldGetLastPosition(field), &x, &y));
+        EXPECT_GE(first, 0) << text;
+        EXPECT_LT(x, Position(field->core.width)) << text;
+        XtFree(text);
+    }
+}
+
+TEST_F(WindowTest, TheFileDialogsAreWideEnoughToRead) {
+    // Long file names, and directory paths as long as the temporary home
+    // makes them.
+    std::string dir = session->home() + "/a-directory-of-fonts";
+    mkdir(dir.c_str(), 0700);
+    mkdir((dir + "/more-fonts").c_str(), 0700);
+    std::string path = dir + "/misc-fixed-medium-r-semicondensed-13-120-75-75-c-60-iso10646-1.bdf";
+    {
+        std::FILE* in = std::fopen(sampleFont().c_str(), "rb");
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(in && out);
+        char buf[4096];
+        size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, got, out);
+        std::fclose(in);
+        std::fclose(out);
+    }
+    FontEditor* ed = open(path);
+    ShowOpenDialog(ed->id);
+    Widget open_box = XtNameToWidget(session->toplevel(), "*quorvin_open_file_sel_box");
+    ASSERT_NE(open_box, nullptr);
+    session->pump();
+    expectReadable(session, open_box, "open");
+    XtUnmanageChild(open_box);
+    ShowSaveDialog(ed->id);
+    Widget save_box = XtNameToWidget(session->toplevel(), "*quorvin_save_file_sel_box");
+    ASSERT_NE(save_box, nullptr);
+    expectReadable(session, save_box, "save");
+    XtUnmanageChild(save_box);
+    XtPopdown(ed->shell);
 }
 
 }  // namespace
