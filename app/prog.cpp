@@ -180,6 +180,7 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
         PlaceOverEditor(dialog.shell, appState.dialog_editor);
         XtManageChild(dialog.form);
         XtPopup(dialog.shell, XtGrabNone);
+        PlaceOverEditor(dialog.shell, appState.dialog_editor);
         dialog.pending = false;
         dialog.visible = true;
     } else {

@@ -262,7 +262,9 @@ void ShowSaveDialog(long n);
 // concern (quorvin_place.cpp).
 void SetDialogEditor(long n);
 // Makes a dialog shell transient for editor n's shell and centres it over
-// that window (editor 0 when n is not shown).
+// that window (editor 0 when n is not shown).  Called before a dialog is
+// shown (for the dialogs that have been up before) and once it is up (for
+// its size of now).
 void PlaceOverEditor(Widget dialog_shell, long n);
 
 void ShowErrorDialog(const std::string& text);

@@ -4,6 +4,7 @@
 // Questions wait in nested event loops.  Another question may be asked
 // while one waits (every window stays live); each call keeps its own answer,
 // and when the inner question is answered the outer one is shown again.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,6 +75,7 @@ void showQuestion(const Question& q) {
     PlaceOverEditor(XtParent(questionDialog), q.editor);
     XtManageChild(questionDialog);
     XtPopup(XtParent(questionDialog), XtGrabNone);
+    PlaceOverEditor(XtParent(questionDialog), q.editor);
 }
 
 void createQuestionDialog() {
@@ -90,6 +92,56 @@ void createQuestionDialog() {
     // the waiting loop would never end.
     Atom delete_window = XmInternAtom(XtDisplay(shell), STR("WM_DELETE_WINDOW"), False);
     XmAddWMProtocolCallback(shell, delete_window, noCallback, nullptr);
+}
+
+// The messages window is as wide as its longest line, within these
+// bounds (in columns); longer lines wrap.
+constexpr short kMessageColumns = 40;
+constexpr short kMaxMessageColumns = 100;
+constexpr short kMessageRows = 10;
+
+short messageColumns(const char* text) {
+    size_t longest = 0, line = 0;
+    for (const char* p = text; p && *p; ++p) {
+        if (*p == '\n') {
+            line = 0;
+        } else if (++line > longest) {
+            longest = line;
+        }
+    }
+    return static_cast<short>(std::clamp<size_t>(longest + 1, kMessageColumns, kMaxMessageColumns));
+}
+
+// A wrapping text takes the size of its scrolled window, which asks for
+// none of its own: give the window the width of `columns` characters and
+// the height of the rows.
+void fitMessagesWidth(short columns) {
+    Widget text = messagesWindow.text;
+    XmFontList fonts = nullptr;
+    Dimension margin = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(text, XmNfontList, &fonts, XmNmarginWidth, &margin, XmNshadowThickness,
+                  &shadow, XmNhighlightThickness, &highlight, nullptr);
+    XmString ten = XmStringCreateLocalized(STR("0123456789"));
+    int per_column = fonts ? std::max(1, int(XmStringWidth(fonts, ten)) / 10) : 7;
+    XmStringFree(ten);
+    Widget scrolled = XtParent(text);
+    Widget bar = nullptr;
+    XtVaGetValues(scrolled, XmNverticalScrollBar, &bar, nullptr);
+    Dimension bar_width = 0, spacing = 0;
+    if (bar) XtVaGetValues(bar, XmNwidth, &bar_width, nullptr);
+    XtVaGetValues(scrolled, XmNspacing, &spacing, nullptr);
+    int frame = 2 * (margin + shadow + highlight) + 8;
+    int width = columns * per_column + frame + bar_width + spacing;
+    // Its height likewise: ten lines.
+    Dimension line = 13;
+    if (fonts) {
+        XmString probe = XmStringCreateLocalized(STR("Xg"));
+        line = std::max<Dimension>(1, XmStringHeight(fonts, probe));
+        XmStringFree(probe);
+    }
+    int height = kMessageRows * int(line) + frame;
+    XtVaSetValues(scrolled, XmNwidth, static_cast<Dimension>(width), XmNheight,
+                  static_cast<Dimension>(height), nullptr);
 }
 
 void closeMessagesCallback(Widget, XtPointer, XtPointer) {
@@ -111,10 +163,13 @@ void createMessagesWindow() {
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     Widget close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, frame, nullptr);
     XtAddCallback(close, XmNactivateCallback, closeMessagesCallback, nullptr);
-    Arg args[8];
+    Arg args[10];
     Cardinal n = 0;
-    XtSetArg(args[n], XmNcolumns, 40), ++n;
-    XtSetArg(args[n], XmNrows, 10), ++n;
+    XtSetArg(args[n], XmNcolumns, kMessageColumns), ++n;
+    XtSetArg(args[n], XmNrows, kMessageRows), ++n;
+    // Lines longer than the window wrap between words.
+    XtSetArg(args[n], XmNwordWrap, True), ++n;
+    XtSetArg(args[n], XmNscrollHorizontal, False), ++n;
     XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
     XtSetArg(args[n], XmNeditable, False), ++n;
     XtSetArg(args[n], XmNcursorPositionVisible, False), ++n;
@@ -151,6 +206,7 @@ void ShowErrorDialog(const std::string& text) {
     PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
     XtManageChild(errorDialog);
     XtPopup(XtParent(errorDialog), XtGrabNone);
+    PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
 }
 
 Boolean AskQuestion(const std::string& text, const char* yes, const char* no) {
@@ -196,10 +252,12 @@ void ShowFontMessages(long n) {
     XtVaSetValues(messagesWindow.shell, XmNtitle, title.c_str(), nullptr);
     const char* messages = XvorlFontGridFontMessages(ed->font_grid);
     XmTextSetString(messagesWindow.text, STR(messages ? messages : ""));
+    fitMessagesWidth(messageColumns(messages));
     SetDialogEditor(n);
     PlaceOverEditor(messagesWindow.shell, n);
     XtManageChild(messagesWindow.form);
     XtPopup(messagesWindow.shell, XtGrabNone);
+    PlaceOverEditor(messagesWindow.shell, n);
 }
 
 Boolean AskSaveFont(long n) {

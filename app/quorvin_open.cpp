@@ -164,7 +164,7 @@ void ShowOpenDialog(long n) {
     PlaceOverEditor(XtParent(openDialog), n);
     XtManageChild(openDialog);
     XtPopup(XtParent(openDialog), XtGrabNone);
-    // Sized for what it lists now, and placed again for that size.
+    // Sized for what it lists now, and placed for that size.
     SizeFileDialog(openDialog);
     PlaceOverEditor(XtParent(openDialog), n);
 }

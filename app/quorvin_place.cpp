@@ -10,28 +10,6 @@
 
 #include "quorvin.h"
 
-namespace {
-
-// The size a dialog shell will have: its own once it has been up, else
-// what its child asks for.
-void dialogSize(Widget shell, int* width, int* height) {
-    *width = shell->core.width;
-    *height = shell->core.height;
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    if (count == 0) return;
-    Widget child = children[0];
-    XtWidgetGeometry preferred = {};
-    XtQueryGeometry(child, nullptr, &preferred);
-    int border = 2 * int(child->core.border_width);
-    int w = ((preferred.request_mode & CWWidth) ? preferred.width : child->core.width) + border;
-    int h = ((preferred.request_mode & CWHeight) ? preferred.height : child->core.height) + border;
-    *width = std::max(*width, w);
-    *height = std::max(*height, h);
-}
-
-}  // namespace
 
 void SetDialogEditor(long n) {
     if (EditorAt(n)) appState.dialog_editor = n;
@@ -43,22 +21,26 @@ void PlaceOverEditor(Widget shell, long n) {
     if (!shell || !ed || !XtIsRealized(ed->shell)) return;
 
     XtVaSetValues(shell, XmNtransientFor, ed->shell, nullptr);
-    Display* dpy = XtDisplay(shell);
-    if (XtIsRealized(shell)) XSetTransientForHint(dpy, XtWindow(shell), XtWindow(ed->shell));
-    // The dialog is placed here, not centred over its parent by Motif.
+    // Placed here, not centred over the primary window by Motif.
     WidgetList children = nullptr;
     Cardinal count = 0;
     XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     for (Cardinal i = 0; i < count; ++i)
         if (XmIsBulletinBoard(children[i]))
             XtVaSetValues(children[i], XmNdefaultPosition, False, nullptr);
+    // Until the dialog has been up its size is not known (and asking an
+    // unmanaged form for it would lay its children out at nothing): the
+    // callers place it again once it is shown.
+    if (!XtIsRealized(shell) || shell->core.width <= 1 || shell->core.height <= 1) return;
+    Display* dpy = XtDisplay(shell);
+    XSetTransientForHint(dpy, XtWindow(shell), XtWindow(ed->shell));
 
     Window root = RootWindowOfScreen(XtScreen(ed->shell)), child_window;
     int ex = 0, ey = 0;
     XTranslateCoordinates(dpy, XtWindow(ed->shell), root, 0, 0, &ex, &ey, &child_window);
     int ew = ed->shell->core.width, eh = ed->shell->core.height;
-    int dw = 0, dh = 0;
-    dialogSize(shell, &dw, &dh);
+    int frame = 2 * int(shell->core.border_width);
+    int dw = int(shell->core.width) + frame, dh = int(shell->core.height) + frame;
     int x = ex + (ew - dw) / 2, y = ey + (eh - dh) / 2;
     Screen* screen = XtScreen(shell);
     x = std::clamp(x, 0, std::max(0, WidthOfScreen(screen) - dw));

@@ -272,7 +272,7 @@ void ShowSaveDialog(long n) {
         std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", n);
         ProposeFileName(saveDialog, nullptr, unnamed, true);
     }
-    // Sized for what it lists and proposes, and placed again for that size.
+    // Sized for what it lists and proposes, and placed for that size.
     SizeFileDialog(saveDialog);
     PlaceOverEditor(XtParent(saveDialog), n);
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <Xm/FileSB.h>
+#include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
@@ -386,6 +387,17 @@ void expectOver(AppSession* session, Widget dialog_shell, FontEditor* ed, const 
     Display* dpy = session->dpy();
     ASSERT_TRUE(XtIsRealized(dialog_shell));
     Box d = rootBox(dpy, XtWindow(dialog_shell)), e = rootBox(dpy, XtWindow(ed->shell));
+    // Placing it leaves it the size of its contents.
+    XtWidgetGeometry wanted = {};
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(dialog_shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    ASSERT_GT(count, 0u);
+    XtQueryGeometry(children[0], nullptr, &wanted);
+    EXPECT_GE(d.width, 100);
+    EXPECT_GE(d.height, 40);
+    EXPECT_GE(d.width + 2, int(wanted.width));
+    EXPECT_GE(d.height + 2, int(wanted.height));
     // Within it where it is smaller.
     if (d.width <= e.width) {
         EXPECT_GE(d.x, e.x);
@@ -560,6 +572,84 @@ TEST_F(WindowTest, TheFileDialogsAreWideEnoughToRead) {
     ASSERT_NE(save_box, nullptr);
     expectReadable(session, save_box, "save");
     XtUnmanageChild(save_box);
+    XtPopdown(ed->shell);
+}
+
+TEST_F(WindowTest, TheMessagesWindowShowsEveryMessageLineWhole) {
+    // A font whose reader corrects the SWIDTH of its glyphs: one message
+    // line per glyph, longer than the old 40 columns.
+    std::FILE* in = std::fopen(sampleFont().c_str(), "rb");
+    ASSERT_TRUE(in);
+    std::string text;
+    char buf[4096];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, got);
+    std::fclose(in);
+    for (size_t at; (at = text.find("SWIDTH 640 0")) != std::string::npos;)
+        text.replace(at, 12, "SWIDTH 9 0");
+    std::string path = session->home() + "/corrected.bdf";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(out);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    FontEditor* ed = open(path);
+    const char* messages = XvorlFontGridFontMessages(ed->font_grid);
+    ASSERT_NE(messages, nullptr);
+    std::string all = messages;
+    size_t first_end = all.find('\n');
+    ASSERT_GT(first_end, 40u) << all.substr(0, 200);
+
+    ShowFontMessages(ed->id);
+    session->pump();
+    Widget shell = XtNameToWidget(session->toplevel(), "quorvin_acmsgs_shell");
+    ASSERT_NE(shell, nullptr);
+    Widget field = XtNameToWidget(shell, "*quorvin_acmsgs_text");
+    ASSERT_NE(field, nullptr);
+    Widget close = XtNameToWidget(shell, "*Close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_GE(close->core.height, 10) << "Close has its room";
+    EXPECT_LE(close->core.height + XtParent(close)->core.y, int(XtParent(XtParent(close))->core.height));
+    // The end of each of the first lines is drawn inside the text's width,
+    // and a line starts at a line start or after a blank (never mid-word).
+    XmTextSetTopCharacter(field, 0);
+    session->pump();
+    Position x = 0, y = 0;
+    ASSERT_TRUE(XmTextPosToXY(field, XmTextPosition(first_end), &x, &y));
+    EXPECT_LT(x, Position(field->core.width));
+    Position previous_y = -1;
+    for (size_t i = 0; i < std::min<size_t>(all.size(), 400); ++i) {
+        if (!XmTextPosToXY(field, XmTextPosition(i), &x, &y)) break;
+        if (previous_y >= 0 && y > previous_y && i > 0) {
+            EXPECT_TRUE(all[i - 1] == '\n' || all[i - 1] == ' ') << "line broken at " << i;
+        }
+        previous_y = y;
+    }
+    XtPopdown(shell);
+
+    // A message longer than the widest window wraps between its words.
+    std::string words;
+    while (words.size() < 300) words += "glyph" + std::to_string(words.size()) + " ";
+    words.pop_back();
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    font->messages = words + "\n";
+    ShowFontMessages(ed->id);
+    session->pump();
+    XmTextSetTopCharacter(field, 0);
+    session->pump();
+    ASSERT_TRUE(XmTextPosToXY(field, XmTextPosition(words.size() - 1), &x, &y));
+    EXPECT_LT(x, Position(field->core.width));
+    Position first_y = 0;
+    ASSERT_TRUE(XmTextPosToXY(field, 0, &x, &first_y));
+    EXPECT_GT(y, first_y) << "the long line wraps";
+    previous_y = -1;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!XmTextPosToXY(field, XmTextPosition(i), &x, &y)) break;
+        if (previous_y >= 0 && y > previous_y) {
+            EXPECT_EQ(words[i - 1], ' ') << "wrapped inside a word at " << i;
+        }
+        previous_y = y;
+    }
+    XtPopdown(shell);
     XtPopdown(ed->shell);
 }
 
