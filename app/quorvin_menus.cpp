@@ -339,10 +339,14 @@ void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
         std::string label = EditorLabel(other);
         if (XvorlFontGridModified(other->font_grid)) label += " [modified]";
         if (i >= ed->editor_items.size()) {
+            // The mark filled with the text colour, so that it stands out.
+            Pixel foreground = 0;
+            XtVaGetValues(ed->editors_menu, XmNforeground, &foreground, nullptr);
             Widget w = XtVaCreateManagedWidget(
                 format("quorvin_editor_%ld_editor%zu", long(ed->id), i).c_str(),
                 xmToggleButtonWidgetClass, ed->editors_menu, XmNindicatorType, XmONE_OF_MANY,
-                XmNvisibleWhenOff, True, nullptr);
+                XmNvisibleWhenOff, True, XmNfillOnSelect, True, XmNselectColor, foreground,
+                nullptr);
             XtAddCallback(w, XmNvalueChangedCallback, showEditorCallback, editorData(long(i)));
             ed->editor_items.push_back(w);
         }
