@@ -219,7 +219,10 @@ void keepOnScreen(FontEditor* ed, Widget menubar) {
 
 // Editors other than 0 hide on the window manager's close; editor 0 runs the
 // exit sequence, as its Exit item does.
-void primaryCloseCallback(Widget, XtPointer, XtPointer) { ExitProgram(); }
+void primaryCloseCallback(Widget, XtPointer, XtPointer) {
+    SetDialogEditor(0);
+    ExitProgram();
+}
 
 Widget makeLabel(Widget parent, const char* name, unsigned char alignment) {
     return XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, XmNalignment, alignment,

@@ -113,7 +113,10 @@ void saveAsCallback(Widget w, XtPointer client_data, XtPointer) {
     if (FontEditor* ed = usableEditor(w, client_data)) ShowSaveDialog(ed->id);
 }
 
-void exitCallback(Widget, XtPointer, XtPointer) { ExitProgram(); }
+void exitCallback(Widget, XtPointer, XtPointer) {
+    SetDialogEditor(0);  // the exit questions come up over the primary window
+    ExitProgram();
+}
 
 void closeCallback(Widget w, XtPointer client_data, XtPointer) {
     FontEditor* ed = usableEditor(w, client_data);
