@@ -181,8 +181,10 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
                       XvorlNcurrentValue, record->current, XmNlabelString, label,
                       XvorlNpercentOnly, percent_only ? True : False, nullptr);
         XmStringFree(label);
+        PlaceOverEditor(dialog.shell, appState.dialog_editor);
         XtManageChild(dialog.form);
         XtPopup(dialog.shell, XtGrabNone);
+        PlaceOverEditor(dialog.shell, appState.dialog_editor);
         dialog.pending = false;
         dialog.visible = true;
     } else {

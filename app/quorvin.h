@@ -70,7 +70,8 @@ struct AppState {
     XtAppContext app = nullptr;
     Widget toplevel = nullptr;
     std::string name = "quorvin";  // the toolkit's application name
-    long current_editor = 0;       // the editor a shared dialog serves
+    long current_editor = 0;       // the editor the open and save dialogs serve
+    long dialog_editor = 0;        // the editor the next questions and messages concern
     bool save_finished = true;
     bool exit_allowed = true;
     int nested_loops = 0;  // questions, save waits and operations running
@@ -113,7 +114,7 @@ struct FontEditor {
     Widget octal = nullptr, decimal = nullptr, hexadecimal = nullptr;
     Widget view_direction = nullptr;
     Widget other_page = nullptr, messages = nullptr;
-    Widget rowcol = nullptr;
+    Widget work_area = nullptr;  // the form below the menu bar
     Widget info_frame = nullptr, button_frame = nullptr;
     std::vector<Widget> editor_items;  // items after New in the Editors menu
     int busy = 0;  // operations reading or changing this editor's font
@@ -137,6 +138,8 @@ void UpdateEditorTitle(FontEditor* ed);
 // Writes the grid's font name into the name field without renaming.
 void SetFontNameField(FontEditor* ed, const char* name);
 void SetGlyphInfoText(FontEditor* ed, const std::string& text);
+// The glyph information of what the grid has selected ("None" for nothing).
+void ShowSelectionInfo(FontEditor* ed);
 // Paging buttons' sensitivity and the page field from the grid.
 void UpdatePageControls(FontEditor* ed);
 void UpdateMessagesItem(FontEditor* ed);
@@ -237,6 +240,9 @@ bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path);
 void ProposeFileName(Widget dialog, const char* directory, const std::string& file_name,
                      bool first_dot);
 void SaveDialogFilterCallback(Widget, XtPointer, XtPointer);
+// Gives a file dialog about to be shown a width where its fields and the
+// names in its lists read fully.
+void SizeFileDialog(Widget dialog);
 // The text of a file dialog's value (empty for none).
 std::string DialogValueText(XmString value);
 // The last component of a path.
@@ -278,6 +284,15 @@ void ShowSaveDialog(long n);
 
 // ---------------------------------------------------------------------------
 // Messages, questions, exit (quorvin_messages.cpp)
+
+// Notes editor n as the one the next errors, questions and progress
+// concern (quorvin_place.cpp).
+void SetDialogEditor(long n);
+// Makes a dialog shell transient for editor n's shell and centres it over
+// that window (editor 0 when n is not shown).  Called before a dialog is
+// shown (for the dialogs that have been up before) and once it is up (for
+// its size of now).
+void PlaceOverEditor(Widget dialog_shell, long n);
 
 void ShowErrorDialog(const std::string& text);
 // The answers of a question; Cancel only for AskQuestionWithCancel.

@@ -1,10 +1,15 @@
 // Font editor windows: creation, the information area (font name and glyph
 // information), the paging controls, the window title, and the handlers
 // that keep the window in step with its font grid.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include <X11/IntrinsicP.h>
 #include <X11/Shell.h>
@@ -61,17 +66,15 @@ void fontModifiedCallback(Widget, XtPointer client_data, XtPointer call_data) {
     if (cb && cb->reason == XVORL_FG_NAME_CHANGED && ed->name_armed)
         SetFontNameField(ed, cb->font_name);
     UpdateMessagesItem(ed);
+    // An edit can change the selection (a cut leaves its first cell) and the
+    // metrics of the selected glyph.
+    ShowSelectionInfo(ed);
 }
 
-void glyphInfoCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
-    auto* cb = static_cast<XvorlFontGridCallbackStruct*>(call_data);
-    if (!ed || !cb) return;
-    if (cb->start == cb->end)
-        SetGlyphInfoText(ed, GlyphInfoText(cb->base, cb->start,
-                                           cb->num_glyphs > 0 ? cb->glyphs : nullptr));
-    else
-        SetGlyphInfoText(ed, SelectionInfoText(cb->base, cb->start, cb->end, true));
+// The grid's own selection is shown rather than the report's cell: a paste
+// reports its first cell while the whole pasted range is selected.
+void glyphInfoCallback(Widget, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = EditorAt(editorNumber(client_data))) ShowSelectionInfo(ed);
 }
 
 void pageCallback(Widget, XtPointer client_data, XtPointer call_data) {
@@ -157,48 +160,69 @@ void pageFieldCallback(Widget w, XtPointer client_data, XtPointer) {
     XvorlFontGridGotoPage(ed->font_grid, page);
 }
 
-void codeFieldCallback(Widget w, XtPointer client_data, XtPointer) {
-    FontEditor* ed = pagingEditor(client_data);
-    if (!ed) return;
-    char* text = XmTextFieldGetString(w);
-    int base = XvorlFontGridCodeBase(ed->font_grid);
-    // Text that is no number of the base reads as far as it is one (0 when
-    // not at all); values beyond the codes are clamped by the grid.
-    long code = text ? std::strtol(text, nullptr, base) : 0;
-    XtFree(text);
-    XvorlFontGridGotoCode(ed->font_grid, code);
+// A code typed in the base shown: digits of the base only (blanks around
+// them allowed), at most the last code.
+std::optional<long> parseCode(const char* text, int base) {
+    std::string_view t = text ? text : "";
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+    long code = 0;
+    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), code, base);
+    if (t.empty() || t.front() == '-' || error != std::errc() || end != t.data() + t.size() ||
+        code > BDF_MAX_CODE)
+        return std::nullopt;
+    return code;
 }
 
-// ---------------------------------------------------------------------------
-// Stretching: a taller window gives the grid more rows.
-
-void stretchHandler(Widget w, XtPointer client_data, XEvent* event, Boolean*) {
-    if (event->type != ConfigureNotify) return;
+void codeFieldCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     FontEditor* ed = EditorAt(editorNumber(client_data));
-    if (!ed || !ed->font_grid) return;
-    Dimension width = 0, height = 0, margin = 0;
-    short spacing = 0;
-    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, XmNmarginHeight, &margin,
-                  XmNspacing, &spacing, nullptr);
-    if (width == 0 || height == 0) return;
-    Position gy = 0;
-    Dimension gh = 0;
-    XtVaGetValues(ed->font_grid, XmNy, &gy, XmNheight, &gh, nullptr);
-    int room = int(height) - int(margin) - int(spacing);
-    if (int(gy) + int(gh) < room)
-        XtVaSetValues(ed->font_grid, XmNheight, static_cast<Dimension>(room - gy), nullptr);
-    // The two frames above the grid span the work area as the grid does.
-    Dimension margin_width = 0;
-    XtVaGetValues(w, XmNmarginWidth, &margin_width, nullptr);
-    int inner = int(width) - 2 * int(margin_width);
-    for (Widget frame : {ed->info_frame, ed->button_frame})
-        if (frame && inner > 0 && frame->core.width < inner)
-            XtVaSetValues(frame, XmNwidth, static_cast<Dimension>(inner), nullptr);
+    if (!ed || ed->busy) return;
+    char* text = XmTextFieldGetString(w);
+    std::optional<long> code = parseCode(text, XvorlFontGridCodeBase(ed->font_grid));
+    XtFree(text);
+    if (!code) {
+        // Left in the field, selected, for typing over.
+        XBell(XtDisplay(w), 0);
+        auto* cb = static_cast<XmAnyCallbackStruct*>(call_data);
+        Time time = cb && cb->event ? cb->event->xkey.time : XtLastTimestampProcessed(XtDisplay(w));
+        XmTextFieldSetSelection(w, 0, XmTextFieldGetLastPosition(w), time);
+        return;
+    }
+    rememberPage(ed);
+    XvorlFontGridGotoCode(ed->font_grid, *code);
+    XmProcessTraversal(ed->font_grid, XmTRAVERSE_CURRENT);
+}
+
+// The grid lays itself out within 7/8 of the screen, but the window adds
+// the menu bar and the controls: a window that would not fit on the screen
+// gets a shorter grid, which shows fewer rows.  This runs before the window
+// is laid out, so the height is summed from the parts' preferred heights
+// and the work area's spacing; once the window is up, the grid keeps to
+// the room its window leaves by itself.
+void keepOnScreen(FontEditor* ed, Widget menubar) {
+    int height = 0;
+    for (Widget part : {menubar, ed->info_frame, ed->button_frame}) {
+        XtWidgetGeometry preferred = {};
+        XtQueryGeometry(part, nullptr, &preferred);
+        height += (preferred.request_mode & CWHeight) ? preferred.height : part->core.height;
+        height += 2 * part->core.border_width;
+    }
+    Dimension spacing = 0;
+    XtVaGetValues(ed->work_area, XmNverticalSpacing, &spacing, nullptr);
+    height += 4 * spacing + ed->font_grid->core.height;
+    int excess = height - HeightOfScreen(XtScreen(ed->mainw));
+    if (excess <= 0) return;
+    int grid_height = int(ed->font_grid->core.height) - excess;
+    XtVaSetValues(ed->font_grid, XmNheight, static_cast<Dimension>(std::max(1, grid_height)),
+                  nullptr);
 }
 
 // Editors other than 0 hide on the window manager's close; editor 0 runs the
 // exit sequence, as its Exit item does.
-void primaryCloseCallback(Widget, XtPointer, XtPointer) { ExitProgram(); }
+void primaryCloseCallback(Widget, XtPointer, XtPointer) {
+    SetDialogEditor(0);
+    ExitProgram();
+}
 
 Widget makeLabel(Widget parent, const char* name, unsigned char alignment) {
     return XtVaCreateManagedWidget(name, xmLabelWidgetClass, parent, XmNalignment, alignment,
@@ -206,8 +230,10 @@ Widget makeLabel(Widget parent, const char* name, unsigned char alignment) {
 }
 
 void createInfoArea(FontEditor* ed, long n) {
-    Widget frame = XtVaCreateManagedWidget(format("quorvin_editor_%ld_info_frame", n).c_str(),
-                                           xmFrameWidgetClass, ed->rowcol, nullptr);
+    Widget frame = XtVaCreateManagedWidget(
+        format("quorvin_editor_%ld_info_frame", n).c_str(), xmFrameWidgetClass, ed->work_area,
+        XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_FORM, nullptr);
     ed->info_frame = frame;
     Widget form = XtVaCreateWidget(format("quorvin_editor_%ld_info_form", n).c_str(),
                                    xmFormWidgetClass, frame, XmNmarginWidth, 2, XmNmarginHeight,
@@ -243,8 +269,10 @@ void createInfoArea(FontEditor* ed, long n) {
 }
 
 void createPagingControls(FontEditor* ed, long n) {
-    Widget frame = XtVaCreateManagedWidget(format("quorvin_editor_%ld_button_frame", n).c_str(),
-                                           xmFrameWidgetClass, ed->rowcol, nullptr);
+    Widget frame = XtVaCreateManagedWidget(
+        format("quorvin_editor_%ld_button_frame", n).c_str(), xmFrameWidgetClass, ed->work_area,
+        XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ed->info_frame, XmNleftAttachment,
+        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     ed->button_frame = frame;
     Widget row = XtVaCreateWidget(format("quorvin_editor_%ld_button_rowcol", n).c_str(),
                                   xmRowColumnWidgetClass, frame, XmNorientation, XmHORIZONTAL,
@@ -314,6 +342,17 @@ void SetFontNameField(FontEditor* ed, const char* name) {
 }
 
 void SetGlyphInfoText(FontEditor* ed, const std::string& text) { setLabel(ed->glyph_info, text); }
+
+void ShowSelectionInfo(FontEditor* ed) {
+    XvorlFontGridCallbackStruct s;
+    XvorlFontGridGetSelectionInfo(ed->font_grid, &s);
+    if (s.start < 0 || s.end < 0)
+        SetGlyphInfoText(ed, "None\nNone");
+    else if (s.start == s.end)
+        SetGlyphInfoText(ed, GlyphInfoText(s.base, s.start, s.num_glyphs > 0 ? s.glyphs : nullptr));
+    else
+        SetGlyphInfoText(ed, SelectionInfoText(s.base, s.start, s.end, true));
+}
 
 void UpdatePageControls(FontEditor* ed) {
     XvorlFontGridPageInfo info;
@@ -436,12 +475,16 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     CreateEditorMenus(ed, menubar);
     XtManageChild(menubar);
 
-    ed->rowcol = XtVaCreateWidget(format("quorvin_editor_%ld_rowcol", n).c_str(),
-                                  xmRowColumnWidgetClass, ed->mainw, XmNorientation, XmVERTICAL,
-                                  nullptr);
+    // The work area is a form: the two frames span its width, and the grid
+    // takes all the room below them, so that it follows the window's size
+    // both ways (a row-column would wrap a grid taller than itself into a
+    // second column, out of sight).
+    ed->work_area = XtVaCreateWidget(format("quorvin_editor_%ld_rowcol", n).c_str(),
+                                     xmFormWidgetClass, ed->mainw, XmNmarginWidth, 0,
+                                     XmNmarginHeight, 0, XmNhorizontalSpacing, 3,
+                                     XmNverticalSpacing, 3, nullptr);
     createInfoArea(ed, n);
     createPagingControls(ed, n);
-    XtAddEventHandler(ed->rowcol, StructureNotifyMask, False, stretchHandler, editorData(n));
 
     BdfFontPtr font;
     if (opened) {
@@ -478,7 +521,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     if (bpp == 2 || bpp == 4) AllocateGrayColors(XtDisplay(toplevel), bpp);
 
     const BdfOptions& o = appSettings.font_options;
-    Arg args[20];
+    Arg args[26];
     Cardinal na = 0;
     if (font) XtSetArg(args[na], XvorlNbdfFont, font.release()), ++na;
     XtSetArg(args[na], XvorlNpointSize, o.point_size), ++na;
@@ -499,10 +542,16 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     // black, so on Motif's gray the light levels would stand out as a halo.
     XtSetArg(args[na], XmNbackground, WhitePixelOfScreen(XtScreen(toplevel))), ++na;
     XtSetArg(args[na], XmNforeground, BlackPixelOfScreen(XtScreen(toplevel))), ++na;
+    XtSetArg(args[na], XmNtopAttachment, XmATTACH_WIDGET), ++na;
+    XtSetArg(args[na], XmNtopWidget, ed->button_frame), ++na;
+    XtSetArg(args[na], XmNleftAttachment, XmATTACH_FORM), ++na;
+    XtSetArg(args[na], XmNrightAttachment, XmATTACH_FORM), ++na;
+    XtSetArg(args[na], XmNbottomAttachment, XmATTACH_FORM), ++na;
     ed->font_grid = XtCreateManagedWidget(format("quorvin_editor_%ld_fonteditgrid", n).c_str(),
-                                          xvorlFontGridWidgetClass, ed->rowcol, args, na);
-    XtManageChild(ed->rowcol);
-    XmMainWindowSetAreas(ed->mainw, menubar, nullptr, nullptr, nullptr, ed->rowcol);
+                                          xvorlFontGridWidgetClass, ed->work_area, args, na);
+    XtManageChild(ed->work_area);
+    XmMainWindowSetAreas(ed->mainw, menubar, nullptr, nullptr, nullptr, ed->work_area);
+    keepOnScreen(ed, menubar);
 
     XtPointer data = editorData(n);
     XtAddCallback(ed->font_grid, XvorlNpageCallback, pageCallback, data);
@@ -511,9 +560,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     XtAddCallback(ed->font_grid, XvorlNendSelectionCallback, glyphInfoCallback, data);
     XtAddCallback(ed->font_grid, XvorlNfontModified, fontModifiedCallback, data);
 
-    XvorlFontGridCallbackStruct selection;
-    XvorlFontGridGetSelectionInfo(ed->font_grid, &selection);
-    if (selection.start != -1 && selection.end != -1) glyphInfoCallback(nullptr, data, &selection);
+    ShowSelectionInfo(ed);
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
     XtAddCallback(ed->font_name_field, XmNvalueChangedCallback, fontNameChanged, data);
 

@@ -40,6 +40,8 @@ XtPointer editorData(long n) { return reinterpret_cast<XtPointer>(static_cast<in
 // its font (the item then only beeps).
 FontEditor* usableEditor(Widget w, XtPointer client_data) {
     FontEditor* ed = EditorAt(editorNumber(client_data));
+    // What the item shows (errors, questions) concerns this editor.
+    if (ed) SetDialogEditor(ed->id);
     if (ed && ed->busy) {
         XBell(XtDisplay(w), 0);
         return nullptr;
@@ -111,7 +113,10 @@ void saveAsCallback(Widget w, XtPointer client_data, XtPointer) {
     if (FontEditor* ed = usableEditor(w, client_data)) ShowSaveDialog(ed->id);
 }
 
-void exitCallback(Widget, XtPointer, XtPointer) { ExitProgram(); }
+void exitCallback(Widget, XtPointer, XtPointer) {
+    SetDialogEditor(0);  // the exit questions come up over the primary window
+    ExitProgram();
+}
 
 void closeCallback(Widget w, XtPointer client_data, XtPointer) {
     FontEditor* ed = usableEditor(w, client_data);
@@ -188,11 +193,7 @@ void nameGlyphs(FontEditor* ed, const std::function<int(BdfFont*, BdfCallback)>&
         UpdateEditorTitle(ed);
     }
     // The glyph information shows names: bring it up to date.
-    XvorlFontGridCallbackStruct selection;
-    XvorlFontGridGetSelectionInfo(ed->font_grid, &selection);
-    if (selection.start != -1 && selection.end != -1 && selection.start == selection.end)
-        SetGlyphInfoText(ed, GlyphInfoText(selection.base, selection.start,
-                                           selection.num_glyphs > 0 ? selection.glyphs : nullptr));
+    ShowSelectionInfo(ed);
 }
 
 void nameFromFile(Widget w, XtPointer client_data, const std::string& path, bool adobe) {
@@ -334,23 +335,29 @@ void showEditorCallback(Widget, XtPointer client_data, XtPointer) {
     ShowFontEditor(editorNumber(client_data));
 }
 
+// One item per editor: the file name, " [modified]" as in the window
+// title when its font is, and the indicator set on the menu's own editor.
 void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
     FontEditor* ed = EditorAt(editorNumber(client_data));
     if (!ed) return;
     for (size_t i = 0; i < editors.size(); ++i) {
-        std::string label = EditorLabel(editors[i].get());
-        if (i < ed->editor_items.size()) {
-            setLabel(ed->editor_items[i], label.c_str());
-            continue;
+        const FontEditor* other = editors[i].get();
+        std::string label = EditorLabel(other);
+        if (XvorlFontGridModified(other->font_grid)) label += " [modified]";
+        if (i >= ed->editor_items.size()) {
+            // The mark filled with the text colour, so that it stands out.
+            Pixel foreground = 0;
+            XtVaGetValues(ed->editors_menu, XmNforeground, &foreground, nullptr);
+            Widget w = XtVaCreateManagedWidget(
+                format("quorvin_editor_%ld_editor%zu", long(ed->id), i).c_str(),
+                xmToggleButtonWidgetClass, ed->editors_menu, XmNindicatorType, XmONE_OF_MANY,
+                XmNvisibleWhenOff, True, XmNfillOnSelect, True, XmNselectColor, foreground,
+                nullptr);
+            XtAddCallback(w, XmNvalueChangedCallback, showEditorCallback, editorData(long(i)));
+            ed->editor_items.push_back(w);
         }
-        XmString s = XmStringCreateLocalized(STR(label.c_str()));
-        Widget w = XtVaCreateManagedWidget(format("quorvin_editor_%ld_editor%zu", long(ed->id), i)
-                                               .c_str(),
-                                           xmPushButtonWidgetClass, ed->editors_menu,
-                                           XmNlabelString, s, nullptr);
-        XmStringFree(s);
-        XtAddCallback(w, XmNactivateCallback, showEditorCallback, editorData(long(i)));
-        ed->editor_items.push_back(w);
+        setLabel(ed->editor_items[i], label.c_str());
+        XmToggleButtonSetState(ed->editor_items[i], i == ed->id, False);
     }
 }
 

@@ -9,6 +9,7 @@
 // closing it through the window manager (or Escape) means Cancel, never the
 // second answer.  A plain question closed that way gets its second answer,
 // which there is the one that changes nothing.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,6 +48,7 @@ struct Question {
     bool with_cancel = false;
     bool answered = false;
     QuestionAnswer answer = QuestionAnswer::No;
+    long editor = 0;  // the window it is shown over
 };
 
 // The questions waiting, innermost last.
@@ -89,8 +91,10 @@ void showQuestion(const Question& q) {
     XmStringFree(yes);
     XmStringFree(no);
     XmStringFree(cancel);
+    PlaceOverEditor(XtParent(questionDialog), q.editor);
     XtManageChild(questionDialog);
     XtPopup(XtParent(questionDialog), XtGrabNone);
+    PlaceOverEditor(XtParent(questionDialog), q.editor);
 }
 
 void createQuestionDialog() {
@@ -113,6 +117,56 @@ void createQuestionDialog() {
     XmAddWMProtocolCallback(shell, delete_window, cancelCallback, nullptr);
 }
 
+// The messages window is as wide as its longest line, within these
+// bounds (in columns); longer lines wrap.
+constexpr short kMessageColumns = 40;
+constexpr short kMaxMessageColumns = 100;
+constexpr short kMessageRows = 10;
+
+short messageColumns(const char* text) {
+    size_t longest = 0, line = 0;
+    for (const char* p = text; p && *p; ++p) {
+        if (*p == '\n') {
+            line = 0;
+        } else if (++line > longest) {
+            longest = line;
+        }
+    }
+    return static_cast<short>(std::clamp<size_t>(longest + 1, kMessageColumns, kMaxMessageColumns));
+}
+
+// A wrapping text takes the size of its scrolled window, which asks for
+// none of its own: give the window the width of `columns` characters and
+// the height of the rows.
+void fitMessagesWidth(short columns) {
+    Widget text = messagesWindow.text;
+    XmFontList fonts = nullptr;
+    Dimension margin = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(text, XmNfontList, &fonts, XmNmarginWidth, &margin, XmNshadowThickness,
+                  &shadow, XmNhighlightThickness, &highlight, nullptr);
+    XmString ten = XmStringCreateLocalized(STR("0123456789"));
+    int per_column = fonts ? std::max(1, int(XmStringWidth(fonts, ten)) / 10) : 7;
+    XmStringFree(ten);
+    Widget scrolled = XtParent(text);
+    Widget bar = nullptr;
+    XtVaGetValues(scrolled, XmNverticalScrollBar, &bar, nullptr);
+    Dimension bar_width = 0, spacing = 0;
+    if (bar) XtVaGetValues(bar, XmNwidth, &bar_width, nullptr);
+    XtVaGetValues(scrolled, XmNspacing, &spacing, nullptr);
+    int frame = 2 * (margin + shadow + highlight) + 8;
+    int width = columns * per_column + frame + bar_width + spacing;
+    // Its height likewise: ten lines.
+    Dimension line = 13;
+    if (fonts) {
+        XmString probe = XmStringCreateLocalized(STR("Xg"));
+        line = std::max<Dimension>(1, XmStringHeight(fonts, probe));
+        XmStringFree(probe);
+    }
+    int height = kMessageRows * int(line) + frame;
+    XtVaSetValues(scrolled, XmNwidth, static_cast<Dimension>(width), XmNheight,
+                  static_cast<Dimension>(height), nullptr);
+}
+
 void closeMessagesCallback(Widget, XtPointer, XtPointer) {
     if (messagesWindow.shell) XtPopdown(messagesWindow.shell);
 }
@@ -132,10 +186,13 @@ void createMessagesWindow() {
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     Widget close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, frame, nullptr);
     XtAddCallback(close, XmNactivateCallback, closeMessagesCallback, nullptr);
-    Arg args[8];
+    Arg args[10];
     Cardinal n = 0;
-    XtSetArg(args[n], XmNcolumns, 40), ++n;
-    XtSetArg(args[n], XmNrows, 10), ++n;
+    XtSetArg(args[n], XmNcolumns, kMessageColumns), ++n;
+    XtSetArg(args[n], XmNrows, kMessageRows), ++n;
+    // Lines longer than the window wrap between words.
+    XtSetArg(args[n], XmNwordWrap, True), ++n;
+    XtSetArg(args[n], XmNscrollHorizontal, False), ++n;
     XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
     XtSetArg(args[n], XmNeditable, False), ++n;
     XtSetArg(args[n], XmNcursorPositionVisible, False), ++n;
@@ -169,8 +226,10 @@ void ShowErrorDialog(const std::string& text) {
     XmString message = compound(text);
     XtVaSetValues(errorDialog, XmNmessageString, message, nullptr);
     XmStringFree(message);
+    PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
     XtManageChild(errorDialog);
     XtPopup(XtParent(errorDialog), XtGrabNone);
+    PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
 }
 
 namespace {
@@ -180,6 +239,7 @@ QuestionAnswer ask(const std::string& text, const char* yes, const char* no, boo
     if (yes) yesLabel = yes;
     if (no) noLabel = no;
     Question q{text, yesLabel, noLabel, with_cancel};
+    q.editor = appState.dialog_editor;
     questions.push_back(&q);
     showQuestion(q);
     {
@@ -227,13 +287,18 @@ void ShowFontMessages(long n) {
     XtVaSetValues(messagesWindow.shell, XmNtitle, title.c_str(), nullptr);
     const char* messages = XvorlFontGridFontMessages(ed->font_grid);
     XmTextSetString(messagesWindow.text, STR(messages ? messages : ""));
+    fitMessagesWidth(messageColumns(messages));
+    SetDialogEditor(n);
+    PlaceOverEditor(messagesWindow.shell, n);
     XtManageChild(messagesWindow.form);
     XtPopup(messagesWindow.shell, XtGrabNone);
+    PlaceOverEditor(messagesWindow.shell, n);
 }
 
 QuestionAnswer AskSaveFont(long n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return QuestionAnswer::Cancel;
+    SetDialogEditor(n);
     std::string name = ed->file_name ? *ed->file_name : format("unnamed%ld", n);
     std::string text = "\"" + name + "\" has been modified.\nDo you want to save?";
     QuestionAnswer a = AskQuestionWithCancel(text, "Yes", "No");
@@ -305,6 +370,7 @@ void ExitProgram() {
 }
 
 void RunFontOperation(FontEditor* ed, const std::function<void(BdfCallback)>& operation) {
+    SetDialogEditor(ed->id);
     // The editor is given back also when the operation ends by an exception
     // (out of memory), which its caller turns into an error dialog.
     if (!appSettings.progress_bar) {

@@ -1,6 +1,7 @@
 // File → Open: the shared open dialog and its dispatch, the BDF load, the
 // installation of a new font into an editor, and the conventions that all
 // file dialogs share (proposed names, the Filter button).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <X11/IntrinsicP.h>
 #include <Xm/FileSB.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
@@ -50,6 +52,7 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
     long n = appState.current_editor;
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
+    SetDialogEditor(n);
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
         return;
@@ -137,6 +140,7 @@ std::FILE* OpenFontFile(const std::string& path) {
 void ShowOpenDialog(long n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
+    SetDialogEditor(n);
     // Cancelled, or a wanted save that did not happen: opening another
     // font would replace the unsaved one.
     if (XvorlFontGridModified(ed->font_grid) && AskSaveFont(n) != QuestionAnswer::No &&
@@ -172,8 +176,12 @@ void ShowOpenDialog(long n) {
     if (pattern) XmStringFree(pattern);
     if (directory) XmStringFree(directory);
     appState.current_editor = n;
+    PlaceOverEditor(XtParent(openDialog), n);
     XtManageChild(openDialog);
     XtPopup(XtParent(openDialog), XtGrabNone);
+    // Sized for what it lists now, and placed for that size.
+    SizeFileDialog(openDialog);
+    PlaceOverEditor(XtParent(openDialog), n);
 }
 
 void InstallFont(long n, const std::string& path, BdfFont* font) {
@@ -192,7 +200,7 @@ void InstallFont(long n, const std::string& path, BdfFont* font) {
         AllocateGrayColors(XtDisplay(ed->font_grid), font->bpp);
     XtVaSetValues(ed->font_grid, XvorlNbdfFont, font, XvorlNdisplayUnencoded, False, nullptr);
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
-    SetGlyphInfoText(ed, "None\nNone");
+    ShowSelectionInfo(ed);
     UpdatePageControls(ed);
     XmString s = XmStringCreateLocalized(STR("Unencoded"));
     XtVaSetValues(ed->view_encoding, XmNlabelString, s, nullptr);
@@ -234,6 +242,54 @@ bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path) {
     if (!AskQuestion(text, "Save", "Cancel")) return false;
     ed->partial_read = false;
     return true;
+}
+
+void SizeFileDialog(Widget dialog) {
+    // Motif makes the file list as wide as its longest name and gives the
+    // directory list what is left of the width of the fields above and
+    // below them; with its fields of 20 columns that is a few letters.
+    // The fields are widened until the whole of the filter and selection
+    // texts and the longest directory fit.
+    Widget filter = XmFileSelectionBoxGetChild(dialog, XmDIALOG_FILTER_TEXT);
+    Widget selection = XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT);
+    Widget dirs = XmFileSelectionBoxGetChild(dialog, XmDIALOG_DIR_LIST);
+    Widget files = XmFileSelectionBoxGetChild(dialog, XmDIALOG_LIST);
+    if (!filter || !selection || !dirs || !files || filter->core.width == 0) return;
+    short columns = 0;
+    XmFontList field_fonts = nullptr;
+    XtVaGetValues(filter, XmNcolumns, &columns, XmNfontList, &field_fonts, nullptr);
+    XmString ten = XmStringCreateLocalized(STR("0123456789"));
+    int per_column = field_fonts ? std::max(1, int(XmStringWidth(field_fonts, ten)) / 10) : 7;
+    XmStringFree(ten);
+
+    XmFontList fonts = nullptr;
+    XmStringTable items = nullptr;
+    int count = 0;
+    Dimension margin = 0, highlight = 0, shadow = 0;
+    XtVaGetValues(dirs, XmNfontList, &fonts, XmNitems, &items, XmNitemCount, &count,
+                  XmNlistMarginWidth, &margin, XmNhighlightThickness, &highlight,
+                  XmNshadowThickness, &shadow, nullptr);
+    int widest = 0;
+    for (int i = 0; fonts && i < count; ++i)
+        widest = std::max(widest, int(XmStringWidth(fonts, items[i])));
+    int dir_list = widest + 2 * (margin + highlight + shadow) + 2;
+    Widget dir_window = XtParent(dirs), file_window = XtParent(files);
+    int box_width = int(dialog->core.width);
+    int around_lists = box_width - int(dir_window->core.width) - int(file_window->core.width);
+    int box_need = dir_list + (int(dir_window->core.width) - int(dirs->core.width)) +
+                   int(file_window->core.width) + around_lists;
+    int wanted = (box_need - (box_width - int(filter->core.width))) / per_column + 1;
+    for (Widget field : {filter, selection}) {
+        char* text = XmTextFieldGetString(field);
+        wanted = std::max<int>(wanted, text ? int(std::strlen(text)) + 2 : 0);
+        XtFree(text);
+    }
+    int limit = (WidthOfScreen(XtScreen(dialog)) * 7 / 8 - (box_width - int(filter->core.width))) /
+                per_column;
+    wanted = std::clamp(wanted, 40, std::max(40, limit));
+    if (wanted != columns)
+        for (Widget field : {filter, selection})
+            XtVaSetValues(field, XmNcolumns, static_cast<short>(wanted), nullptr);
 }
 
 void ProposeFileName(Widget dialog, const char* directory, const std::string& file_name,

@@ -107,6 +107,7 @@ void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
     std::string path = DialogValueText(cb ? cb->value : nullptr);
     FontEditor* ed = EditorAt(appState.current_editor);
     if (!ed || path.empty()) return;
+    SetDialogEditor(appState.current_editor);
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
         return;
@@ -185,6 +186,7 @@ bool WriteSbitFile(const BdfFont* font, const std::string& path, const BdfOption
 void SaveFont(long n) {
     FontEditor* ed = EditorAt(n);
     if (!ed || !XvorlFontGridModified(ed->font_grid)) return;
+    SetDialogEditor(n);
     if (!ed->file_name) {
         ShowSaveDialog(n);
         return;
@@ -238,6 +240,8 @@ void ShowSaveDialog(long n) {
         XmStringFree(d);
     }
     appState.current_editor = n;
+    SetDialogEditor(n);
+    PlaceOverEditor(XtParent(saveDialog), n);
     // Shown first: the selection of the proposed stem needs the field's
     // window.
     XtManageChild(saveDialog);
@@ -250,4 +254,7 @@ void ShowSaveDialog(long n) {
         std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", n);
         ProposeFileName(saveDialog, nullptr, unnamed, true);
     }
+    // Sized for what it lists and proposes, and placed for that size.
+    SizeFileDialog(saveDialog);
+    PlaceOverEditor(XtParent(saveDialog), n);
 }

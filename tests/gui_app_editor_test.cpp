@@ -469,8 +469,11 @@ TEST_F(EditorTest, TheEditorsMenuListsEveryEditorAndNewAddsOne) {
     Widget cascade = item(ed, withNumber("quorvin_editor_%ld_menubar.Editors", ed->id));
     XtCallCallbacks(cascade, XmNcascadingCallback, nullptr);
     ASSERT_EQ(ed->editor_items.size(), editors.size());
-    for (size_t i = 0; i < editors.size(); ++i)
-        EXPECT_EQ(compoundText(ed->editor_items[i]), EditorLabel(editors[i].get()));
+    for (size_t i = 0; i < editors.size(); ++i) {
+        bool modified = XvorlFontGridModified(editors[i]->font_grid);
+        EXPECT_EQ(compoundText(ed->editor_items[i]),
+                  EditorLabel(editors[i].get()) + (modified ? " [modified]" : ""));
+    }
     EXPECT_EQ(compoundText(ed->editor_items[ed->id]), "fixed-8x13.bdf");
     EXPECT_EQ(compoundText(ed->editor_items[0]), "(unnamed0)");
     size_t before = editors.size();

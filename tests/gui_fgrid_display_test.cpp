@@ -511,3 +511,17 @@ TEST(FGridDisplay, PowersOfTwoRoundRowsAndColumnsDown) {
     EXPECT_EQ(G(w)->fgrid.cell_cols, 16);
     s->destroyGrid(w);
 }
+
+TEST(FGridDisplay, TheBitsPerPixelResourceIsFoundByItsClass) {
+    FGridSession* s = gridSession();
+    ASSERT_TRUE(s);
+    // A resource file names the class: "*BitsPerPixel" gives every grid
+    // without a font of its own that depth.
+    XrmDatabase db = XrmGetDatabase(s->display());
+    XrmPutLineResource(&db, "*depthByClass.BitsPerPixel: 4");
+    XrmSetDatabase(s->display(), db);
+    Widget w = s->createGrid(nullptr, {}, "depthByClass");
+    EXPECT_EQ(G(w)->fgrid.bpp, 4);
+    EXPECT_EQ(XvorlFontGridFont(w)->bpp, 4);
+    s->destroyGrid(w);
+}

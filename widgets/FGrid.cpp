@@ -309,10 +309,31 @@ void fgridComputeCellSize(XvorlFontGridWidget fw) {
     fw->fgrid.cell_height = uint16_t(std::min(ch, MAX_CELL_SIZE));
 }
 
+namespace {
+
+// The room the grid may take on the screen: 7/8 of the screen, and once the
+// window is up no more than leaves its window on the screen with everything
+// else the window holds beside the grid.
+void screenRoom(XvorlFontGridWidget fw, int* width, int* height) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    Screen* screen = XtScreen(w);
+    *width = (WidthOfScreen(screen) * 7) / 8;
+    *height = (HeightOfScreen(screen) * 7) / 8;
+    Widget shell = w;
+    while (shell && !XtIsShell(shell)) shell = XtParent(shell);
+    if (!shell || !XtIsRealized(w) || !XtIsRealized(shell)) return;
+    int frame = 2 * int(shell->core.border_width);
+    int others_w = int(shell->core.width) - int(fw->core.width);
+    int others_h = int(shell->core.height) - int(fw->core.height);
+    if (others_w > 0) *width = std::min(*width, WidthOfScreen(screen) - others_w - frame);
+    if (others_h > 0) *height = std::min(*height, HeightOfScreen(screen) - others_h - frame);
+}
+
+}  // namespace
+
 void fgridFitPreferred(XvorlFontGridWidget fw) {
-    Screen* screen = XtScreen(reinterpret_cast<Widget>(fw));
-    int limit_w = (WidthOfScreen(screen) * 7) / 8;
-    int limit_h = (HeightOfScreen(screen) * 7) / 8;
+    int limit_w, limit_h;
+    screenRoom(fw, &limit_w, &limit_h);
     int cols = std::max<int>(fw->fgrid.cell_cols, 1);
     int rows = std::max<int>(fw->fgrid.cell_rows, 1);
     int hx = horizontalExtra(fw), vx = verticalExtra(fw);
@@ -538,6 +559,8 @@ void Initialize(Widget request, Widget created, ArgList, Cardinal*) {
     fw->fgrid.bpp = fw->fgrid.font->bpp;
 
     limitRequestedCells(fw);
+    fw->fgrid.requested_cols = fw->fgrid.cell_cols;
+    fw->fgrid.requested_rows = fw->fgrid.cell_rows;
     setPreferredSize(fw);
     resetViews(fw);
 
@@ -640,7 +663,11 @@ Boolean SetValues(Widget current, Widget, Widget created, ArgList, Cardinal*) {
     bool new_orientation = fw->fgrid.orientation != old->fgrid.orientation;
     bool relayout = false;
     if (new_font || new_orientation) {
-        if (new_orientation) std::swap(fw->fgrid.cell_cols, fw->fgrid.cell_rows);
+        if (new_orientation) {
+            std::swap(fw->fgrid.requested_cols, fw->fgrid.requested_rows);
+            fw->fgrid.cell_cols = fw->fgrid.requested_cols;
+            fw->fgrid.cell_rows = fw->fgrid.requested_rows;
+        }
         setPreferredSize(fw);
         if (new_font) {
             fw->fgrid.unencoded = False;

@@ -65,7 +65,7 @@ typedef struct _XvorlFontGridRec* XvorlFontGridWidget;
 #define XvorlNpowersOfTwo ((char*)"powersOfTwo")
 #define XvorlCPowersOfTwo ((char*)"PowersOfTwo")
 #define XvorlNbitsPerPixel ((char*)"bitsPerPixel")
-#define XvorlCBitsPerPixel ((char*)"CitsPerPixel")
+#define XvorlCBitsPerPixel ((char*)"BitsPerPixel")
 #define XvorlNcolorList ((char*)"colorList")
 #define XvorlCColorList ((char*)"ColorList")
 #define XvorlNinitialGlyph ((char*)"initialGlyph")

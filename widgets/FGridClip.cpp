@@ -205,7 +205,6 @@ void XvorlFontGridCutSelection(Widget w) {
     long start = ps->sel_start, end = ps->sel_end;
     bdfDeleteGlyphs(fw->fgrid.font, start, end, unencoded);
     updatePagesAfterEdit(fw);
-    fgridSignal(fw, XVORL_FG_GLYPHS_DELETED, start, end, unencoded);
 
     fgridClearSelection(fw);
     ps->sel_start = ps->sel_end = int32_t(start);
@@ -214,6 +213,9 @@ void XvorlFontGridCutSelection(Widget w) {
     // Unencoded glyphs after the range move down to new indexes.
     if (unencoded) hi = ps->first_code + fw->fgrid.cells_per_page - 1;
     fgridDrawCells(fw, lo, hi, true, true);
+    // Reported once the selection is the cell that remains, so that the
+    // receiver sees the grid as it is drawn.
+    fgridSignal(fw, XVORL_FG_GLYPHS_DELETED, start, end, unencoded);
 }
 
 void XvorlFontGridPasteSelection(Widget w, int mode) {

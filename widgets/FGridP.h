@@ -110,6 +110,12 @@ struct XvorlFontGridPart {
     int32_t level_points_size;
     Atom clipboard_atom;
     Atom glyphlist_atom;
+    // The page shape asked for at creation (after the limits), in the
+    // orientation shown.  A change of orientation lays out its transpose,
+    // so that turning the view twice gives the same page again, whatever
+    // the parent made of the size in between.
+    Dimension requested_rows;
+    Dimension requested_cols;
 };
 
 struct _XvorlFontGridRec {
