@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bdf.h"
-#include "bdf_replace.h"
+#include "core/replace_file.h"
 #include "quorvin_version.h"
 
 inline constexpr int QUORVIN_COLOR_COUNT = 20;
@@ -29,7 +29,7 @@ inline constexpr int QUORVIN_COLOR_COUNT = 20;
 inline constexpr Pixel QUORVIN_NO_PIXEL = ~Pixel(0);
 
 // ---------------------------------------------------------------------------
-// Settings (quorvin_settings.cpp)
+// Settings (core/settings.cpp)
 
 struct AppSettings {
     std::string close_accelerator;       // empty: the default "Ctrl<Key>F4"
@@ -81,7 +81,7 @@ struct AppState {
 extern AppState appState;
 
 // ---------------------------------------------------------------------------
-// Font editors (quorvin_editor.cpp, quorvin_menus.cpp)
+// Font editors (fonted/editor.cpp, fonted/menus.cpp)
 
 struct FontEditor {
     uint32_t id = 0;
@@ -150,7 +150,7 @@ std::string EditorPath(const FontEditor* ed);
 // Splits a path into the editor's directory ("." without a "/") and name.
 void SetEditorPath(FontEditor* ed, const std::string& path);
 
-// Builds the menu bar of the editor (quorvin_menus.cpp).
+// Builds the menu bar of the editor (fonted/menus.cpp).
 void CreateEditorMenus(FontEditor* ed, Widget menubar);
 
 // Glyph information text for a single cell or a range.
@@ -158,7 +158,7 @@ std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph);
 std::string SelectionInfoText(int base, long start, long end, bool sorted);
 
 // ---------------------------------------------------------------------------
-// Start-up (quorvin_startup.cpp)
+// Start-up (core/startup.cpp)
 
 inline constexpr int QUORVIN_OPTION_COUNT = 17;
 extern XrmOptionDescRec quorvinOptions[QUORVIN_OPTION_COUNT];
@@ -179,11 +179,11 @@ Widget InitializeQuorvin(int* argc, char** argv,
 [[noreturn]] void QuorvinMain(int argc, char** argv);
 // Answers --help (also -help, -h) and --version (also -version) on standard
 // output without opening a display.  Returns the exit status when one of
-// them was given, else -1 (quorvin_usage.cpp).
+// them was given, else -1 (core/usage.cpp).
 int AnswerInformationOptions(int argc, char** argv);
 
 // ---------------------------------------------------------------------------
-// Reading the command line's fonts while the toolkit starts (quorvin_preload.cpp)
+// Reading the command line's fonts while the toolkit starts (core/preload.cpp)
 
 // Starts reading the files of the command line with the options of the
 // configuration file and the command line.
@@ -204,7 +204,7 @@ void WaitForPreloading();
 void FinishPreloading();
 
 // ---------------------------------------------------------------------------
-// Configuration file (quorvin_config.cpp)
+// Configuration file (core/config.cpp)
 
 std::string SetupPath();  // "%s/.quorvinrc" with HOME, empty without HOME
 void LoadSetup();
@@ -219,7 +219,7 @@ bool WriteSetup(std::FILE* file, const AppSettings& settings);
 bool SaveSetup();
 
 // ---------------------------------------------------------------------------
-// Opening (quorvin_open.cpp)
+// Opening (fonted/open.cpp)
 
 // Opens a font file for reading: regular files only, never blocking.
 std::FILE* OpenFontFile(const std::string& path);
@@ -249,7 +249,7 @@ std::string DialogValueText(XmString value);
 std::string PathBaseName(const std::string& path);
 
 // ---------------------------------------------------------------------------
-// Saving (quorvin_save.cpp)
+// Saving (fonted/save.cpp)
 
 enum class WriteStatus {
     Written,
@@ -283,10 +283,10 @@ void SaveFont(long n);
 void ShowSaveDialog(long n);
 
 // ---------------------------------------------------------------------------
-// Messages, questions, exit (quorvin_messages.cpp)
+// Messages, questions, exit (ui/messages.cpp)
 
 // Notes editor n as the one the next errors, questions and progress
-// concern (quorvin_place.cpp).
+// concern (ui/place.cpp).
 void SetDialogEditor(long n);
 // Makes a dialog shell transient for editor n's shell and centres it over
 // that window (editor 0 when n is not shown).  Called before a dialog is
@@ -317,7 +317,7 @@ void ExitProgram();
 void RunFontOperation(FontEditor* ed, const std::function<void(BdfCallback)>& operation);
 
 // Scope of a nested event loop (counts for ExitProgram).
-// Allocation failures (quorvin_guard.cpp): `operation` runs, and a
+// Allocation failures (ui/guard.cpp): `operation` runs, and a
 // std::bad_alloc inside it becomes an error dialog; false then.
 bool RunGuarded(const std::function<void()>& operation);
 // XtAddCallback for an operation of the editor, run through RunGuarded.
@@ -334,21 +334,21 @@ struct NestedLoop {
 };
 
 // ---------------------------------------------------------------------------
-// Progress dialog (prog.cpp)
+// Progress dialog (dialogs/progress.cpp)
 
 void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data);
 // Takes the dialog down when an operation ended without its last report.
 void HideProgressDialog();
 
 // ---------------------------------------------------------------------------
-// Gray levels (color.cpp)
+// Gray levels (ui/colors.cpp)
 
 // Allocates the colour cells of a depth (2 or 4) unless they exist.
 void AllocateGrayColors(Display* dpy, int bpp);
 void FreeGrayColors(Display* dpy);
 
 // ---------------------------------------------------------------------------
-// First page hook (quorvin_snapshot.cpp)
+// First page hook (ui/snapshot.cpp)
 
 // When QUORVIN_SCREENSHOT or QUORVIN_EXIT_ON_FIRST_PAGE is set, watches the
 // grid's first expose: writes a PNG of the top-level window and/or exits.

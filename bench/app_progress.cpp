@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bdfio.h"
+#include "core/io.h"
 #include "quorvin.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 #include <cstdio>
 
-#include "FGridP.h"
+#include "FontGrid/FontGridP.h"
 #include "bdf.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bdfotf.h"
+#include "formats/otf.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {

@@ -2,7 +2,7 @@
 // a file), once with metrics correction and unencoded glyphs and comments
 // kept, once with all three off.
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 #include "fuzz_check.h"
 
 namespace bdf_load_fuzz {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 #include "fuzz_check.h"
 
 namespace bdf_roundtrip_fuzz {

@@ -3,7 +3,7 @@
 // does with an accepted bitmap: paste it into a grid of each depth, merge
 // it, take the glyph out and put the selection back on the clipboard.
 #include "bdf.h"
-#include "bdfgrid.h"
+#include "glyph/glyph_grid.h"
 #include "fuzz_check.h"
 
 namespace clipboard_bitmap_fuzz {

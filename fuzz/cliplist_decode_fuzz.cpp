@@ -1,7 +1,7 @@
 // The FONTGRID_GLYPHLIST decoder on arbitrary bytes (the property may come
 // from any X client): whatever it accepts satisfies the list invariants,
 // encodes again, and the encoding decodes to the same list.
-#include "bdf_cliplist.h"
+#include "edit/glyph_list_wire.h"
 #include "fuzz_check.h"
 
 namespace cliplist_decode_fuzz {

@@ -2,7 +2,7 @@
 // from the fuzzer's bytes encodes unless it exceeds the format's limits,
 // and decodes to the same list (bitmaps cut or padded to their boxes,
 // SWIDTH not carried).
-#include "bdf_cliplist.h"
+#include "edit/glyph_list_wire.h"
 #include "fuzz_check.h"
 
 namespace cliplist_roundtrip_fuzz {

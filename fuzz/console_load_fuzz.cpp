@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "bdf.h"
-#include "bdfcons.h"
-#include "bdfpsf.h"
+#include "formats/console.h"
+#include "formats/psf.h"
 #include "fuzz_check.h"
 
 namespace console_load_fuzz {

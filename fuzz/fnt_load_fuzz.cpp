@@ -1,7 +1,7 @@
 // The Windows FNT/FON reader on arbitrary bytes: open, list and load every
 // font the bytes claim to hold.
 #include "bdf.h"
-#include "bdffnt.h"
+#include "formats/fnt.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // What every fuzz target shares: the check that stops the run on a broken
 // invariant, and the invariants of a font that a reader hands out.
 //
-// The same sources are compiled into tests/regress_test.cpp (the entry
+// The same sources are compiled into tests/fuzz/regress_test.cpp (the entry
 // point renamed per target) to re-check the inputs kept in
 // tests/data/regress/<target>/.  Helpers of a target therefore live in a
 // namespace named after it, never in a bare anonymous namespace.

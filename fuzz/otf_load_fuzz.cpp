@@ -5,7 +5,7 @@
 #include FT_FREETYPE_H
 
 #include "bdf.h"
-#include "bdfotf.h"
+#include "formats/otf.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 // glyph list from the clipboard may carry them).
 #include <algorithm>
 
-#include "bdfpsf.h"
+#include "formats/psf.h"
 #include "fuzz_check.h"
 
 namespace psf_mappings_fuzz {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "bdf.h"
-#include "bdfpsf.h"
+#include "formats/psf.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bdf.h"
-#include "bdf_cliplist.h"
-#include "bdfcons.h"
-#include "bdfgrid.h"
-#include "bdfio.h"
+#include "edit/glyph_list_wire.h"
+#include "formats/console.h"
+#include "glyph/glyph_grid.h"
+#include "core/io.h"
 
 namespace {
 

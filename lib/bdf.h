@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-class BdfSource;  // byte source, bdfio.h
+class BdfSource;  // byte source, core/io.h
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -107,7 +107,7 @@ struct BdfGlyph {
     uint16_t dwidth = 0;
     BdfBBX bbx;
     std::vector<uint8_t> bitmap;   // bitmap_size() bytes
-    std::vector<uint8_t> unicode;  // PSF Unicode mapping bytes (bdfpsf.h)
+    std::vector<uint8_t> unicode;  // PSF Unicode mapping bytes (formats/psf.h)
     // An unencoded glyph read with a code past 65535 keeps it here
     // (bdfIsWideCode); -1 for every other glyph.
     int32_t wide_code = -1;
@@ -304,7 +304,7 @@ int32_t bdfComputePixelSize(int64_t point_size, int64_t resolution_y);
 int32_t bdfScreenResolution(int pixels, int millimetres);
 
 // ---------------------------------------------------------------------------
-// BDF reading (bdf_reader.cpp, bdf_lines.cpp)
+// BDF reading (bdf/reader.cpp, core/lines.cpp)
 
 // Line handler of bdfReadLines: `function` returns 0 to go on and may
 // replace itself (self->function) for all following lines.
@@ -342,7 +342,7 @@ BdfFontPtr bdfLoadFont(std::FILE* file, const BdfOptions* options, BdfCallback c
                        void* client_data);
 
 // ---------------------------------------------------------------------------
-// BDF writing (bdf_writer.cpp)
+// BDF writing (bdf/writer.cpp)
 
 // Writes the font; returns 1 when every write succeeded, 0 on a write error.
 int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options,
@@ -352,7 +352,7 @@ void bdfCropGlyph(const BdfFont* font, BdfGlyph* glyph);
 void bdfPadGlyph(const BdfFont* font, const BdfGlyph* glyph, BdfGlyph* cell);
 
 // ---------------------------------------------------------------------------
-// Font properties (bdf_props.cpp)
+// Font properties (core/properties.cpp)
 
 BdfProperty* bdfGetFontProperty(BdfFont* font, const char* name);
 uint32_t bdfListFontProperties(const BdfFont* font, std::vector<BdfProperty>* out);
@@ -364,7 +364,7 @@ void bdfAddFontPropertyCardinal(BdfFont* font, const char* name, uint32_t value)
 void bdfAddFontPropertyAtom(BdfFont* font, const char* name, std::string_view value);
 
 // ---------------------------------------------------------------------------
-// Glyph lists and range editing (bdf_glyphlist.cpp)
+// Glyph lists and range editing (edit/glyph_list.cpp)
 
 void bdfCopyGlyphs(const BdfFont* font, long start, long end, BdfGlyphList* list, bool unencoded);
 void bdfDeleteGlyphs(BdfFont* font, long start, long end, bool unencoded);
@@ -375,7 +375,7 @@ int bdfMergeGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded
 void bdfConvertGlyphListDepth(BdfGlyphList* list, uint16_t bpp);
 
 // ---------------------------------------------------------------------------
-// Font-wide transforms (bdf_transform.cpp)
+// Font-wide transforms (edit/transform.cpp)
 
 int bdfTranslateGlyphs(BdfFont* font, int16_t dx, int16_t dy, long start, long end,
                        BdfCallback callback, void* client_data, bool unencoded);
@@ -394,7 +394,7 @@ extern const double BDF_TAN_TABLE[90];
 long bdfRoundPixel(double value);
 
 // ---------------------------------------------------------------------------
-// XLFD names, new fonts, font-level metrics (bdf_xlfd.cpp)
+// XLFD names, new fonts, font-level metrics (core/xlfd.cpp)
 
 BdfFontPtr bdfNewFont(const char* name, int32_t point_size, int32_t resolution_x,
                       int32_t resolution_y, int32_t spacing, int32_t bpp);
@@ -409,7 +409,7 @@ int bdfUpdateAverageWidth(BdfFont* font);
 int bdfSetFontBBX(BdfFont* font, const BdfMetrics* metrics);
 
 // ---------------------------------------------------------------------------
-// Glyph naming (bdfgname.cpp)
+// Glyph naming (edit/glyph_naming.cpp)
 
 int bdfNameGlyphsFromUnicodeFile(std::FILE* file, BdfFont* font, BdfCallback callback);
 int bdfNameGlyphsFromAdobeFile(std::FILE* file, BdfFont* font, BdfCallback callback);
@@ -418,7 +418,7 @@ int bdfNameGlyphsByCode(int form, BdfFont* font, BdfCallback callback);
 void bdfCleanupGlyphNameTables();
 
 // ---------------------------------------------------------------------------
-// HEX and SBIT output (bdf_hex.cpp)
+// HEX and SBIT output (bdf/hex_sbit.cpp)
 
 int bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options,
                  BdfCallback callback, void* client_data);
@@ -426,7 +426,7 @@ int bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* o
                        const char* generator);
 
 // ---------------------------------------------------------------------------
-// Configuration file options (bdf_options.cpp)
+// Configuration file options (core/options.cpp)
 
 // Handler of the lines bdfLoadOptions does not know: `fields` holds
 // `field_count` fields (the key first) followed by a null; `line_number`

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "bdfio.h"
+#include "core/io.h"
 #include "quorvin.h"
 
 namespace {

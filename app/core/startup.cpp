@@ -13,7 +13,7 @@
 #include <X11/StringDefs.h>
 #include <Xm/Xm.h>
 
-#include "FGrid.h"
+#include "FontGrid/FontGrid.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)

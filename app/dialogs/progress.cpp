@@ -19,7 +19,7 @@
 #include <Xm/DialogS.h>
 #include <Xm/Form.h>
 
-#include "ProgBar.h"
+#include "ProgressBar/ProgressBar.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)

@@ -24,7 +24,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Protocols.h>
 
-#include "FGrid.h"
+#include "FontGrid/FontGrid.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)

@@ -14,7 +14,7 @@
 #include <Xm/Separator.h>
 #include <Xm/ToggleB.h>
 
-#include "FGrid.h"
+#include "FontGrid/FontGrid.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)

@@ -16,7 +16,7 @@
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 
-#include "FGrid.h"
+#include "FontGrid/FontGrid.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)

@@ -21,9 +21,9 @@
 #include <Xm/FileSB.h>
 #include <Xm/Protocols.h>
 
-#include "FGrid.h"
-#include "bdf_paths.h"
-#include "bdfio.h"
+#include "FontGrid/FontGrid.h"
+#include "core/paths.h"
+#include "core/io.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)

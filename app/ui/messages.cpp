@@ -23,7 +23,7 @@
 #include <Xm/PushB.h>
 #include <Xm/Text.h>
 
-#include "FGrid.h"
+#include "FontGrid/FontGrid.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "bdf.h"
-#include "bdfpsf.h"
+#include "formats/psf.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bdf.h"
 
 #include <unordered_map>
-#include "bdfio.h"
+#include "core/io.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bdfio.h"
+#include "core/io.h"
 
 #include <cerrno>
 #include <algorithm>

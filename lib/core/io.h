@@ -1,6 +1,6 @@
 // Input and output plumbing shared by every reader and writer: byte sources
 // (plain files, gzip streams, memory), whole-file reading, a bounds-checked
-// reader for binary formats, and (bdf_replace.h) the safe replacement of an
+// reader for binary formats, and (core/replace_file.h) the safe replacement of an
 // output file.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bdf_replace.h"
+#include "core/replace_file.h"
 #include "bdf.h"
 
 // A sequential source of bytes.  read() returns the number of bytes stored

@@ -12,7 +12,7 @@
 #endif
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 
 namespace {
 

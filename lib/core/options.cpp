@@ -11,7 +11,7 @@
 #include <strings.h>
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 
 namespace {
 

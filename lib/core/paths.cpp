@@ -1,4 +1,4 @@
-#include "bdf_paths.h"
+#include "core/paths.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "bdf_replace.h"
+#include "core/replace_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "bdf_paths.h"
+#include "core/paths.h"
 
 // What identifies one version of a file: which file it is and the size and
 // time of its last change.

@@ -1,8 +1,8 @@
-#include "bdf_cliplist.h"
+#include "edit/glyph_list_wire.h"
 
 #include <algorithm>
 
-#include "bdfio.h"
+#include "core/io.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Console font files: recognition, raw VGA/EGA and CP fonts, Sun vfont, and
 // the size properties every console font gets.
-#include "bdfcons.h"
+#include "formats/console.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "bdfio.h"
-#include "bdfpsf.h"
+#include "core/io.h"
+#include "formats/psf.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Windows FNT fonts and NE font resources.
-#include "bdffnt.h"
+#include "formats/fnt.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "bdfio.h"
+#include "core/io.h"
 
 namespace {
 

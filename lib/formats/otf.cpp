@@ -1,5 +1,5 @@
 // OpenType, TrueType and collection import through FreeType.
-#include "bdfotf.h"
+#include "formats/otf.h"
 
 #include <algorithm>
 #include <bit>

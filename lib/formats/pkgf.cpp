@@ -1,5 +1,5 @@
 // TeX PK and GF fonts.
-#include "bdfpkgf.h"
+#include "formats/pkgf.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "bdfio.h"
+#include "core/io.h"
 
 namespace {
 

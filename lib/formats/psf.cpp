@@ -1,6 +1,6 @@
 // PSF1/PSF2 reading, PSF2 and Unicode-map writing, and the text form of
 // glyph mappings.
-#include "bdfpsf.h"
+#include "formats/psf.h"
 
 #include <strings.h>
 
@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "bdfio.h"
+#include "core/io.h"
 
 namespace {
 

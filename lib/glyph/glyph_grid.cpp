@@ -1,13 +1,13 @@
 // The glyph grid model: building a grid from a font's glyph and a glyph from
 // a grid, pixel editing with the glyph box kept around the ink, changing the
 // font box, and the floating selection.
-#include "bdfgrid.h"
+#include "glyph/glyph_grid.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "bdfgrid_internal.h"
+#include "glyph/glyph_grid_pixels.h"
 
 using namespace bdfgrid_detail;
 

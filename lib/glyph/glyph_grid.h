@@ -98,7 +98,7 @@ inline uint32_t bdfGridRowBytes(const BdfGlyphGrid* grid) {
 }
 
 // ---------------------------------------------------------------------------
-// Building and taking back (bdfgrid.cpp)
+// Building and taking back (glyph/glyph_grid.cpp)
 
 // Grid for glyph `code` of the encoded array, or of the unencoded array
 // (by index) when `unencoded` is set; a missing glyph gives an empty grid.
@@ -119,7 +119,7 @@ uint32_t bdfGridGlyphBitmapSize(const BdfGlyphGrid* grid);
 void bdfGetGridImage(const BdfGlyphGrid* grid, BdfBitmap* image);
 
 // ---------------------------------------------------------------------------
-// Pixels and fitting (bdfgrid.cpp)
+// Pixels and fitting (glyph/glyph_grid.cpp)
 
 bool bdfGridSetPixel(BdfGlyphGrid* grid, int x, int y, int color);
 bool bdfGridClearPixel(BdfGlyphGrid* grid, int x, int y);
@@ -136,7 +136,7 @@ bool bdfGridSetFontMetrics(BdfGlyphGrid* grid, const BdfMetrics* metrics,
                            int* result = nullptr);
 
 // ---------------------------------------------------------------------------
-// The floating selection (bdfgrid.cpp)
+// The floating selection (glyph/glyph_grid.cpp)
 
 bool bdfGridGetSelection(const BdfGlyphGrid* grid, int16_t* x, int16_t* y, int16_t* width,
                          int16_t* height);
@@ -161,7 +161,7 @@ bool bdfGridSelectionInk(const BdfGlyphGrid* grid, int16_t* x, int16_t* y, int16
 void bdfConvertBitmapDepth(BdfBitmap* bitmap, uint16_t bpp);
 
 // ---------------------------------------------------------------------------
-// Transforms (bdfgrid_transform.cpp).  Shift, flip and rotate act on the
+// Transforms (glyph/glyph_grid_transform.cpp).  Shift, flip and rotate act on the
 // floating selection when there is one, on the glyph otherwise; shear and
 // embolden always act on the glyph.  Each returns true when it changed
 // something.
@@ -178,7 +178,7 @@ bool bdfGridEmbolden(BdfGlyphGrid* grid);
 
 // ---------------------------------------------------------------------------
 // The glyph editors' clipboard data (property type GLYPHEDIT_BITMAP) built
-// from the floating selection (bdfgrid_clipboard.cpp): bits per pixel, width
+// from the floating selection (glyph/bitmap_wire.cpp): bits per pixel, width
 // and height as 16-bit values in the host's byte order, then half of the
 // selection storage, which holds at least the pixel rows.
 

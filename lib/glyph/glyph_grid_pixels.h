@@ -1,12 +1,12 @@
 // Pixel access and shared steps of the glyph grid, used by the grid model
-// (bdfgrid.cpp) and its transforms (bdfgrid_transform.cpp).  Callers check
+// (glyph/glyph_grid.cpp) and its transforms (glyph/glyph_grid_transform.cpp).  Callers check
 // coordinates before calling the unchecked accessors.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
 
-#include "bdfgrid.h"
+#include "glyph/glyph_grid.h"
 
 namespace bdfgrid_detail {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "bdfgrid.h"
-#include "bdfgrid_internal.h"
+#include "glyph/glyph_grid.h"
+#include "glyph/glyph_grid_pixels.h"
 
 using namespace bdfgrid_detail;
 

@@ -1,5 +1,5 @@
 // Grabbing fonts from the X server.
-#include "bdfgrab.h"
+#include "x11/server_font.h"
 
 #include <algorithm>
 #include <cstdint>

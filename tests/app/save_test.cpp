@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "bdfio.h"
+#include "core/io.h"
 #include "quorvin.h"
 #include "test_files.h"
 

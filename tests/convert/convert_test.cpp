@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 #include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"

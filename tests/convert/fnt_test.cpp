@@ -14,9 +14,9 @@
 #include <zlib.h>
 
 #include "bdf.h"
-#include "bdffnt.h"
-#include "bdfio.h"
-#include "bdfpkgf.h"
+#include "formats/fnt.h"
+#include "core/io.h"
+#include "formats/pkgf.h"
 #include "glyph_art.h"
 #include "load_bdf.h"
 #include "run_program.h"

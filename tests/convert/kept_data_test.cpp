@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bdf.h"
-#include "bdfpsf.h"
+#include "formats/psf.h"
 #include "console_font_files.h"
 #include "freetype_pixels.h"
 #include "glyph_art.h"

@@ -9,7 +9,7 @@
 
 #include <zlib.h>
 
-#include "bdfotf.h"
+#include "formats/otf.h"
 #include "run_program.h"
 #include "test_files.h"
 

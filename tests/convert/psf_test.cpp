@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "bdf.h"
-#include "bdfcons.h"
-#include "bdfio.h"
-#include "bdfpsf.h"
+#include "formats/console.h"
+#include "core/io.h"
+#include "formats/psf.h"
 #include "console_font_files.h"
 #include "load_bdf.h"
 #include "run_program.h"

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "bdf.h"
-#include "bdf_cliplist.h"
+#include "edit/glyph_list_wire.h"
 #include "freetype_pixels.h"
 #include "load_bdf.h"
 #include "real_fonts.h"

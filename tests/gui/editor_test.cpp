@@ -17,7 +17,7 @@
 
 #include <fstream>
 
-#include "FGrid.h"
+#include "FontGrid/FontGrid.h"
 
 using namespace qa;
 

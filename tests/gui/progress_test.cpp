@@ -7,7 +7,7 @@
 #include <X11/Shell.h>
 #include <Xm/MessageB.h>
 
-#include "ProgBarP.h"
+#include "ProgressBar/ProgressBarP.h"
 
 #include <chrono>
 #include <thread>

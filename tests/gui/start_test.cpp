@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 
 using namespace qa;
 

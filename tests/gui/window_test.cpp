@@ -15,7 +15,7 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
-#include "FGridP.h"
+#include "FontGrid/FontGridP.h"
 #include "real_fonts.h"
 
 using namespace qa;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bdf.h"
-#include "bdfpsf.h"
+#include "formats/psf.h"
 #include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "FGridP.h"
+#include "FontGrid/FontGridP.h"
 #include "load_bdf.h"
 
 class FGridSession {

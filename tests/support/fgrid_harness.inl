@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "bdfio.h"
+#include "core/io.h"
 #include "xvfb_server.h"
 
 inline FGridSession* FGridSession::shared() {

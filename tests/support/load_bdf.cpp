@@ -6,7 +6,7 @@
 #include <span>
 #include <sstream>
 
-#include "bdfio.h"
+#include "core/io.h"
 
 BdfFontPtr loadBdfText(std::string_view text, const BdfOptions* options, BdfCallback callback,
                        void* client_data) {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "bdfio.h"
+#include "core/io.h"
 #include "load_bdf.h"
 #include "run_program.h"
 #include "test_files.h"

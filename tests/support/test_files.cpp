@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "bdfio.h"
+#include "core/io.h"
 
 namespace fs = std::filesystem;
 

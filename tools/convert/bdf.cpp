@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "bdfio.h"
+#include "core/io.h"
 #include "convert.h"
 #include "quorvin_version.h"
 

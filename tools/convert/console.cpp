@@ -3,8 +3,8 @@
 // tests them (magic numbers first, then the file size).
 #include <string>
 
-#include "bdf_paths.h"
-#include "bdfcons.h"
+#include "core/paths.h"
+#include "formats/console.h"
 #include "convert.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "bdfio.h"
+#include "core/io.h"
 #include "convert.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bdffnt.h"
+#include "formats/fnt.h"
 #include "convert.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "bdf_paths.h"
-#include "bdfio.h"
+#include "core/paths.h"
+#include "core/io.h"
 #include "convert.h"
 #include "quorvin_version.h"
 

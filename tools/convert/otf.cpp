@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "bdfotf.h"
+#include "formats/otf.h"
 #include "convert.h"
 
 namespace {

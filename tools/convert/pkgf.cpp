@@ -1,8 +1,8 @@
 // TeX PK and GF input, recognised by their preamble.
 #include <string>
 
-#include "bdf_paths.h"
-#include "bdfpkgf.h"
+#include "core/paths.h"
+#include "formats/pkgf.h"
 #include "convert.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bdfpsf.h"
+#include "formats/psf.h"
 #include "convert.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "bdf_paths.h"
-#include "bdf_replace.h"
+#include "core/paths.h"
+#include "core/replace_file.h"
 #include "convert.h"
 
 ConvertRegistry& ConvertRegistry::instance() {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "convert.h"
-#include "bdfgrab.h"
+#include "x11/server_font.h"
 
 namespace {
 

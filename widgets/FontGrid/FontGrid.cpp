@@ -1,8 +1,8 @@
 // XvorlFontGrid: class record, resources, life cycle, geometry and pages.
-// Drawing is in FGridDraw.cpp, the actions and the selection in
-// FGridSelect.cpp, the clipboard in FGridClip.cpp and the font operations in
-// FGridFont.cpp.
-#include "FGridP.h"
+// Drawing is in FontGridDraw.cpp, the actions and the selection in
+// FontGridSelect.cpp, the clipboard in FontGridClipboard.cpp and the font operations in
+// FontGridFontOps.cpp.
+#include "FontGrid/FontGridP.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,7 +98,7 @@ XtResource resources[] = {
 
 #undef OFFSET
 
-// Action procedures live in FGridSelect.cpp.
+// Action procedures live in FontGridSelect.cpp.
 }  // namespace
 
 void XvorlFontGridGainFocus(Widget, XEvent*, String*, Cardinal*);

@@ -1,7 +1,7 @@
 // XvorlFontGrid editing through the FONTGRID_CLIPBOARD selection.
 //
 // The grid that owns the selection keeps the serialized glyph list
-// (lib/bdf_cliplist.h) in the FONTGRID_CLIPBOARD property of its own window;
+// (lib/edit/glyph_list_wire.h) in the FONTGRID_CLIPBOARD property of its own window;
 // a paste reads that property from the owner's window, which may belong to
 // any X client.  The property is read whole: the first request asks for the
 // 10240 units that hold any ordinary list, and when the server reports more
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "FGridP.h"
-#include "bdf_cliplist.h"
+#include "FontGrid/FontGridP.h"
+#include "edit/glyph_list_wire.h"
 
 namespace {
 

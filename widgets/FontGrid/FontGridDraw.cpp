@@ -9,7 +9,7 @@
 
 #include <Xm/DrawP.h>
 
-#include "FGridP.h"
+#include "FontGrid/FontGridP.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // then redraws or re-measures the grid and reports through fontModified.
 #include <algorithm>
 
-#include "FGridP.h"
+#include "FontGrid/FontGridP.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <Xm/PrimitiveP.h>
 #include <Xm/XmP.h>
 
-#include "FGrid.h"
+#include "FontGrid/FontGrid.h"
 
 struct XvorlFontGridClassPart {
     XtPointer extension;
@@ -153,7 +153,7 @@ inline void fgridSetBit(XvorlFontGridSelectionBits* b, long code, bool on) {
 }
 inline long fgridMaxPage(XvorlFontGridWidget fw) { return BDF_MAX_CODE / fw->fgrid.cells_per_page; }
 
-// Geometry and pages (FGrid.cpp).
+// Geometry and pages (FontGrid.cpp).
 void fgridComputeCellSize(XvorlFontGridWidget fw);
 void fgridFitPreferred(XvorlFontGridWidget fw);
 void fgridFitResize(XvorlFontGridWidget fw);
@@ -165,7 +165,7 @@ void fgridUpdateLastPage(XvorlFontGridWidget fw, bool unencoded);
 void fgridMovePage(XvorlFontGridWidget fw, long page);
 void fgridCallPageCallback(XvorlFontGridWidget fw);
 
-// Drawing (FGridDraw.cpp).
+// Drawing (FontGridDraw.cpp).
 void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool glyphs);
 void fgridDrawPage(XvorlFontGridWidget fw, bool labels, bool glyphs);
 void fgridRedisplay(XvorlFontGridWidget fw);
@@ -177,7 +177,7 @@ void fgridCreateGCs(XvorlFontGridWidget fw);
 // cells changed size); otherwise the new size is requested.
 void fgridRemeasure(XvorlFontGridWidget fw, long a, long b);
 
-// Selection (FGridSelect.cpp).
+// Selection (FontGridSelect.cpp).
 void fgridClearSelection(XvorlFontGridWidget fw);
 void fgridSelectRange(XvorlFontGridWidget fw, long a, long b);
 void fgridDeselectRange(XvorlFontGridWidget fw, long a, long b);
@@ -188,10 +188,10 @@ void fgridReportCell(XvorlFontGridWidget fw, XtCallbackList list, int32_t reason
 void fgridFillRange(XvorlFontGridWidget fw, XvorlFontGridCallbackStruct* cb);
 BdfGlyph* fgridGlyphAt(XvorlFontGridWidget fw, long code);
 
-// Clipboard (FGridClip.cpp).
+// Clipboard (FontGridClipboard.cpp).
 void fgridClaimClipboard(XvorlFontGridWidget fw);
 void fgridLoseClipboard(XvorlFontGridWidget fw);
 
-// fontModified (FGridFont.cpp).
+// fontModified (FontGridFontOps.cpp).
 void fgridSignal(XvorlFontGridWidget fw, int32_t reason, long start, long end, bool unencoded);
 void fgridSignalName(XvorlFontGridWidget fw);

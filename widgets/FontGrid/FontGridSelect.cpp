@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FGridP.h"
+#include "FontGrid/FontGridP.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // where the two overlap.  XOR drawing is only right when the pixels under it
 // are known, so a full redraw first clears the inside of the bar, and no
 // incremental update draws while a full redraw is still to come.
-#include "ProgBarP.h"
+#include "ProgressBar/ProgressBarP.h"
 
 #include <algorithm>
 #include <cstdio>

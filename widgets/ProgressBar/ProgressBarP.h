@@ -8,7 +8,7 @@
 #include <Xm/PrimitiveP.h>
 #include <Xm/XmP.h>
 
-#include "ProgBar.h"
+#include "ProgressBar/ProgressBar.h"
 
 struct XvorlProgressBarClassPart {
     XtPointer extension;

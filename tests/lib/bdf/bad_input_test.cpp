@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 #include "load_bdf.h"
 
 namespace {

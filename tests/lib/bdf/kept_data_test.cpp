@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "bdf.h"
-#include "bdf_cliplist.h"
-#include "bdfpsf.h"
+#include "edit/glyph_list_wire.h"
+#include "formats/psf.h"
 #include "load_bdf.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <zlib.h>
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 #include "freetype_pixels.h"
 #include "load_bdf.h"
 #include "real_fonts.h"

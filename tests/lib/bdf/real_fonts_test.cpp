@@ -17,7 +17,7 @@
 #include FT_FREETYPE_H
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 #include "freetype_pixels.h"
 #include "glyph_art.h"
 #include "load_bdf.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bdf_paths.h"
+#include "core/paths.h"
 
 TEST(ExtensionStart, LastDotOfTheLastComponent) {
     struct Case {

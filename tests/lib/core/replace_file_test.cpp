@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bdfio.h"
+#include "core/io.h"
 #include "run_program.h"
 #include "test_files.h"
 

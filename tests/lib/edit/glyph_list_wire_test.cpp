@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "bdf_cliplist.h"
+#include "edit/glyph_list_wire.h"
 
 namespace {
 

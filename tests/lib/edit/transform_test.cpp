@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "bdf.h"
-#include "bdfio.h"
+#include "core/io.h"
 #include "edit_fonts.h"
 #include "glyph_art.h"
 #include "load_bdf.h"

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "bdf.h"
-#include "bdfcons.h"
-#include "bdfio.h"
-#include "bdfpsf.h"
+#include "formats/console.h"
+#include "core/io.h"
+#include "formats/psf.h"
 #include "console_font_files.h"
 #include "glyph_art.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bdf.h"
-#include "bdffnt.h"
-#include "bdfio.h"
+#include "formats/fnt.h"
+#include "core/io.h"
 #include "test_files.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <tuple>
 
-#include "bdfotf.h"
+#include "formats/otf.h"
 #include "test_files.h"
 
 #include FT_TRUETYPE_TABLES_H

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bdf.h"
-#include "bdfio.h"
-#include "bdfpkgf.h"
+#include "core/io.h"
+#include "formats/pkgf.h"
 #include "glyph_art.h"
 #include "run_program.h"
 #include "test_files.h"

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "bdf.h"
-#include "bdfio.h"
-#include "bdfpsf.h"
+#include "core/io.h"
+#include "formats/psf.h"
 #include "console_font_files.h"
 #include "run_program.h"
 

@@ -1,11 +1,11 @@
 // The glyph grid model: building grids from glyphs and glyphs from grids,
 // pixel editing, fitting, font box changes, the floating selection, depth
 // conversion and the size limits.
-#include "bdfgrid.h"
+#include "glyph/glyph_grid.h"
 
 #include <gtest/gtest.h>
 
-#include "grid_test_support.h"
+#include "glyph_grid_test_support.h"
 
 using namespace gridtest;
 

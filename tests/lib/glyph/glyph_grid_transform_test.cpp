@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "bdfgrid.h"
-#include "grid_test_support.h"
+#include "glyph/glyph_grid.h"
+#include "glyph_grid_test_support.h"
 
 using namespace gridtest;
 

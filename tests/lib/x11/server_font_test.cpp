@@ -16,8 +16,8 @@
 #include <set>
 #include <sstream>
 
-#include "bdfgrab.h"
-#include "bdfio.h"
+#include "x11/server_font.h"
+#include "core/io.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "run_program.h"

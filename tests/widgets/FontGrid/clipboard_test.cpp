@@ -14,7 +14,7 @@
 
 #include <random>
 
-#include "bdf_cliplist.h"
+#include "edit/glyph_list_wire.h"
 #include "xvfb_server.h"
 
 namespace {

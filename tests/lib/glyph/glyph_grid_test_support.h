@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bdf.h"
-#include "bdfgrid.h"
-#include "bdfio.h"
+#include "glyph/glyph_grid.h"
+#include "core/io.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 
