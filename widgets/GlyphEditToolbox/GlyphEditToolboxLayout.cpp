@@ -54,8 +54,9 @@ void toolboxPreferredSize(XvorlGlyphEditToolboxWidget tw, Dimension* width, Dime
     if (const BdfBitmap* image = tw->toolbox.image) {
         h += image->height + 6;
         // A glyph wider than the buttons widens the toolbox, so that the
-        // preview stays whole.
-        w = std::max(w, long(image->width) + 4 + 2L * margin(tw));
+        // preview's frame (placed a little right of the middle) stays
+        // within the margins.
+        w = std::max(w, long(image->width) + 8 + 2L * margin(tw));
     }
     *width = Dimension(std::clamp(w, 1L, 32767L));
     *height = Dimension(std::clamp(h, 1L, 32767L));
