@@ -41,6 +41,13 @@ void setPressed(XvorlGlyphEditToolboxWidget tw, int index, bool pressed) {
 void repeatStep(XtPointer client_data, XtIntervalId*) {
     XvorlGlyphEditToolboxWidget tw = toolbox(static_cast<Widget>(client_data));
     Widget w = toolboxWidget(tw);
+    tw->toolbox.repeat_timer = 0;
+    // An insensitive widget gets no button release: the press ends here.
+    if (!XtIsSensitive(w)) {
+        if (toolboxIsPush(tw->toolbox.armed)) setPressed(tw, tw->toolbox.armed, false);
+        tw->toolbox.armed = TOOLBOX_NO_ELEMENT;
+        return;
+    }
     tw->toolbox.repeat_timer = XtAppAddTimeOut(XtWidgetToApplicationContext(w),
                                                TOOLBOX_REPEAT_INTERVAL, repeatStep, w);
     ++tw->toolbox.repeat_count;

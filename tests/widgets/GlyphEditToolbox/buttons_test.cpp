@@ -274,3 +274,34 @@ TEST(ToolboxDeathTest, PublicFunctionsRefuseOtherWidgets) {
     XtDestroyWidget(shell);
     s->pump();
 }
+
+TEST_F(ToolboxButtons, MadeInsensitiveWhileRepeatingTheButtonPopsUp) {
+    Widget w = toolbox(nullptr);
+    ToolboxRecorder rec(w);
+    FGridInput in(w);
+    int x, y;
+    buttonCentre(w, XVORL_TOOLBOX_SHIFT_RIGHT - 1, &x, &y);
+    in.press(x, y);
+    // The window turns the toolbox off at once; the release never comes.
+    XtSetSensitive(w, False);
+    runFor(s, 450);
+    EXPECT_TRUE(rec.of("activate").empty());
+    EXPECT_EQ(TB(w)->toolbox.repeat_timer, XtIntervalId(0));
+    EXPECT_FALSE(pressed(w, XVORL_TOOLBOX_SHIFT_RIGHT - 1));
+    EXPECT_EQ(TB(w)->toolbox.armed, TOOLBOX_NO_ELEMENT);
+}
+
+TEST_F(ToolboxButtons, PressingThePreviewDoesNothing) {
+    BdfBitmap image;
+    image.width = 8;
+    image.height = 8;
+    image.bitmap.assign(8, 0xff);
+    Widget w = toolbox(&image);
+    ToolboxRecorder rec(w);
+    FGridInput in(w);
+    const XPoint& p = TB(w)->toolbox.image_position;
+    in.press(p.x + 4, p.y + 4);
+    EXPECT_EQ(TB(w)->toolbox.armed, TOOLBOX_NO_ELEMENT);
+    in.release(p.x + 4, p.y + 4);
+    EXPECT_TRUE(rec.of("activate").empty());
+}

@@ -264,3 +264,68 @@ TEST_F(ToolboxDisplay, ResizingCentresTheButtonsAgain) {
     EXPECT_EQ(at(w, p.x + 1, p.y + 16), tw->primitive.top_shadow_color);
     EXPECT_EQ(at(w, p.x + 31, p.y + 16), tw->primitive.bottom_shadow_color);
 }
+
+TEST_F(ToolboxDisplay, SetOperationRedrawsTheDiamonds) {
+    Widget w = toolbox(nullptr);
+    auto tw = TB(w);
+    XvorlGlyphEditToolboxSetOperation(w, XVORL_TOOLBOX_MOVE, False);
+    s->pump();
+    for (int i = 0; i < 3; ++i) {
+        const XPoint& p = tw->toolbox.buttons[i].position;
+        EXPECT_EQ(at(w, p.x, p.y + 8), i == 1 ? tw->toolbox.select_color : background) << i;
+    }
+}
+
+TEST_F(ToolboxDisplay, NewColoursRecomputeTheSelectColour) {
+    Widget w = toolbox(nullptr);
+    auto tw = TB(w);
+    Pixel old_select = tw->toolbox.select_color;
+    Pixel blue = 0x4060a0;
+    XtVaSetValues(w, XmNbackground, blue, nullptr);
+    s->pump();
+    EXPECT_NE(tw->toolbox.select_color, old_select);
+    const XPoint& draw = tw->toolbox.buttons[0].position;
+    const XPoint& move = tw->toolbox.buttons[1].position;
+    EXPECT_EQ(at(w, draw.x, draw.y + 8), tw->toolbox.select_color);
+    EXPECT_EQ(at(w, move.x, move.y + 8), blue);
+    // A new foreground paints the pictures.
+    Pixel red = 0xff0000;
+    XtVaSetValues(w, XmNforeground, red, nullptr);
+    s->pump();
+    const XPoint& up = tw->toolbox.buttons[XVORL_TOOLBOX_SHIFT_UP - 1].position;
+    EXPECT_EQ(at(w, up.x + 8 + 7, up.y + 8 + 10), red);  // the arrow's shaft
+}
+
+namespace {
+int x_errors = 0;
+int countError(Display*, XErrorEvent*) {
+    ++x_errors;
+    return 0;
+}
+}  // namespace
+
+TEST_F(ToolboxDisplay, PicturesAreSharedAndFreedWithTheLastToolbox) {
+    Widget a = toolbox(nullptr, {}, "a");
+    Widget b = toolbox(nullptr, {}, "b");
+    Pixmap picture = TB(a)->toolbox.buttons[4].picture;
+    EXPECT_EQ(TB(b)->toolbox.buttons[4].picture, picture);
+    Display* dpy = s->display();
+    auto geometryWorks = [&] {
+        XSync(dpy, False);
+        x_errors = 0;
+        auto previous = XSetErrorHandler(countError);
+        Window root;
+        int x, y;
+        unsigned width = 0, height, border, depth;
+        XGetGeometry(dpy, picture, &root, &x, &y, &width, &height, &border, &depth);
+        XSync(dpy, False);
+        XSetErrorHandler(previous);
+        return x_errors == 0 && width == 16;
+    };
+    toolboxes.erase(toolboxes.begin());
+    s->destroyGrid(a);
+    EXPECT_TRUE(geometryWorks());  // b still uses it
+    toolboxes.clear();
+    s->destroyGrid(b);
+    EXPECT_FALSE(geometryWorks());
+}
