@@ -14,9 +14,8 @@ namespace {
 XtResource resources[] = {
     {STR(XmNtraversalOn), STR(XmCTraversalOn), STR(XmRBoolean), sizeof(Boolean),
      OFFSET(primitive.traversal_on), STR(XmRImmediate), (XtPointer)False},
-    {STR(XmNnavigationType), STR(XmCNavigationType), STR(XmRNavigationType),
-     sizeof(unsigned char), OFFSET(primitive.navigation_type), STR(XmRImmediate),
-     (XtPointer)XmTAB_GROUP},
+    {STR(XmNnavigationType), STR(XmCNavigationType), STR(XmRNavigationType), sizeof(unsigned char),
+     OFFSET(primitive.navigation_type), STR(XmRImmediate), (XtPointer)XmTAB_GROUP},
     {STR(XvorlNcontextHelpCallback), STR(XvorlCContextHelpCallback), STR(XtRCallback),
      sizeof(XtCallbackList), OFFSET(toolbox.context_help_callback), STR(XtRImmediate), nullptr},
     {STR(XmNactivateCallback), STR(XmCCallback), STR(XtRCallback), sizeof(XtCallbackList),
@@ -47,17 +46,18 @@ const char default_translations[] =
     "<Btn1Up>: disarm-button()\n"
     "<Motion>: context-help()\n";
 
-// Help texts in ISO 8859-1: \261 is the plus-minus sign, \260 the degree sign.
+// Help texts in ISO 8859-1: octal 261 is the plus-minus sign, 260 the degree
+// sign (an octal escape ends after three digits).
 const char* const button_help[TOOLBOX_BUTTONS] = {
     "Draw",
     "Move",
     "Copy",
     "Flip Horizontally",
     "Flip Vertically",
-    "Shear \261" "45\260",
+    "Shear \26145\260",
     "Rotate -90\260",
     "Rotate +90\260",
-    "Rotate \261" "359\260",
+    "Rotate \261359\260",
     "Shift Up+Left",
     "Shift Up",
     "Shift Up+Right",

@@ -16,17 +16,17 @@ XvorlGlyphEditToolboxWidget toolbox(Widget w) {
 bool eventPosition(XEvent* event, int* x, int* y) {
     if (!event) return false;
     switch (event->type) {
-    case ButtonPress:
-    case ButtonRelease:
-        *x = event->xbutton.x;
-        *y = event->xbutton.y;
-        return true;
-    case MotionNotify:
-        *x = event->xmotion.x;
-        *y = event->xmotion.y;
-        return true;
-    default:
-        return false;
+        case ButtonPress:
+        case ButtonRelease:
+            *x = event->xbutton.x;
+            *y = event->xbutton.y;
+            return true;
+        case MotionNotify:
+            *x = event->xmotion.x;
+            *y = event->xmotion.y;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -58,8 +58,8 @@ void startRepeat(XvorlGlyphEditToolboxWidget tw, int index) {
     toolboxStopRepeat(tw);
     Widget w = toolboxWidget(tw);
     tw->toolbox.repeat_button = index;
-    tw->toolbox.repeat_timer =
-        XtAppAddTimeOut(XtWidgetToApplicationContext(w), TOOLBOX_REPEAT_DELAY, repeatStep, w);
+    tw->toolbox.repeat_timer = XtAppAddTimeOut(XtWidgetToApplicationContext(w),
+                                               TOOLBOX_REPEAT_DELAY, repeatStep, w);
 }
 
 const char* helpText(XvorlGlyphEditToolboxWidget tw, int element) {
@@ -168,13 +168,13 @@ void XvorlGlyphEditToolboxTraverse(Widget w, XEvent*, String* params, Cardinal* 
     if (*num_params == 0) return;
     // Recognised by the first character: next or previous tab group.
     switch (params[0][0]) {
-    case 'n':
-        XmProcessTraversal(w, XmTRAVERSE_NEXT_TAB_GROUP);
-        break;
-    case 'p':
-        XmProcessTraversal(w, XmTRAVERSE_PREV_TAB_GROUP);
-        break;
-    default:
-        break;
+        case 'n':
+            XmProcessTraversal(w, XmTRAVERSE_NEXT_TAB_GROUP);
+            break;
+        case 'p':
+            XmProcessTraversal(w, XmTRAVERSE_PREV_TAB_GROUP);
+            break;
+        default:
+            break;
     }
 }

@@ -19,8 +19,7 @@ GC sharedGC(XvorlGlyphEditToolboxWidget tw, Pixel foreground, Pixel background) 
     values.foreground = foreground;
     values.background = background;
     values.graphics_exposures = False;
-    return XtGetGC(toolboxWidget(tw), GCForeground | GCBackground | GCGraphicsExposures,
-                   &values);
+    return XtGetGC(toolboxWidget(tw), GCForeground | GCBackground | GCGraphicsExposures, &values);
 }
 
 // A diamond with its top point at (px, py).
@@ -37,8 +36,8 @@ void drawDiamond(XvorlGlyphEditToolboxWidget tw, const XvorlToolboxButton& b) {
     int px = b.position.x, py = b.position.y;
     XPoint outline[4];
     diamondCorners(px, py, 0, outline);
-    XFillPolygon(dpy, win, b.pressed ? tw->toolbox.fill_pressed_gc : tw->toolbox.fill_gc,
-                 outline, 4, Convex, CoordModeOrigin);
+    XFillPolygon(dpy, win, b.pressed ? tw->toolbox.fill_pressed_gc : tw->toolbox.fill_gc, outline,
+                 4, Convex, CoordModeOrigin);
     // Two-pixel bevels: the upper edges catch the light while raised.
     GC upper = b.pressed ? tw->toolbox.bottom_shadow_gc : tw->toolbox.top_shadow_gc;
     GC lower = b.pressed ? tw->toolbox.top_shadow_gc : tw->toolbox.bottom_shadow_gc;
@@ -59,8 +58,8 @@ void drawSquare(XvorlGlyphEditToolboxWidget tw, const XvorlToolboxButton& b) {
     Display* dpy = display(tw);
     Window win = window(tw);
     int x = b.position.x, y = b.position.y;
-    XFillRectangle(dpy, win, b.pressed ? tw->toolbox.fill_pressed_gc : tw->toolbox.fill_gc,
-                   x + 2, y + 2, TOOLBOX_SQUARE_SIZE - 2, TOOLBOX_SQUARE_SIZE - 2);
+    XFillRectangle(dpy, win, b.pressed ? tw->toolbox.fill_pressed_gc : tw->toolbox.fill_gc, x + 2,
+                   y + 2, TOOLBOX_SQUARE_SIZE - 2, TOOLBOX_SQUARE_SIZE - 2);
     XmeDrawShadows(dpy, win, tw->toolbox.top_shadow_gc, tw->toolbox.bottom_shadow_gc, x, y,
                    TOOLBOX_SQUARE_SIZE, TOOLBOX_SQUARE_SIZE, 2,
                    b.pressed ? XmSHADOW_IN : XmSHADOW_OUT);
@@ -72,8 +71,7 @@ void drawSquare(XvorlGlyphEditToolboxWidget tw, const XvorlToolboxButton& b) {
 // The screen pixel of an image value.
 Pixel imagePixel(XvorlGlyphEditToolboxWidget tw, int bpp, int value) {
     const Pixel* colors = tw->toolbox.color_list;
-    if (bpp == 1 || !colors)
-        return value ? tw->primitive.foreground : tw->core.background_pixel;
+    if (bpp == 1 || !colors) return value ? tw->primitive.foreground : tw->core.background_pixel;
     return bpp == 2 ? colors[value & 3] : colors[4 + (value & 15)];
 }
 
@@ -165,8 +163,8 @@ void toolboxDrawPreview(XvorlGlyphEditToolboxWidget tw) {
     int width = std::min<int>(image->width, std::max(0, int(tw->core.width) - x - 2));
     int height = std::min<int>(image->height, std::max(0, int(tw->core.height) - y - 2));
     if (width <= 0 || height <= 0) return;
-    XImage* pixels = XCreateImage(dpy, DefaultVisualOfScreen(XtScreen(w)), tw->core.depth,
-                                  ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
+    XImage* pixels = XCreateImage(dpy, DefaultVisualOfScreen(XtScreen(w)), tw->core.depth, ZPixmap,
+                                  0, nullptr, unsigned(width), unsigned(height), 32, 0);
     if (!pixels) return;
     pixels->data = static_cast<char*>(malloc(size_t(pixels->bytes_per_line) * height));
     if (!pixels->data) {

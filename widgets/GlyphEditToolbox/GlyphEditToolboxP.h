@@ -25,10 +25,10 @@ extern XvorlGlyphEditToolboxClassRec xvorlGlyphEditToolboxClassRec;
 
 // Buttons, elements and their geometry.
 constexpr int TOOLBOX_BUTTONS = 17;
-constexpr int TOOLBOX_RADIO_BUTTONS = 3;       // indexes 0..2
-constexpr int TOOLBOX_FIRST_REPEATING = 9;     // indexes 9..16 repeat
-constexpr int TOOLBOX_PREVIEW = 17;            // element of the preview
-constexpr int TOOLBOX_FIRST_COLOR = 18;        // element of colour value 0
+constexpr int TOOLBOX_RADIO_BUTTONS = 3;    // indexes 0..2
+constexpr int TOOLBOX_FIRST_REPEATING = 9;  // indexes 9..16 repeat
+constexpr int TOOLBOX_PREVIEW = 17;         // element of the preview
+constexpr int TOOLBOX_FIRST_COLOR = 18;     // element of colour value 0
 constexpr int TOOLBOX_NO_ELEMENT = -1;
 constexpr int TOOLBOX_PICTURE_SIZE = 16;
 constexpr int TOOLBOX_DIAMOND_SIZE = 40;
@@ -64,16 +64,16 @@ struct XvorlGlyphEditToolboxPart {
     // The colour strip: the first cell's corner.
     XPoint cells_position;
 
-    int selected_color;  // -1: none
-    int armed;           // element armed by button 1, -1 when none
-    int last_help;       // element the help text was last reported for
+    int selected_color;   // -1: none
+    int armed;            // element armed by button 1, -1 when none
+    int last_help;        // element the help text was last reported for
     char color_help[24];  // "Color %d" of the last colour cell reported
 
     XtIntervalId repeat_timer;  // 0 when none runs
     int repeat_button;          // index
     int repeat_count;           // auto-repeat steps since the press
 
-    Pixel select_color;  // fill of pressed buttons
+    Pixel select_color;     // fill of pressed buttons
     GC picture_gc;          // foreground on background
     GC picture_pressed_gc;  // foreground on the select colour
     GC fill_gc;             // background
@@ -98,9 +98,7 @@ typedef struct _XvorlGlyphEditToolboxRec XvorlGlyphEditToolboxRec;
 // The widget as a toolbox, or the message and the end of the program.
 XvorlGlyphEditToolboxWidget toolboxCheck(Widget w);
 
-inline Widget toolboxWidget(XvorlGlyphEditToolboxWidget tw) {
-    return reinterpret_cast<Widget>(tw);
-}
+inline Widget toolboxWidget(XvorlGlyphEditToolboxWidget tw) { return reinterpret_cast<Widget>(tw); }
 inline bool toolboxIsRadio(int index) { return index >= 0 && index < TOOLBOX_RADIO_BUTTONS; }
 inline bool toolboxIsPush(int index) {
     return index >= TOOLBOX_RADIO_BUTTONS && index < TOOLBOX_BUTTONS;

@@ -206,9 +206,9 @@ TEST_F(ToolboxButtons, HoldingAShiftButtonRepeatsUntilRelease) {
         size_t before = rec.calls.size();
         XtAppProcessEvent(s->app(), XtIMAll);
         if (rec.calls.size() > before)
-            times.push_back(std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - start)
-                                .count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
     }
     in.release(x, y);
     auto calls = rec.of("activate");
@@ -261,8 +261,8 @@ TEST(ToolboxDeathTest, PublicFunctionsRefuseOtherWidgets) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     FGridSession* s = gridSession();
     ASSERT_TRUE(s);
-    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass,
-                                    s->display(), nullptr, 0);
+    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, s->display(),
+                                    nullptr, 0);
     Widget other = XtCreateManagedWidget("notatoolbox", xmPrimitiveWidgetClass, shell, nullptr, 0);
     XtRealizeWidget(shell);
     EXPECT_EXIT(XvorlGlyphEditToolboxGetOperation(other), ::testing::ExitedWithCode(1),

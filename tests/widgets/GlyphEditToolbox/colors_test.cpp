@@ -12,8 +12,7 @@ protected:
     // The pixel of the selection frame's left edge beside cell `value`.
     Pixel framePixel(Widget w, int value) {
         const XPoint& c = TB(w)->toolbox.cells_position;
-        WindowPixels px(s->display(), XtWindow(w), 0, 0, TB(w)->core.width,
-                        TB(w)->core.height);
+        WindowPixels px(s->display(), XtWindow(w), 0, 0, TB(w)->core.width, TB(w)->core.height);
         return px.at(c.x - 1, c.y + value * TOOLBOX_CELL_PITCH + 5);
     }
 };
@@ -50,8 +49,7 @@ TEST_F(ToolboxColors, CellsShowTheColourListAtTwoAndFourBits) {
         Widget w = toolbox(&image);
         EXPECT_EQ(toolboxColorCount(TB(w)), cells);
         EXPECT_EQ(XvorlGlyphEditToolboxGetColor(w), cells - 1);
-        WindowPixels px(s->display(), XtWindow(w), 0, 0, TB(w)->core.width,
-                        TB(w)->core.height);
+        WindowPixels px(s->display(), XtWindow(w), 0, 0, TB(w)->core.width, TB(w)->core.height);
         const XPoint& c = TB(w)->toolbox.cells_position;
         for (int v = 0; v < cells; ++v) {
             int top = c.y + v * TOOLBOX_CELL_PITCH;

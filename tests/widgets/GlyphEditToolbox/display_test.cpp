@@ -17,9 +17,9 @@ protected:
 
 int letterA(int x, int y) {
     // A 9 x 9 "A" in a 9 x 12 box.
-    static const char* rows[] = {"....#....", "...#.#...", "..#...#..", "..#...#..", ".#.....#.",
-                                 ".#######.", ".#.....#.", "#.......#", "#.......#",
-                                 ".........", ".........", "........."};
+    static const char* rows[] = {"....#....", "...#.#...", "..#...#..", "..#...#..",
+                                 ".#.....#.", ".#######.", ".#.....#.", "#.......#",
+                                 "#.......#", ".........", ".........", "........."};
     return rows[y][x] == '#';
 }
 int gradient(int x, int y) { return (x + 2 * y) % 16; }
@@ -100,7 +100,8 @@ TEST_F(ToolboxDisplay, OneBitPreviewAtActualSize) {
 
 TEST_F(ToolboxDisplay, GrayPreviewsUseTheColourList) {
     const Pixel* colors = grayColorList();
-    for (auto [bpp, fill, first] : {std::tuple{4, Fill(gradient), 4}, std::tuple{2, Fill(levels2), 0}}) {
+    for (auto [bpp, fill, first] :
+         {std::tuple{4, Fill(gradient), 4}, std::tuple{2, Fill(levels2), 0}}) {
         SCOPED_TRACE(bpp);
         BdfBitmap image = makeImage(uint16_t(bpp), 24, 20, fill);
         Widget w = toolbox(&image, {}, bpp == 4 ? "four" : "two");
@@ -144,12 +145,12 @@ TEST_F(ToolboxDisplay, ButtonsShowTheirPicturesRaisedAndPressed) {
             EXPECT_EQ(px.at(b.position.x + 31, b.position.y + 16),
                       tw->primitive.bottom_shadow_color);
         } else {
-            EXPECT_EQ(px.at(b.position.x - 10, b.position.y + 10),
-                      b.pressed ? tw->primitive.bottom_shadow_color
-                                : tw->primitive.top_shadow_color);
-            EXPECT_EQ(px.at(b.position.x - 10, b.position.y + 30),
-                      b.pressed ? tw->primitive.top_shadow_color
-                                : tw->primitive.bottom_shadow_color);
+            EXPECT_EQ(
+                px.at(b.position.x - 10, b.position.y + 10),
+                b.pressed ? tw->primitive.bottom_shadow_color : tw->primitive.top_shadow_color);
+            EXPECT_EQ(
+                px.at(b.position.x - 10, b.position.y + 30),
+                b.pressed ? tw->primitive.top_shadow_color : tw->primitive.bottom_shadow_color);
         }
     }
     // The pictures differ from one another.

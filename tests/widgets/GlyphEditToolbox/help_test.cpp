@@ -14,12 +14,23 @@ int zero(int, int) { return 0; }
 TEST_F(ToolboxHelp, EveryButtonNamesItself) {
     // The texts are ISO 8859-1: plus-minus 0xB1, degree 0xB0.
     const char* expected[TOOLBOX_BUTTONS] = {
-        "Draw",          "Move",           "Copy",
-        "Flip Horizontally", "Flip Vertically", "Shear \xB1" "45\xB0",
-        "Rotate -90\xB0", "Rotate +90\xB0", "Rotate \xB1" "359\xB0",
-        "Shift Up+Left", "Shift Up",       "Shift Up+Right",
-        "Shift Left",    "Shift Right",    "Shift Down+Left",
-        "Shift Down",    "Shift Down+Right",
+        "Draw",
+        "Move",
+        "Copy",
+        "Flip Horizontally",
+        "Flip Vertically",
+        "Shear \26145\260",
+        "Rotate -90\260",
+        "Rotate +90\260",
+        "Rotate \261359\260",
+        "Shift Up+Left",
+        "Shift Up",
+        "Shift Up+Right",
+        "Shift Left",
+        "Shift Right",
+        "Shift Down+Left",
+        "Shift Down",
+        "Shift Down+Right",
     };
     Widget w = toolbox(nullptr);
     ToolboxRecorder rec(w);
@@ -40,6 +51,8 @@ TEST_F(ToolboxHelp, EveryButtonNamesItself) {
     }
     EXPECT_EQ(std::string(expected[5]).size(), 10u);
     EXPECT_EQ(uint8_t(expected[5][6]), 0xB1);
+    EXPECT_EQ(uint8_t(expected[5][9]), 0xB0);
+    EXPECT_EQ(std::string(expected[8]), std::string("Rotate ") + char(0xB1) + "359" + char(0xB0));
 }
 
 TEST_F(ToolboxHelp, PreviewCellsAndEmptySpace) {
@@ -64,8 +77,8 @@ TEST_F(ToolboxHelp, PreviewCellsAndEmptySpace) {
     auto calls = rec.of("help");
     std::vector<std::string> texts;
     for (const auto& c : calls) texts.push_back(c.help);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Glyph Image", " ", "Color 5", "Color 16",
-                                               "Color 1", " "}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Glyph Image", " ", "Color 5", "Color 16", "Color 1",
+                                               " "}));
     // Motion with a button held reports too.
     rec.clear();
     buttonCentre(w, 0, &x, &y);

@@ -20,8 +20,8 @@ protected:
     void makePair() {
         Arg a[2];
         XtSetArg(a[0], XtNwaitForWm, False);
-        shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, s->display(),
-                                 a, 1);
+        shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, s->display(), a,
+                                 1);
         Widget form = XtCreateManagedWidget("form", xmFormWidgetClass, shell, nullptr, 0);
         XtSetArg(a[0], XmNtraversalOn, True);
         XtSetArg(a[1], XmNbackground, background);

@@ -138,8 +138,8 @@ protected:
             XtSetArg(a, XvorlNglyphImage, image);
             args.push_back(a);
         }
-        Widget w = XtCreateManagedWidget(name, xvorlGlyphEditToolboxWidgetClass, shell,
-                                         args.data(), Cardinal(args.size()));
+        Widget w = XtCreateManagedWidget(name, xvorlGlyphEditToolboxWidgetClass, shell, args.data(),
+                                         Cardinal(args.size()));
         XtRealizeWidget(shell);
         s->pump();
         toolboxes.push_back(w);
