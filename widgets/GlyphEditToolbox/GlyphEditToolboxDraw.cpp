@@ -209,6 +209,7 @@ void toolboxSelectColor(XvorlGlyphEditToolboxWidget tw, int color) {
 
 void toolboxRedisplay(XvorlGlyphEditToolboxWidget tw) {
     if (!realized(tw)) return;
+    toolboxEnsureLayout(tw);
     toolboxDrawFrame(tw);
     toolboxDrawPreview(tw);
     for (int i = 0; i < TOOLBOX_BUTTONS; ++i) toolboxDrawButton(tw, i);

@@ -102,9 +102,22 @@ void toolboxLayout(XvorlGlyphEditToolboxWidget tw) {
         b.region = rectangleRegion(x, y, TOOLBOX_SQUARE_SIZE, TOOLBOX_SQUARE_SIZE);
     }
     tw->toolbox.cells_position = {short(m), short(top + 2)};
+    const BdfBitmap* image = tw->toolbox.image;
+    tw->toolbox.layout_width = tw->core.width;
+    tw->toolbox.layout_image_width = image ? image->width : -1;
+    tw->toolbox.layout_image_height = image ? image->height : -1;
+}
+
+void toolboxEnsureLayout(XvorlGlyphEditToolboxWidget tw) {
+    const BdfBitmap* image = tw->toolbox.image;
+    if (tw->toolbox.layout_width != tw->core.width ||
+        tw->toolbox.layout_image_width != (image ? image->width : -1) ||
+        tw->toolbox.layout_image_height != (image ? image->height : -1))
+        toolboxLayout(tw);
 }
 
 int toolboxHitTest(XvorlGlyphEditToolboxWidget tw, int x, int y) {
+    toolboxEnsureLayout(tw);
     if (tw->toolbox.image_region && XPointInRegion(tw->toolbox.image_region, x, y))
         return TOOLBOX_PREVIEW;
     for (int i = 0; i < TOOLBOX_BUTTONS; ++i) {

@@ -63,6 +63,11 @@ struct XvorlGlyphEditToolboxPart {
     Region image_region;
     // The colour strip: the first cell's corner.
     XPoint cells_position;
+    // What the layout was made for: the width and the image's size (-1
+    // without an image).
+    int layout_width;
+    int layout_image_width;
+    int layout_image_height;
 
     int selected_color;   // -1: none
     int armed;            // element armed by button 1, -1 when none
@@ -115,6 +120,9 @@ int toolboxMaxColor(XvorlGlyphEditToolboxWidget tw);
 // Geometry (GlyphEditToolboxLayout.cpp).
 void toolboxPreferredSize(XvorlGlyphEditToolboxWidget tw, Dimension* width, Dimension* height);
 void toolboxLayout(XvorlGlyphEditToolboxWidget tw);
+// Lays out again when the width or the image's size differ from the
+// layout's (a size request the parent refused leaves no resize call).
+void toolboxEnsureLayout(XvorlGlyphEditToolboxWidget tw);
 void toolboxFreeRegions(XvorlGlyphEditToolboxWidget tw);
 // The element at (x, y): a button index, TOOLBOX_PREVIEW, TOOLBOX_FIRST_COLOR
 // + value, or TOOLBOX_NO_ELEMENT.

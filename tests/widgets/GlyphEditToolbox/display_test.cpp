@@ -330,3 +330,29 @@ TEST_F(ToolboxDisplay, PicturesAreSharedAndFreedWithTheLastToolbox) {
     s->destroyGrid(b);
     EXPECT_FALSE(geometryWorks());
 }
+
+TEST_F(ToolboxDisplay, ARefusedSizeRequestKeepsTheLayoutInStep) {
+    // A shell that does not follow its child's requests.
+    Arg a[2];
+    XtSetArg(a[0], XtNwaitForWm, False);
+    XtSetArg(a[1], XtNallowShellResize, False);
+    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, s->display(),
+                                    a, 2);
+    BdfBitmap small = makeImage(1, 9, 12, letterA);
+    BdfBitmap wide = makeImage(1, 250, 30, oddColumns);
+    XtSetArg(a[0], XvorlNglyphImage, &small);
+    Widget w = XtCreateManagedWidget("fixed", xvorlGlyphEditToolboxWidgetClass, shell, a, 1);
+    XtRealizeWidget(shell);
+    s->pump();
+    auto tw = TB(w);
+    Dimension width = tw->core.width;
+    setImage(w, &wide);
+    EXPECT_EQ(tw->core.width, width);  // refused
+    // The buttons are placed for the width the widget has.
+    int x, y;
+    buttonCentre(w, 1, &x, &y);
+    EXPECT_EQ(toolboxHitTest(tw, x, y), 1);
+    EXPECT_EQ(tw->toolbox.buttons[1].position.x, width / 2);
+    XtDestroyWidget(shell);
+    s->pump();
+}
