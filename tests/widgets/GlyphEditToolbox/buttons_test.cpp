@@ -202,6 +202,9 @@ TEST_F(ToolboxButtons, HoldingAShiftButtonRepeatsUntilRelease) {
     in.press(x, y);
     std::vector<double> times;
     auto deadline = start + std::chrono::seconds(20);
+    // Wakes the loop below at the deadline should the steps never come.
+    XtIntervalId watchdog = XtAppAddTimeOut(
+        s->app(), 20000, [](XtPointer, XtIntervalId*) {}, nullptr);
     while (rec.of("activate").size() < 4 && std::chrono::steady_clock::now() < deadline) {
         size_t before = rec.calls.size();
         XtAppProcessEvent(s->app(), XtIMAll);
@@ -210,6 +213,7 @@ TEST_F(ToolboxButtons, HoldingAShiftButtonRepeatsUntilRelease) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());
     }
+    if (std::chrono::steady_clock::now() < deadline) XtRemoveTimeOut(watchdog);
     in.release(x, y);
     auto calls = rec.of("activate");
     ASSERT_EQ(calls.size(), 4u);
