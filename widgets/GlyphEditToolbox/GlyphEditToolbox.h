@@ -8,8 +8,10 @@
 // releases and colour choices through XmNactivateCallback and the element
 // under the pointer through contextHelpCallback, and its window turns them
 // into editing operations.  It keeps its own copy of the image it is given
-// through XvorlNglyphImage.  Every public function checks its widget
-// argument and ends the program with a message when it is not a toolbox.
+// through XvorlNglyphImage (the caller may free its bitmap after setting
+// it; XtGetValues hands out the widget's copy, which the caller must not
+// free).  Every public function checks its widget argument and ends the
+// program through the toolkit's error handler when it is not a toolbox.
 #pragma once
 
 #include <X11/Intrinsic.h>
