@@ -5,12 +5,16 @@
 //
 // Lines are parsed where bdfReadLines left them; apart from a glyph's own
 // bitmap and (long) name nothing is allocated per line or per glyph.
+#include "bdf/reader.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
 
-#include "bdf.h"
+#include "bdf/mapping_comments.h"
+#include "core/lines.h"
+#include "core/model.h"
 
 #include <unordered_map>
 #include "core/io.h"

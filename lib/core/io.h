@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/model.h"
 #include "core/replace_file.h"
-#include "bdf.h"
 
 // A sequential source of bytes.  read() returns the number of bytes stored
 // (0 at the end) or -1 on a read error.

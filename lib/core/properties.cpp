@@ -1,10 +1,12 @@
 // A font's properties: lookup, listing, adding or replacing, deleting, and
 // the font fields that follow DEFAULT_CHAR, FONT_ASCENT, FONT_DESCENT,
 // RESOLUTION_X, RESOLUTION_Y, POINT_SIZE and SPACING.
+#include "core/properties.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "bdf.h"
+#include "core/model.h"
 
 namespace {
 

@@ -1,10 +1,14 @@
 // XLFD font names, new fonts and the font-level metrics derived from the
 // point size and resolution.
+#include "core/xlfd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "bdf.h"
+#include "core/lines.h"
+#include "core/model.h"
+#include "core/properties.h"
 
 namespace {
 

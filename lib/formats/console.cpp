@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "core/io.h"
+#include "core/properties.h"
+#include "core/xlfd.h"
 #include "formats/psf.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bdf.h"
+#include "core/model.h"
 
 // Results of bdfLoadConsoleFont (0 = success).
 enum : int {

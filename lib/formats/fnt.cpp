@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "core/io.h"
+#include "core/properties.h"
+#include "core/xlfd.h"
 
 namespace {
 

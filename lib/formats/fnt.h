@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bdf.h"
+#include "core/model.h"
 
 // The parsed header of one font (little-endian fields of the FNT header).
 struct BdfFntHeader {

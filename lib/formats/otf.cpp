@@ -1,5 +1,7 @@
 // OpenType, TrueType and collection import through FreeType.
 #include "formats/otf.h"
+#include "core/properties.h"
+#include "core/xlfd.h"
 
 #include <algorithm>
 #include <bit>

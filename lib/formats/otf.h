@@ -13,7 +13,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "bdf.h"
+#include "core/model.h"
 
 // ---------------------------------------------------------------------------
 // FreeType handles owned by unique_ptr.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/io.h"
+#include "core/properties.h"
 
 namespace {
 

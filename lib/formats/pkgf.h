@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "bdf.h"
+#include "core/model.h"
 
 // The bytes do not start with a PK or GF preamble.
 constexpr int BDF_NOT_PKGF = -11;

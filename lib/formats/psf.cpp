@@ -8,7 +8,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "bdf/writer.h"
 #include "core/io.h"
+#include "core/properties.h"
+#include "core/xlfd.h"
+#include "edit/glyph_list.h"
 
 namespace {
 

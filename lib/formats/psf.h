@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bdf.h"
+#include "core/model.h"
 
 // Result codes (0 = success).
 enum : int {

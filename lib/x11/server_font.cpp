@@ -1,5 +1,6 @@
 // Grabbing fonts from the X server.
 #include "x11/server_font.h"
+#include "core/properties.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -12,7 +12,7 @@
 
 #include <X11/Xlib.h>
 
-#include "bdf.h"
+#include "core/model.h"
 
 // Grabs the font the server loaded as `font_struct` (from XLoadQueryFont).
 // `loaded_name` names the font when the server reports no FONT property.

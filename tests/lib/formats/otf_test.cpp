@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/properties.h"
 #include "formats/otf.h"
 #include "test_files.h"
 
