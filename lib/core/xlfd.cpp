@@ -96,17 +96,6 @@ std::string propertyText(const BdfProperty& p) {
     }
 }
 
-int64_t propertyNumber(const BdfProperty& p) {
-    switch (p.format) {
-        case BDF_PROPERTY_INTEGER:
-            return p.value.int32;
-        case BDF_PROPERTY_CARDINAL:
-            return p.value.card32;
-        default:
-            return bdfParseSigned(p.value.atom.c_str(), nullptr, 10);
-    }
-}
-
 const BdfProperty* findProperty(const BdfFont* font, const char* name) {
     return bdfGetFontProperty(const_cast<BdfFont*>(font), name);
 }
@@ -287,7 +276,7 @@ int bdfUpdateAverageWidth(BdfFont* font) {
         }
     }
     const BdfProperty* p = findProperty(font, "AVERAGE_WIDTH");
-    if (!p || propertyNumber(*p) != avg) {
+    if (!p || bdfPropertyNumber(*p) != avg) {
         bdfAddFontPropertyInteger(font, "AVERAGE_WIDTH", static_cast<int32_t>(avg));
         changed = true;
     }

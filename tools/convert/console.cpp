@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string fileName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The file name with its extension (from the last dot) replaced by `suffix`,
 // or with `suffix` appended when it has none: lat1.cp gives lat1-16.
 std::string replaceExtension(const std::string& name, const std::string& suffix) {
@@ -23,7 +18,7 @@ std::string replaceExtension(const std::string& name, const std::string& suffix)
 bool loadConsoleFonts(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
                       std::vector<ConvertLoadedFont>* fonts, std::string* error) {
     const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
-    const std::string name = fileName(path);
+    const std::string name = convertFileName(path);
     BdfResult<std::vector<BdfFontPtr>> result = bdfLoadConsoleFont(bytes, &ctx.options, nullptr,
                                                                    nullptr);
     if (!result) {

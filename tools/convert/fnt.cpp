@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string fileName(const std::string& path) {
-    if (path == "-") return "standard input";
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // MZ/NE containers are told by two signatures and a resource table with
 // fonts; a bare FNT only by its version word, so it ranks lower.
 int probeFnt(std::span<const uint8_t> bytes, const std::string&) {
@@ -33,7 +27,7 @@ bool openFnt(std::span<const uint8_t> bytes, const std::string& path, BdfFntFile
         *file = opened.take();
         return true;
     }
-    *error = "Unable to open font '" + fileName(path) + "': " + opened.error();
+    *error = "Unable to open font '" + convertInputName(path) + "': " + opened.error();
     return false;
 }
 
@@ -57,7 +51,7 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
     BdfFntFilePtr file;
     if (!openFnt(bytes, path, &file, error)) return false;
     const long count = bdfFntFontCount(file.get());
-    const std::string name = fileName(path);
+    const std::string name = convertInputName(path);
     long choice = 0;
     if (!fontChoice(ctx, &choice)) {
         *error = "--font takes a font number or 'all'";

@@ -93,11 +93,8 @@ bool loadOtf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
     }
     BdfFontPtr font = loaded.take();
     // The file the font came from, as the editor's import records it.
-    if (!path.empty() && path != "-") {
-        const auto slash = path.rfind('/');
-        bdfAddFontPropertyAtom(font.get(), "_TTF_FONTFILE",
-                               slash == std::string::npos ? path : path.substr(slash + 1));
-    }
+    if (!path.empty() && path != "-")
+        bdfAddFontPropertyAtom(font.get(), "_TTF_FONTFILE", convertFileName(path));
     fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
     return true;
 }
