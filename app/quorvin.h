@@ -193,9 +193,9 @@ void ConfirmPreloadOptions(const BdfOptions& final_options);
 // 1 or 0 when the file was (not) opened by the preloader, -1 when it has no
 // entry for the path.
 int PreloadOpened(const std::string& path);
-// Hands over the font read for `path` (null when it did not load) and the
+// Hands over the font read for `path` (or why it did not load) and the
 // version of the file it was read from; false when there is none.
-bool TakePreloadedFont(const std::string& path, BdfFontPtr* font,
+bool TakePreloadedFont(const std::string& path, BdfResult<BdfFontPtr>* font,
                        std::optional<BdfFileVersion>* version);
 // Waits until the helper has read every file; from then on the library is
 // the main thread's alone.

@@ -22,7 +22,8 @@ double loadSeconds(const std::string& path, BdfCallback callback, size_t* glyphs
     }
     auto start = std::chrono::steady_clock::now();
     BdfFontPtr font = bdfLoadFont(file, &appSettings.font_options, callback,
-                                  const_cast<char*>("bench.bdf"));
+                                  const_cast<char*>("bench.bdf"))
+                          .take();
     auto end = std::chrono::steady_clock::now();
     std::fclose(file);
     if (!font) {

@@ -24,7 +24,7 @@ BdfFontPtr readFont(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return nullptr;
     BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(file, &options, nullptr, nullptr);
+    BdfFontPtr font = bdfLoadFont(file, &options, nullptr, nullptr).take();
     std::fclose(file);
     return font;
 }

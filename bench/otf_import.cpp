@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     options.resolution_x = options.resolution_y = std::atoi(argv[3]);
     const int rounds = std::max(1, std::atoi(argv[4]));
     BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    BdfFtFacePtr face = library ? bdfOtfOpenFileFace(library.get(), argv[1], 0) : nullptr;
+    BdfFtFacePtr face = library ? bdfOtfOpenFileFace(library.get(), argv[1], 0).take() : nullptr;
     if (!face) {
         std::fprintf(stderr, "%s: FreeType cannot open it\n", argv[1]);
         return 1;
@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
     size_t glyphs = 0;
     for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
-        BdfFontPtr font;
-        std::string error;
-        if (!bdfLoadOtfFont(face.get(), 3, 1, &options, nullptr, nullptr, &font, &error)) {
-            std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(face.get(), 3, 1, &options, nullptr, nullptr);
+        if (!loaded) {
+            std::fprintf(stderr, "%s: %s\n", argv[1], loaded.error().c_str());
             return 1;
         }
+        BdfFontPtr font = loaded.take();
         glyphs = font->glyphs.size();
         font.reset();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

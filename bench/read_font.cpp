@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bdfInitLibrary();
-    BdfFontPtr font = bdfLoadFont(file, nullptr, nullptr, nullptr);
+    BdfFontPtr font = bdfLoadFont(file, nullptr, nullptr, nullptr).take();
     std::fclose(file);
     if (!font) {
         std::fprintf(stderr, "%s: not a BDF font\n", argv[1]);

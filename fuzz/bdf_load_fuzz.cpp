@@ -14,7 +14,7 @@ void loadWith(const uint8_t* data, size_t size, bool on) {
     options.keep_comments = on;
     BdfMemorySource memory({data, size});
     BdfGzipSource source(memory);
-    BdfFontPtr font = bdfLoadFont(source, &options, fuzz_check::checkProgress, nullptr);
+    BdfFontPtr font = bdfLoadFont(source, &options, fuzz_check::checkProgress, nullptr).take();
     if (!font) return;
     fuzz_check::checkFont(*font, true);
     if (!on) FUZZ_CHECK(font->unencoded.empty());

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.eol = BDF_EOL_UNIX + int32_t(size % 3);
     options.correct_metrics = (size / 3) % 2;
     BdfMemorySource source({data, size});
-    BdfFontPtr font = bdfLoadFont(source, &options, nullptr, nullptr);
+    BdfFontPtr font = bdfLoadFont(source, &options, nullptr, nullptr).take();
     if (font) {
         // Writing crops the glyphs in place, so the comparison is between
         // the font as written and what the reader makes of the text.
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(save(font.get(), options, &resaved));
         FUZZ_CHECK(resaved == text);
         BdfMemorySource again({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-        BdfFontPtr back = bdfLoadFont(again, &options, nullptr, nullptr);
+        BdfFontPtr back = bdfLoadFont(again, &options, nullptr, nullptr).take();
         FUZZ_CHECK(back != nullptr);
         if (back) {
             fuzz_check::checkFont(*back, true);
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string twice;
             FUZZ_CHECK(save(back.get(), options, &twice));
             BdfMemorySource third({reinterpret_cast<const uint8_t*>(twice.data()), twice.size()});
-            BdfFontPtr last = bdfLoadFont(third, &options, nullptr, nullptr);
+            BdfFontPtr last = bdfLoadFont(third, &options, nullptr, nullptr).take();
             FUZZ_CHECK(last != nullptr);
             if (last) {
                 checkSameProperties(*back, *last);

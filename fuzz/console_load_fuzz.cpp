@@ -24,14 +24,12 @@ std::vector<uint32_t> allCodes(const BdfPsfMappings& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::FILE* sink = std::fopen("/dev/null", "w");
-    std::vector<BdfFontPtr> fonts;
     BdfOptions options = bdfDefaultOptions();
-    std::string error;
-    int result =
-        bdfLoadConsoleFont({data, size}, &options, fuzz_check::checkProgress, nullptr, &fonts, &error);
-    FUZZ_CHECK(result == 0 || fonts.empty());
-    FUZZ_CHECK(result != 0 || !fonts.empty());
-    FUZZ_CHECK(result == 0 || !error.empty());
+    BdfResult<std::vector<BdfFontPtr>> result = bdfLoadConsoleFont(
+        {data, size}, &options, fuzz_check::checkProgress, nullptr);
+    FUZZ_CHECK(result.ok() || !result.error().empty());
+    const std::vector<BdfFontPtr> fonts = result.take();
+    FUZZ_CHECK(result.ok() != fonts.empty());
     for (const auto& font : fonts) {
         fuzz_check::checkFont(*font);
         FUZZ_CHECK(font->bpp == 1);

@@ -5,13 +5,12 @@
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BdfFntFilePtr file;
-    std::string error;
-    if (bdfOpenFntBytes({data, size}, &file, &error) != 1) {
-        FUZZ_CHECK(!file);
-        FUZZ_CHECK(!error.empty());
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes({data, size});
+    if (!opened) {
+        FUZZ_CHECK(!opened.error().empty());
         return 0;
     }
+    BdfFntFilePtr file = opened.take();
     FUZZ_CHECK(file != nullptr);
     const uint32_t count = bdfFntFontCount(file.get());
     FUZZ_CHECK(count > 0 && count == bdfFntScanBytes({data, size}));
@@ -20,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bdfFntFontName(file.get(), i, false, &text);
         bdfFntFontName(file.get(), i, true, &text);
         const long glyphs = bdfFntGlyphCount(file.get(), i);
-        BdfFontPtr font;
-        if (bdfLoadFntFont(file.get(), i, fuzz_check::checkProgress, nullptr, &font) != 0) {
-            FUZZ_CHECK(!font);
-            FUZZ_CHECK(!file->error.empty());
+        BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, fuzz_check::checkProgress,
+                                                      nullptr);
+        if (!loaded) {
+            FUZZ_CHECK(!loaded.error().empty());
             continue;
         }
+        BdfFontPtr font = loaded.take();
         FUZZ_CHECK(font != nullptr);
         if (!font) continue;
         FUZZ_CHECK(long(font->glyphs.size()) <= glyphs);
@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(font->bpp == 1);
     }
     // Indexes outside the file are refused, not read.
-    BdfFontPtr font;
-    FUZZ_CHECK(bdfLoadFntFont(file.get(), long(count), nullptr, nullptr, &font) != 0 && !font);
-    FUZZ_CHECK(bdfLoadFntFont(file.get(), -1, nullptr, nullptr, &font) != 0 && !font);
+    FUZZ_CHECK(!bdfLoadFntFont(file.get(), long(count), nullptr, nullptr));
+    FUZZ_CHECK(!bdfLoadFntFont(file.get(), -1, nullptr, nullptr));
     return 0;
 }

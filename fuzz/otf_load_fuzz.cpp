@@ -12,13 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static BdfFtLibraryPtr library = bdfOtfNewLibrary();
     if (!library) std::abort();
     const std::span<const uint8_t> bytes(data, size);
-    std::vector<BdfOtfFaceInfo> faces;
-    std::string error;
-    const bool listed = bdfOtfListFaces(library.get(), bytes, &faces, &error);
-    FUZZ_CHECK(listed ? !faces.empty() : !error.empty());
+    BdfResult<std::vector<BdfOtfFaceInfo>> faces = bdfOtfListFaces(library.get(), bytes);
+    const bool listed = faces.ok();
+    FUZZ_CHECK(listed ? !faces->empty() : !faces.error().empty());
 
-    FT_Error ft_error = 0;
-    BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, 0, &ft_error);
+    BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, 0).take();
     FUZZ_CHECK(bool(face) == listed);
     if (!face) return 0;
     BdfOtfFaceInfo info = bdfOtfDescribeFace(face.get(), 0);
@@ -35,14 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.resolution_x = 72;
     options.resolution_y = 72;
     options.otf_flags = (size & 1) ? BDF_OTF_NO_HINTING : 0;
-    BdfFontPtr font;
-    const int loaded = bdfLoadOtfFont(face.get(), 3, 1, &options, fuzz_check::checkProgress, nullptr,
-                                      &font, &error);
-    FUZZ_CHECK((loaded == 1) == (font != nullptr));
-    if (!font) {
-        FUZZ_CHECK(!error.empty());
+    BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(face.get(), 3, 1, &options,
+                                                  fuzz_check::checkProgress, nullptr);
+    if (!loaded) {
+        FUZZ_CHECK(!loaded.error().empty());
         return 0;
     }
+    BdfFontPtr font = loaded.take();
+    FUZZ_CHECK(font != nullptr);
+    if (!font) return 0;
     fuzz_check::checkFont(*font);
     FUZZ_CHECK(font->bpp == 1 && !font->glyphs.empty());
     return 0;

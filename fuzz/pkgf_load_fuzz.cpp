@@ -10,12 +10,12 @@ void loadWith(const uint8_t* data, size_t size, bool keep) {
     BdfOptions options = bdfDefaultOptions();
     options.keep_unencoded = keep;
     options.keep_comments = keep;
-    BdfFontPtr font;
-    const int result =
-        bdfLoadPkGfFont({data, size}, &options, fuzz_check::checkProgress, nullptr, &font);
-    FUZZ_CHECK((result == 0) == (font != nullptr));
-    FUZZ_CHECK(result == 0 || result == BDF_NOT_PKGF);
-    FUZZ_CHECK((result == BDF_NOT_PKGF) == (bdfPkGfKind({data, size}) == BDF_PKGF_NONE));
+    BdfResult<BdfFontPtr> result = bdfLoadPkGfFont({data, size}, &options,
+                                                   fuzz_check::checkProgress, nullptr);
+    FUZZ_CHECK(result.ok() == (bdfPkGfKind({data, size}) != BDF_PKGF_NONE));
+    FUZZ_CHECK(result.ok() || !result.error().empty());
+    BdfFontPtr font = result.take();
+    FUZZ_CHECK(result.ok() == (font != nullptr));
     if (!font) return;
     fuzz_check::checkFont(*font);
     FUZZ_CHECK(font->bpp == 1);

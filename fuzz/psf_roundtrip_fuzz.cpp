@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t cell_width = 0;
-    BdfFontPtr font = bdfLoadPsfFont({data, size}, fuzz_check::checkProgress, nullptr, &cell_width);
+    BdfFontPtr font =
+        bdfLoadPsfFont({data, size}, fuzz_check::checkProgress, nullptr, &cell_width).take();
     if (!font) return 0;
     fuzz_check::checkFont(*font);
 
@@ -32,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result != 0) return 0;
 
     int32_t back_width = 0;
-    std::string error;
-    BdfFontPtr back = bdfLoadPsfFont(written, nullptr, nullptr, &back_width, &error);
-    FUZZ_CHECK(back != nullptr);
+    BdfResult<BdfFontPtr> read_back = bdfLoadPsfFont(written, nullptr, nullptr, &back_width);
+    FUZZ_CHECK(read_back.ok());
+    BdfFontPtr back = read_back.take();
     if (!back) return 0;
     FUZZ_CHECK(bdfPsfVersion(written) == 2);
     FUZZ_CHECK(back_width == cell_width);

@@ -25,15 +25,16 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 BdfFontPtr loadBdf(const char* path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!bdfReadWholeFile(path, &bytes, &error)) {
-        std::fprintf(stderr, "seed_tool: %s: %s\n", path, error.c_str());
+    BdfResult<std::vector<uint8_t>> bytes = bdfReadWholeFile(path);
+    if (!bytes) {
+        std::fprintf(stderr, "seed_tool: %s: %s\n", path, bytes.error().c_str());
         return nullptr;
     }
     BdfOptions options = bdfDefaultOptions();
-    BdfMemorySource source(bytes);
-    return bdfLoadFont(source, &options, nullptr, nullptr);
+    BdfMemorySource source(bytes.value());
+    BdfResult<BdfFontPtr> font = bdfLoadFont(source, &options, nullptr, nullptr);
+    if (!font) std::fprintf(stderr, "seed_tool: %s: %s\n", path, font.error().c_str());
+    return font.take();
 }
 
 std::string baseName(const char* path) {
@@ -95,15 +96,16 @@ void put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 }
 
 int vfont(const char* out_path, const char* console_path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    std::vector<BdfFontPtr> fonts;
     BdfOptions options = bdfDefaultOptions();
-    if (!bdfReadWholeFile(console_path, &bytes, &error) ||
-        bdfLoadConsoleFont(bytes, &options, nullptr, nullptr, &fonts, &error) != 0) {
-        std::fprintf(stderr, "seed_tool: %s: %s\n", console_path, error.c_str());
+    BdfResult<std::vector<uint8_t>> bytes = bdfReadWholeFile(console_path);
+    BdfResult<std::vector<BdfFontPtr>> loaded =
+        bytes ? bdfLoadConsoleFont(bytes.value(), &options, nullptr, nullptr)
+              : BdfResult<std::vector<BdfFontPtr>>(bdfFailure(bytes.error()));
+    if (!loaded) {
+        std::fprintf(stderr, "seed_tool: %s: %s\n", console_path, loaded.error().c_str());
         return 1;
     }
+    const std::vector<BdfFontPtr> fonts = loaded.take();
     const BdfFont& font = *fonts.front();
     std::vector<uint8_t> out(BDF_VFONT_BITMAP_OFFSET, 0);
     out[0] = 0x01;

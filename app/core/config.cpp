@@ -207,8 +207,7 @@ bool SaveSetup() {
         ShowErrorDialog("Unable to locate user home directory!");
         return false;
     }
-    std::string error;
-    if (!bdfReplaceFile(path, [](std::FILE* f) { return WriteSetup(f, appSettings); }, &error)) {
+    if (!bdfReplaceFile(path, [](std::FILE* f) { return WriteSetup(f, appSettings); })) {
         ShowErrorDialog("Unable to save setup!");
         return false;
     }

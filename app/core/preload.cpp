@@ -36,7 +36,7 @@ struct Entry {
     bool opened = false;
     bool loaded = false;
     bool taken = false;
-    BdfFontPtr font;
+    BdfResult<BdfFontPtr> font = bdfFailure("not read");
     std::optional<BdfFileVersion> version;  // of the file as it was read
 };
 
@@ -62,7 +62,7 @@ void readAll() {
             e->open_known = true;
         }
         preloader.changed.notify_all();
-        BdfFontPtr font;
+        BdfResult<BdfFontPtr> font = bdfFailure("not read");
         std::optional<BdfFileVersion> version;
         if (file) {
             BdfFileVersion v;
@@ -165,7 +165,7 @@ int PreloadOpened(const std::string& path) {
     return e->opened ? 1 : 0;
 }
 
-bool TakePreloadedFont(const std::string& path, BdfFontPtr* font,
+bool TakePreloadedFont(const std::string& path, BdfResult<BdfFontPtr>* font,
                        std::optional<BdfFileVersion>* version) {
     if (!preloader.active) return false;
     Entry* e = find(path);

@@ -492,19 +492,22 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         auto slash = p.rfind('/');
         std::string file_name = slash == std::string::npos ? p : p.substr(slash + 1);
         std::optional<BdfFileVersion> version;
-        bool taken = !file && TakePreloadedFont(p, &font, &version);
+        BdfResult<BdfFontPtr> loaded = bdfFailure("unable to open the file");
+        bool taken = !file && TakePreloadedFont(p, &loaded, &version);
         if (!taken) {
             if (!file) file = OpenFontFile(p);
             BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
             BdfFileVersion v;
             if (file && bdfFileVersionOf(fileno(file), &v)) version = v;
             if (file)
-                font = bdfLoadFont(file, &appSettings.font_options, cb,
-                                   const_cast<char*>(file_name.c_str()));
+                loaded = bdfLoadFont(file, &appSettings.font_options, cb,
+                                     const_cast<char*>(file_name.c_str()));
         }
         if (file) std::fclose(file);
+        font = loaded.take();
         if (!font) {
-            std::fprintf(stderr, "%s: problem loading BDF font '%s'.\n", app, path);
+            std::fprintf(stderr, "%s: problem loading BDF font '%s'.\n%s: %s\n", app, path, app,
+                         loaded.error().c_str());
         } else {
             if (slash != std::string::npos) ed->directory = p.substr(0, slash);
             ed->file_name = file_name;

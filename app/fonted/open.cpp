@@ -69,17 +69,17 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
     std::optional<BdfFileVersion> version;
     BdfFileVersion v;
     if (bdfFileVersionOf(fileno(file), &v)) version = v;
-    BdfFontPtr font;
+    BdfResult<BdfFontPtr> font = bdfFailure("not read");
     RunFontOperation(ed, [&](BdfCallback callback) {
         font = bdfLoadFont(file, &appSettings.font_options, callback,
                            const_cast<char*>(base.c_str()));
     });
     std::fclose(file);
     if (!font) {
-        ShowErrorDialog("Problem loading BDF font '" + path + "'.");
+        ShowErrorDialog("Problem loading BDF font '" + path + "'.\n" + font.error());
         return;
     }
-    InstallFont(n, path, font.release());
+    InstallFont(n, path, font.take().release());
     ed->disk_version = version;
 }
 

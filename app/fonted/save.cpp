@@ -149,13 +149,15 @@ WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptio
     r.backup_missing = backup && !existed;
     BdfReplacement replacement;
     if (backup) replacement.backup_suffix = ".BAK";
-    bool ok = bdfReplaceFile(
+    BdfStatus replaced = bdfReplaceFile(
         path,
         [&](std::FILE* file) {
             return bdfSaveFont(file, font, &options, callback, client_data) &&
                    std::fflush(file) == 0 && !std::ferror(file);
         },
-        &r.error, &replacement);
+        &replacement);
+    const bool ok = replaced.ok();
+    r.error = replaced.error();
     r.backup_path = replacement.backup_path;
     r.kept_copy = replacement.kept_copy;
     r.written = replacement.written;
@@ -173,14 +175,13 @@ std::string SbitMetricsPath(const std::string& path) {
 bool WriteSbitFile(const BdfFont* font, const std::string& path, const BdfOptions& options,
                    const std::string& generator, bool* opened, std::string* error) {
     *opened = false;
-    return bdfReplaceFile(
-        path,
-        [&](std::FILE* file) {
-            *opened = true;
-            return bdfSaveSbitMetrics(file, font, &options, generator.c_str()) != 0 &&
-                   !std::ferror(file);
-        },
-        error);
+    BdfStatus replaced = bdfReplaceFile(path, [&](std::FILE* file) {
+        *opened = true;
+        return bdfSaveSbitMetrics(file, font, &options, generator.c_str()) != 0 &&
+               !std::ferror(file);
+    });
+    if (error) *error = replaced.error();
+    return replaced.ok();
 }
 
 void SaveFont(long n) {

@@ -1,9 +1,12 @@
 // HEX font output (one line per encoded glyph: code, colon, cell bitmap in
 // hex) and the SBIT metrics file written beside a BDF font.
+#include "bdf/hex_sbit.h"
+
 #include <algorithm>
 #include <string>
 
-#include "bdf.h"
+#include "bdf/writer.h"
+#include "core/model.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 // (bdftopcf) and the tools behind it skip COMMENT lines wherever they
 // stand, so a comment inside STARTCHAR..ENDCHAR is invisible to them and
 // stays with its glyph when this reader sees it.
+#include "bdf/mapping_comments.h"
+
 #include <algorithm>
 #include <cstdio>
 
-#include "bdf.h"
 #include "formats/psf.h"
 
 namespace {

@@ -5,12 +5,16 @@
 //
 // Lines are parsed where bdfReadLines left them; apart from a glyph's own
 // bitmap and (long) name nothing is allocated per line or per glyph.
+#include "bdf/reader.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
 
-#include "bdf.h"
+#include "bdf/mapping_comments.h"
+#include "core/lines.h"
+#include "core/model.h"
 
 #include <unordered_map>
 #include "core/io.h"
@@ -1179,8 +1183,8 @@ void finishFont(ReadState& st, int result, long line_count, const BdfSource& sou
 
 }  // namespace
 
-BdfFontPtr bdfLoadFont(BdfSource& source, const BdfOptions* options, BdfCallback callback,
-                       void* client_data) {
+BdfResult<BdfFontPtr> bdfLoadFont(BdfSource& source, const BdfOptions* options,
+                                  BdfCallback callback, void* client_data) {
     ReadState st;
     if (options)
         st.options = *options;
@@ -1207,15 +1211,16 @@ BdfFontPtr bdfLoadFont(BdfSource& source, const BdfOptions* options, BdfCallback
             st.record.error_line = static_cast<int32_t>(std::min<long>(line_count, INT32_MAX));
             st.report(BDF_ERROR);
         }
-        return nullptr;
+        if (!limited.error().empty()) return bdfFailure(limited.error());
+        return bdfFailure("no STARTFONT line: not a BDF font");
     }
     finishFont(st, result, line_count, limited);
     return std::move(st.font);
 }
 
-BdfFontPtr bdfLoadFont(std::FILE* file, const BdfOptions* options, BdfCallback callback,
-                       void* client_data) {
-    if (!file) return nullptr;
+BdfResult<BdfFontPtr> bdfLoadFont(std::FILE* file, const BdfOptions* options, BdfCallback callback,
+                                  void* client_data) {
+    if (!file) return bdfFailure("no file to read");
     BdfFileSource raw(file);
     BdfGzipSource source(raw);
     return bdfLoadFont(source, options, callback, client_data);

@@ -4,11 +4,14 @@
 // The whole text is formatted by hand into one large buffer that goes to the
 // file in big chunks: fonts of 60,000 glyphs are normal, and a formatted
 // print per line would dominate the time of a save.
+#include "bdf/writer.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "bdf.h"
+#include "bdf/mapping_comments.h"
+#include "core/model.h"
 
 namespace {
 

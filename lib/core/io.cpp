@@ -154,75 +154,61 @@ long BdfGzipSource::read(uint8_t* buffer, size_t size) {
 
 // ---------------------------------------------------------------------------
 
-bool bdfInflateIfCompressed(std::vector<uint8_t>* bytes, std::string* error, size_t limit) {
-    if (bytes->size() < 2 || (*bytes)[0] != 0x1f || (*bytes)[1] != 0x8b) return true;
+BdfStatus bdfInflateIfCompressed(std::vector<uint8_t>* bytes, size_t limit) {
+    if (bytes->size() < 2 || (*bytes)[0] != 0x1f || (*bytes)[1] != 0x8b) return {};
     BdfMemorySource raw(*bytes);
     BdfGzipSource gz(raw);
     std::vector<uint8_t> out;
     uint8_t chunk[65536];
     for (;;) {
         long n = gz.read(chunk, sizeof chunk);
-        if (n < 0) {
-            if (error) *error = gz.error();
-            return false;
-        }
+        if (n < 0) return bdfFailure(gz.error());
         if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > limit) {
-            if (error) *error = bdfInputLimitError(limit);
-            return false;
-        }
+        if (out.size() + static_cast<size_t>(n) > limit)
+            return bdfFailure(bdfInputLimitError(limit));
         out.insert(out.end(), chunk, chunk + n);
     }
-    if (!gz.error().empty() && out.empty()) {
-        if (error) *error = gz.error();
-        return false;
-    }
+    if (!gz.error().empty() && out.empty()) return bdfFailure(gz.error());
     bytes->swap(out);
-    return true;
+    return {};
 }
 
-bool bdfReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* error,
-                      size_t limit) {
+BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path, size_t limit) {
     std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
+    if (!file) return bdfFailure(std::strerror(errno));
     struct stat st {};
     const bool have_stat = fstat(fileno(file), &st) == 0;
     if (have_stat && S_ISDIR(st.st_mode)) {
         if (file != stdin) std::fclose(file);
-        if (error) *error = "is a directory";
-        return false;
+        return bdfFailure("is a directory");
     }
-    out->clear();
-    bool ok = true;
+    std::vector<uint8_t> out;
+    std::string error;
     // A regular file is read straight into a buffer of its size: growing
     // the buffer chunk by chunk would copy a large font several times.
     if (have_stat && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<size_t>(st.st_size) <= limit) {
-        out->resize(static_cast<size_t>(st.st_size));
-        size_t n = std::fread(out->data(), 1, out->size(), file);
-        out->resize(n);
+        out.resize(static_cast<size_t>(st.st_size));
+        size_t n = std::fread(out.data(), 1, out.size(), file);
+        out.resize(n);
     }
     uint8_t chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, file);
         if (n == 0) {
-            if (std::ferror(file)) {
-                if (error) *error = std::strerror(errno);
-                ok = false;
-            }
+            if (std::ferror(file)) error = std::strerror(errno);
             break;
         }
-        if (out->size() + n > limit) {
-            if (error) *error = bdfInputLimitError(limit);
-            ok = false;
+        if (out.size() + n > limit) {
+            error = bdfInputLimitError(limit);
             break;
         }
-        out->insert(out->end(), chunk, chunk + n);
+        out.insert(out.end(), chunk, chunk + n);
     }
     if (file != stdin) std::fclose(file);
-    return ok && bdfInflateIfCompressed(out, error, limit);
+    if (!error.empty()) return bdfFailure(error);
+    BdfStatus inflated = bdfInflateIfCompressed(&out, limit);
+    if (!inflated) return bdfFailure(inflated.error());
+    return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/model.h"
 #include "core/replace_file.h"
-#include "bdf.h"
+#include "core/result.h"
 
 // A sequential source of bytes.  read() returns the number of bytes stored
 // (0 at the end) or -1 on a read error.
@@ -88,12 +89,12 @@ private:
 std::string bdfInputLimitError(size_t limit = BDF_MAX_INPUT_SIZE);
 
 // Reads a whole file ("-" is standard input), inflating gzip content.
-// Returns false with a message in `error` when it cannot be read.  A limit
-// guards against absurd inputs (decompression bombs).
-bool bdfReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* error,
-                      size_t limit = BDF_MAX_INPUT_SIZE);
-bool bdfInflateIfCompressed(std::vector<uint8_t>* bytes, std::string* error,
-                            size_t limit = BDF_MAX_INPUT_SIZE);
+// Fails with the reason when it cannot be read.  A limit guards against
+// absurd inputs (decompression bombs).
+BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path,
+                                                 size_t limit = BDF_MAX_INPUT_SIZE);
+// Inflates `bytes` in place when they start with the gzip magic number.
+BdfStatus bdfInflateIfCompressed(std::vector<uint8_t>* bytes, size_t limit = BDF_MAX_INPUT_SIZE);
 
 // Bounds-checked little/big-endian reader over a byte span.  Every read past
 // the end yields 0 and clears ok(); callers check ok() once per record.

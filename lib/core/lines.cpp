@@ -1,6 +1,8 @@
 // Line reading and field splitting for the text formats (BDF, the
 // configuration file, XLFD names).  Lines are handed out NUL-terminated
 // inside one buffer, so reading a file costs no allocation per line.
+#include "core/lines.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -11,8 +13,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "bdf.h"
 #include "core/io.h"
+#include "core/model.h"
 
 namespace {
 

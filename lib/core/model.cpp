@@ -1,7 +1,9 @@
 // The font model's shared operations: property definitions, options,
 // modified tracking, glyph lookup, message and comment buffers, number
 // parsing and the bitmap pixel helpers.
-#include "bdf.h"
+#include "core/model.h"
+
+#include "edit/glyph_naming.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,14 +4,17 @@
 // The file is the user's own text and is treated as untrusted: every line
 // goes through the shared line reader and field splitter, bad lines give a
 // warning on standard error with their line number and are skipped.
+#include "core/options.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <strings.h>
 
-#include "bdf.h"
 #include "core/io.h"
+#include "core/lines.h"
+#include "core/model.h"
 
 namespace {
 

@@ -1,20 +1,14 @@
 // A font's properties: lookup, listing, adding or replacing, deleting, and
 // the font fields that follow DEFAULT_CHAR, FONT_ASCENT, FONT_DESCENT,
 // RESOLUTION_X, RESOLUTION_Y, POINT_SIZE and SPACING.
+#include "core/properties.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "bdf.h"
+#include "core/model.h"
 
-namespace {
-
-// A name counts as one of the followed properties when it begins with it.
-bool startsWith(const std::string& name, const char* prefix) {
-    return name.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// The property's value as a number, whatever format it is stored in.
-int64_t numericValue(const BdfProperty& p) {
+int64_t bdfPropertyNumber(const BdfProperty& p) {
     switch (p.format) {
         case BDF_PROPERTY_INTEGER:
             return p.value.int32;
@@ -25,21 +19,28 @@ int64_t numericValue(const BdfProperty& p) {
     }
 }
 
+namespace {
+
+// A name counts as one of the followed properties when it begins with it.
+bool startsWith(const std::string& name, const char* prefix) {
+    return name.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
 // Keeps the font fields in step with a property that was just set.
 void updateFollowedField(BdfFont* font, const BdfProperty& p) {
     const std::string& name = p.name;
     if (startsWith(name, "DEFAULT_CHAR")) {
-        font->default_code = static_cast<int32_t>(numericValue(p));
+        font->default_code = static_cast<int32_t>(bdfPropertyNumber(p));
     } else if (startsWith(name, "FONT_ASCENT")) {
-        font->logical_ascent = static_cast<int32_t>(numericValue(p));
+        font->logical_ascent = static_cast<int32_t>(bdfPropertyNumber(p));
     } else if (startsWith(name, "FONT_DESCENT")) {
-        font->logical_descent = static_cast<int32_t>(numericValue(p));
+        font->logical_descent = static_cast<int32_t>(bdfPropertyNumber(p));
     } else if (startsWith(name, "RESOLUTION_X")) {
-        font->resolution_x = static_cast<uint32_t>(numericValue(p));
+        font->resolution_x = static_cast<uint32_t>(bdfPropertyNumber(p));
     } else if (startsWith(name, "RESOLUTION_Y")) {
-        font->resolution_y = static_cast<uint32_t>(numericValue(p));
+        font->resolution_y = static_cast<uint32_t>(bdfPropertyNumber(p));
     } else if (startsWith(name, "POINT_SIZE")) {
-        font->point_size = static_cast<int32_t>(numericValue(p) / 10);
+        font->point_size = static_cast<int32_t>(bdfPropertyNumber(p) / 10);
     } else if (startsWith(name, "SPACING")) {
         if (p.format != BDF_PROPERTY_ATOM || p.value.atom.empty()) return;
         int32_t spacing;

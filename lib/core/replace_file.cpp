@@ -247,45 +247,43 @@ bool bdfFileVersionAt(const std::string& path, BdfFileVersion* version) {
     return true;
 }
 
-bool bdfResolveLinks(const std::string& path, std::string* target, std::string* error) {
+BdfResult<std::string> bdfResolveLinks(const std::string& path) {
     std::string current = path;
     // As many links as the system itself follows in one path.
     for (int hops = 0; hops <= 40; ++hops) {
         struct stat st;
-        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *target = current;
-            return true;
-        }
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
         std::vector<char> text(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : PATH_MAX);
         ssize_t n;
         while ((n = readlink(current.c_str(), text.data(), text.size())) >= 0 &&
                static_cast<size_t>(n) == text.size())
             text.resize(text.size() * 2);
-        if (n <= 0) {
-            if (error) *error = current + ": " + errorText(n < 0 ? errno : ENOENT);
-            return false;
-        }
+        if (n <= 0) return bdfFailure(current + ": " + errorText(n < 0 ? errno : ENOENT));
         std::string next(text.data(), static_cast<size_t>(n));
         auto slash = current.rfind('/');
         if (next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
         current = next;
     }
-    if (error) *error = path + ": " + errorText(ELOOP);
-    return false;
+    return bdfFailure(path + ": " + errorText(ELOOP));
 }
 
-bool bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                    std::string* error, BdfReplacement* replacement) {
-    std::string scratch;
-    if (!error) error = &scratch;
+namespace {
+
+// bdfReplaceFile's steps; false with the reason in `error`.
+bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                 std::string* error, BdfReplacement* replacement) {
     BdfReplacement plain;
     if (!replacement) replacement = &plain;
     replacement->backup_failed = false;
     replacement->backup_path.clear();
     replacement->kept_copy.clear();
 
-    std::string target;
-    if (!bdfResolveLinks(path, &target, error)) return false;
+    BdfResult<std::string> resolved = bdfResolveLinks(path);
+    if (!resolved) {
+        *error = resolved.error();
+        return false;
+    }
+    const std::string target = resolved.take();
     const std::string dir = directoryOf(target);
     const std::string backup =
         replacement->backup_suffix.empty() ? std::string() : target + replacement->backup_suffix;
@@ -397,4 +395,13 @@ bool bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*
     }
     if (backup.empty()) unlink(copy.c_str());
     return true;
+}
+
+}  // namespace
+
+BdfStatus bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                         BdfReplacement* replacement) {
+    std::string error;
+    if (!replaceFile(path, write, &error, replacement)) return bdfFailure(error);
+    return {};
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/paths.h"
+#include "core/result.h"
 
 // What identifies one version of a file: which file it is and the size and
 // time of its last change.
@@ -28,11 +29,10 @@ struct BdfFileVersion {
 bool bdfFileVersionOf(int fd, BdfFileVersion* version);
 bool bdfFileVersionAt(const std::string& path, BdfFileVersion* version);
 
-
 // The file that `path` stands for once the symbolic links it ends in are
 // followed (relative links from the link's own directory); `path` itself
-// when it is no link.  The target need not exist.  False for a loop.
-bool bdfResolveLinks(const std::string& path, std::string* target, std::string* error);
+// when it is no link.  The target need not exist.  Fails for a loop.
+BdfResult<std::string> bdfResolveLinks(const std::string& path);
 
 // What a replacement may do besides writing, and what it did.
 struct BdfReplacement {
@@ -59,7 +59,7 @@ struct BdfReplacement {
 // it, or the old file has several hard links, the old file is first copied
 // (to the backup, else to "NAME.old-XXXXXX", removed after success), synced,
 // and then overwritten in place.  On failure `path` is untouched, or, when
-// overwriting in place failed, `error` says where the copy is.  Only
+// overwriting in place failed, the reason says where the copy is.  Only
 // regular files are replaced.
-bool bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
-                    std::string* error, BdfReplacement* replacement = nullptr);
+BdfStatus bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
+                         BdfReplacement* replacement = nullptr);

@@ -1,10 +1,14 @@
 // XLFD font names, new fonts and the font-level metrics derived from the
 // point size and resolution.
+#include "core/xlfd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "bdf.h"
+#include "core/lines.h"
+#include "core/model.h"
+#include "core/properties.h"
 
 namespace {
 
@@ -89,17 +93,6 @@ std::string propertyText(const BdfProperty& p) {
             return std::to_string(p.value.card32);
         default:
             return p.value.atom;
-    }
-}
-
-int64_t propertyNumber(const BdfProperty& p) {
-    switch (p.format) {
-        case BDF_PROPERTY_INTEGER:
-            return p.value.int32;
-        case BDF_PROPERTY_CARDINAL:
-            return p.value.card32;
-        default:
-            return bdfParseSigned(p.value.atom.c_str(), nullptr, 10);
     }
 }
 
@@ -283,7 +276,7 @@ int bdfUpdateAverageWidth(BdfFont* font) {
         }
     }
     const BdfProperty* p = findProperty(font, "AVERAGE_WIDTH");
-    if (!p || propertyNumber(*p) != avg) {
+    if (!p || bdfPropertyNumber(*p) != avg) {
         bdfAddFontPropertyInteger(font, "AVERAGE_WIDTH", static_cast<int32_t>(avg));
         changed = true;
     }

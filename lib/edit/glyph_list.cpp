@@ -8,12 +8,14 @@
 // modified bits follow the glyphs that the operation renumbers.  Range
 // operations move every glyph at most once (block moves, or one pass that
 // builds the new order); only glyphs pasted from a list are copies.
+#include "edit/glyph_list.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <utility>
 
-#include "bdf.h"
+#include "core/model.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "bdf.h"
+#include "core/model.h"
 
 constexpr size_t BDF_CLIPLIST_HEADER_SIZE = 20;
 constexpr size_t BDF_CLIPLIST_GLYPH_HEAD_SIZE = 16;

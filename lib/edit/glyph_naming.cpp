@@ -9,6 +9,8 @@
 // modification time): a different or changed file, or one that cannot be
 // identified (a pipe), gets a fresh index.  Holding the names also means
 // the file need not be seekable.
+#include "edit/glyph_naming.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bdf.h"
+#include "core/model.h"
 
 namespace {
 

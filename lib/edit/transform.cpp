@@ -5,6 +5,8 @@
 // Rotation and shear work through one scratch bitmap per call.  A glyph
 // whose result would need more than the 65535 bitmap bytes a glyph can
 // hold is left unchanged and named in the font's messages.
+#include "edit/transform.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -13,7 +15,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "bdf.h"
+#include "core/model.h"
+#include "edit/trig.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // the pixel rounding rule of the rotations.  Shared by the font-wide and the
 // glyph grid transforms.  The tables are constant data so that they are ready
 // before any static initialiser could use them.
-#include "bdf.h"
+
+#include "edit/trig.h"
 
 #include <cmath>
 

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "core/io.h"
+#include "core/properties.h"
+#include "core/xlfd.h"
 #include "formats/psf.h"
 
 namespace {
@@ -218,38 +220,32 @@ BdfConsoleKind bdfConsoleFontKind(std::span<const uint8_t> bytes) {
     return BDF_CONSOLE_KIND_NONE;
 }
 
-int bdfLoadConsoleFont(std::span<const uint8_t> bytes, const BdfOptions* options,
-                       BdfCallback callback, void* client_data, std::vector<BdfFontPtr>* fonts,
-                       std::string* error) {
-    auto fail = [error](int result, const char* text) {
-        if (error) *error = text;
-        return result;
-    };
-    if (!fonts) return fail(BDF_CONSOLE_UNRECOGNISED, "no place for the fonts");
-    fonts->clear();
+BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> bytes,
+                                                      const BdfOptions* options,
+                                                      BdfCallback callback, void* client_data) {
+    std::vector<BdfFontPtr> fonts;
     const BdfByteReader in(bytes);
     switch (bdfConsoleFontKind(bytes)) {
         case BDF_CONSOLE_KIND_NONE:
-            return fail(BDF_CONSOLE_UNRECOGNISED, "not a recognised console font format");
+            return bdfFailure("not a recognised console font format");
         case BDF_CONSOLE_KIND_COMBINED:
-            return fail(BDF_CONSOLE_COMBINED, "a combined-font description file");
+            return bdfFailure("a combined-font description file");
         case BDF_CONSOLE_KIND_PSF1:
         case BDF_CONSOLE_KIND_PSF2: {
             int32_t cell_width = 0;
-            std::string why;
-            BdfFontPtr font = bdfLoadPsfFont(bytes, callback, client_data, &cell_width, &why);
-            if (!font) return fail(BDF_CONSOLE_CORRUPT, why.c_str());
-            addSizeProperties(font.get(), cell_width);
-            fonts->push_back(std::move(font));
-            return 0;
+            BdfResult<BdfFontPtr> psf = bdfLoadPsfFont(bytes, callback, client_data, &cell_width);
+            if (!psf) return bdfFailure(psf.error());
+            addSizeProperties(psf->get(), cell_width);
+            fonts.push_back(psf.take());
+            return fonts;
         }
         case BDF_CONSOLE_KIND_VFONT: {
             int32_t average_width = 0;
             BdfFontPtr font = loadVfont(in, callback, client_data, &average_width);
-            if (!font) return fail(BDF_CONSOLE_UNRECOGNISED, "cannot create a font");
+            if (!font) return bdfFailure("cannot create a font");
             addSizeProperties(font.get(), average_width);
-            fonts->push_back(std::move(font));
-            return 0;
+            fonts.push_back(std::move(font));
+            return fonts;
         }
         case BDF_CONSOLE_KIND_CP: {
             CombinedProgress combined;
@@ -258,32 +254,29 @@ int bdfLoadConsoleFont(std::span<const uint8_t> bytes, const BdfOptions* options
             for (size_t k = 0; k < 3; ++k) {
                 BdfFontPtr font = loadRawFont(in, BDF_CP_FONT_OFFSETS[k], BDF_CP_FONT_HEIGHTS[k],
                                               callback ? reportCombined : nullptr, &combined);
-                if (!font) {
-                    fonts->clear();
-                    return fail(BDF_CONSOLE_UNRECOGNISED, "cannot create a font");
-                }
+                if (!font) return bdfFailure("cannot create a font");
                 if (k == 2) {
                     static constexpr char kConverted[] = "Fonts converted from CP to BDF.";
                     bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
                     bdfAppendMessage(font.get(), kConverted);
                 }
                 addSizeProperties(font.get(), kRawWidth);
-                fonts->push_back(std::move(font));
+                fonts.push_back(std::move(font));
             }
-            return 0;
+            return fonts;
         }
         case BDF_CONSOLE_KIND_RAW: {
             const uint32_t height = uint32_t(bytes.size() / kGlyphsPerFont);
             BdfFontPtr font = loadRawFont(in, 0, height, callback, client_data);
-            if (!font) return fail(BDF_CONSOLE_UNRECOGNISED, "cannot create a font");
+            if (!font) return bdfFailure("cannot create a font");
             static constexpr char kConverted[] = "Font converted from VGA/EGA to BDF.";
             bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
             bdfAppendMessage(font.get(), kConverted);
             addSizeProperties(font.get(), kRawWidth);
-            fonts->push_back(std::move(font));
-            return 0;
+            fonts.push_back(std::move(font));
+            return fonts;
         }
     }
     (void)options;
-    return fail(BDF_CONSOLE_UNRECOGNISED, "not a recognised console font format");
+    return bdfFailure("not a recognised console font format");
 }

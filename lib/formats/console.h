@@ -8,14 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bdf.h"
-
-// Results of bdfLoadConsoleFont (0 = success).
-enum : int {
-    BDF_CONSOLE_UNRECOGNISED = -10,  // not a console font (or a CP file whose fonts are missing)
-    BDF_CONSOLE_COMBINED = -17,      // a combined-font description file ("# co...")
-    BDF_CONSOLE_CORRUPT = -18,       // recognised, but its header cannot be used (PSF)
-};
+#include "core/model.h"
+#include "core/result.h"
 
 // What the recognition found, in the order it tests.
 enum BdfConsoleKind : int {
@@ -47,11 +41,13 @@ constexpr size_t BDF_VFONT_BITMAP_OFFSET = 2570;
 // The kind of console file the bytes hold (magic numbers, then the size).
 BdfConsoleKind bdfConsoleFontKind(std::span<const uint8_t> bytes);
 
-// Reads the console font held by `bytes` (the whole, already inflated file)
-// into `fonts`: three for a CP file (heights 16, 14, 8), one otherwise.
-// Progress is reported through `callback` (one bar over 768 glyphs for a
-// CP file).  Missing bytes of a truncated vfont read as 0.  On a failure
-// `fonts` is left empty and `error` (when given) says why.
-int bdfLoadConsoleFont(std::span<const uint8_t> bytes, const BdfOptions* options,
-                       BdfCallback callback, void* client_data, std::vector<BdfFontPtr>* fonts,
-                       std::string* error = nullptr);
+// Reads the console font held by `bytes` (the whole, already inflated file):
+// three fonts for a CP file (heights 16, 14, 8), one otherwise.  Progress
+// is reported through `callback` (one bar over 768 glyphs for a CP file).
+// Missing bytes of a truncated vfont read as 0.  Fails with the reason for
+// bytes that hold no console font (bdfConsoleFontKind tells which kind of
+// file they are: a combined-font description is recognised, not read) and
+// for a PSF header that cannot be used.
+BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> bytes,
+                                                      const BdfOptions* options,
+                                                      BdfCallback callback, void* client_data);

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "core/io.h"
+#include "core/properties.h"
+#include "core/xlfd.h"
 
 namespace {
 
@@ -232,28 +234,21 @@ uint32_t bdfFntScanBytes(std::span<const uint8_t> bytes) {
     return static_cast<uint32_t>(offsets.size());
 }
 
-int bdfOpenFntBytes(std::span<const uint8_t> bytes, BdfFntFilePtr* handle, std::string* error) {
+BdfResult<BdfFntFilePtr> bdfOpenFntBytes(std::span<const uint8_t> bytes) {
     std::string why;
     std::vector<uint32_t> offsets;
-    if (handle) handle->reset();
-    if (!scanFonts(bytes, &offsets, &why)) {
-        if (error) *error = why;
-        return -1;
-    }
+    if (!scanFonts(bytes, &offsets, &why)) return bdfFailure(why);
     auto file = std::make_unique<BdfFntFile>();
     file->bytes.assign(bytes.begin(), bytes.end());
     file->font_offsets = std::move(offsets);
-    if (handle) *handle = std::move(file);
-    return 1;
+    return file;
 }
 
-int bdfOpenFntFile(const char* path, BdfFntFilePtr* handle) {
-    if (handle) handle->reset();
-    if (!path || !*path) return 0;
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!bdfReadWholeFile(path, &bytes, &error)) return -1;
-    return bdfOpenFntBytes(bytes, handle);
+BdfResult<BdfFntFilePtr> bdfOpenFntFile(const char* path) {
+    if (!path || !*path) return bdfFailure("no file name given");
+    BdfResult<std::vector<uint8_t>> bytes = bdfReadWholeFile(path);
+    if (!bytes) return bdfFailure(bytes.error());
+    return bdfOpenFntBytes(bytes.value());
 }
 
 void bdfCloseFntFile(BdfFntFilePtr* handle) {
@@ -264,23 +259,22 @@ uint32_t bdfFntFontCount(const BdfFntFile* handle) {
     return handle ? static_cast<uint32_t>(handle->font_offsets.size()) : 0;
 }
 
-int bdfFntReadHeader(BdfFntFile* handle, long index) {
-    if (!validIndex(handle, index)) return -1;
-    if (handle->header_index == index) return 0;
+BdfStatus bdfFntReadHeader(BdfFntFile* handle, long index) {
+    if (!validIndex(handle, index)) return bdfFailure("no such font");
+    if (handle->header_index == index) return {};
     handle->header_index = -1;
     if (!parseHeader(handle->bytes, handle->font_offsets[index], &handle->header)) {
         char text[96];
         std::snprintf(text, sizeof text, "font %ld: truncated header", index);
-        handle->error = text;
-        return -1;
+        return bdfFailure(text);
     }
     handle->header_index = index;
-    return 0;
+    return {};
 }
 
 int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* text) {
     if (!validIndex(handle, index)) return 0;
-    if (bdfFntReadHeader(handle, index) != 0) return -1;
+    if (!bdfFntReadHeader(handle, index)) return -1;
     std::string face = faceName(handle, index);
     std::string out;
     if (forFamily) {
@@ -299,7 +293,7 @@ int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* 
 }
 
 long bdfFntGlyphCount(BdfFntFile* handle, long index) {
-    if (bdfFntReadHeader(handle, index) != 0) return -1;
+    if (!bdfFntReadHeader(handle, index)) return -1;
     const auto& h = handle->header;
     // A last character below the first leaves no glyphs (the font does not
     // load, see bdfLoadFntFont).
@@ -307,15 +301,11 @@ long bdfFntGlyphCount(BdfFntFile* handle, long index) {
     return long(h.last_char) - h.first_char + 1;
 }
 
-int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* client_data,
-                   BdfFontPtr* result) {
-    if (result) result->reset();
-    if (handle) handle->error.clear();
-    if (!validIndex(handle, index)) {
-        if (handle) handle->error = "no such font";
-        return -1;
-    }
-    if (bdfFntReadHeader(handle, index) != 0) return -1;
+BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback,
+                                     void* client_data) {
+    if (!validIndex(handle, index)) return bdfFailure("no such font");
+    if (BdfStatus header = bdfFntReadHeader(handle, index); !header)
+        return bdfFailure(header.error());
     const BdfFntHeader& h = handle->header;
     char text[160];
 
@@ -324,15 +314,13 @@ int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* c
     if (h.last_char < h.first_char) {
         std::snprintf(text, sizeof text, "font %ld: last character %u is below first character %u",
                       index, h.last_char, h.first_char);
-        handle->error = text;
-        return -1;
+        return bdfFailure(text);
     }
     // Box fields are 16-bit signed: heights beyond that cannot be shown.
     if (h.pixel_height > 32767 || h.ascent > 32767) {
         std::snprintf(text, sizeof text, "font %ld: implausible pixel height %u or ascent %u",
                       index, h.pixel_height, h.ascent);
-        handle->error = text;
-        return -1;
+        return bdfFailure(text);
     }
 
     const uint32_t font_offset = handle->font_offsets[index];
@@ -475,6 +463,5 @@ int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* c
     bdfAppendComment(f, kConverted, sizeof kConverted - 1);
     bdfAppendMessage(f, kConverted, sizeof kConverted - 1);
     font->modified = 1;
-    if (result) *result = std::move(font);
-    return 0;
+    return font;
 }

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bdf.h"
+#include "core/model.h"
+#include "core/result.h"
 
 // The parsed header of one font (little-endian fields of the FNT header).
 struct BdfFntHeader {
@@ -63,20 +64,17 @@ struct BdfFntFile {
     std::vector<uint32_t> font_offsets;  // in resource-table order
     BdfFntHeader header;                 // the last header parsed
     long header_index = -1;              // font the header belongs to, -1: none
-    std::vector<BdfFntGlyphEntry> table; // reused for the font being loaded
-    std::string error;                   // why the last operation failed
+    std::vector<BdfFntGlyphEntry> table;  // reused for the font being loaded
 };
 
 using BdfFntFilePtr = std::unique_ptr<BdfFntFile>;
 
-// Reads the file (gzip content is inflated) and finds its fonts.  Returns 1
-// with a handle when it holds at least one font, 0 for a null or empty
-// path, -1 otherwise (unreadable, not a Windows font file, no fonts).
-int bdfOpenFntFile(const char* path, BdfFntFilePtr* handle);
+// Reads the file (gzip content is inflated) and finds its fonts: a handle
+// when it holds at least one font, else the reason (no path given,
+// unreadable, not a Windows font file, no fonts).
+BdfResult<BdfFntFilePtr> bdfOpenFntFile(const char* path);
 // The same for bytes already in memory (they are copied into the handle).
-// `error` (when given) receives the reason of a -1.
-int bdfOpenFntBytes(std::span<const uint8_t> bytes, BdfFntFilePtr* handle,
-                    std::string* error = nullptr);
+BdfResult<BdfFntFilePtr> bdfOpenFntBytes(std::span<const uint8_t> bytes);
 void bdfCloseFntFile(BdfFntFilePtr* handle);
 
 // Number of font resources (or 1 for a bare FNT) that `bytes` holds, 0 when
@@ -91,11 +89,11 @@ int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* 
 // last - first + 1, 0 when the last character lies below the first, -1
 // when the header cannot be read.
 long bdfFntGlyphCount(BdfFntFile* handle, long index);
-// Reads (and keeps in handle->header) the header of font `index`; 0 or -1.
-int bdfFntReadHeader(BdfFntFile* handle, long index);
-// Converts font `index`.  0 and the font, or -1 (reason in handle->error).
-int bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback, void* client_data,
-                   BdfFontPtr* font);
+// Reads (and keeps in handle->header) the header of font `index`.
+BdfStatus bdfFntReadHeader(BdfFntFile* handle, long index);
+// Converts font `index`: the font, or why it cannot be read.
+BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback,
+                                     void* client_data);
 
 // Name tables of the conversion.
 const char* bdfFntWeightName(int16_t weight);

@@ -1,5 +1,7 @@
 // OpenType, TrueType and collection import through FreeType.
 #include "formats/otf.h"
+#include "core/properties.h"
+#include "core/xlfd.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,8 +33,8 @@ BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error) {
     return BdfFtLibraryPtr(library);
 }
 
-BdfFtFacePtr bdfOtfOpenMemoryFace(FT_Library library, std::span<const uint8_t> bytes,
-                                  long face_index, FT_Error* error) {
+BdfResult<BdfFtFacePtr> bdfOtfOpenMemoryFace(FT_Library library, std::span<const uint8_t> bytes,
+                                             long face_index) {
     FT_Face face = nullptr;
     FT_Error e = FT_Err_Invalid_Argument;
     if (library && !bytes.empty() && face_index >= 0 &&
@@ -40,18 +42,15 @@ BdfFtFacePtr bdfOtfOpenMemoryFace(FT_Library library, std::span<const uint8_t> b
         e = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()),
                                face_index, &face);
     }
-    if (error) *error = e;
-    if (e) return nullptr;
+    if (e) return bdfFailure(bdfOtfErrorText(e));
     return BdfFtFacePtr(face);
 }
 
-BdfFtFacePtr bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index,
-                                FT_Error* error) {
+BdfResult<BdfFtFacePtr> bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index) {
     FT_Face face = nullptr;
     FT_Error e = FT_Err_Invalid_Argument;
     if (library && path && face_index >= 0) e = FT_New_Face(library, path, face_index, &face);
-    if (error) *error = e;
-    if (e) return nullptr;
+    if (e) return bdfFailure(bdfOtfErrorText(e));
     return BdfFtFacePtr(face);
 }
 
@@ -200,25 +199,22 @@ BdfOtfFaceInfo bdfOtfDescribeFace(FT_Face face, long index) {
     return info;
 }
 
-bool bdfOtfListFaces(FT_Library library, std::span<const uint8_t> bytes,
-                     std::vector<BdfOtfFaceInfo>* faces, std::string* error) {
-    faces->clear();
-    FT_Error e = 0;
-    BdfFtFacePtr first = bdfOtfOpenMemoryFace(library, bytes, 0, &e);
-    if (!first) {
-        if (error) *error = "not a font FreeType can open: " + bdfOtfErrorText(e);
-        return false;
-    }
+BdfResult<std::vector<BdfOtfFaceInfo>> bdfOtfListFaces(FT_Library library,
+                                                       std::span<const uint8_t> bytes) {
+    std::vector<BdfOtfFaceInfo> faces;
+    BdfResult<BdfFtFacePtr> opened = bdfOtfOpenMemoryFace(library, bytes, 0);
+    if (!opened) return bdfFailure("not a font FreeType can open: " + opened.error());
+    BdfFtFacePtr first = opened.take();
     // The count comes from the file: a collection needs 4 bytes per face
     // in its header, which bounds it.
     long count = std::max<long>(1, first->num_faces);
     count = std::min<long>(count, static_cast<long>(std::min<size_t>(bytes.size() / 4, 65535)));
     first.reset();
     for (long i = 0; i < count; ++i) {
-        BdfFtFacePtr face = bdfOtfOpenMemoryFace(library, bytes, i);
-        if (face) faces->push_back(bdfOtfDescribeFace(face.get(), i));
+        BdfResult<BdfFtFacePtr> face = bdfOtfOpenMemoryFace(library, bytes, i);
+        if (face) faces.push_back(bdfOtfDescribeFace(face->get(), i));
     }
-    return true;
+    return faces;
 }
 
 // ---------------------------------------------------------------------------
@@ -382,20 +378,12 @@ std::string sizeProblem(FT_Face face, const BdfOptions& o, FT_Error e) {
     return buffer + bdfOtfErrorText(e) + ".";
 }
 
-void setError(std::string* error, const std::string& text) {
-    if (error) *error = text;
-}
-
 }  // namespace
 
-int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOptions* options,
-                   BdfCallback callback, void* client_data, BdfFontPtr* result,
-                   std::string* error) {
-    if (result) result->reset();
-    if (!face || !result) {
-        setError(error, "No face to import.");
-        return 0;
-    }
+BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id,
+                                     const BdfOptions* options, BdfCallback callback,
+                                     void* client_data) {
+    if (!face) return bdfFailure("No face to import.");
     const BdfOptions o = options ? *options : bdfDefaultOptions();
     if (o.point_size < 1 || o.point_size > 65535 || o.resolution_x < 1 ||
         o.resolution_x > 65535 || o.resolution_y < 1 || o.resolution_y > 65535) {
@@ -403,8 +391,7 @@ int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOpti
         std::snprintf(buffer, sizeof buffer,
                       "Invalid size: %d points at %dx%d dpi (each must be 1 to 65535).",
                       o.point_size, o.resolution_x, o.resolution_y);
-        setError(error, buffer);
-        return 0;
+        return bdfFailure(buffer);
     }
 
     // 1. Style bits.
@@ -433,8 +420,7 @@ int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOpti
                                   static_cast<FT_UInt>(o.resolution_x),
                                   static_cast<FT_UInt>(o.resolution_y));
     if (e || !face->size) {
-        setError(error, sizeProblem(face, o, e));
-        return 0;
+        return bdfFailure(sizeProblem(face, o, e));
     }
     const int64_t y_ppem = face->size->metrics.y_ppem;
     const int64_t units_per_em = face->units_per_EM;
@@ -532,8 +518,7 @@ int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOpti
         std::string text = "No glyph of the face renders at this size";
         if (too_large) text += "; " + std::to_string(too_large) + " would be larger than 65535 bytes";
         if (out_of_range) text += "; " + std::to_string(out_of_range) + " have metrics out of range";
-        setError(error, text + ".");
-        return 0;
+        return bdfFailure(text + ".");
     }
 
     // 8. Font box.
@@ -630,6 +615,5 @@ int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOpti
                           out_of_range);
     font->modified = 1;
 
-    *result = std::move(font);
-    return 1;
+    return font;
 }

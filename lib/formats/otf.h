@@ -13,7 +13,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "bdf.h"
+#include "core/model.h"
+#include "core/result.h"
 
 // ---------------------------------------------------------------------------
 // FreeType handles owned by unique_ptr.
@@ -31,13 +32,12 @@ using BdfFtFacePtr = std::unique_ptr<FT_FaceRec_, BdfFtFaceDeleter>;
 BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error = nullptr);
 
 // Opens face `face_index` of a font file held in memory.  The bytes must
-// stay alive and unchanged while the face is open.  Null on failure, with
-// FreeType's error code in `error`.
-BdfFtFacePtr bdfOtfOpenMemoryFace(FT_Library library, std::span<const uint8_t> bytes,
-                                  long face_index, FT_Error* error = nullptr);
+// stay alive and unchanged while the face is open.  A failure gives
+// FreeType's reason (bdfOtfErrorText).
+BdfResult<BdfFtFacePtr> bdfOtfOpenMemoryFace(FT_Library library, std::span<const uint8_t> bytes,
+                                             long face_index);
 // The same for a file on disk.
-BdfFtFacePtr bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index,
-                                FT_Error* error = nullptr);
+BdfResult<BdfFtFacePtr> bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index);
 
 // A readable text for a FreeType error code.
 std::string bdfOtfErrorText(FT_Error error);
@@ -88,10 +88,9 @@ std::vector<BdfOtfCharmap> bdfOtfCharmaps(FT_Face face);
 BdfOtfFaceInfo bdfOtfDescribeFace(FT_Face face, long index);
 
 // Every face of a file in memory that FreeType can open; faces that fail
-// to open are left out.  Returns false with a message when not even face
-// 0 opens.
-bool bdfOtfListFaces(FT_Library library, std::span<const uint8_t> bytes,
-                     std::vector<BdfOtfFaceInfo>* faces, std::string* error);
+// to open are left out.  Fails with the reason when not even face 0 opens.
+BdfResult<std::vector<BdfOtfFaceInfo>> bdfOtfListFaces(FT_Library library,
+                                                       std::span<const uint8_t> bytes);
 
 // ---------------------------------------------------------------------------
 // Import
@@ -104,9 +103,9 @@ constexpr int32_t BDF_OTF_NO_HINTING = 2;
 // map (codes 0..0xFFFE) at the options' point size and resolutions, each
 // cropped to its ink, and builds a font with XLFD properties.  The map is
 // the face's (platform_id, encoding_id) map, else its Microsoft Unicode map,
-// else none (glyph-index mode: glyph n gets code n).  Returns 1 and the
-// font, or 0 with a message in `error` (when given) when the face cannot be
-// sized or no glyph of it renders.
-int bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id, const BdfOptions* options,
-                   BdfCallback callback, void* client_data, BdfFontPtr* font,
-                   std::string* error = nullptr);
+// else none (glyph-index mode: glyph n gets code n).  The font, or the
+// reason when there is no face, the size is out of range, the face cannot
+// be sized or no glyph of it renders.
+BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id,
+                                     const BdfOptions* options, BdfCallback callback,
+                                     void* client_data);

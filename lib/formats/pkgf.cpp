@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/io.h"
+#include "core/properties.h"
 
 namespace {
 
@@ -711,17 +712,14 @@ int bdfPkGfKind(std::span<const uint8_t> bytes) {
     return BDF_PKGF_NONE;
 }
 
-int bdfLoadPkGfFont(std::span<const uint8_t> bytes, const BdfOptions* options,
-                    BdfCallback callback, void* client_data, BdfFontPtr* font) {
-    if (font) font->reset();
+BdfResult<BdfFontPtr> bdfLoadPkGfFont(std::span<const uint8_t> bytes, const BdfOptions* options,
+                                      BdfCallback callback, void* client_data) {
     int kind = bdfPkGfKind(bytes);
-    if (kind == BDF_PKGF_NONE) return BDF_NOT_PKGF;
+    if (kind == BDF_PKGF_NONE) return bdfFailure("not a PK or GF file (no PK or GF preamble)");
     BdfOptions defaults = bdfDefaultOptions();
     Loader loader(bytes, options ? *options : defaults, callback, client_data,
                   kind == BDF_PKGF_GF);
-    BdfFontPtr result = loader.run();
-    if (font) *font = std::move(result);
-    return 0;
+    return loader.run();
 }
 
 std::string bdfPrintScaled(int32_t value) {

@@ -11,10 +11,8 @@
 #include <span>
 #include <string>
 
-#include "bdf.h"
-
-// The bytes do not start with a PK or GF preamble.
-constexpr int BDF_NOT_PKGF = -11;
+#include "core/model.h"
+#include "core/result.h"
 
 enum : int {
     BDF_PKGF_NONE = 0,
@@ -25,12 +23,12 @@ enum : int {
 // Which of the two formats the bytes start with (247 followed by 89 or 131).
 int bdfPkGfKind(std::span<const uint8_t> bytes);
 
-// Converts a whole PK or GF file.  Returns 0 with a font, BDF_NOT_PKGF when
-// the preamble is wrong.  `options` (null: defaults) supplies keep_comments
-// and keep_unencoded.  A file without any character gives a font without
+// Converts a whole PK or GF file: the font, or a failure when the bytes do
+// not start with a PK or GF preamble.  `options` (null: defaults) supplies
+// keep_comments and keep_unencoded.  A file without any character gives a font without
 // glyphs (zero font box, AVERAGE_WIDTH 0, proportional) and a message.
-int bdfLoadPkGfFont(std::span<const uint8_t> bytes, const BdfOptions* options,
-                    BdfCallback callback, void* client_data, BdfFontPtr* font);
+BdfResult<BdfFontPtr> bdfLoadPkGfFont(std::span<const uint8_t> bytes, const BdfOptions* options,
+                                      BdfCallback callback, void* client_data);
 
 // A 16.16 fixed-point value as TeX prints scaled values ("1.5", "-0.33333").
 std::string bdfPrintScaled(int32_t value);

@@ -8,7 +8,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "bdf/writer.h"
 #include "core/io.h"
+#include "core/properties.h"
+#include "core/xlfd.h"
+#include "edit/glyph_list.h"
 
 namespace {
 
@@ -135,14 +139,10 @@ bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) {
     return true;
 }
 
-BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, void* client_data,
-                          int32_t* cell_width, std::string* error) {
-    auto fail = [error](std::string text) -> BdfFontPtr {
-        if (error) *error = std::move(text);
-        return nullptr;
-    };
+BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback,
+                                     void* client_data, int32_t* cell_width) {
     const int version = bdfPsfVersion(bytes);
-    if (version == 0) return fail("not a PSF font (no PSF1 or PSF2 magic number)");
+    if (version == 0) return bdfFailure("not a PSF font (no PSF1 or PSF2 magic number)");
 
     BdfByteReader in(bytes);
     std::vector<std::string> notes;
@@ -154,7 +154,7 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
         in.skip(2);
         uint8_t mode = in.u8();
         uint8_t size = in.u8();
-        if (!in.ok()) return fail("PSF1 header is truncated");
+        if (!in.ok()) return bdfFailure("PSF1 header is truncated");
         width = 8;
         height = charsize = size;
         declared = (mode & 0x01) ? 512 : 256;
@@ -171,7 +171,7 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
         charsize = in.u32le();
         height = in.u32le();
         width = in.u32le();
-        if (!in.ok()) return fail("PSF2 header is truncated");
+        if (!in.ok()) return bdfFailure("PSF2 header is truncated");
         declared = length;
         has_table = (flags & 0x01) != 0;
         data_offset = header_size;
@@ -182,16 +182,16 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
         }
     }
     if (width == 0 || height == 0)
-        return fail(format("PSF font has an empty glyph cell (%u x %u)", width, height));
+        return bdfFailure(format("PSF font has an empty glyph cell (%u x %u)", width, height));
     if (width > BDF_PSF_MAX_DIMENSION || height > BDF_PSF_MAX_DIMENSION)
-        return fail(format("PSF glyph cell %u x %u is too large", width, height));
+        return bdfFailure(format("PSF glyph cell %u x %u is too large", width, height));
     const uint32_t row_bytes = bdfRowBytes(width, 1);
     const uint64_t needed = uint64_t(row_bytes) * height;
     if (needed > BDF_MAX_BITMAP_SIZE)
-        return fail(format("PSF glyph cell %u x %u is too large", width, height));
+        return bdfFailure(format("PSF glyph cell %u x %u is too large", width, height));
     if (charsize < needed)
-        return fail(format("PSF2 glyph size %u is too small for %u x %u pixels", charsize, width,
-                           height));
+        return bdfFailure(
+            format("PSF2 glyph size %u is too small for %u x %u pixels", charsize, width, height));
     if (charsize > needed)
         notes.push_back(format("PSF2 glyph size %u is larger than %u x %u pixels need; the extra "
                                "bytes are ignored.",
@@ -222,7 +222,7 @@ BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, 
 
     BdfFontPtr font = bdfNewFont(nullptr, int32_t(height), kPsfResolution, kPsfResolution,
                                  BDF_SPACING_CHARCELL, 1);
-    if (!font) return fail("cannot create a font");
+    if (!font) return bdfFailure("cannot create a font");
     // The box follows the PSF cell exactly; the default metrics of a new font
     // agree only for heights up to 133.
     font->bbx.width = uint16_t(width);

@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "bdf.h"
+#include "core/model.h"
+#include "core/result.h"
 
 // Result codes (0 = success).
 enum : int {
@@ -54,13 +55,12 @@ int bdfPsfVersion(std::span<const uint8_t> bytes);
 
 // Reads a PSF1 or PSF2 font from the whole file's bytes (magic included).
 // Problems with the Unicode table, a file that ends inside the glyphs and
-// odd header fields become font messages.  Returns null with a message in
-// `error` (when given) only when the bytes hold no usable PSF header: no
-// magic, a truncated header, an empty or oversized glyph cell, or a PSF2
-// glyph size too small for its cell.  `cell_width` (when given) receives
-// the glyph cell width.
-BdfFontPtr bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback, void* client_data,
-                          int32_t* cell_width, std::string* error = nullptr);
+// odd header fields become font messages.  Fails with the reason only when
+// the bytes hold no usable PSF header: no magic, a truncated header, an
+// empty or oversized glyph cell, or a PSF2 glyph size too small for its
+// cell.  `cell_width` (when given) receives the glyph cell width.
+BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback,
+                                     void* client_data, int32_t* cell_width);
 
 // Writes the encoded glyphs with codes first..last (swapped when last <
 // first, clamped to 0..65535) as a PSF2 font, or as the plain-text map, by

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "bdf.h"
+#include "core/model.h"
 
 // Largest grid side in pixels, at every depth.  Grid coordinates are 16-bit
 // and the fitting scans start at 16384, so the side must stay well below that;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "edit/trig.h"
 #include "glyph/glyph_grid.h"
 #include "glyph/glyph_grid_pixels.h"
 

@@ -1,5 +1,6 @@
 // Grabbing fonts from the X server.
 #include "x11/server_font.h"
+#include "core/properties.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -86,9 +87,10 @@ constexpr uint64_t kSharedPixmapPixels = uint64_t(1) << 26;
 
 }  // namespace
 
-BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* loaded_name,
-                             const BdfOptions* options, BdfCallback callback, void* client_data) {
-    if (!display || !fs) return nullptr;
+BdfResult<BdfFontPtr> bdfGrabServerFont(Display* display, XFontStruct* fs, const char* loaded_name,
+                                        const BdfOptions* options, BdfCallback callback,
+                                        void* client_data) {
+    if (!display || !fs) return bdfFailure("No display or no font.");
     (void)options;  // every setting comes from the server's font
 
     // 1. The font and its box from the server's bounds.
@@ -288,20 +290,15 @@ BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* fs, const char* load
     return font;
 }
 
-BdfFontPtr bdfGrabServerFontByName(Display* display, const char* name, const BdfOptions* options,
-                                   BdfCallback callback, void* client_data, std::string* error) {
-    if (!display || !name || !*name) {
-        if (error) *error = "No display or no font name.";
-        return nullptr;
-    }
+BdfResult<BdfFontPtr> bdfGrabServerFontByName(Display* display, const char* name,
+                                              const BdfOptions* options, BdfCallback callback,
+                                              void* client_data) {
+    if (!display || !name || !*name) return bdfFailure("No display or no font name.");
     XFontStruct* fs = XLoadQueryFont(display, name);
-    if (!fs) {
-        if (error) *error = std::string("Unable to load font '") + name + "'.";
-        return nullptr;
-    }
-    BdfFontPtr font = bdfGrabServerFont(display, fs, name, options, callback, client_data);
+    if (!fs) return bdfFailure(std::string("Unable to load font '") + name + "'.");
+    BdfResult<BdfFontPtr> font = bdfGrabServerFont(display, fs, name, options, callback,
+                                                   client_data);
     XFreeFont(display, fs);
-    if (!font && error) *error = std::string("Problem loading font '") + name + "'.";
     return font;
 }
 

@@ -12,18 +12,21 @@
 
 #include <X11/Xlib.h>
 
-#include "bdf.h"
+#include "core/model.h"
+#include "core/result.h"
 
 // Grabs the font the server loaded as `font_struct` (from XLoadQueryFont).
 // `loaded_name` names the font when the server reports no FONT property.
-// Returns null only when no font structure (or display) is given.
-BdfFontPtr bdfGrabServerFont(Display* display, XFontStruct* font_struct, const char* loaded_name,
-                             const BdfOptions* options, BdfCallback callback, void* client_data);
+// Fails only when no font structure (or display) is given.
+BdfResult<BdfFontPtr> bdfGrabServerFont(Display* display, XFontStruct* font_struct,
+                                        const char* loaded_name, const BdfOptions* options,
+                                        BdfCallback callback, void* client_data);
 
 // Loads the font `name` with XLoadQueryFont, grabs it and frees it again.
-// Null with a message in `error` when the server does not know the name.
-BdfFontPtr bdfGrabServerFontByName(Display* display, const char* name, const BdfOptions* options,
-                                   BdfCallback callback, void* client_data, std::string* error);
+// Fails with the reason when the server does not know the name.
+BdfResult<BdfFontPtr> bdfGrabServerFontByName(Display* display, const char* name,
+                                              const BdfOptions* options, BdfCallback callback,
+                                              void* client_data);
 
 // The names of the server's fonts that match `pattern` (XListFonts; an
 // empty or null pattern means "*"), at most `max_names`, sorted bytewise.

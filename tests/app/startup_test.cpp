@@ -273,7 +273,7 @@ Started startUp(const std::vector<std::string>& args, const std::string& config,
           << "\n";
         if (!font.empty()) {
             std::FILE* f = std::fopen(font.c_str(), "r");
-            BdfFontPtr loaded = bdfLoadFont(f, &o, nullptr, nullptr);
+            BdfFontPtr loaded = bdfLoadFont(f, &o, nullptr, nullptr).take();
             if (f) std::fclose(f);
             r << "comments " << (loaded ? long(loaded->comments.size()) : -1) << "\n";
         }

@@ -54,11 +54,9 @@ void expectSameFont(const BdfFont& written, const BdfFont& library, const std::s
 }
 
 BdfFontPtr libraryFnt(const std::string& path, long index) {
-    BdfFntFilePtr file;
-    if (bdfOpenFntFile(path.c_str(), &file) != 1) return nullptr;
-    BdfFontPtr font;
-    if (bdfLoadFntFont(file.get(), index, nullptr, nullptr, &font) != 0) return nullptr;
-    return font;
+    BdfFntFilePtr file = bdfOpenFntFile(path.c_str()).take();
+    if (!file) return nullptr;
+    return bdfLoadFntFont(file.get(), index, nullptr, nullptr).take();
 }
 
 class ConvertFnt : public ::testing::Test {
@@ -81,8 +79,9 @@ TEST_F(ConvertFnt, ListShowsTheFontsAsTheSelectionDialog) {
     requireFile(kSerif);
     RunResult r = convert(std::string("--list ") + kSerif);
     ASSERT_EQ(r.status, 0) << r.out;
-    BdfFntFilePtr file;
-    ASSERT_EQ(bdfOpenFntFile(kSerif, &file), 1);
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(kSerif);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    BdfFntFilePtr file = opened.take();
     std::string expected = "Fonts: " + std::to_string(bdfFntFontCount(file.get())) + "\n";
     for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i) {
         std::string text;
@@ -214,8 +213,8 @@ TEST_F(ConvertFnt, PkAndGfFilesConvert) {
             RunResult r = convert(input + " " + dir_ + "/tex.bdf");
             ASSERT_EQ(r.status, 0) << r.out;
             auto written = loadBdfFile(dir_ + "/tex.bdf");
-            BdfFontPtr library;
-            ASSERT_EQ(bdfLoadPkGfFont(readBytes(path), nullptr, nullptr, nullptr, &library), 0);
+            BdfFontPtr library = bdfLoadPkGfFont(readBytes(path), nullptr, nullptr, nullptr).take();
+            ASSERT_TRUE(library);
             ASSERT_TRUE(written);
             // Named after the file and its resolution, as the editor names them.
             std::string stem = std::string(name).substr(0, std::string(name).find('.'));

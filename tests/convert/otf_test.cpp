@@ -24,14 +24,14 @@ const char kPcf[] = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
 std::pair<std::string, size_t> libraryImport(const char* path, long face_index, int platform,
                                              int encoding, int points, int hres, int vres) {
     BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    BdfFtFacePtr face = bdfOtfOpenFileFace(library.get(), path, face_index);
+    BdfFtFacePtr face = bdfOtfOpenFileFace(library.get(), path, face_index).take();
     if (!face) return {};
     BdfOptions o = bdfDefaultOptions();
     o.point_size = points;
     o.resolution_x = hres;
     o.resolution_y = vres;
-    BdfFontPtr font;
-    if (!bdfLoadOtfFont(face.get(), platform, encoding, &o, nullptr, nullptr, &font)) return {};
+    BdfFontPtr font = bdfLoadOtfFont(face.get(), platform, encoding, &o, nullptr, nullptr).take();
+    if (!font) return {};
     return {font->name, font->glyphs.size()};
 }
 

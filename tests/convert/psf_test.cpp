@@ -17,7 +17,7 @@ namespace {
 
 BdfFontPtr readPsf(const std::string& path) {
     Bytes bytes = readBytes(path);
-    return bdfLoadPsfFont(bytes, nullptr, nullptr, nullptr, nullptr);
+    return bdfLoadPsfFont(bytes, nullptr, nullptr, nullptr).take();
 }
 
 uint32_t le32(const Bytes& b, size_t at) {
@@ -47,13 +47,14 @@ const char* const kUnifont = "/usr/share/consolefonts/Unifont-APL8x16.psf.gz";
 TEST_F(ConvertPsf, DebianFontToPsfu) {
     for (const char* source : {kTerminus, kUnifont}) {
         SCOPED_TRACE(source);
-        Bytes original;
+        BdfResult<Bytes> read = bdfReadWholeFile(source);
+        if (!read) GTEST_SKIP() << source << " is missing";
+        const Bytes original = read.take();
         std::string error;
-        if (!bdfReadWholeFile(source, &original, &error)) GTEST_SKIP() << source << " is missing";
         RunResult r = convert(shellQuote(source) + " " + quoted("out.psfu"));
         ASSERT_EQ(r.status, 0) << r.out;
         auto ours = readPsf(path("out.psfu"));
-        auto theirs = bdfLoadPsfFont(original, nullptr, nullptr, nullptr, nullptr);
+        auto theirs = bdfLoadPsfFont(original, nullptr, nullptr, nullptr).take();
         ASSERT_TRUE(ours && theirs);
         ASSERT_EQ(ours->glyphs_used(), theirs->glyphs_used());
         for (size_t i = 0; i < ours->glyphs.size(); ++i) {
@@ -71,9 +72,10 @@ TEST_F(ConvertPsf, DebianFontToPsfu) {
 }
 
 TEST_F(ConvertPsf, ModesRangeAndMap) {
-    Bytes original;
+    BdfResult<Bytes> read = bdfReadWholeFile(kTerminus);
+    if (!read) GTEST_SKIP() << kTerminus << " is missing";
+    const Bytes original = read.take();
     std::string error;
-    if (!bdfReadWholeFile(kTerminus, &original, &error)) GTEST_SKIP() << kTerminus << " is missing";
     const std::string source = shellQuote(kTerminus);
 
     RunResult font_only = convert("--psf-mode font " + source + " " + quoted("font.psf"));

@@ -79,7 +79,9 @@ TEST_F(StartTest, AFileThatCannotBeOpenedIsReportedAndTheFirstEditorStartsEmpty)
     EXPECT_NE(errors.find("quorvin: unable to open BDF font '" + missing + "'.\n"),
               std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("quorvin: problem loading BDF font '" + garbage + "'.\n"),
+    // The reason follows on a line of its own.
+    EXPECT_NE(errors.find("quorvin: problem loading BDF font '" + garbage +
+                          "'.\nquorvin: no STARTFONT line: not a BDF font\n"),
               std::string::npos)
         << errors;
     EXPECT_NE(errors.find("quorvin: unable to open BDF font '" + missing2 + "'.\n"),
@@ -91,11 +93,10 @@ TEST_F(StartTest, AFileThatCannotBeOpenedIsReportedAndTheFirstEditorStartsEmpty)
 
 TEST_F(StartTest, ACorrectedFontStartsModifiedAndItsMessagesCanBeRead) {
     std::string path = correctedFont(home, "bad.bdf");
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(bdfReadWholeFile(path, &bytes, &error));
-    BdfMemorySource source(bytes);
-    BdfFontPtr reference = bdfLoadFont(source, nullptr, nullptr, nullptr);
+    BdfResult<std::vector<uint8_t>> bytes = bdfReadWholeFile(path);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    BdfMemorySource source(bytes.value());
+    BdfFontPtr reference = bdfLoadFont(source, nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(reference);
     ASSERT_FALSE(reference->messages.empty());
 

@@ -136,7 +136,7 @@ TEST_F(WindowTest, TheGlyphInformationShowsWhatTheGridHasSelected) {
     // A font installed by Open has its first glyph selected and shown.
     std::FILE* file = std::fopen(sampleFont().c_str(), "r");
     ASSERT_TRUE(file);
-    BdfFontPtr font = bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr);
+    BdfFontPtr font = bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr).take();
     std::fclose(file);
     ASSERT_TRUE(font);
     InstallFont(ed->id, sampleFont(), font.release());

@@ -12,13 +12,13 @@ BdfFontPtr loadBdfText(std::string_view text, const BdfOptions* options, BdfCall
                        void* client_data) {
     BdfMemorySource source(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    return bdfLoadFont(source, options, callback, client_data);
+    return bdfLoadFont(source, options, callback, client_data).take();
 }
 
 BdfFontPtr loadBdfFile(const std::string& path, const BdfOptions* options) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
-    BdfFontPtr font = bdfLoadFont(file, options, nullptr, nullptr);
+    BdfFontPtr font = bdfLoadFont(file, options, nullptr, nullptr).take();
     std::fclose(file);
     return font;
 }

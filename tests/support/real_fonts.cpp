@@ -13,14 +13,15 @@ std::string pcfToBdf(const std::string& pcf, const std::string& dir, std::string
     std::string reason;
     std::string bdf = dir + "/" + fs::path(pcf).stem().stem().string() + ".bdf";
     // pcf2bdf gets the inflated PCF: not every build of it reads gzip.
-    std::vector<uint8_t> bytes;
+    BdfResult<std::vector<uint8_t>> bytes = bdfFailure("not read");
     const std::string plain = bdf.substr(0, bdf.size() - 4) + ".pcf";
     if (!fs::exists(pcf)) {
         reason = pcf + " is missing (packages xfonts-base, xfonts-75dpi, xfonts-100dpi)";
     } else if (!haveProgram("pcf2bdf")) {
         reason = "pcf2bdf is not installed";
-    } else if (!bdfReadWholeFile(pcf, &bytes, &reason) || !writeBytes(plain, bytes)) {
-        reason = "cannot unpack " + pcf + " into " + dir + ": " + reason;
+    } else if (!(bytes = bdfReadWholeFile(pcf)) || !writeBytes(plain, bytes.value())) {
+        reason = "cannot unpack " + pcf + " into " + dir + ": " +
+                 (bytes ? std::string("cannot write") : bytes.error());
     } else {
         RunResult run = runProgram("pcf2bdf -o " + shellQuote(bdf) + " " + shellQuote(plain),
                                    Stderr::Merged);

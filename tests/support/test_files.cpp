@@ -42,10 +42,9 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 }
 
 std::vector<uint8_t> readInflated(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(bdfReadWholeFile(path, &bytes, &error)) << error;
-    return bytes;
+    BdfResult<std::vector<uint8_t>> bytes = bdfReadWholeFile(path);
+    EXPECT_TRUE(bytes.ok()) << bytes.error();
+    return bytes.take();
 }
 
 bool writeFile(const std::string& path, std::string_view text) {

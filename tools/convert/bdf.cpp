@@ -31,12 +31,12 @@ int probeBdf(std::span<const uint8_t> bytes, const std::string&) {
 
 bool streamBdf(ConvertContext& ctx, BdfSource& source, const std::string&,
                std::vector<ConvertLoadedFont>* fonts, std::string* error) {
-    BdfFontPtr font = bdfLoadFont(source, &ctx.options, nullptr, nullptr);
+    BdfResult<BdfFontPtr> font = bdfLoadFont(source, &ctx.options, nullptr, nullptr);
     if (!font) {
-        *error = "no STARTFONT line: not a BDF font";
+        *error = font.error();
         return false;
     }
-    fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
+    fonts->push_back(ConvertLoadedFont{font.take(), std::string()});
     return true;
 }
 

@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string fileName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The file name with its extension (from the last dot) replaced by `suffix`,
 // or with `suffix` appended when it has none: lat1.cp gives lat1-16.
 std::string replaceExtension(const std::string& name, const std::string& suffix) {
@@ -22,23 +17,20 @@ std::string replaceExtension(const std::string& name, const std::string& suffix)
 
 bool loadConsoleFonts(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
                       std::vector<ConvertLoadedFont>* fonts, std::string* error) {
-    std::vector<BdfFontPtr> loaded;
-    std::string why;
     const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
-    const std::string name = fileName(path);
-    int result = bdfLoadConsoleFont(bytes, &ctx.options, nullptr, nullptr, &loaded, &why);
-    if (result == BDF_CONSOLE_COMBINED) {
-        *error = "Combined PSF fonts not yet supported.  Edit them individually.";
+    const std::string name = convertFileName(path);
+    BdfResult<std::vector<BdfFontPtr>> result = bdfLoadConsoleFont(bytes, &ctx.options, nullptr,
+                                                                   nullptr);
+    if (!result) {
+        if (kind == BDF_CONSOLE_KIND_COMBINED)
+            *error = "Combined PSF fonts not yet supported.  Edit them individually.";
+        else if (kind == BDF_CONSOLE_KIND_NONE)
+            *error = "File " + name + " is not a recognized format.";
+        else
+            *error = "Problem loading console font '" + name + "': " + result.error();
         return false;
     }
-    if (result == BDF_CONSOLE_UNRECOGNISED) {
-        *error = "File " + name + " is not a recognized format.";
-        return false;
-    }
-    if (result != 0) {
-        *error = "Problem loading console font '" + name + "': " + why;
-        return false;
-    }
+    std::vector<BdfFontPtr> loaded = result.take();
     // Fonts are named as the editor names imported console fonts: the file
     // name, or for the three fonts of a CP file the name with its extension
     // replaced by the height.

@@ -152,6 +152,11 @@ struct ConvertRegistration {
     }
 };
 
+// The last component of a path ("dir/font.fon" gives "font.fon").
+std::string convertFileName(const std::string& path);
+// An input as messages name it: its file name, or "standard input" for "-".
+std::string convertInputName(const std::string& path);
+
 // Parses a code ("65", "0x41", "U+0041") or a range "A-B" (a single code
 // gives A-A).  False when the text is not one.
 // Codes up to `max` (the grid's 65535 unless a caller accepts the codes

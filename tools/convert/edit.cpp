@@ -142,12 +142,13 @@ void splitPasteArgument(const std::string& text, PasteRequest* request) {
 
 bool loadSource(ConvertContext& ctx, PasteRequest& request, std::string* error) {
     if (request.source) return true;
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (!bdfReadWholeFile(request.path, &bytes, &why)) {
-        *error = "--paste: cannot read " + request.path + ": " + why;
+    BdfResult<std::vector<uint8_t>> read = bdfReadWholeFile(request.path);
+    if (!read) {
+        *error = "--paste: cannot read " + request.path + ": " + read.error();
         return false;
     }
+    const std::vector<uint8_t> bytes = read.take();
+    std::string why;
     const ConvertInputFormat* format = ConvertRegistry::instance().detectInput(bytes, request.path);
     if (!format) {
         *error = "--paste: " + request.path + ": not a font in any known format";

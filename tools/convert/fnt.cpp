@@ -9,28 +9,25 @@
 
 namespace {
 
-std::string fileName(const std::string& path) {
-    if (path == "-") return "standard input";
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // MZ/NE containers are told by two signatures and a resource table with
 // fonts; a bare FNT only by its version word, so it ranks lower.
 int probeFnt(std::span<const uint8_t> bytes, const std::string&) {
     if (bdfFntScanBytes(bytes) == 0) return 0;
     const bool executable = bytes[0] == 'M' && bytes[1] == 'Z';
     if (executable) return 90;
-    BdfFntFilePtr file;
-    if (bdfOpenFntBytes(bytes, &file) != 1 || bdfFntReadHeader(file.get(), 0) != 0) return 0;
+    BdfResult<BdfFntFilePtr> file = bdfOpenFntBytes(bytes);
+    if (!file || !bdfFntReadHeader(file->get(), 0)) return 0;
     return 55;
 }
 
 bool openFnt(std::span<const uint8_t> bytes, const std::string& path, BdfFntFilePtr* file,
              std::string* error) {
-    std::string why;
-    if (bdfOpenFntBytes(bytes, file, &why) == 1) return true;
-    *error = "Unable to open font '" + fileName(path) + "': " + why;
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    if (opened) {
+        *file = opened.take();
+        return true;
+    }
+    *error = "Unable to open font '" + convertInputName(path) + "': " + opened.error();
     return false;
 }
 
@@ -54,7 +51,7 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
     BdfFntFilePtr file;
     if (!openFnt(bytes, path, &file, error)) return false;
     const long count = bdfFntFontCount(file.get());
-    const std::string name = fileName(path);
+    const std::string name = convertInputName(path);
     long choice = 0;
     if (!fontChoice(ctx, &choice)) {
         *error = "--font takes a font number or 'all'";
@@ -69,22 +66,23 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         if (count > 1 && ctx.setting("font").empty())
             ctx.warn(name + " holds " + std::to_string(count) +
                      " fonts; converting font 0 (--font N or --font all choose others)");
-        BdfFontPtr font;
-        if (bdfLoadFntFont(file.get(), choice, nullptr, nullptr, &font) != 0) {
-            *error = "Problem loading font '" + name + "': " + file->error;
+        BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), choice, nullptr, nullptr);
+        if (!font) {
+            *error = "Problem loading font '" + name + "': " + font.error();
             return false;
         }
-        fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
+        fonts->push_back(ConvertLoadedFont{font.take(), std::string()});
         return true;
     }
     // All fonts, each named after its point size as the editor names them;
     // fonts that fail among others are skipped with a warning.
     for (long i = 0; i < count; ++i) {
-        BdfFontPtr font;
-        if (bdfLoadFntFont(file.get(), i, nullptr, nullptr, &font) != 0) {
-            ctx.warn(name + ": font " + std::to_string(i) + " skipped: " + file->error);
+        BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, nullptr, nullptr);
+        if (!loaded) {
+            ctx.warn(name + ": font " + std::to_string(i) + " skipped: " + loaded.error());
             continue;
         }
+        BdfFontPtr font = loaded.take();
         std::string suffix = std::to_string(font->point_size);
         fonts->push_back(ConvertLoadedFont{std::move(font), suffix});
     }

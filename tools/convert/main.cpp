@@ -494,15 +494,14 @@ int run(int argc, char** argv) {
 
         const std::vector<std::string> names = outputNames(ctx.output_path, fonts);
         for (size_t i = 0; i < fonts.size(); ++i) {
-            std::string write_error, replace_error;
+            std::string write_error;
             BdfFont& font = *fonts[i].font;
-            bool ok = bdfReplaceFile(
-                names[i],
-                [&](std::FILE* file) { return output_format->write(ctx, font, file, &write_error); },
-                &replace_error);
-            if (!ok)
+            BdfStatus written = bdfReplaceFile(names[i], [&](std::FILE* file) {
+                return output_format->write(ctx, font, file, &write_error);
+            });
+            if (!written)
                 throw Failure("cannot write " + names[i] + ": " +
-                              (write_error.empty() ? replace_error : write_error));
+                              (write_error.empty() ? written.error() : write_error));
         }
         return kExitOk;
     } catch (const Failure& f) {

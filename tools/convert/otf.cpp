@@ -33,7 +33,7 @@ bool hasSfntSignature(std::span<const uint8_t> bytes) {
 
 int probeOtf(std::span<const uint8_t> bytes, const std::string&) {
     if (!hasSfntSignature(bytes) || !freetype()) return 0;
-    BdfFtFacePtr face = bdfOtfOpenMemoryFace(freetype(), bytes, 0);
+    BdfFtFacePtr face = bdfOtfOpenMemoryFace(freetype(), bytes, 0).take();
     // Below the formats with a magic number of their own (50 and more), above
     // the guesses by size (raw console dumps).
     return face && FT_IS_SFNT(face.get()) ? 30 : 0;
@@ -68,32 +68,33 @@ bool loadOtf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         parseNumber(ctx.setting("encoding"), 0, 65535, &encoding);
     }
 
-    FT_Error e = 0;
-    BdfFtFacePtr face = bdfOtfOpenMemoryFace(freetype(), bytes, face_index, &e);
-    if (!face) {
-        BdfFtFacePtr first = bdfOtfOpenMemoryFace(freetype(), bytes, 0);
+    BdfResult<BdfFtFacePtr> opened = bdfOtfOpenMemoryFace(freetype(), bytes, face_index);
+    if (!opened) {
+        BdfFtFacePtr first = bdfOtfOpenMemoryFace(freetype(), bytes, 0).take();
         if (first && face_index >= first->num_faces)
             *error = "there is no face " + std::to_string(face_index) + "; the file has " +
                      std::to_string(first->num_faces) + " (--list shows them)";
         else
             *error = "FreeType cannot open face " + std::to_string(face_index) + ": " +
-                     bdfOtfErrorText(e);
+                     opened.error();
         return false;
     }
+    BdfFtFacePtr face = opened.take();
 
     BdfOptions options = ctx.options;
     if (options.resolution_x == 0) options.resolution_x = kDefaultResolution;
     if (options.resolution_y == 0) options.resolution_y = kDefaultResolution;
-    BdfFontPtr font;
-    if (!bdfLoadOtfFont(face.get(), static_cast<int>(platform), static_cast<int>(encoding),
-                        &options, nullptr, nullptr, &font, error))
+    BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(face.get(), static_cast<int>(platform),
+                                                  static_cast<int>(encoding), &options, nullptr,
+                                                  nullptr);
+    if (!loaded) {
+        *error = loaded.error();
         return false;
-    // The file the font came from, as the editor's import records it.
-    if (!path.empty() && path != "-") {
-        const auto slash = path.rfind('/');
-        bdfAddFontPropertyAtom(font.get(), "_TTF_FONTFILE",
-                               slash == std::string::npos ? path : path.substr(slash + 1));
     }
+    BdfFontPtr font = loaded.take();
+    // The file the font came from, as the editor's import records it.
+    if (!path.empty() && path != "-")
+        bdfAddFontPropertyAtom(font.get(), "_TTF_FONTFILE", convertFileName(path));
     fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
     return true;
 }
@@ -104,9 +105,12 @@ bool listOtf(ConvertContext&, std::span<const uint8_t> bytes, const std::string&
         *error = "Unable to initialize the FreeType library.";
         return false;
     }
-    std::vector<BdfOtfFaceInfo> faces;
-    if (!bdfOtfListFaces(freetype(), bytes, &faces, error)) return false;
-    for (const BdfOtfFaceInfo& face : faces) {
+    BdfResult<std::vector<BdfOtfFaceInfo>> faces = bdfOtfListFaces(freetype(), bytes);
+    if (!faces) {
+        *error = faces.error();
+        return false;
+    }
+    for (const BdfOtfFaceInfo& face : faces.value()) {
         std::fprintf(out, "Face %ld: %s\n", face.index, face.full_name.c_str());
         for (const BdfOtfCharmap& map : face.charmaps)
             std::fprintf(out, "  --platform %d --encoding %d: %s, %s\n", map.platform_id,

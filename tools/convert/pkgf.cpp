@@ -7,24 +7,19 @@
 
 namespace {
 
-std::string fileName(const std::string& path) {
-    if (path == "-") return "standard input";
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 int probePkGf(std::span<const uint8_t> bytes, const std::string&) {
     return bdfPkGfKind(bytes) != BDF_PKGF_NONE ? 80 : 0;
 }
 
 bool loadPkGf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
               std::vector<ConvertLoadedFont>* fonts, std::string* error) {
-    BdfFontPtr font;
-    const std::string name = fileName(path);
-    if (bdfLoadPkGfFont(bytes, &ctx.options, nullptr, nullptr, &font) != 0 || !font) {
-        *error = "Problem loading PK/GF font '" + name + "'.";
+    const std::string name = convertInputName(path);
+    BdfResult<BdfFontPtr> loaded = bdfLoadPkGfFont(bytes, &ctx.options, nullptr, nullptr);
+    if (!loaded) {
+        *error = "Problem loading PK/GF font '" + name + "': " + loaded.error();
         return false;
     }
+    BdfFontPtr font = loaded.take();
     // Named as the editor names imported PK/GF fonts: the file name with
     // its extension replaced by the horizontal resolution (cmr10-600); the
     // ".gz" of a compressed file goes first.

@@ -48,6 +48,15 @@ void ConvertContext::warn(const std::string& text) const {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
 }
 
+std::string convertFileName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string convertInputName(const std::string& path) {
+    return path == "-" ? "standard input" : convertFileName(path);
+}
+
 bool convertParseCode(const std::string& text, long* code, long max) {
     if (text.empty()) return false;
     const char* s = text.c_str();

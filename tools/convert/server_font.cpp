@@ -36,15 +36,14 @@ bool grabInput(ConvertContext& ctx, std::vector<ConvertLoadedFont>* fonts, std::
         }
         return true;
     }
-    std::string grab_error;
-    BdfFontPtr font = bdfGrabServerFontByName(display.get(), name.c_str(), &ctx.options, nullptr,
-                                              nullptr, &grab_error);
+    BdfResult<BdfFontPtr> font = bdfGrabServerFontByName(display.get(), name.c_str(), &ctx.options,
+                                                         nullptr, nullptr);
     if (!font) {
-        *error = grab_error;
+        *error = font.error();
         return false;
     }
     ctx.input_path = name;  // the font's messages name the server font
-    fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
+    fonts->push_back(ConvertLoadedFont{font.take(), std::string()});
     return true;
 }
 

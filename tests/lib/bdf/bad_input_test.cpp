@@ -470,7 +470,7 @@ TEST(BadInput, EndlessInputStopsAtTheInputLimit) {
         EndlessSource source("STARTFONT 2.1\n", "COMMENT " + std::string(1000, 'c') + "\n");
         BdfOptions options = bdfDefaultOptions();
         options.keep_comments = keep;
-        auto font = bdfLoadFont(source, &options, nullptr, nullptr);
+        auto font = bdfLoadFont(source, &options, nullptr, nullptr).take();
         ASSERT_TRUE(font);
         EXPECT_TRUE(font->partial);
         EXPECT_LE(source.total(), BDF_MAX_INPUT_SIZE + 2 * 65536 + BDF_MAX_LINE_LENGTH);
@@ -491,7 +491,7 @@ TEST(BadInput, AFontHoldsNoMoreThanTheLimit) {
         "FONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n";
     EndlessSource source(head, "STARTCHAR\nENCODING -1\nSWIDTH 0 0\nDWIDTH 0 0\nBBX 0 0 0 0\n"
                                "BITMAP\nENDCHAR\n");
-    auto font = bdfLoadFont(source, nullptr, nullptr, nullptr);
+    auto font = bdfLoadFont(source, nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(font);
     EXPECT_TRUE(font->partial);
     EXPECT_LT(source.total(), BDF_MAX_INPUT_SIZE);

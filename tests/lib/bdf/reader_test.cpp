@@ -973,7 +973,7 @@ TEST(LoadFont, RepairsSurviveSavingAndReadingAgain) {
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(bdfSaveFont(file, first.get(), nullptr, nullptr, nullptr), 1);
     std::rewind(file);
-    auto second = bdfLoadFont(file, nullptr, nullptr, nullptr);
+    auto second = bdfLoadFont(file, nullptr, nullptr, nullptr).take();
     std::fclose(file);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->messages, "");
@@ -1093,7 +1093,7 @@ TEST(LoadFont, FontsWhoseReadingStoppedEarlyArePartial) {
     };
     for (const auto& c : cases) {
         ChunkedSource source(c.text, 4096, c.fail_at);
-        auto font = bdfLoadFont(source, nullptr, nullptr, nullptr);
+        auto font = bdfLoadFont(source, nullptr, nullptr, nullptr).take();
         ASSERT_TRUE(font) << c.name;
         EXPECT_EQ(font->partial, c.partial) << c.name << ":\n" << font->messages;
     }

@@ -123,12 +123,10 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
     for (const auto& g : font->glyphs) ink_before.push_back(artInk(g, font->bpp));
 
     const std::string written = dir_ + "/written.bdf";
-    std::string error;
-    ASSERT_TRUE(bdfReplaceFile(
-        written,
-        [&](std::FILE* f) { return bdfSaveFont(f, font.get(), nullptr, nullptr, nullptr) == 1; },
-        &error))
-        << error;
+    BdfStatus saved = bdfReplaceFile(written, [&](std::FILE* f) {
+        return bdfSaveFont(f, font.get(), nullptr, nullptr, nullptr) == 1;
+    });
+    ASSERT_TRUE(saved.ok()) << saved.error();
 
     BdfFontPtr again = loadBdfFile(written);
     ASSERT_TRUE(again);
@@ -187,7 +185,7 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
     FT_Library lib;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
     std::map<unsigned long, FtGlyph> from_original, from_written;
-    error = freetypeGlyphs(lib, original, &from_original);
+    std::string error = freetypeGlyphs(lib, original, &from_original);
     EXPECT_EQ(error, "");
     error = freetypeGlyphs(lib, written, &from_written);
     EXPECT_EQ(error, "");
@@ -231,11 +229,9 @@ namespace {
 // The font saved by the library to DIR/written.bdf; empty on failure.
 std::string saveToFile(BdfFont* font, const std::string& dir) {
     const std::string written = dir + "/written.bdf";
-    std::string error;
-    if (!bdfReplaceFile(
-            written,
-            [&](std::FILE* f) { return bdfSaveFont(f, font, nullptr, nullptr, nullptr) == 1; },
-            &error))
+    if (!bdfReplaceFile(written, [&](std::FILE* f) {
+            return bdfSaveFont(f, font, nullptr, nullptr, nullptr) == 1;
+        }))
         return "";
     return written;
 }

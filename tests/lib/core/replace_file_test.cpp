@@ -91,8 +91,8 @@ TEST_F(Replace, ThroughSymbolicLinksTheTargetIsWrittenAndTheLinksStay) {
     std::string link = dir + "/font.bdf", second = dir + "/again.bdf";
     ASSERT_EQ(symlink("real/font.bdf", link.c_str()), 0);    // relative
     ASSERT_EQ(symlink(link.c_str(), second.c_str()), 0);      // absolute, to a link
-    std::string error;
-    ASSERT_TRUE(bdfReplaceFile(second, writing("new\n"), &error)) << error;
+    BdfStatus status;
+    ASSERT_TRUE((status = bdfReplaceFile(second, writing("new\n"))).ok()) << status.error();
     EXPECT_EQ(readFile(target), "new\n");
     EXPECT_EQ(linkText(link), "real/font.bdf");
     EXPECT_EQ(linkText(second), link);
@@ -102,7 +102,7 @@ TEST_F(Replace, ThroughSymbolicLinksTheTargetIsWrittenAndTheLinksStay) {
     // A link to nothing yet makes its target.
     std::string dangling = dir + "/later.bdf";
     ASSERT_EQ(symlink("real/later.bdf", dangling.c_str()), 0);
-    ASSERT_TRUE(bdfReplaceFile(dangling, writing("made\n"), &error)) << error;
+    ASSERT_TRUE((status = bdfReplaceFile(dangling, writing("made\n"))).ok()) << status.error();
     EXPECT_EQ(readFile(dir + "/real/later.bdf"), "made\n");
     EXPECT_EQ(linkText(dangling), "real/later.bdf");
 
@@ -110,8 +110,8 @@ TEST_F(Replace, ThroughSymbolicLinksTheTargetIsWrittenAndTheLinksStay) {
     std::string loop_a = dir + "/loop-a", loop_b = dir + "/loop-b";
     ASSERT_EQ(symlink("loop-b", loop_a.c_str()), 0);
     ASSERT_EQ(symlink("loop-a", loop_b.c_str()), 0);
-    EXPECT_FALSE(bdfReplaceFile(loop_a, writing("x\n"), &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE((status = bdfReplaceFile(loop_a, writing("x\n"))).ok());
+    EXPECT_FALSE(status.error().empty());
     EXPECT_EQ(linkText(loop_a), "loop-b");
 }
 
@@ -120,10 +120,10 @@ TEST_F(Replace, AFileThatIsNotRegularIsNotReplaced) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string link = dir + "/to-fifo";
     ASSERT_EQ(symlink("fifo", link.c_str()), 0);
-    std::string error;
+    BdfStatus status;
     for (const std::string& path : {fifo, link}) {
-        EXPECT_FALSE(bdfReplaceFile(path, writing("x\n"), &error)) << path;
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE((status = bdfReplaceFile(path, writing("x\n"))).ok()) << path;
+        EXPECT_FALSE(status.error().empty());
     }
     struct stat st;
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
@@ -137,8 +137,8 @@ TEST_F(Replace, OwnerGroupAndModeOfTheOldFileAreKept) {
     ASSERT_TRUE(writeFile(path, "old\n"));
     ASSERT_EQ(chown(path.c_str(), 12345, 12346), 0);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    std::string error;
-    ASSERT_TRUE(bdfReplaceFile(path, writing("new\n"), &error)) << error;
+    BdfStatus status;
+    ASSERT_TRUE((status = bdfReplaceFile(path, writing("new\n"))).ok()) << status.error();
     struct stat st = statOf(path);
     EXPECT_EQ(st.st_uid, 12345u);
     EXPECT_EQ(st.st_gid, 12346u);
@@ -151,8 +151,9 @@ TEST_F(Replace, AFileWithSeveralHardLinksIsOverwrittenInPlace) {
     ASSERT_TRUE(writeFile(path, "old\n"));
     ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
     ino_t inode = statOf(path).st_ino;
-    std::string error;
-    ASSERT_TRUE(bdfReplaceFile(path, writing("the new version\n"), &error)) << error;
+    BdfStatus status;
+    ASSERT_TRUE((status = bdfReplaceFile(path, writing("the new version\n"))).ok())
+        << status.error();
     EXPECT_EQ(statOf(path).st_ino, inode);
     EXPECT_EQ(readFile(other), "the new version\n");
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"font.bdf", "other-name.bdf"}))
@@ -162,7 +163,8 @@ TEST_F(Replace, AFileWithSeveralHardLinksIsOverwrittenInPlace) {
     // own, not one more name of the overwritten one.
     BdfReplacement replacement;
     replacement.backup_suffix = ".BAK";
-    ASSERT_TRUE(bdfReplaceFile(path, writing("third\n"), &error, &replacement)) << error;
+    ASSERT_TRUE((status = bdfReplaceFile(path, writing("third\n"), &replacement)).ok())
+        << status.error();
     EXPECT_EQ(replacement.backup_path, path + ".BAK");
     EXPECT_EQ(readFile(other), "third\n");
     EXPECT_EQ(readFile(path + ".BAK"), "the new version\n");
@@ -193,12 +195,13 @@ TEST_F(Replace, AFileWhoseOwnerCannotBeGivenToTheNewFileIsOverwrittenInPlace) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (setgid(12345) != 0 || setuid(12345) != 0) _exit(3);
-        std::string error;
+        BdfStatus status;
         BdfReplacement replacement;
         replacement.backup_suffix = ".BAK";
-        bool ok = bdfReplaceFile(path, writing("new\n"), &error, &replacement);
-        if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
-        bool refused = !bdfReplaceFile(theirs, writing("new\n"), &error) && !error.empty();
+        bool ok = (status = bdfReplaceFile(path, writing("new\n"), &replacement)).ok();
+        if (!ok) std::fprintf(stderr, "%s\n", status.error().c_str());
+        bool refused = !(status = bdfReplaceFile(theirs, writing("new\n"))).ok() &&
+                       !status.error().empty();
         _exit((ok ? 0 : 1) | (refused ? 0 : 2));
     }
     int status = 0;
@@ -227,19 +230,21 @@ TEST_F(Replace, AnOverwriteInPlaceThatFailsLeavesTheCopyAndSaysWhereItIs) {
     ASSERT_TRUE(writeFile(path, "old\n"));
     ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
     const std::string big(30000, 'x');
-    std::string error;
-    bool ok = bdfReplaceFile(path, writing(big), &error);
+    BdfStatus status;
+    bool ok = (status = bdfReplaceFile(path, writing(big))).ok();
     if (ok) GTEST_SKIP() << "the file system found room after all";
     std::smatch where;
-    ASSERT_TRUE(std::regex_search(error, where, std::regex("in (/\\S*font\\.bdf\\.old-\\w{6})")))
-        << error;
+    ASSERT_TRUE(
+        std::regex_search(status.error(), where, std::regex("in (/\\S*font\\.bdf\\.old-\\w{6})")))
+        << status.error();
     EXPECT_EQ(readFile(where[1]), "old\n");
 }
 
 TEST_F(Replace, ANameEndingInGzIsWrittenCompressed) {
     std::string text = "STARTFONT 2.1\nthe text of a font\nENDFONT\n";
-    std::string error;
-    ASSERT_TRUE(bdfReplaceFile(dir + "/font.bdf.gz", writing(text), &error)) << error;
+    BdfStatus status;
+    ASSERT_TRUE((status = bdfReplaceFile(dir + "/font.bdf.gz", writing(text))).ok())
+        << status.error();
     std::string packed = readFile(dir + "/font.bdf.gz");
     ASSERT_GE(packed.size(), 2u);
     EXPECT_EQ(packed.substr(0, 2), "\x1f\x8b");
@@ -247,7 +252,8 @@ TEST_F(Replace, ANameEndingInGzIsWrittenCompressed) {
     EXPECT_EQ(unpacked.status, 0) << unpacked.err;
     EXPECT_EQ(unpacked.out, text);
     // Other names stay plain.
-    ASSERT_TRUE(bdfReplaceFile(dir + "/font.gz.bdf", writing(text), &error)) << error;
+    ASSERT_TRUE((status = bdfReplaceFile(dir + "/font.gz.bdf", writing(text))).ok())
+        << status.error();
     EXPECT_EQ(readFile(dir + "/font.gz.bdf"), text);
 }
 
@@ -257,8 +263,8 @@ TEST_F(Replace, TheTemporaryFileIsNamedAfterTheFileAndFitsTheNameLimit) {
         during = entries(dir);
         return std::fputs("x\n", f) >= 0;
     };
-    std::string error;
-    ASSERT_TRUE(bdfReplaceFile(dir + "/font.bdf", watch, &error)) << error;
+    BdfStatus status;
+    ASSERT_TRUE((status = bdfReplaceFile(dir + "/font.bdf", watch)).ok()) << status.error();
     ASSERT_EQ(during.size(), 1u);
     EXPECT_TRUE(std::regex_match(during[0], std::regex("font\\.bdf\\.tmp-\\w{6}"))) << during[0];
 
@@ -268,7 +274,8 @@ TEST_F(Replace, TheTemporaryFileIsNamedAfterTheFileAndFitsTheNameLimit) {
     std::string longest(static_cast<size_t>(limit) - 4, 'n');
     longest += ".bdf";
     ASSERT_TRUE(writeFile(dir + "/" + longest, "old\n"));
-    ASSERT_TRUE(bdfReplaceFile(dir + "/" + longest, writing("new\n"), &error)) << error;
+    ASSERT_TRUE((status = bdfReplaceFile(dir + "/" + longest, writing("new\n"))).ok())
+        << status.error();
     EXPECT_EQ(readFile(dir + "/" + longest), "new\n");
     EXPECT_EQ(entries(dir).size(), 2u);
 }
@@ -278,8 +285,8 @@ TEST_F(Replace, TheDirectoryIsSyncedAfterTheRename) {
     ASSERT_TRUE(writeFile(path, "old\n"));
     calls.clear();
     listening = true;
-    std::string error;
-    ASSERT_TRUE(bdfReplaceFile(path, writing("new\n"), &error)) << error;
+    BdfStatus status;
+    ASSERT_TRUE((status = bdfReplaceFile(path, writing("new\n"))).ok()) << status.error();
     listening = false;
     auto rename_at = std::find(calls.begin(), calls.end(), "rename");
     ASSERT_NE(rename_at, calls.end());

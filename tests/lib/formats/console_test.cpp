@@ -16,7 +16,7 @@
 namespace {
 
 struct Loaded {
-    int result = 0;
+    bool ok = false;
     std::vector<BdfFontPtr> fonts;
     std::string error;
 };
@@ -24,7 +24,10 @@ struct Loaded {
 Loaded loadConsole(const Bytes& bytes, BdfCallback callback = nullptr, void* data = nullptr) {
     Loaded l;
     BdfOptions options = bdfDefaultOptions();
-    l.result = bdfLoadConsoleFont(bytes, &options, callback, data, &l.fonts, &l.error);
+    BdfResult<std::vector<BdfFontPtr>> result = bdfLoadConsoleFont(bytes, &options, callback, data);
+    l.ok = result.ok();
+    l.error = result.error();
+    l.fonts = result.take();
     return l;
 }
 
@@ -107,10 +110,9 @@ Bytes vfontFromPsf(const BdfFont& psf) {
 }
 
 BdfFontPtr loadRealPsf(const std::string& path) {
-    Bytes bytes;
-    std::string error;
-    if (!bdfReadWholeFile(path, &bytes, &error)) return nullptr;
-    return bdfLoadPsfFont(bytes, nullptr, nullptr, nullptr, nullptr);
+    BdfResult<Bytes> bytes = bdfReadWholeFile(path);
+    if (!bytes) return nullptr;
+    return bdfLoadPsfFont(bytes.value(), nullptr, nullptr, nullptr).take();
 }
 
 std::string savedBdf(BdfFont* font) {
@@ -131,39 +133,40 @@ std::string savedBdf(BdfFont* font) {
 }  // namespace
 
 TEST(ConsoleRecognition, KindsInOrder) {
+    const char* const kUnrecognised = "not a recognised console font format";
     struct Case {
         const char* name;
         Bytes bytes;
         BdfConsoleKind kind;
-        int result;
+        const char* error;  // null: read
         size_t fonts;
     } cases[] = {
         {"combined description", withPrefix("# combined", 4096), BDF_CONSOLE_KIND_COMBINED,
-         BDF_CONSOLE_COMBINED, 0},
+         "a combined-font description file", 0},
         {"PSF1 magic in a raw-sized file", withPrefix("\x36\x04\x02\x0f", 4096),
-         BDF_CONSOLE_KIND_PSF1, 0, 1},
-        {"PSF2 magic", makePsf2(0, 2, 8, 8, 8, patternBytes(2, 8)), BDF_CONSOLE_KIND_PSF2, 0, 1},
+         BDF_CONSOLE_KIND_PSF1, nullptr, 1},
+        {"PSF2 magic", makePsf2(0, 2, 8, 8, 8, patternBytes(2, 8)), BDF_CONSOLE_KIND_PSF2, nullptr,
+         1},
         {"vfont magic in a CP-sized file", withPrefix("\x01\x1e", BDF_CP_FILE_SIZE),
-         BDF_CONSOLE_KIND_VFONT, 0, 1},
-        {"CP size", withPrefix("xyz", BDF_CP_FILE_SIZE), BDF_CONSOLE_KIND_CP, 0, 3},
-        {"raw 8x16", Bytes(4096, 0x18), BDF_CONSOLE_KIND_RAW, 0, 1},
-        {"raw 8x4, the smallest", Bytes(1024, 0x18), BDF_CONSOLE_KIND_RAW, 0, 1},
-        {"raw 8x32, the tallest", Bytes(8192, 0x18), BDF_CONSOLE_KIND_RAW, 0, 1},
-        {"3000 bytes", Bytes(3000, 0x18), BDF_CONSOLE_KIND_NONE, BDF_CONSOLE_UNRECOGNISED, 0},
-        {"height 3", Bytes(768, 0x18), BDF_CONSOLE_KIND_NONE, BDF_CONSOLE_UNRECOGNISED, 0},
-        {"height 33", Bytes(33 * 256, 0x18), BDF_CONSOLE_KIND_NONE, BDF_CONSOLE_UNRECOGNISED, 0},
-        {"empty", Bytes{}, BDF_CONSOLE_KIND_NONE, BDF_CONSOLE_UNRECOGNISED, 0},
-        {"PSF1 header cut", Bytes{0x36, 0x04, 0x02}, BDF_CONSOLE_KIND_PSF1, BDF_CONSOLE_CORRUPT, 0},
+         BDF_CONSOLE_KIND_VFONT, nullptr, 1},
+        {"CP size", withPrefix("xyz", BDF_CP_FILE_SIZE), BDF_CONSOLE_KIND_CP, nullptr, 3},
+        {"raw 8x16", Bytes(4096, 0x18), BDF_CONSOLE_KIND_RAW, nullptr, 1},
+        {"raw 8x4, the smallest", Bytes(1024, 0x18), BDF_CONSOLE_KIND_RAW, nullptr, 1},
+        {"raw 8x32, the tallest", Bytes(8192, 0x18), BDF_CONSOLE_KIND_RAW, nullptr, 1},
+        {"3000 bytes", Bytes(3000, 0x18), BDF_CONSOLE_KIND_NONE, kUnrecognised, 0},
+        {"height 3", Bytes(768, 0x18), BDF_CONSOLE_KIND_NONE, kUnrecognised, 0},
+        {"height 33", Bytes(33 * 256, 0x18), BDF_CONSOLE_KIND_NONE, kUnrecognised, 0},
+        {"empty", Bytes{}, BDF_CONSOLE_KIND_NONE, kUnrecognised, 0},
+        {"PSF1 header cut", Bytes{0x36, 0x04, 0x02}, BDF_CONSOLE_KIND_PSF1,
+         "PSF1 header is truncated", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(bdfConsoleFontKind(c.bytes), c.kind);
         Loaded l = loadConsole(c.bytes);
-        EXPECT_EQ(l.result, c.result);
+        EXPECT_EQ(l.ok, c.error == nullptr);
+        EXPECT_EQ(l.error, c.error ? c.error : "");
         EXPECT_EQ(l.fonts.size(), c.fonts);
-        if (c.result != 0) {
-            EXPECT_FALSE(l.error.empty());
-        }
     }
 }
 
@@ -183,7 +186,7 @@ TEST(ConsoleRaw, HeightsAndBaseline) {
         const uint32_t height = uint32_t(c.size / 256);
         Bytes bytes = patternBytes(256, height, 9);
         Loaded l = loadConsole(bytes);
-        ASSERT_EQ(l.result, 0);
+        ASSERT_TRUE(l.ok) << l.error;
         ASSERT_EQ(l.fonts.size(), 1u);
         BdfFont& font = *l.fonts[0];
         EXPECT_EQ(font.bbx, c.box);
@@ -226,7 +229,7 @@ TEST(ConsoleRaw, RealGlyphRows) {
         for (size_t i = 0; i < 256; ++i)
             raw.insert(raw.end(), psf->glyphs[i].bitmap.begin(), psf->glyphs[i].bitmap.end());
         Loaded l = loadConsole(raw);
-        ASSERT_EQ(l.result, 0) << name;
+        ASSERT_TRUE(l.ok) << name << l.error;
         for (size_t i = 0; i < 256; ++i)
             ASSERT_EQ(l.fonts[0]->glyphs[i].bitmap, psf->glyphs[i].bitmap) << name << " " << i;
         ++checked;
@@ -250,7 +253,7 @@ TEST(ConsoleCp, ThreeFontsOneProgressBar) {
     Bytes cp = patternBytes(1, BDF_CP_FILE_SIZE, 5);
     Reports reports;
     Loaded l = loadConsole(cp, collect, &reports);
-    ASSERT_EQ(l.result, 0);
+    ASSERT_TRUE(l.ok) << l.error;
     ASSERT_EQ(l.fonts.size(), 3u);
     const uint32_t heights[3] = {16, 14, 8};
     const size_t offsets[3] = {40, 4142, 7732};
@@ -299,7 +302,7 @@ TEST(ConsoleCp, DebianCodepageFiles) {
             EXPECT_EQ(bytes[BDF_CP_FONT_OFFSETS[k] - 5], 8);
         }
         Loaded l = loadConsole(bytes);
-        ASSERT_EQ(l.result, 0);
+        ASSERT_TRUE(l.ok) << l.error;
         ASSERT_EQ(l.fonts.size(), 3u);
         if (path.find("/880.cp") == std::string::npos) continue;
         const char* twins[3] = {"iso05.f16.psf.gz", "iso05.f14.psf.gz", "iso05.f08.psf.gz"};
@@ -320,7 +323,7 @@ TEST(ConsoleVfont, BoxesAndMetrics) {
     Bytes rows(13, 0x82);
     Bytes vf = makeVfont(14, {{0x41, 10, 3, 1, 6, 8, rows}, {0x2E, 2, 0, -2, 4, 6, {0xC0, 0xC0}}});
     Loaded l = loadConsole(vf);
-    ASSERT_EQ(l.result, 0);
+    ASSERT_TRUE(l.ok) << l.error;
     BdfFont& font = *l.fonts[0];
     ASSERT_EQ(font.glyphs_used(), 2u);
     const BdfGlyph& dot = font.glyphs[0];
@@ -344,7 +347,7 @@ TEST(ConsoleVfont, BoxesAndMetrics) {
     Bytes mono = makeVfont(8, {{0x41, 6, 2, 0, 5, 6, Bytes(8, 0xF8)},
                                {0x42, 6, 2, 0, 5, 6, Bytes(8, 0x88)}});
     Loaded m = loadConsole(mono);
-    ASSERT_EQ(m.result, 0);
+    ASSERT_TRUE(m.ok) << m.error;
     EXPECT_EQ(m.fonts[0]->spacing, BDF_SPACING_MONOWIDTH);
     EXPECT_EQ(m.fonts[0]->monowidth, 6);
     EXPECT_EQ(propertyText(*m.fonts[0], "SPACING"), "\"M\"");
@@ -357,7 +360,7 @@ TEST(ConsoleVfont, BoxesAndMetrics) {
     // Empty or negative boxes give glyphs without bitmaps and a message.
     Bytes odd = makeVfont(8, {{0x41, 3, -3, 0, 4, 5, {0xFF}}, {0x42, 2, 2, 2, -2, 5, {0xFF}}});
     Loaded o = loadConsole(odd);
-    ASSERT_EQ(o.result, 0);
+    ASSERT_TRUE(o.ok) << o.error;
     ASSERT_EQ(o.fonts[0]->glyphs_used(), 2u);
     for (const auto& g : o.fonts[0]->glyphs) {
         EXPECT_TRUE(g.bitmap.empty());
@@ -369,7 +372,7 @@ TEST(ConsoleVfont, BoxesAndMetrics) {
 
     // No glyph at all: an empty font, not a division by zero.
     Loaded none = loadConsole(makeVfont(8, {}));
-    ASSERT_EQ(none.result, 0);
+    ASSERT_TRUE(none.ok) << none.error;
     EXPECT_EQ(none.fonts[0]->glyphs_used(), 0u);
     EXPECT_EQ(propertyText(*none.fonts[0], "AVERAGE_WIDTH"), "0");
 }
@@ -381,7 +384,7 @@ TEST(ConsoleVfont, RealGlyphs) {
     if (!psf) GTEST_SKIP() << "console-setup-linux's Lat2-Terminus16 is missing";
     Bytes vf = vfontFromPsf(*psf);
     Loaded l = loadConsole(vf);
-    ASSERT_EQ(l.result, 0);
+    ASSERT_TRUE(l.ok) << l.error;
     BdfFont& font = *l.fonts[0];
     size_t inked = 0;
     for (size_t i = 0; i < 256; ++i) {
@@ -404,7 +407,7 @@ TEST(ConsoleVfont, RealGlyphs) {
     // Cut inside the bitmap area: the missing bytes read as 0.
     Bytes cut(vf.begin(), vf.begin() + vf.size() - 5);
     Loaded c = loadConsole(cut);
-    ASSERT_EQ(c.result, 0);
+    ASSERT_TRUE(c.ok) << c.error;
     const BdfGlyph& last = c.fonts[0]->glyphs.back();
     const BdfGlyph& whole = font.glyphs.back();
     ASSERT_EQ(last.bitmap.size(), whole.bitmap.size());
@@ -414,11 +417,11 @@ TEST(ConsoleVfont, RealGlyphs) {
 }
 
 // Every prefix of small files of each kind, and random bytes behind the
-// vfont magic: a result code or fonts whose bitmaps fit their boxes.
+// vfont magic: a failure or fonts whose bitmaps fit their boxes.
 TEST(ConsoleHostile, PrefixesAndRandomBytes) {
     auto check = [](const Bytes& bytes) {
         Loaded l = loadConsole(bytes);
-        if (l.result != 0) {
+        if (!l.ok) {
             EXPECT_TRUE(l.fonts.empty());
             return;
         }

@@ -9,8 +9,10 @@
 #include FT_WINFONTS_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,11 +183,13 @@ long number(BdfFont& f, const char* name) {
 }
 
 BdfFontPtr loadOnly(const std::vector<uint8_t>& bytes, long index = 0) {
-    BdfFntFilePtr file;
-    EXPECT_EQ(bdfOpenFntBytes(bytes, &file), 1);
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    EXPECT_TRUE(opened.ok()) << opened.error();
+    BdfFntFilePtr file = opened.take();
     if (!file) return nullptr;
-    BdfFontPtr font;
-    EXPECT_EQ(bdfLoadFntFont(file.get(), index, nullptr, nullptr, &font), 0) << file->error;
+    BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), index, nullptr, nullptr);
+    EXPECT_TRUE(loaded.ok()) << loaded.error();
+    BdfFontPtr font = loaded.take();
     return font;
 }
 
@@ -212,24 +216,29 @@ TEST(FntOpen, BareVersion2FileHasOneFontAtOffsetZero) {
     SynthFont s = sampleFont();
     s.version = 0x0200;
     auto bytes = makeFnt(s);
-    BdfFntFilePtr file;
-    ASSERT_EQ(bdfOpenFntBytes(bytes, &file), 1);
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    BdfFntFilePtr file = opened.take();
     EXPECT_EQ(bdfFntFontCount(file.get()), 1u);
     EXPECT_EQ(file->font_offsets, std::vector<uint32_t>{0});
     EXPECT_EQ(bdfFntGlyphCount(file.get(), 0), 3);
-    BdfFontPtr font;
-    ASSERT_EQ(bdfLoadFntFont(file.get(), 0, nullptr, nullptr, &font), 0);
+    BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), 0, nullptr, nullptr);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    BdfFontPtr font = loaded.take();
     ASSERT_EQ(font->glyphs_used(), 3u);
     EXPECT_EQ(glyphRows(font->glyphs[0]), boxGlyph(12, 16).rows);
     EXPECT_EQ(glyphRows(font->glyphs[1]), boxGlyph(5, 16).rows);
 }
 
 TEST(FntOpen, PathsAndRejectedFiles) {
-    BdfFntFilePtr file;
-    EXPECT_EQ(bdfOpenFntFile(nullptr, &file), 0);
-    EXPECT_EQ(bdfOpenFntFile("", &file), 0);
-    EXPECT_EQ(bdfOpenFntFile("/nonexistent/font.fon", &file), -1);
-    EXPECT_EQ(file, nullptr);
+    for (const char* path : {static_cast<const char*>(nullptr), ""}) {
+        BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path);
+        EXPECT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error(), "no file name given");
+    }
+    BdfResult<BdfFntFilePtr> missing = bdfOpenFntFile("/nonexistent/font.fon");
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), std::strerror(ENOENT));
     EXPECT_EQ(bdfFntFontCount(nullptr), 0u);
 
     // A PE executable: MZ whose new header is not NE.
@@ -239,19 +248,50 @@ TEST(FntOpen, PathsAndRejectedFiles) {
     put32(pe, 60, 128);
     pe[128] = 'P';
     pe[129] = 'E';
-    std::string error;
-    EXPECT_EQ(bdfOpenFntBytes(pe, &file, &error), -1);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(bdfOpenFntBytes(pe).error(), "not an NE executable");
 
     // An NE file without font resources.
     auto none = makeNe({{0x8002, {std::vector<uint8_t>(40, 7)}}});
-    EXPECT_EQ(bdfOpenFntBytes(none, &file), -1);
+    EXPECT_EQ(bdfOpenFntBytes(none).error(), "no font resources");
     // Version 0x0100 (vector fonts) and other content.
     SynthFont s = sampleFont();
     auto vector_font = makeFnt(s);
     put16(vector_font, 0, 0x0100);
-    EXPECT_EQ(bdfOpenFntBytes(vector_font, &file), -1);
-    EXPECT_EQ(bdfOpenFntBytes(std::vector<uint8_t>(61, 0), &file), -1);
+    EXPECT_EQ(bdfOpenFntBytes(vector_font).error(), "not a Windows font file");
+    EXPECT_EQ(bdfOpenFntBytes(std::vector<uint8_t>(61, 0)).error(),
+              "file too short for a Windows font");
+}
+
+// Opening a damaged file by its path says why it cannot be opened.
+TEST(FntOpen, DamagedFileOnDiskSaysWhy) {
+    auto bytes = makeNe({{0x8008, {makeFnt(sampleFont())}}});
+    const uint32_t ne = uint32_t(bytes[60]) | uint32_t(bytes[61]) << 8;
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+        const char* reason;
+    };
+    const Damage damages[] = {
+        {"resource table past the end", [&](std::vector<uint8_t>& b) { put16(b, ne + 36, 0xFFF0); },
+         "resource table outside the file"},
+        {"cut inside the resource table",
+         [&](std::vector<uint8_t>& b) {
+             const uint32_t table = ne + (uint32_t(b[ne + 36]) | uint32_t(b[ne + 37]) << 8);
+             b.resize(table + 4);
+         },
+         "truncated resource table"},
+        {"new header missing", [&](std::vector<uint8_t>& b) { b.resize(ne + 10); }, "no NE header"},
+    };
+    TempDir temp("fnt");
+    for (const Damage& d : damages) {
+        std::vector<uint8_t> damaged = bytes;
+        d.apply(damaged);
+        const std::string path = temp.file("damaged.fon");
+        ASSERT_TRUE(writeBytes(path, damaged));
+        BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+        EXPECT_FALSE(opened.ok()) << d.what;
+        EXPECT_EQ(opened.error(), d.reason) << d.what;
+    }
 }
 
 TEST(FntOpen, ResourceTableSkipsOtherTypesAndNonFonts) {
@@ -266,8 +306,9 @@ TEST(FntOpen, ResourceTableSkipsOtherTypesAndNonFonts) {
         {0x8008, {makeFnt(a), bogus, makeFnt(b)}},
         {0x8008, {makeFnt(c)}},  // only the first font type entry counts
     });
-    BdfFntFilePtr file;
-    ASSERT_EQ(bdfOpenFntBytes(ne, &file), 1);
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(ne);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    BdfFntFilePtr file = opened.take();
     ASSERT_EQ(bdfFntFontCount(file.get()), 2u);
     std::string name;
     int length = bdfFntFontName(file.get(), 0, false, &name);
@@ -277,10 +318,10 @@ TEST(FntOpen, ResourceTableSkipsOtherTypesAndNonFonts) {
     EXPECT_EQ(name, "Ms-Sans Medium 12pt");
     EXPECT_EQ(bdfFntFontName(file.get(), 2, false, &name), 0);
     EXPECT_EQ(bdfFntGlyphCount(file.get(), 5), -1);
-    BdfFontPtr font;
-    EXPECT_EQ(bdfLoadFntFont(file.get(), 2, nullptr, nullptr, &font), -1);
-    EXPECT_EQ(bdfLoadFntFont(file.get(), 1, nullptr, nullptr, &font), 0);
-    EXPECT_EQ(font->point_size, 12);
+    EXPECT_EQ(bdfLoadFntFont(file.get(), 2, nullptr, nullptr).error(), "no such font");
+    BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 1, nullptr, nullptr);
+    ASSERT_TRUE(font.ok()) << font.error();
+    EXPECT_EQ(font.value()->point_size, 12);
 }
 
 TEST(FntOpen, GzipCompressedFileOpens) {
@@ -291,8 +332,9 @@ TEST(FntOpen, GzipCompressedFileOpens) {
     ASSERT_NE(gz, nullptr);
     ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), int(bytes.size()));
     gzclose(gz);
-    BdfFntFilePtr file;
-    EXPECT_EQ(bdfOpenFntFile(path.c_str(), &file), 1);
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+    EXPECT_TRUE(opened.ok()) << opened.error();
+    BdfFntFilePtr file = opened.take();
     EXPECT_EQ(bdfFntFontCount(file.get()), 1u);
     bdfCloseFntFile(&file);
     EXPECT_EQ(file, nullptr);
@@ -315,8 +357,9 @@ TEST(FntNames, ListTextAndFamily) {
         s.italic = c.italic;
         s.point_size = c.points;
         auto bytes = makeFnt(s);
-        BdfFntFilePtr file;
-        ASSERT_EQ(bdfOpenFntBytes(bytes, &file), 1);
+        BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        BdfFntFilePtr file = opened.take();
         std::string text;
         bdfFntFontName(file.get(), 0, false, &text);
         EXPECT_EQ(text, c.list);
@@ -474,15 +517,15 @@ TEST(FntLoad, LastCharacterBelowFirstIsRefused) {
     s.first = 70;
     s.last = 65;
     auto bytes = makeFnt(s);
-    BdfFntFilePtr file;
-    ASSERT_EQ(bdfOpenFntBytes(bytes, &file), 1);
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    BdfFntFilePtr file = opened.take();
     EXPECT_EQ(bdfFntGlyphCount(file.get(), 0), 0);
     std::string name;
     EXPECT_GT(bdfFntFontName(file.get(), 0, false, &name), 0);  // still listed
-    BdfFontPtr font;
-    EXPECT_EQ(bdfLoadFntFont(file.get(), 0, nullptr, nullptr, &font), -1);
-    EXPECT_EQ(font, nullptr);
-    EXPECT_NE(file->error.find("below first"), std::string::npos) << file->error;
+    BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 0, nullptr, nullptr);
+    EXPECT_FALSE(font.ok());
+    EXPECT_NE(font.error().find("below first"), std::string::npos) << font.error();
 }
 
 TEST(FntLoad, DamagedTablesGiveMessages) {
@@ -516,10 +559,10 @@ TEST(FntLoad, ProgressReports) {
         static_cast<Log*>(data)->records.push_back(*r);
     };
     auto bytes = makeFnt(sampleFont());
-    BdfFntFilePtr file;
-    ASSERT_EQ(bdfOpenFntBytes(bytes, &file), 1);
-    BdfFontPtr font;
-    ASSERT_EQ(bdfLoadFntFont(file.get(), 0, callback, &log, &font), 0);
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    BdfFntFilePtr file = opened.take();
+    ASSERT_TRUE(bdfLoadFntFont(file.get(), 0, callback, &log).ok());
     ASSERT_EQ(log.records.size(), 5u);
     EXPECT_EQ(log.records[0].reason, BDF_LOAD_START);
     EXPECT_EQ(log.records[0].current, 0);
@@ -537,8 +580,9 @@ namespace {
 
 // Compares every font of `path` with FreeType, counting the glyphs compared.
 void compareWithFreeType(FT_Library library, const std::string& path, long* compared) {
-    BdfFntFilePtr file;
-    ASSERT_EQ(bdfOpenFntFile(path.c_str(), &file), 1) << path;
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+    ASSERT_TRUE(opened.ok()) << path << ": " << opened.error();
+    BdfFntFilePtr file = opened.take();
     FT_Face probe = nullptr;
     ASSERT_EQ(FT_New_Face(library, path.c_str(), -1, &probe), 0) << path;
     const long faces = probe->num_faces;
@@ -551,8 +595,9 @@ void compareWithFreeType(FT_Library library, const std::string& path, long* comp
         ASSERT_EQ(FT_New_Face(library, path.c_str(), index, &face), 0);
         FT_WinFNT_HeaderRec header;
         ASSERT_EQ(FT_Get_WinFNT_Header(face, &header), 0);
-        BdfFontPtr font;
-        ASSERT_EQ(bdfLoadFntFont(file.get(), index, nullptr, nullptr, &font), 0) << file->error;
+        BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), index, nullptr, nullptr);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        BdfFontPtr font = loaded.take();
         const BdfFntHeader& h = file->header;
         EXPECT_EQ(h.version, header.version);
         EXPECT_EQ(h.pixel_height, header.pixel_height);
@@ -698,15 +743,14 @@ namespace {
 
 // Opens and loads everything the bytes claim to hold; returns the glyphs.
 size_t exercise(const std::vector<uint8_t>& bytes) {
-    BdfFntFilePtr file;
-    if (bdfOpenFntBytes(bytes, &file) != 1) return 0;
+    BdfFntFilePtr file = bdfOpenFntBytes(bytes).take();
+    if (!file) return 0;
     size_t glyphs = 0;
     for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i) {
         std::string name;
         bdfFntFontName(file.get(), i, false, &name);
         bdfFntGlyphCount(file.get(), i);
-        BdfFontPtr font;
-        if (bdfLoadFntFont(file.get(), i, nullptr, nullptr, &font) == 0) {
+        if (BdfFontPtr font = bdfLoadFntFont(file.get(), i, nullptr, nullptr).take()) {
             glyphs += font->glyphs_used();
             for (const auto& g : font->glyphs)
                 EXPECT_EQ(g.bitmap.size(), size_t(bdfRowBytes(g.bbx.width, 1)) * g.bbx.height);
@@ -806,7 +850,8 @@ TEST(FntDamaged, HostileResourceTables) {
     ASSERT_TRUE(loaded);
     EXPECT_NE(loaded->messages.find("too large"), std::string::npos);
     put16(bytes, 88, 40000);
-    BdfFntFilePtr file;
-    ASSERT_EQ(bdfOpenFntBytes(bytes, &file), 1);
-    EXPECT_EQ(bdfLoadFntFont(file.get(), 0, nullptr, nullptr, &loaded), -1);
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    BdfFntFilePtr file = opened.take();
+    EXPECT_FALSE(bdfLoadFntFont(file.get(), 0, nullptr, nullptr).ok());
 }

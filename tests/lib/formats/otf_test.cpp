@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/properties.h"
 #include "formats/otf.h"
 #include "test_files.h"
 
@@ -127,11 +128,11 @@ struct Opened {
     std::vector<uint8_t> bytes;
     BdfFtFacePtr face;
     explicit Opened(const char* path, long index = 0) : bytes(readBytes(path)) {
-        face = bdfOtfOpenMemoryFace(library.get(), bytes, index);
+        face = bdfOtfOpenMemoryFace(library.get(), bytes, index).take();
     }
     // A second, independent face for the reference rendering.
     BdfFtFacePtr reference(long index = 0) {
-        return bdfOtfOpenMemoryFace(library.get(), bytes, index);
+        return bdfOtfOpenMemoryFace(library.get(), bytes, index).take();
     }
 };
 
@@ -210,7 +211,9 @@ TEST(OtfImport, DejaVuSansMatchesFreeTypeWithProperties) {
     };
     BdfFontPtr font;
     std::string error;
-    ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &o, record, &reports, &font, &error), 1) << error;
+    BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(in.face.get(), 3, 1, &o, record, &reports);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    font = loaded.take();
     ASSERT_TRUE(font);
 
     BdfFtFacePtr ref = in.reference();
@@ -316,9 +319,9 @@ TEST(OtfImport, CollectionFacesMatchFreeType) {
     REQUIRE_FILE(kWqy);
     BdfFtLibraryPtr library = bdfOtfNewLibrary();
     std::vector<uint8_t> bytes = readBytes(kWqy);
-    std::vector<BdfOtfFaceInfo> faces;
-    std::string error;
-    ASSERT_TRUE(bdfOtfListFaces(library.get(), bytes, &faces, &error)) << error;
+    BdfResult<std::vector<BdfOtfFaceInfo>> listed = bdfOtfListFaces(library.get(), bytes);
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    const std::vector<BdfOtfFaceInfo> faces = listed.take();
     ASSERT_EQ(faces.size(), 2u);
     EXPECT_EQ(faces[0].full_name, "WenQuanYi Micro Hei");
     EXPECT_EQ(faces[1].full_name, "WenQuanYi Micro Hei Mono");
@@ -332,7 +335,9 @@ TEST(OtfImport, CollectionFacesMatchFreeType) {
     ASSERT_TRUE(in.face);
     BdfOptions o = sizeOptions(11, 96);
     BdfFontPtr font;
-    ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr, &font, &error), 1) << error;
+    BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    font = loaded.take();
     EXPECT_GT(font->glyphs.size(), 20000u);
     BdfFtFacePtr ref = in.reference(1);
     for (FT_Int i = 0; i < ref->num_charmaps; ++i)
@@ -351,8 +356,14 @@ TEST(OtfImport, NoHintingFlagReachesFreeType) {
     BdfOptions unhinted = sizeOptions(9, 100, BDF_OTF_NO_HINTING);
     ASSERT_EQ(BDF_OTF_NO_HINTING, FT_LOAD_NO_HINTING);
     BdfFontPtr a, b;
-    ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &hinted, nullptr, nullptr, &a), 1);
-    ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &unhinted, nullptr, nullptr, &b), 1);
+    BdfResult<BdfFontPtr> loaded_hinted = bdfLoadOtfFont(in.face.get(), 3, 1, &hinted, nullptr,
+                                                         nullptr);
+    ASSERT_TRUE(loaded_hinted.ok()) << loaded_hinted.error();
+    a = loaded_hinted.take();
+    BdfResult<BdfFontPtr> loaded_unhinted = bdfLoadOtfFont(in.face.get(), 3, 1, &unhinted, nullptr,
+                                                           nullptr);
+    ASSERT_TRUE(loaded_unhinted.ok()) << loaded_unhinted.error();
+    b = loaded_unhinted.take();
     BdfFtFacePtr ref = in.reference();
     for (FT_Int i = 0; i < ref->num_charmaps; ++i)
         if (ref->charmaps[i]->platform_id == 3 && ref->charmaps[i]->encoding_id == 1)
@@ -387,7 +398,9 @@ TEST(OtfImport, StyleNamesFromNameTableAndOs2) {
         ASSERT_TRUE(in.face) << c.path;
         BdfOptions o = sizeOptions(12, 75);
         BdfFontPtr font;
-        ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr, &font), 1) << c.path;
+        BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr);
+        ASSERT_TRUE(loaded.ok()) << c.path << ": " << loaded.error();
+        font = loaded.take();
         EXPECT_EQ(atom(*font, "FAMILY_NAME"), c.family) << c.path;
         EXPECT_EQ(atom(*font, "WEIGHT_NAME"), c.weight) << c.path;
         EXPECT_EQ(atom(*font, "SLANT"), c.slant) << c.path;
@@ -411,8 +424,10 @@ TEST(OtfImport, CharacterMapChoice) {
     for (const Case& c : cases) {
         BdfOptions o = sizeOptions(12, 75);
         BdfFontPtr font;
-        ASSERT_EQ(bdfLoadOtfFont(in.face.get(), c.platform, c.encoding, &o, nullptr, nullptr, &font),
-                  1);
+        BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(in.face.get(), c.platform, c.encoding, &o,
+                                                      nullptr, nullptr);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        font = loaded.take();
         EXPECT_EQ(atom(*font, "CHARSET_REGISTRY"), c.registry) << c.platform << "/" << c.encoding;
         EXPECT_EQ(atom(*font, "CHARSET_ENCODING"), c.encoding_name);
         BdfGlyph* a = bdfFindGlyph(font.get(), c.code_of_A, false);
@@ -429,7 +444,10 @@ TEST(OtfImport, GlyphIndexModeWithoutUnicodeMap) {
     ASSERT_TRUE(in.face);
     BdfOptions o = sizeOptions(12, 75);
     BdfFontPtr font;
-    ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr, &font), 1);
+    BdfResult<BdfFontPtr> loaded_unicode = bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr,
+                                                          nullptr);
+    ASSERT_TRUE(loaded_unicode.ok()) << loaded_unicode.error();
+    font = loaded_unicode.take();
     EXPECT_EQ(atom(*font, "CHARSET_REGISTRY"), "Unknown");
     EXPECT_EQ(atom(*font, "CHARSET_ENCODING"), "0");
     EXPECT_NE(font->glyphs.front().encoding, 0);  // the missing glyph is never imported
@@ -438,7 +456,9 @@ TEST(OtfImport, GlyphIndexModeWithoutUnicodeMap) {
     expectSameAsFreeType(ref.get(), *font, o, true);
 
     // Asking for the symbol map gives codes of that map.
-    ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 0, &o, nullptr, nullptr, &font), 1);
+    BdfResult<BdfFontPtr> loaded_symbol = bdfLoadOtfFont(in.face.get(), 3, 0, &o, nullptr, nullptr);
+    ASSERT_TRUE(loaded_symbol.ok()) << loaded_symbol.error();
+    font = loaded_symbol.take();
     EXPECT_EQ(atom(*font, "CHARSET_REGISTRY"), "Symbol");
     EXPECT_EQ(atom(*font, "CHARSET_ENCODING"), "0");
     EXPECT_GE(font->glyphs.front().encoding, 0xF000);
@@ -453,7 +473,9 @@ TEST(OtfImport, BitmapOnlyFace) {
     BdfOptions o = sizeOptions(16, 72);
     BdfFontPtr font;
     std::string error;
-    ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr, &font, &error), 1) << error;
+    BdfResult<BdfFontPtr> loaded_16 = bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr);
+    ASSERT_TRUE(loaded_16.ok()) << loaded_16.error();
+    font = loaded_16.take();
     BdfFtFacePtr ref = in.reference();
     for (FT_Int i = 0; i < ref->num_charmaps; ++i)
         if (ref->charmaps[i]->platform_id == 3 && ref->charmaps[i]->encoding_id == 1)
@@ -462,7 +484,10 @@ TEST(OtfImport, BitmapOnlyFace) {
     EXPECT_EQ(integer(*font, "PIXEL_SIZE"), 16);
 
     o = sizeOptions(12, 75);
-    EXPECT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr, &font, &error), 0);
+    BdfResult<BdfFontPtr> loaded_12 = bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr);
+    EXPECT_FALSE(loaded_12.ok());
+    error = loaded_12.error();
+    font = loaded_12.take();
     EXPECT_FALSE(font);
     EXPECT_NE(error.find("bitmaps only"), std::string::npos) << error;
     EXPECT_NE(error.find("12, 14, 16"), std::string::npos) << error;
@@ -478,7 +503,9 @@ TEST(OtfImport, FaceWithoutHorizontalHeader) {
     BdfOptions o = sizeOptions(12, 75);
     BdfFontPtr font;
     std::string error;
-    ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr, &font, &error), 1) << error;
+    BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    font = loaded.take();
     EXPECT_EQ(font->logical_ascent, in.face->size->metrics.ascender >> 6);
     EXPECT_EQ(font->logical_descent, -(in.face->size->metrics.descender >> 6));
     EXPECT_GT(font->logical_ascent, 8);
@@ -522,21 +549,22 @@ TEST(OtfImport, UnusableHorizontalHeader) {
     ASSERT_GT(hhea, 0u);
     std::fill(bytes.begin() + hhea + 4, bytes.begin() + hhea + 8, 0);  // Ascender, Descender
     BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, 0);
+    BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, 0).take();
     ASSERT_TRUE(face);
     BdfOptions o = sizeOptions(12, 75);
     BdfFontPtr font;
-    ASSERT_EQ(bdfLoadOtfFont(face.get(), 3, 1, &o, nullptr, nullptr, &font), 1);
+    BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(face.get(), 3, 1, &o, nullptr, nullptr);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    font = loaded.take();
     EXPECT_EQ(font->logical_ascent, face->size->metrics.ascender >> 6);
     EXPECT_EQ(font->logical_descent, -(face->size->metrics.descender >> 6));
     EXPECT_GT(font->logical_ascent, 8);
 
     std::vector<uint8_t> renamed = readBytes(kDejaVu);
     renamed[tableEntry(renamed, "hhea")] = 'x';
-    FT_Error e = 0;
-    EXPECT_FALSE(bdfOtfOpenMemoryFace(library.get(), renamed, 0, &e));
-    EXPECT_NE(e, 0);
-    EXPECT_FALSE(bdfOtfErrorText(e).empty());
+    BdfResult<BdfFtFacePtr> unopened = bdfOtfOpenMemoryFace(library.get(), renamed, 0);
+    EXPECT_FALSE(unopened.ok());
+    EXPECT_FALSE(unopened.error().empty());
 }
 
 // A face whose maximum profile claims one glyph: the character map leads
@@ -550,7 +578,7 @@ TEST(OtfImport, FaceFromWhichNoGlyphRenders) {
     bytes[maxp + 4] = 0;
     bytes[maxp + 5] = 1;
     BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, 0);
+    BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, 0).take();
     ASSERT_TRUE(face);
     ASSERT_EQ(face->num_glyphs, 1);
     // The same once more without a Microsoft Unicode map (glyph-index mode).
@@ -561,7 +589,7 @@ TEST(OtfImport, FaceFromWhichNoGlyphRenders) {
         size_t r = cmap + 4 + 8 * i;
         if (unmapped[r + 1] == 3 && unmapped[r + 3] == 1) unmapped[r + 3] = 7;
     }
-    BdfFtFacePtr index_face = bdfOtfOpenMemoryFace(library.get(), unmapped, 0);
+    BdfFtFacePtr index_face = bdfOtfOpenMemoryFace(library.get(), unmapped, 0).take();
     ASSERT_TRUE(index_face);
     for (FT_Face f : {face.get(), index_face.get()}) {
         std::vector<int32_t> reasons;
@@ -571,7 +599,10 @@ TEST(OtfImport, FaceFromWhichNoGlyphRenders) {
         BdfOptions o = sizeOptions(12, 75);
         BdfFontPtr font;
         std::string error;
-        EXPECT_EQ(bdfLoadOtfFont(f, 3, 1, &o, note, &reasons, &font, &error), 0);
+        BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(f, 3, 1, &o, note, &reasons);
+        EXPECT_FALSE(loaded.ok());
+        error = loaded.error();
+        font = loaded.take();
         EXPECT_FALSE(font);
         EXPECT_NE(error.find("No glyph"), std::string::npos) << error;
         // The progress dialog still sees a start and a finish.
@@ -585,7 +616,9 @@ TEST(OtfImport, OversizedGlyphsAreLeftOutWithMessage) {
     BdfOptions o = sizeOptions(250, 300);  // about 1040 pixels per em
     BdfFontPtr font;
     std::string error;
-    ASSERT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr, &font, &error), 1) << error;
+    BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    font = loaded.take();
     EXPECT_NE(font->messages.find("larger than 65535 bytes"), std::string::npos);
     BdfGlyph* w = bdfFindGlyph(font.get(), 'W', false);
     EXPECT_FALSE(w && w->encoding == 'W') << "W is larger than a glyph bitmap can be";
@@ -605,12 +638,18 @@ TEST(OtfImport, InvalidSizesAreRefused) {
         BdfOptions o = sizeOptions(points, resolution);
         BdfFontPtr font;
         std::string error;
-        EXPECT_EQ(bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr, nullptr, &font, &error), 0);
+        BdfResult<BdfFontPtr> loaded_size = bdfLoadOtfFont(in.face.get(), 3, 1, &o, nullptr,
+                                                           nullptr);
+        EXPECT_FALSE(loaded_size.ok());
+        error = loaded_size.error();
+        font = loaded_size.take();
         EXPECT_FALSE(font);
         EXPECT_NE(error.find("Invalid size"), std::string::npos);
     }
     BdfFontPtr font;
-    EXPECT_EQ(bdfLoadOtfFont(nullptr, 3, 1, nullptr, nullptr, nullptr, &font), 0);
+    BdfResult<BdfFontPtr> loaded_no_face = bdfLoadOtfFont(nullptr, 3, 1, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(loaded_no_face.ok());
+    font = loaded_no_face.take();
 }
 
 // Truncated, mangled and random inputs: FreeType may refuse them or open
@@ -639,22 +678,22 @@ TEST(OtfImport, DamagedInputsNeverCrash) {
     BdfFtLibraryPtr library = bdfOtfNewLibrary();
     int opened = 0;
     for (const auto& bytes : inputs) {
-        std::vector<BdfOtfFaceInfo> faces;
-        std::string error;
-        if (!bdfOtfListFaces(library.get(), bytes, &faces, &error)) {
-            EXPECT_FALSE(error.empty());
+        BdfResult<std::vector<BdfOtfFaceInfo>> faces = bdfOtfListFaces(library.get(), bytes);
+        if (!faces) {
+            EXPECT_FALSE(faces.error().empty());
             continue;
         }
-        for (const BdfOtfFaceInfo& info : faces) {
-            BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, info.index);
+        for (const BdfOtfFaceInfo& info : faces.value()) {
+            BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, info.index).take();
             if (!face) continue;
             ++opened;
             BdfOptions o = sizeOptions(10, 75);
-            BdfFontPtr font;
-            if (!bdfLoadOtfFont(face.get(), 3, 1, &o, nullptr, nullptr, &font, &error)) {
-                EXPECT_FALSE(error.empty());
+            BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(face.get(), 3, 1, &o, nullptr, nullptr);
+            if (!loaded) {
+                EXPECT_FALSE(loaded.error().empty());
                 continue;
             }
+            BdfFontPtr font = loaded.take();
             for (const BdfGlyph& g : font->glyphs) {
                 ASSERT_EQ(g.bitmap.size(), bdfRowBytes(g.bbx.width, 1) * g.bbx.height);
                 ASSERT_LE(g.encoding, 0xFFFE);

@@ -92,9 +92,9 @@ void gfPostamble(Bytes& g, const std::vector<std::pair<uint8_t, int32_t>>& width
 }
 
 BdfFontPtr load(const std::vector<uint8_t>& bytes, const BdfOptions* options = nullptr) {
-    BdfFontPtr font;
-    EXPECT_EQ(bdfLoadPkGfFont(bytes, options, nullptr, nullptr, &font), 0);
-    return font;
+    BdfResult<BdfFontPtr> font = bdfLoadPkGfFont(bytes, options, nullptr, nullptr);
+    EXPECT_TRUE(font.ok()) << font.error();
+    return font.take();
 }
 
 const BdfGlyph* find(const BdfFont& f, int32_t code) {
@@ -260,11 +260,11 @@ INSTANTIATE_TEST_SUITE_P(Tex, PkGfFixture, testing::Values("cmr10.600", "cmbx12.
 // Hand-made files
 
 TEST(PkGf, WrongPreambleIsNotPkGf) {
-    BdfFontPtr font;
     for (std::vector<uint8_t> bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{247},
                                        std::vector<uint8_t>{247, 90, 0}, std::vector<uint8_t>{1, 89}}) {
-        EXPECT_EQ(bdfLoadPkGfFont(bytes, nullptr, nullptr, nullptr, &font), BDF_NOT_PKGF);
-        EXPECT_EQ(font, nullptr);
+        BdfResult<BdfFontPtr> font = bdfLoadPkGfFont(bytes, nullptr, nullptr, nullptr);
+        EXPECT_FALSE(font.ok());
+        EXPECT_EQ(font.error(), "not a PK or GF file (no PK or GF preamble)");
     }
     EXPECT_EQ(bdfPkGfKind(std::vector<uint8_t>{247, 89}), BDF_PKGF_PK);
     EXPECT_EQ(bdfPkGfKind(std::vector<uint8_t>{247, 131}), BDF_PKGF_GF);
@@ -514,8 +514,7 @@ TEST(PkGf, ProgressRunsToTheFileSize) {
     Bytes p = pkPreamble();
     pkShort(p, 14, false, 65, 5, 8, 1, 0, 0, {0x80});
     p.u8(245).u8(246).u8(246);
-    BdfFontPtr font;
-    ASSERT_EQ(bdfLoadPkGfFont(p.b, nullptr, callback, &log, &font), 0);
+    ASSERT_TRUE(bdfLoadPkGfFont(p.b, nullptr, callback, &log).ok());
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log.front().reason, BDF_LOAD_START);
     EXPECT_EQ(log.front().maximum, int32_t(p.b.size()));
@@ -542,9 +541,9 @@ TEST(PkGf, OversizedCharactersAreDroppedAndSkipped) {
 namespace {
 
 void exercise(const std::vector<uint8_t>& bytes) {
-    BdfFontPtr font;
-    int result = bdfLoadPkGfFont(bytes, nullptr, nullptr, nullptr, &font);
-    if (result != 0) return;
+    BdfResult<BdfFontPtr> result = bdfLoadPkGfFont(bytes, nullptr, nullptr, nullptr);
+    if (!result) return;
+    BdfFontPtr font = result.take();
     ASSERT_TRUE(font);
     for (const auto* list : {&font->glyphs, &font->unencoded})
         for (const auto& g : *list)

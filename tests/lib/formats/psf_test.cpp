@@ -14,7 +14,9 @@
 namespace {
 
 BdfFontPtr load(const Bytes& bytes, std::string* error = nullptr, int32_t* width = nullptr) {
-    return bdfLoadPsfFont(bytes, nullptr, nullptr, width, error);
+    BdfResult<BdfFontPtr> font = bdfLoadPsfFont(bytes, nullptr, nullptr, width);
+    if (error) *error = font.error();
+    return font.take();
 }
 
 Bytes utf8(std::initializer_list<uint32_t> codes) {
@@ -618,10 +620,12 @@ struct RealFont {
 RealFont loadReal(const std::string& path) {
     RealFont r;
     r.path = path;
-    std::string error;
-    EXPECT_TRUE(bdfReadWholeFile(path, &r.bytes, &error)) << path << ": " << error;
-    r.font = bdfLoadPsfFont(r.bytes, nullptr, nullptr, nullptr, &error);
-    EXPECT_TRUE(r.font) << path << ": " << error;
+    BdfResult<Bytes> bytes = bdfReadWholeFile(path);
+    EXPECT_TRUE(bytes.ok()) << path << ": " << bytes.error();
+    r.bytes = bytes.take();
+    BdfResult<BdfFontPtr> font = bdfLoadPsfFont(r.bytes, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(font.ok()) << path << ": " << font.error();
+    r.font = font.take();
     return r;
 }
 
@@ -745,7 +749,7 @@ TEST(PsfRealFonts, ExportReadBackByUsAndKbd) {
         ASSERT_EQ(bdfExportPsfFont(file, &font, &options, 0, font.glyphs.back().encoding), 0);
         ASSERT_EQ(std::fclose(file), 0);
 
-        auto back = bdfLoadPsfFont(readBytes(ours), nullptr, nullptr, nullptr, nullptr);
+        auto back = bdfLoadPsfFont(readBytes(ours), nullptr, nullptr, nullptr).take();
         ASSERT_TRUE(back);
         ASSERT_EQ(back->glyphs_used(), font.glyphs_used());
         for (size_t g = 0; g < font.glyphs.size(); ++g) {
@@ -764,7 +768,7 @@ TEST(PsfRealFonts, ExportReadBackByUsAndKbd) {
                              Stderr::Merged)
                       .status,
                   0);
-        auto kbd_font = bdfLoadPsfFont(readBytes(rewritten), nullptr, nullptr, nullptr, nullptr);
+        auto kbd_font = bdfLoadPsfFont(readBytes(rewritten), nullptr, nullptr, nullptr).take();
         ASSERT_TRUE(kbd_font);
         ASSERT_EQ(kbd_font->glyphs_used(), font.glyphs_used());
         for (size_t g = 0; g < font.glyphs.size(); ++g)

@@ -157,8 +157,10 @@ TEST_F(Grab, ServerFontsMatchPcf2bdf) {
             static_cast<std::vector<BdfCallbackRecord>*>(data)->push_back(*r);
         };
         BdfOptions options = bdfDefaultOptions();
-        BdfFontPtr got = bdfGrabServerFontByName(display_, alias, &options, note, &reports, &error);
-        ASSERT_TRUE(got) << error;
+        BdfResult<BdfFontPtr> grabbed = bdfGrabServerFontByName(display_, alias, &options, note,
+                                                                &reports);
+        ASSERT_TRUE(grabbed.ok()) << grabbed.error();
+        BdfFontPtr got = grabbed.take();
 
         EXPECT_EQ(got->name, want->name);
         EXPECT_EQ(got->bbx, want->bbx);
@@ -244,7 +246,8 @@ TEST_F(Grab, PropertyCopyCornerCases) {
     f.copy.default_char = 0;
 
     testing::internal::CaptureStderr();
-    BdfFontPtr font = bdfGrabServerFont(display_, &f.copy, "loaded-as", nullptr, nullptr, nullptr);
+    BdfFontPtr font =
+        bdfGrabServerFont(display_, &f.copy, "loaded-as", nullptr, nullptr, nullptr).take();
     std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(font);
     EXPECT_EQ(errors, "") << "atom-name errors must stay quiet";
@@ -281,7 +284,7 @@ TEST_F(Grab, PropertyCopyCornerCases) {
     f.addProperty("FONT", f.intern("-a-b-medium-r-normal--1-2-3-4-c-5-x-y"));
     f.addProperty("DEFAULT_CHAR", 0);  // the structure's value wins
     f.copy.default_char = 'A';
-    font = bdfGrabServerFont(display_, &f.copy, "loaded-as", nullptr, nullptr, nullptr);
+    font = bdfGrabServerFont(display_, &f.copy, "loaded-as", nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(font);
     EXPECT_EQ(font->name, "-a-b-medium-r-normal--1-2-3-4-c-5-x-y");
     EXPECT_EQ(font->resolution_x, 120u);
@@ -307,7 +310,7 @@ TEST_F(Grab, CharacterMetrics) {
     f.copy.per_char = f.per_char.data();
     f.copy.min_bounds = {-1, 5, 6, 9, 0, 0};
     f.copy.max_bounds = {0, 6, 7, 9, 2, 0};
-    BdfFontPtr font = bdfGrabServerFont(display_, &f.copy, "x", nullptr, nullptr, nullptr);
+    BdfFontPtr font = bdfGrabServerFont(display_, &f.copy, "x", nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(font);
     ASSERT_EQ(font->glyphs.size(), 2u);
     const BdfGlyph& a = font->glyphs[0];
@@ -321,7 +324,8 @@ TEST_F(Grab, CharacterMetrics) {
 
     // The glyph box of 'A' holds the server's drawing of 'A' shifted by the
     // changed left bearing: its pixels are those of the real glyph.
-    BdfFontPtr real = bdfGrabServerFont(display_, f.real, "fixed", nullptr, nullptr, nullptr);
+    BdfFontPtr real =
+        bdfGrabServerFont(display_, f.real, "fixed", nullptr, nullptr, nullptr).take();
     BdfGlyph* real_a = bdfFindGlyph(real.get(), 'A', false);
     ASSERT_TRUE(real_a && real_a->encoding == 'A');
     int ink = 0;
@@ -339,7 +343,7 @@ TEST_F(Grab, CharacterMetrics) {
     EXPECT_GT(ink, 10);
 
     f.copy.per_char = nullptr;
-    font = bdfGrabServerFont(display_, &f.copy, "x", nullptr, nullptr, nullptr);
+    font = bdfGrabServerFont(display_, &f.copy, "x", nullptr, nullptr, nullptr).take();
     ASSERT_EQ(font->glyphs.size(), 3u);
     for (const BdfGlyph& g : font->glyphs) EXPECT_EQ(g.bbx, (BdfBBX{6, 11, 0, -2, 9, 2}));
 }
@@ -358,7 +362,7 @@ TEST_F(Grab, MetricsBeyondTheGlyphBox) {
     f.copy.per_char = f.per_char.data();
     f.copy.min_bounds = {0, 5, 6, -4, -32768, 0};
     f.copy.max_bounds = {0, 5, 6, 9, 2, 0};
-    BdfFontPtr font = bdfGrabServerFont(display_, &f.copy, "x", nullptr, nullptr, nullptr);
+    BdfFontPtr font = bdfGrabServerFont(display_, &f.copy, "x", nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(font);
     ASSERT_EQ(font->glyphs.size(), 1u);
     const BdfGlyph& b = font->glyphs[0];
@@ -377,14 +381,16 @@ TEST_F(Grab, TwoByteRows) {
     if (!f.real) GTEST_SKIP() << "kanji16 is not on the server";
     ASSERT_LE(f.real->min_byte1, 0x30u);
     ASSERT_GE(f.real->max_byte1, 0x31u);
-    BdfFontPtr full = bdfGrabServerFont(display_, f.real, "kanji16", nullptr, nullptr, nullptr);
+    BdfFontPtr full =
+        bdfGrabServerFont(display_, f.real, "kanji16", nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(full);
     unsigned columns = f.real->max_char_or_byte2 - f.real->min_char_or_byte2 + 1;
     f.copy.min_byte1 = 0x30;
     f.copy.max_byte1 = 0x31;
     f.copy.per_char = f.real->per_char ? f.real->per_char + (0x30 - f.real->min_byte1) * columns
                                        : nullptr;
-    BdfFontPtr rows = bdfGrabServerFont(display_, &f.copy, "kanji16", nullptr, nullptr, nullptr);
+    BdfFontPtr rows =
+        bdfGrabServerFont(display_, &f.copy, "kanji16", nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(rows);
     ASSERT_GT(rows->glyphs.size(), 100u);
     EXPECT_GE(rows->glyphs.front().encoding, 0x3000);
@@ -407,11 +413,14 @@ TEST_F(Grab, ListingAndLoadFailures) {
     EXPECT_EQ(bdfListServerFonts(display_, "*", 3).size(), 3u);
     EXPECT_GT(bdfListServerFonts(display_, "").size(), 100u);  // empty pattern means every font
 
-    std::string error;
-    EXPECT_FALSE(bdfGrabServerFontByName(display_, "no-such-font-at-all", nullptr, nullptr,
-                                         nullptr, &error));
-    EXPECT_EQ(error, "Unable to load font 'no-such-font-at-all'.");
-    EXPECT_FALSE(bdfGrabServerFont(display_, nullptr, "x", nullptr, nullptr, nullptr));
+    BdfResult<BdfFontPtr> unknown = bdfGrabServerFontByName(display_, "no-such-font-at-all",
+                                                            nullptr, nullptr, nullptr);
+    EXPECT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error(), "Unable to load font 'no-such-font-at-all'.");
+    BdfResult<BdfFontPtr> none = bdfGrabServerFont(display_, nullptr, "x", nullptr, nullptr,
+                                                   nullptr);
+    EXPECT_FALSE(none.ok());
+    EXPECT_FALSE(none.error().empty());
 }
 
 // quorvin-convert --server-font on the server named by $DISPLAY.
@@ -424,7 +433,8 @@ TEST_F(Grab, ConverterServerFont) {
     EXPECT_EQ(run.status, 0) << run.out;
     BdfFontPtr written = loadBdfFile(out);
     ASSERT_TRUE(written) << run.out;
-    BdfFontPtr grabbed = bdfGrabServerFontByName(display_, "fixed", nullptr, nullptr, nullptr, nullptr);
+    BdfFontPtr grabbed =
+        bdfGrabServerFontByName(display_, "fixed", nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(grabbed);
     // The writer pads the cells of this character-cell font; the ink stays.
     ASSERT_EQ(written->glyphs.size(), grabbed->glyphs.size());
