@@ -68,6 +68,14 @@ inline int gridPixel(const BdfGlyphGrid* g, int x, int y) {
     return bdfGetPixel(g->bitmap.data(), bdfGridRowBytes(g), g->bpp, x, y);
 }
 
+// Set pixels of the grid's image.
+inline int countInkOf(const BdfGlyphGrid* g) {
+    int n = 0;
+    for (int y = 0; y < g->grid_height; ++y)
+        for (int x = 0; x < g->grid_width; ++x) n += gridPixel(g, x, y) != 0;
+    return n;
+}
+
 inline XvorlGlyphEditWidget E(Widget w) { return reinterpret_cast<XvorlGlyphEditWidget>(w); }
 
 // A realized shell holding a new glyph edit widget (black on white, no
