@@ -123,6 +123,17 @@ protected:
         widgets.push_back(w);
         return w;
     }
+    // Handles the pending events and lets the toolkit's idle work run (the
+    // widget puts some redraws off until then).
+    void idle() {
+        s->pump();
+        bool fired = false;
+        XtAppAddTimeOut(
+            s->app(), 5, [](XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; },
+            &fired);
+        while (!fired) XtAppProcessEvent(s->app(), XtIMAll);
+        s->pump();
+    }
     void destroy(Widget w) {
         widgets.erase(std::find(widgets.begin(), widgets.end(), w));
         s->destroyGrid(w);

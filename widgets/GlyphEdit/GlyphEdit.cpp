@@ -347,6 +347,8 @@ void Initialize(Widget request, Widget created, ArgList, Cardinal*) {
     gw->gedit.clipboard_atom = XInternAtom(dpy, XVORL_GLYPHEDIT_CLIPBOARD, False);
     gw->gedit.bitmap_atom = XInternAtom(dpy, XVORL_GLYPHEDIT_BITMAP, False);
     gw->gedit.history = nullptr;
+    gw->gedit.redraw_proc = 0;
+    gw->gedit.redraw_all = False;
     geditHistoryCreate(gw);
 }
 
@@ -361,6 +363,7 @@ void Realize(Widget w, XtValueMask* mask, XSetWindowAttributes* attributes) {
 
 void Destroy(Widget w) {
     XvorlGlyphEditWidget gw = reinterpret_cast<XvorlGlyphEditWidget>(w);
+    geditCancelRedraw(gw);
     geditFreeGCs(gw);
     if (XtIsRealized(w)) geditReleaseCursor(gw);
     geditHistoryDestroy(gw);

@@ -310,3 +310,47 @@ void geditClearWithExposure(XvorlGlyphEditWidget gw) {
     Widget w = geditWidget(gw);
     if (XtIsRealized(w)) XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, True);
 }
+
+namespace {
+
+Boolean redrawWhenIdle(XtPointer client) {
+    XvorlGlyphEditWidget gw = static_cast<XvorlGlyphEditWidget>(client);
+    gw->gedit.redraw_proc = 0;
+    Widget w = geditWidget(gw);
+    if (gw->gedit.redraw_all) {
+        if (XtIsRealized(w)) XClearWindow(XtDisplay(w), XtWindow(w));
+        geditRedrawArea(gw, 0, 0, gw->core.width, gw->core.height);
+    } else {
+        geditDrawCells(gw, gw->gedit.dirty_x1, gw->gedit.dirty_y1, gw->gedit.dirty_x2,
+                       gw->gedit.dirty_y2);
+    }
+    gw->gedit.redraw_all = False;
+    return True;  // done: the work procedure is removed
+}
+
+}  // namespace
+
+void geditRedrawLater(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2, bool everything) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (!gw->gedit.redraw_proc) {
+        gw->gedit.redraw_all = everything ? True : False;
+        gw->gedit.dirty_x1 = int16_t(x1);
+        gw->gedit.dirty_y1 = int16_t(y1);
+        gw->gedit.dirty_x2 = int16_t(x2);
+        gw->gedit.dirty_y2 = int16_t(y2);
+        gw->gedit.redraw_proc = XtAppAddWorkProc(XtWidgetToApplicationContext(geditWidget(gw)),
+                                                 redrawWhenIdle, gw);
+        return;
+    }
+    if (everything) gw->gedit.redraw_all = True;
+    gw->gedit.dirty_x1 = int16_t(std::min<int>(gw->gedit.dirty_x1, x1));
+    gw->gedit.dirty_y1 = int16_t(std::min<int>(gw->gedit.dirty_y1, y1));
+    gw->gedit.dirty_x2 = int16_t(std::max<int>(gw->gedit.dirty_x2, x2));
+    gw->gedit.dirty_y2 = int16_t(std::max<int>(gw->gedit.dirty_y2, y2));
+}
+
+void geditCancelRedraw(XvorlGlyphEditWidget gw) {
+    if (gw->gedit.redraw_proc) XtRemoveWorkProc(gw->gedit.redraw_proc);
+    gw->gedit.redraw_proc = 0;
+}

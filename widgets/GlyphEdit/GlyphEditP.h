@@ -65,6 +65,12 @@ struct XvorlGlyphEditPart {
     Atom clipboard_atom;
     Atom bitmap_atom;
     GeditHistory* history;  // owned; the undo and redo steps
+    // A redraw put off until the toolkit is idle, so that a run of undos
+    // draws once: cells dirty_x1..x2, dirty_y1..y2, or everything after a
+    // change of the guides.
+    XtWorkProcId redraw_proc;
+    Boolean redraw_all;
+    int16_t dirty_x1, dirty_y1, dirty_x2, dirty_y2;
 };
 
 struct _XvorlGlyphEditRec {
@@ -106,6 +112,10 @@ void geditDrawCells(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2);
 void geditDrawCell(XvorlGlyphEditWidget gw, int x, int y);
 void geditDrawAllCells(XvorlGlyphEditWidget gw);
 void geditDrawSelectionCells(XvorlGlyphEditWidget gw);
+// Redraws cells x1..x2, y1..y2 (or, with `everything`, the whole window
+// after clearing it) once the toolkit is idle.
+void geditRedrawLater(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2, bool everything);
+void geditCancelRedraw(XvorlGlyphEditWidget gw);
 // Clears the window and lets the exposure redraw it.
 void geditClearWithExposure(XvorlGlyphEditWidget gw);
 // Whether a cell is shown as selected (floating selection or rubber band).
@@ -145,5 +155,6 @@ struct GeditChange {
 private:
     XvorlGlyphEditWidget gw_;
 };
-// Bytes the history holds (steps and the open checkpoint).
+// Bytes the history holds (steps and the open checkpoint), and its steps.
 size_t geditHistoryBytes(XvorlGlyphEditWidget gw);
+size_t geditUndoSteps(XvorlGlyphEditWidget gw);

@@ -233,25 +233,35 @@ void restore(XvorlGlyphEditWidget gw, const GridValues& v, const BytePatch& patc
     gw->gedit.selecting = False;
 }
 
-// Shows the grid after a step was undone or redone, and reports it.
+// Shows the grid after a step was undone or redone, and reports it.  The
+// drawing waits until the toolkit is idle, so that a run of undos draws once.
 void showStep(XvorlGlyphEditWidget gw, const GridValues& from, const GridValues& to,
-              const BytePatch& patch, bool whole) {
+              const BytePatch& patch) {
+    const BdfGlyphGrid& g = *gw->gedit.grid;
     if (from.grid_width != to.grid_width || from.grid_height != to.grid_height) {
-        geditRequestPreferredSize(gw);
+        geditPreferredSize(gw, &gw->gedit.preferred_width, &gw->gedit.preferred_height);
+        if (gw->gedit.preferred_width != gw->core.width ||
+            gw->gedit.preferred_height != gw->core.height) {
+            Dimension rw = 0, rh = 0;
+            Widget w = geditWidget(gw);
+            if (XtMakeResizeRequest(w, gw->gedit.preferred_width, gw->gedit.preferred_height, &rw,
+                                    &rh) == XtGeometryAlmost)
+                XtMakeResizeRequest(w, rw, rh, nullptr, nullptr);
+        }
+        geditRedrawLater(gw, 0, 0, g.grid_width - 1, g.grid_height - 1, true);
     } else if (!from.sameLayout(to)) {
-        geditClearWithExposure(gw);
+        geditRedrawLater(gw, 0, 0, g.grid_width - 1, g.grid_height - 1, true);
     } else {
-        const BdfGlyphGrid& g = *gw->gedit.grid;
         if (patch.width > 0) {
             int per_byte = 8 / g.bpp;
-            geditDrawCells(gw, patch.x * per_byte, patch.y, (patch.x + patch.width) * per_byte - 1,
-                           patch.y + patch.height - 1);
+            geditRedrawLater(gw, patch.x * per_byte, patch.y,
+                             (patch.x + patch.width) * per_byte - 1, patch.y + patch.height - 1,
+                             false);
         }
         for (const GridValues* v : {&from, &to})
             if (v->sel_width && v->sel_height)
-                geditDrawCells(gw, v->sel_x, v->sel_y, v->sel_x + v->sel_width - 1,
-                               v->sel_y + v->sel_height - 1);
-        (void)whole;
+                geditRedrawLater(gw, v->sel_x, v->sel_y, v->sel_x + v->sel_width - 1,
+                                 v->sel_y + v->sel_height - 1, false);
     }
     geditReportChange(gw, nullptr);
 }
@@ -320,6 +330,8 @@ void geditCommit(XvorlGlyphEditWidget gw) {
     // The copy is kept for the next change: a stroke reuses its capacity.
 }
 
+size_t geditUndoSteps(XvorlGlyphEditWidget gw) { return gw->gedit.history->done; }
+
 size_t geditHistoryBytes(XvorlGlyphEditWidget gw) {
     const GeditHistory& h = *gw->gedit.history;
     return h.bytes + h.start_image.capacity();
@@ -331,7 +343,7 @@ void XvorlGlyphEditUndo(Widget w) {
     if (h.depth > 0 || h.done == 0) return;
     const Step& step = h.steps[--h.done];
     restore(gw, step.before, step.before_image, step.resized);
-    showStep(gw, step.after, step.before, step.before_image, step.resized);
+    showStep(gw, step.after, step.before, step.before_image);
 }
 
 void XvorlGlyphEditRedo(Widget w) {
@@ -340,7 +352,7 @@ void XvorlGlyphEditRedo(Widget w) {
     if (h.depth > 0 || h.done >= h.steps.size()) return;
     const Step& step = h.steps[h.done++];
     restore(gw, step.after, step.after_image, step.resized);
-    showStep(gw, step.before, step.after, step.after_image, step.resized);
+    showStep(gw, step.before, step.after, step.after_image);
 }
 
 Boolean XvorlGlyphEditCanUndo(Widget w) {

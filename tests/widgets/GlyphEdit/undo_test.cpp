@@ -73,15 +73,16 @@ TEST_F(GEditUndo, AStrokeIsOneStep) {
     EXPECT_EQ(rec.reasons(), (std::vector<int>{XVORL_GLYPHEDIT_IMAGE_CHANGE,
                                                XVORL_GLYPHEDIT_GLYPH_MODIFIED}));
     EXPECT_FALSE(XvorlGlyphEditModified(w)) << "back to the grid as it was set";
+    // The screen follows, once the toolkit is idle.
+    int x, y;
+    editCellCentre(w, 2, 1, &x, &y);
+    idle();
+    EXPECT_EQ(WindowPixels(dpy, XtWindow(w), x, y, 1, 1).at(x, y), whitePixel(dpy));
     XvorlGlyphEditRedo(w);
     EXPECT_EQ(snap(w), after);
     EXPECT_FALSE(XvorlGlyphEditCanRedo(w));
-    // The screen follows.
-    s->pump();
-    int x, y;
-    editCellCentre(w, 2, 1, &x, &y);
-    WindowPixels px(dpy, XtWindow(w), x, y, 1, 1);
-    EXPECT_EQ(px.at(x, y), blackPixel(dpy));
+    idle();
+    EXPECT_EQ(WindowPixels(dpy, XtWindow(w), x, y, 1, 1).at(x, y), blackPixel(dpy));
 }
 
 TEST_F(GEditUndo, EveryKindOfChangeComesBack) {
