@@ -362,3 +362,27 @@ TEST_F(GEditClipboard, CopyAndPasteBetweenTwoProcesses) {
     close(up[0]);
     close(down[1]);
 }
+
+TEST_F(GEditClipboard, TheKeysAndShiftButtonTwoDriveTheClipboard) {
+    Widget a = focused(makeEditGrid(1, 8, 8, 0, {"##", "#."}));
+    Widget b = focused(makeEditGrid(1, 16, 16, 0));
+    GEditInput ia(a), ib(b);
+    XvorlGlyphEditSelectAll(a);
+    ia.key(XK_BackSpace);  // cut: on the clipboard, gone from the grid
+    EXPECT_FALSE(XvorlGlyphEditHasSelection(a));
+    EXPECT_EQ(countInkOf(XvorlGlyphEditGetGrid(a)), 0);
+    // The pointer rests on (5, 6); Shift+Button2 pastes there.
+    ib.motionCell(5, 6, 0);
+    ib.pressCell(5, 6, 2, ShiftMask);
+    ib.releaseCell(5, 6, 2, ShiftMask);
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(b);
+    ASSERT_TRUE(XvorlGlyphEditHasSelection(b));
+    EXPECT_EQ(g->selection.x, 5);
+    EXPECT_EQ(g->selection.y, 6);
+    EXPECT_EQ(g->selection.width, 2);
+    EXPECT_EQ(countInkOf(g), 0) << "the pasted pixels float";
+    // Unfocused, the keys do nothing.
+    ib.focusOut();
+    ib.key(XK_Delete);
+    EXPECT_TRUE(XvorlGlyphEditHasSelection(b));
+}

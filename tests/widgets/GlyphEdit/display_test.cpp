@@ -3,6 +3,8 @@
 // gray levels, guides and selection marks, read back with XGetImage.
 #include "gedit_harness.h"
 
+#include "xvfb_server.h"
+
 namespace {
 
 class GEditDisplay : public GEditTest {};
@@ -178,4 +180,39 @@ TEST_F(GEditDisplay, AnExposureRedrawsOnlyItsPart) {
     EXPECT_EQ(px.at(x, y), whitePixel(dpy));
     editCellCentre(w, 12, 12, &x, &y);  // far outside it
     EXPECT_EQ(px.at(x, y), blackPixel(dpy));
+}
+
+// The rule at two other screen heights, each on a server of its own.
+TEST_F(GEditDisplay, PixelSizeAtScreensOf600And400Pixels) {
+    struct Case {
+        const char* screen;
+        int expected;
+    } cases[] = {
+        {"800x600x24", 10},  // 4 + 16 * 14 = 228 < 300
+        {"800x400x24", 8},   // the size falls until 4 + 16 * (size + 4) < 200
+    };
+    for (const Case& c : cases) {
+        XvfbServer server;
+        std::string error;
+        ASSERT_TRUE(server.start(&error, c.screen)) << error;
+        int argc = 0;
+        Display* other = XtOpenDisplay(s->app(), server.display().c_str(), "quorvin", "Quorvin",
+                                       nullptr, 0, &argc, nullptr);
+        ASSERT_TRUE(other) << server.display();
+        Arg a;
+        XtSetArg(a, XtNwaitForWm, False);
+        Widget shell =
+            XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, other, &a, 1);
+        Arg args[3];
+        XtSetArg(args[0], XvorlNglyphGrid, makeEditGrid(1, 16, 16, 0));
+        XtSetArg(args[1], XmNshadowThickness, 0);
+        XtSetArg(args[2], XmNhighlightThickness, 0);
+        Widget w = XtCreateManagedWidget("gedit", xvorlGlyphEditWidgetClass, shell, args, 3);
+        XtRealizeWidget(shell);
+        EXPECT_EQ(E(w)->gedit.pixel_size, c.expected) << c.screen;
+        EXPECT_EQ(E(w)->core.height, 4 + 16 * (c.expected + 4)) << c.screen;
+        XtDestroyWidget(shell);
+        while (XtAppPending(s->app())) XtAppProcessEvent(s->app(), XtIMAll);
+        XtCloseDisplay(other);
+    }
 }
