@@ -107,6 +107,29 @@ inline Widget createGlyphEdit(FGridSession* s, BdfGlyphGrid* grid, std::vector<A
     return w;
 }
 
+// Cells whose centre on the screen disagrees with the grid image and the
+// floating selection (1 bpp: ink in the foreground, else the background).
+inline int cellsOffScreen(Widget w) {
+    XvorlGlyphEditWidget gw = E(w);
+    const BdfGlyphGrid* g = gw->gedit.grid;
+    BdfBitmap image;
+    bdfGetGridImage(g, &image);
+    Display* dpy = XtDisplay(w);
+    WindowPixels px(dpy, XtWindow(w), 0, 0, gw->core.width, gw->core.height);
+    if (!px.ok()) return -1;
+    int m = geditMargin(gw), p = geditPitch(gw), wrong = 0;
+    for (int y = 0; y < g->grid_height; ++y)
+        for (int x = 0; x < g->grid_width; ++x) {
+            int cx = m + x * p + 2, cy = m + y * p + 2;  // the square's corner: no mark there
+            if (cx >= gw->core.width || cy >= gw->core.height) continue;
+            bool ink = bdfGetPixel(image.bitmap.data(), bdfRowBytes(image.width, g->bpp), g->bpp,
+                                   x, y) != 0;
+            Pixel want = ink ? gw->primitive.foreground : gw->core.background_pixel;
+            wrong += px.at(cx, cy) != want;
+        }
+    return wrong;
+}
+
 // A test that owns the widgets it makes.
 class GEditTest : public ::testing::Test {
 protected:

@@ -274,9 +274,10 @@ void geditRequestPreferredSize(XvorlGlyphEditWidget gw) {
     Dimension rw = 0, rh = 0;
     XtGeometryResult result = XtMakeResizeRequest(w, pw, ph, &rw, &rh);
     if (result == XtGeometryAlmost) result = XtMakeResizeRequest(w, rw, rh, nullptr, nullptr);
-    // The new size (or the old one) shows the grown grid from the top-left;
-    // the exposure of a granted resize redraws, a refused one needs a clear.
-    if (result != XtGeometryYes) geditClearWithExposure(gw);
+    // The grid was laid out anew: the part of the window that a resize
+    // keeps (or all of it, when the parent refused) is stale.
+    (void)result;
+    geditClearWithExposure(gw);
 }
 
 bool geditCellAt(XvorlGlyphEditWidget gw, int x, int y, int16_t* cx, int16_t* cy) {

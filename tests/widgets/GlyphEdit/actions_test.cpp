@@ -133,6 +133,7 @@ TEST_F(GEditActions, MoveAndCopyCarryTheSelectionAndAPressOutsidePutsItDown) {
         input->drag({{gx, gy}, {gx + 1, gy}, {gx + 2, gy}, {gx + 3, gy}});
         EXPECT_EQ(g->selection.x, gx + 3);
         EXPECT_FALSE(rec.of(XVORL_GLYPHEDIT_IMAGE_CHANGE).empty());
+        EXPECT_EQ(cellsOffScreen(w), 0);
         // A press outside merges and starts a rectangle of the same operation.
         input->clickCell(0, 15);
         EXPECT_FALSE(XvorlGlyphEditHasSelection(w));
@@ -308,6 +309,7 @@ TEST_F(GEditActions, RotatingATallGlyphGrowsTheGridAndAsksForMoreRoom) {
     EXPECT_GT(g->font_bbx.width, 4);
     if (g->grid_width > side) EXPECT_GT(E(w)->core.width, width);
     EXPECT_EQ(E(w)->core.width, E(w)->gedit.preferred_width);
+    EXPECT_EQ(cellsOffScreen(w), 0) << "the whole grown grid is drawn anew";
     XvorlGlyphEditSetMetrics(w, [] {
         static BdfMetrics m;
         m.bbx.width = 40;
@@ -319,6 +321,7 @@ TEST_F(GEditActions, RotatingATallGlyphGrowsTheGridAndAsksForMoreRoom) {
     s->pump();
     EXPECT_EQ(g->grid_width, 40);
     EXPECT_EQ(E(w)->core.width, 4 + 40 * geditPitch(E(w)));
+    EXPECT_EQ(cellsOffScreen(w), 0);
 }
 
 TEST_F(GEditActions, ShiftCtrlReturnInvertsTheCellUnderTheKey) {

@@ -160,15 +160,19 @@ TEST_F(GEditUndo, UndoAfterTheGridGrewRestoresItsSize) {
     ASSERT_GT(grown.font_bbx.width, start.font_bbx.width);
     XvorlGlyphEditUndo(w);
     XvorlGlyphEditUndo(w);
-    s->pump();
+    idle();
     EXPECT_EQ(snap(w), start);
     EXPECT_EQ(E(w)->gedit.preferred_width, width);
+    EXPECT_EQ(E(w)->core.width, width);
+    EXPECT_EQ(cellsOffScreen(w), 0);
     // A stroke after the growth, undone and redone.
     XvorlGlyphEditRedo(w);
     XvorlGlyphEditRedo(w);
     input->clickCell(0, 0);
     XvorlGlyphEditUndo(w);
     EXPECT_EQ(snap(w), grown);
+    idle();
+    EXPECT_EQ(cellsOffScreen(w), 0);
 }
 
 TEST_F(GEditUndo, HundredsOfStepsAndANewChangeDropsTheRedoSteps) {
