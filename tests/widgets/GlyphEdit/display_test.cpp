@@ -3,6 +3,9 @@
 // gray levels, guides and selection marks, read back with XGetImage.
 #include "gedit_harness.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "xvfb_server.h"
 
 namespace {
@@ -182,7 +185,9 @@ TEST_F(GEditDisplay, AnExposureRedrawsOnlyItsPart) {
     EXPECT_EQ(px.at(x, y), blackPixel(dpy));
 }
 
-// The rule at two other screen heights, each on a server of its own.
+// The rule at two other screen heights, each on a server of its own.  The
+// widget lives in a child process, which ends with _exit: Motif keeps
+// per-display data that closing a display does not give back.
 TEST_F(GEditDisplay, PixelSizeAtScreensOf600And400Pixels) {
     struct Case {
         const char* screen;
@@ -195,24 +200,39 @@ TEST_F(GEditDisplay, PixelSizeAtScreensOf600And400Pixels) {
         XvfbServer server;
         std::string error;
         ASSERT_TRUE(server.start(&error, c.screen)) << error;
-        int argc = 0;
-        Display* other = XtOpenDisplay(s->app(), server.display().c_str(), "quorvin", "Quorvin",
-                                       nullptr, 0, &argc, nullptr);
-        ASSERT_TRUE(other) << server.display();
-        Arg a;
-        XtSetArg(a, XtNwaitForWm, False);
-        Widget shell =
-            XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, other, &a, 1);
-        Arg args[3];
-        XtSetArg(args[0], XvorlNglyphGrid, makeEditGrid(1, 16, 16, 0));
-        XtSetArg(args[1], XmNshadowThickness, 0);
-        XtSetArg(args[2], XmNhighlightThickness, 0);
-        Widget w = XtCreateManagedWidget("gedit", xvorlGlyphEditWidgetClass, shell, args, 3);
-        XtRealizeWidget(shell);
-        EXPECT_EQ(E(w)->gedit.pixel_size, c.expected) << c.screen;
-        EXPECT_EQ(E(w)->core.height, 4 + 16 * (c.expected + 4)) << c.screen;
-        XtDestroyWidget(shell);
-        while (XtAppPending(s->app())) XtAppProcessEvent(s->app(), XtIMAll);
-        XtCloseDisplay(other);
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipe_fds[0]);
+            XtAppContext app = XtCreateApplicationContext();
+            int argc = 0;
+            Display* other = XtOpenDisplay(app, server.display().c_str(), "quorvin", "Quorvin",
+                                           nullptr, 0, &argc, nullptr);
+            if (!other) _exit(2);
+            Arg a;
+            XtSetArg(a, XtNwaitForWm, False);
+            Widget shell =
+                XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, other, &a, 1);
+            Arg args[3];
+            XtSetArg(args[0], XvorlNglyphGrid, makeEditGrid(1, 16, 16, 0));
+            XtSetArg(args[1], XmNshadowThickness, 0);
+            XtSetArg(args[2], XmNhighlightThickness, 0);
+            Widget w = XtCreateManagedWidget("gedit", xvorlGlyphEditWidgetClass, shell, args, 3);
+            XtRealizeWidget(shell);
+            int result[2] = {E(w)->gedit.pixel_size, E(w)->core.height};
+            if (write(pipe_fds[1], result, sizeof result) != sizeof result) _exit(3);
+            _exit(0);
+        }
+        close(pipe_fds[1]);
+        int result[2] = {-1, -1};
+        EXPECT_EQ(read(pipe_fds[0], result, sizeof result), ssize_t(sizeof result));
+        close(pipe_fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(result[0], c.expected) << c.screen;
+        EXPECT_EQ(result[1], 4 + 16 * (c.expected + 4)) << c.screen;
     }
 }
