@@ -82,8 +82,7 @@ Widget createEdit(Session& s, BdfGlyphGrid* grid) {
     Arg a[2];
     XtSetArg(a[0], XtNwaitForWm, False);
     XtSetArg(a[1], XtNallowShellResize, True);
-    Widget shell =
-        XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, s.dpy, a, 2);
+    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, s.dpy, a, 2);
     std::vector<Arg> args(5);
     XtSetArg(args[0], XvorlNglyphGrid, grid);
     XtSetArg(args[1], XmNshadowThickness, 0);
@@ -192,9 +191,10 @@ bool strokeBench(Session& s) {
         }
     }
     double rt = roundTrip(s.dpy);
-    std::printf("stroke over a 128 x 128 glyph at pixel size %d: %.1f us per motion event, "
-                "XSync round trip %.1f us, ratio %.2f (target <= 10)\n",
-                gw->gedit.pixel_size, best * 1e6, rt * 1e6, best / rt);
+    std::printf(
+        "stroke over a 128 x 128 glyph at pixel size %d: %.1f us per motion event, "
+        "XSync round trip %.1f us, ratio %.2f (target <= 10)\n",
+        gw->gedit.pixel_size, best * 1e6, rt * 1e6, best / rt);
     destroyEdit(s, w);
     return best <= 10 * rt;
 }
@@ -219,7 +219,8 @@ bool redrawRotateUndoBench(Session& s) {
     XvorlGlyphEditWidget gw = reinterpret_cast<XvorlGlyphEditWidget>(w);
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(w);
     if (gw->gedit.pixel_size != 4) {
-        std::printf("redraw: pixel size %d instead of 4 (screen too small?)\n", gw->gedit.pixel_size);
+        std::printf("redraw: pixel size %d instead of 4 (screen too small?)\n",
+                    gw->gedit.pixel_size);
         return false;
     }
     // The physical limit: the same squares, one request per colour.
@@ -253,9 +254,10 @@ bool redrawRotateUndoBench(Session& s) {
         redraw_best = std::min(redraw_best, seconds(Clock::now() - t0) / n);
     }
     XFreeGC(dpy, gc);
-    std::printf("full redraw of a 256 x 256 4-bit glyph at pixel size 4: %.2f ms, "
-                "XFillRectangles per colour %.2f ms, ratio %.2f (target <= 3)\n",
-                redraw_best * 1e3, base_best * 1e3, redraw_best / base_best);
+    std::printf(
+        "full redraw of a 256 x 256 4-bit glyph at pixel size 4: %.2f ms, "
+        "XFillRectangles per colour %.2f ms, ratio %.2f (target <= 3)\n",
+        redraw_best * 1e3, base_best * 1e3, redraw_best / base_best);
     bool ok = redraw_best <= 3 * base_best;
 
     // 200 undo steps: 50 rotations by key, then strokes and flips.
@@ -295,10 +297,11 @@ bool redrawRotateUndoBench(Session& s) {
     long peak = peakKilobytes() - peak0;
     double per_step = double(history) / 200;
     double peak_per_step = double(peak) * 1024 / 200;
-    std::printf("200 undo steps: history %.1f KB per step, peak memory added %.1f KB per step; "
-                "glyph bitmap %.1f KB; ratios %.2f and %.2f (target <= 4)\n",
-                per_step / 1024, peak_per_step / 1024, glyph_bytes / 1024.0,
-                per_step / glyph_bytes, peak_per_step / glyph_bytes);
+    std::printf(
+        "200 undo steps: history %.1f KB per step, peak memory added %.1f KB per step; "
+        "glyph bitmap %.1f KB; ratios %.2f and %.2f (target <= 4)\n",
+        per_step / 1024, peak_per_step / 1024, glyph_bytes / 1024.0, per_step / glyph_bytes,
+        peak_per_step / glyph_bytes);
     ok = ok && per_step <= 4.0 * glyph_bytes && peak_per_step <= 4.0 * glyph_bytes;
     t0 = Clock::now();
     while (XvorlGlyphEditCanUndo(w)) {

@@ -85,8 +85,8 @@ inline Widget createGlyphEdit(FGridSession* s, BdfGlyphGrid* grid, std::vector<A
     Arg shell_args[2];
     XtSetArg(shell_args[0], XtNwaitForWm, False);
     XtSetArg(shell_args[1], XtNallowShellResize, True);
-    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass,
-                                    s->display(), shell_args, 2);
+    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, s->display(),
+                                    shell_args, 2);
     std::vector<Arg> all;
     Arg a;
     XtSetArg(a, XmNforeground, blackPixel(s->display()));
@@ -122,8 +122,8 @@ inline int cellsOffScreen(Widget w) {
         for (int x = 0; x < g->grid_width; ++x) {
             int cx = m + x * p + 2, cy = m + y * p + 2;  // the square's corner: no mark there
             if (cx >= gw->core.width || cy >= gw->core.height) continue;
-            bool ink = bdfGetPixel(image.bitmap.data(), bdfRowBytes(image.width, g->bpp), g->bpp,
-                                   x, y) != 0;
+            bool ink = bdfGetPixel(image.bitmap.data(), bdfRowBytes(image.width, g->bpp), g->bpp, x,
+                                   y) != 0;
             Pixel want = ink ? gw->primitive.foreground : gw->core.background_pixel;
             wrong += px.at(cx, cy) != want;
         }

@@ -90,8 +90,6 @@ XtActionsRec actions[] = {
     {STR("history"), geditHistoryAction},
 };
 
-#define PLAIN "~Shift ~Ctrl ~Meta ~Alt"
-
 // The undo bindings come first: "~Shift ~Ctrl ~Meta ~Alt<Key>BackSpace"
 // would not match Alt+BackSpace anyway, but the order keeps them apart from
 // the plain keys when reading the table.
@@ -107,51 +105,48 @@ const char default_translations[] =
     "Shift ~Ctrl ~Meta Alt<Key>BackSpace: history(redo)\n"
     "~Shift ~Ctrl ~Meta Alt<Key>osfBackSpace: history(undo)\n"
     "Shift ~Ctrl ~Meta Alt<Key>osfBackSpace: history(redo)\n"
-    PLAIN "<Key>Left: shift(left)\n"
-    PLAIN "<Key>Up: shift(up)\n"
-    PLAIN "<Key>Down: shift(down)\n"
-    PLAIN "<Key>KP_Right: shift(right)\n"
-    PLAIN "<Key>KP_Left: shift(left)\n"
-    PLAIN "<Key>KP_Up: shift(up)\n"
-    PLAIN "<Key>KP_Down: shift(down)\n"
-    PLAIN "<Key>osfRight: shift(right)\n"
-    PLAIN "<Key>osfLeft: shift(left)\n"
-    PLAIN "<Key>osfUp: shift(up)\n"
-    PLAIN "<Key>osfDown: shift(down)\n"
-    PLAIN "<Key>9: rotate(-)\n"
-    PLAIN "<Key>0: rotate(+)\n"
-    PLAIN "<Key>-: flip(horizontal)\n"
-    PLAIN "<Key>=: flip(vertical)\n"
-    PLAIN "<Key>comma: color-change(lighter)\n"
-    PLAIN "<Key>period: color-change(darker)\n"
-    PLAIN "<Key>z: color-change(lighter)\n"
-    PLAIN "<Key>x: color-change(darker)\n"
-    PLAIN "<Key>SunCopy: handle-clipboard(copy)\n"
-    PLAIN "<Key>SunCut: handle-clipboard(cut)\n"
-    PLAIN "<Key>SunPaste: handle-clipboard(paste)\n"
-    PLAIN "<Key>osfCopy: handle-clipboard(copy)\n"
-    PLAIN "<Key>osfCut: handle-clipboard(cut)\n"
-    PLAIN "<Key>osfPaste: handle-clipboard(paste)\n"
-    PLAIN "<Key>osfBackSpace: handle-clipboard(cut)\n"
-    PLAIN "<Key>osfDelete: handle-clipboard(cut)\n"
-    PLAIN "<Key>BackSpace: handle-clipboard(cut)\n"
-    PLAIN "<Key>Delete: handle-clipboard(cut)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>Left: shift(left)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>Up: shift(up)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>Down: shift(down)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>KP_Right: shift(right)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>KP_Left: shift(left)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>KP_Up: shift(up)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>KP_Down: shift(down)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>osfRight: shift(right)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>osfLeft: shift(left)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>osfUp: shift(up)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>osfDown: shift(down)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>9: rotate(-)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>0: rotate(+)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>-: flip(horizontal)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>=: flip(vertical)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>comma: color-change(lighter)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>period: color-change(darker)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>z: color-change(lighter)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>x: color-change(darker)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>SunCopy: handle-clipboard(copy)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>SunCut: handle-clipboard(cut)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>SunPaste: handle-clipboard(paste)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>osfCopy: handle-clipboard(copy)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>osfCut: handle-clipboard(cut)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>osfPaste: handle-clipboard(paste)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>osfBackSpace: handle-clipboard(cut)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>osfDelete: handle-clipboard(cut)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>BackSpace: handle-clipboard(cut)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>Delete: handle-clipboard(cut)\n"
     "Shift ~Ctrl ~Meta ~Alt<Key>Tab: traverse(prev)\n"
-    PLAIN "<Key>Tab: traverse(next)\n"
-    PLAIN "<BtnDown>: start-action()\n"
-    PLAIN "<Motion>: extend-action()\n"
-    PLAIN "<BtnUp>: end-action()\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Key>Tab: traverse(next)\n"
+    "~Shift ~Ctrl ~Meta ~Alt<BtnDown>: start-action()\n"
+    "~Shift ~Ctrl ~Meta ~Alt<Motion>: extend-action()\n"
+    "~Shift ~Ctrl ~Meta ~Alt<BtnUp>: end-action()\n"
     "Shift ~Ctrl ~Meta ~Alt<Btn2Down>: handle-clipboard(paste)\n";
-
-#undef PLAIN
 
 void Initialize(Widget request, Widget created, ArgList args, Cardinal* num_args);
 void Realize(Widget w, XtValueMask* mask, XSetWindowAttributes* attributes);
 void Destroy(Widget w);
 void Resize(Widget w);
 void ExposeMethod(Widget w, XEvent* event, Region region);
-Boolean SetValues(Widget current, Widget request, Widget created, ArgList args,
-                  Cardinal* num_args);
+Boolean SetValues(Widget current, Widget request, Widget created, ArgList args, Cardinal* num_args);
 XtGeometryResult QueryGeometry(Widget w, XtWidgetGeometry* proposed, XtWidgetGeometry* answer);
 
 }  // namespace
@@ -217,9 +212,8 @@ XvorlGlyphEditWidget geditCheck(Widget w) {
         // A toolkit error ends the program through the application's error
         // handler (by default with status 1).
         if (w)
-            XtAppErrorMsg(XtWidgetToApplicationContext(w), STR("wrongClass"),
-                          STR("xvorlGlyphEdit"), STR("XvorlGlyphEdit"), STR(message), params,
-                          &count);
+            XtAppErrorMsg(XtWidgetToApplicationContext(w), STR("wrongClass"), STR("xvorlGlyphEdit"),
+                          STR("XvorlGlyphEdit"), STR(message), params, &count);
         else
             XtErrorMsg(STR("wrongClass"), STR("xvorlGlyphEdit"), STR("XvorlGlyphEdit"),
                        STR(message), params, &count);
@@ -443,8 +437,7 @@ XtGeometryResult QueryGeometry(Widget w, XtWidgetGeometry* proposed, XtWidgetGeo
     if ((proposed->request_mode & (CWWidth | CWHeight)) == (CWWidth | CWHeight) &&
         proposed->width == answer->width && proposed->height == answer->height)
         return XtGeometryYes;
-    if (answer->width == gw->core.width && answer->height == gw->core.height)
-        return XtGeometryNo;
+    if (answer->width == gw->core.width && answer->height == gw->core.height) return XtGeometryNo;
     return XtGeometryAlmost;
 }
 

@@ -80,13 +80,13 @@ enum : int {
 // Call data of all four callback lists; only the fields of the reason are set.
 struct XvorlGlyphEditCallbackStruct {
     int reason;
-    XEvent* event;     // image change, pointer moved, colour change
-    BdfBitmap* image;  // image change: grid image with the selection, freed after the call
-    int operation;     // operation switch: always XVORL_GLYPHEDIT_MOVE
+    XEvent* event;        // image change, pointer moved, colour change
+    BdfBitmap* image;     // image change: grid image with the selection, freed after the call
+    int operation;        // operation switch: always XVORL_GLYPHEDIT_MOVE
     BdfMetrics* metrics;  // glyph modified
-    int16_t x;         // pointer moved: column right of the origin
-    int16_t y;         // pointer moved: row above the base line (0 just above it)
-    int color;         // pointer moved: pixel value (-1 at 1 bpp); colour change: new colour
+    int16_t x;            // pointer moved: column right of the origin
+    int16_t y;            // pointer moved: row above the base line (0 just above it)
+    int color;            // pointer moved: pixel value (-1 at 1 bpp); colour change: new colour
 };
 
 int32_t XvorlGlyphEditEncoding(Widget w);

@@ -13,22 +13,22 @@ XvorlGlyphEditWidget asEdit(Widget w) { return reinterpret_cast<XvorlGlyphEditWi
 bool eventPosition(XEvent* event, int* x, int* y) {
     if (!event) return false;
     switch (event->type) {
-    case ButtonPress:
-    case ButtonRelease:
-        *x = event->xbutton.x;
-        *y = event->xbutton.y;
-        return true;
-    case MotionNotify:
-        *x = event->xmotion.x;
-        *y = event->xmotion.y;
-        return true;
-    case KeyPress:
-    case KeyRelease:
-        *x = event->xkey.x;
-        *y = event->xkey.y;
-        return true;
-    default:
-        return false;
+        case ButtonPress:
+        case ButtonRelease:
+            *x = event->xbutton.x;
+            *y = event->xbutton.y;
+            return true;
+        case MotionNotify:
+            *x = event->xmotion.x;
+            *y = event->xmotion.y;
+            return true;
+        case KeyPress:
+        case KeyRelease:
+            *x = event->xkey.x;
+            *y = event->xkey.y;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -94,8 +94,8 @@ void redrawBandChange(XvorlGlyphEditWidget gw, int ox1, int oy1, int ox2, int oy
     for (int y = uy1; y <= uy2; ++y) {
         int run = -1;
         for (int x = ux1; x <= ux2 + 1; ++x) {
-            bool changed = x <= ux2 && inside(x, y, ox1, oy1, ox2, oy2) !=
-                                           inside(x, y, nx1, ny1, nx2, ny2);
+            bool changed = x <= ux2 &&
+                           inside(x, y, ox1, oy1, ox2, oy2) != inside(x, y, nx1, ny1, nx2, ny2);
             if (changed && run < 0) run = x;
             if (!changed && run >= 0) {
                 geditDrawCells(gw, run, y, x - 1, y);
@@ -203,13 +203,26 @@ void geditTraverseAction(Widget w, XEvent*, String* params, Cardinal* num_params
     if (!asEdit(w)->gedit.focused || *num_params == 0) return;
     XmTraversalDirection direction;
     switch (params[0][0]) {
-    case 'n': direction = XmTRAVERSE_NEXT_TAB_GROUP; break;
-    case 'p': direction = XmTRAVERSE_PREV_TAB_GROUP; break;
-    case 'u': direction = XmTRAVERSE_UP; break;
-    case 'd': direction = XmTRAVERSE_DOWN; break;
-    case 'l': direction = XmTRAVERSE_LEFT; break;
-    case 'r': direction = XmTRAVERSE_RIGHT; break;
-    default: return;
+        case 'n':
+            direction = XmTRAVERSE_NEXT_TAB_GROUP;
+            break;
+        case 'p':
+            direction = XmTRAVERSE_PREV_TAB_GROUP;
+            break;
+        case 'u':
+            direction = XmTRAVERSE_UP;
+            break;
+        case 'd':
+            direction = XmTRAVERSE_DOWN;
+            break;
+        case 'l':
+            direction = XmTRAVERSE_LEFT;
+            break;
+        case 'r':
+            direction = XmTRAVERSE_RIGHT;
+            break;
+        default:
+            return;
     }
     XmProcessTraversal(w, direction);
 }
@@ -229,11 +242,20 @@ void geditLoseFocusAction(Widget w, XEvent* event, String*, Cardinal*) {
 void geditShiftAction(Widget w, XEvent*, String* params, Cardinal* num_params) {
     if (!asEdit(w)->gedit.focused || *num_params == 0) return;
     switch (params[0][0]) {
-    case 'l': XvorlGlyphEditShift(w, -1, 0); break;
-    case 'r': XvorlGlyphEditShift(w, 1, 0); break;
-    case 'u': XvorlGlyphEditShift(w, 0, -1); break;
-    case 'd': XvorlGlyphEditShift(w, 0, 1); break;
-    default: break;
+        case 'l':
+            XvorlGlyphEditShift(w, -1, 0);
+            break;
+        case 'r':
+            XvorlGlyphEditShift(w, 1, 0);
+            break;
+        case 'u':
+            XvorlGlyphEditShift(w, 0, -1);
+            break;
+        case 'd':
+            XvorlGlyphEditShift(w, 0, 1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -266,25 +288,25 @@ void geditStartAction(Widget w, XEvent* event, String*, Cardinal*) {
     BdfGlyphGrid* grid = gw->gedit.grid;
     bool has_selection = bdfGridGetSelection(grid, nullptr, nullptr, nullptr, nullptr);
     switch (gw->gedit.operation) {
-    case XVORL_GLYPHEDIT_DRAW:
-        paintCell(gw, event, cx, cy, button ? event->xbutton.button : 2);
-        break;
-    case XVORL_GLYPHEDIT_SELECT:
-        geditPutDownSelection(gw, gw->gedit.pending != -1);
-        startRectangle(gw, cx, cy);
-        break;
-    case XVORL_GLYPHEDIT_MOVE:
-    case XVORL_GLYPHEDIT_COPY:
-        if (button && event->xbutton.button == 3 && has_selection) {
-            XvorlGlyphEditCopySelection(w);
-        } else if (!has_selection || !bdfGridInSelection(grid, cx, cy)) {
-            // Without a selection (after an undo, or a Select All of an
-            // empty glyph) a press starts a new rectangle as well.
-            dropToSelect(gw, cx, cy);
-        }
-        break;
-    default:
-        break;
+        case XVORL_GLYPHEDIT_DRAW:
+            paintCell(gw, event, cx, cy, button ? event->xbutton.button : 2);
+            break;
+        case XVORL_GLYPHEDIT_SELECT:
+            geditPutDownSelection(gw, gw->gedit.pending != -1);
+            startRectangle(gw, cx, cy);
+            break;
+        case XVORL_GLYPHEDIT_MOVE:
+        case XVORL_GLYPHEDIT_COPY:
+            if (button && event->xbutton.button == 3 && has_selection) {
+                XvorlGlyphEditCopySelection(w);
+            } else if (!has_selection || !bdfGridInSelection(grid, cx, cy)) {
+                // Without a selection (after an undo, or a Select All of an
+                // empty glyph) a press starts a new rectangle as well.
+                dropToSelect(gw, cx, cy);
+            }
+            break;
+        default:
+            break;
     }
     gw->gedit.last_x = cx;
     gw->gedit.last_y = cy;
@@ -316,44 +338,42 @@ void geditExtendAction(Widget w, XEvent* event, String*, Cardinal*) {
             return;
     }
     switch (gw->gedit.operation) {
-    case XVORL_GLYPHEDIT_DRAW:
-        paintCell(gw, event, cx, cy,
-                  (state & Button1Mask) ? 1 : (state & Button2Mask) ? 2 : 3);
-        break;
-    case XVORL_GLYPHEDIT_SELECT: {
-        if (!gw->gedit.selecting) break;
-        int ox1 = std::min(gw->gedit.anchor_x, gw->gedit.corner_x);
-        int ox2 = std::max(gw->gedit.anchor_x, gw->gedit.corner_x);
-        int oy1 = std::min(gw->gedit.anchor_y, gw->gedit.corner_y);
-        int oy2 = std::max(gw->gedit.anchor_y, gw->gedit.corner_y);
-        gw->gedit.corner_x = cx;
-        gw->gedit.corner_y = cy;
-        redrawBandChange(gw, ox1, oy1, ox2, oy2);
-        break;
-    }
-    case XVORL_GLYPHEDIT_MOVE:
-    case XVORL_GLYPHEDIT_COPY: {
-        int16_t sx, sy, sw, sh;
-        if (!bdfGridGetSelection(grid, &sx, &sy, &sw, &sh)) break;
-        if (!bdfGridShift(grid, cx - px, cy - py)) break;
-        // The grid image is untouched: the old and new places of the
-        // selection are all that change on the screen.
-        int16_t nx, ny, nw, nh;
-        bdfGridGetSelection(grid, &nx, &ny, &nw, &nh);
-        geditDrawCells(gw, std::min(sx, nx), std::min(sy, ny),
-                       std::max(sx + sw, nx + nw) - 1, std::max(sy + sh, ny + nh) - 1);
-        geditReportChange(gw, event);
-        break;
-    }
-    default:
-        break;
+        case XVORL_GLYPHEDIT_DRAW:
+            paintCell(gw, event, cx, cy, (state & Button1Mask) ? 1 : (state & Button2Mask) ? 2 : 3);
+            break;
+        case XVORL_GLYPHEDIT_SELECT: {
+            if (!gw->gedit.selecting) break;
+            int ox1 = std::min(gw->gedit.anchor_x, gw->gedit.corner_x);
+            int ox2 = std::max(gw->gedit.anchor_x, gw->gedit.corner_x);
+            int oy1 = std::min(gw->gedit.anchor_y, gw->gedit.corner_y);
+            int oy2 = std::max(gw->gedit.anchor_y, gw->gedit.corner_y);
+            gw->gedit.corner_x = cx;
+            gw->gedit.corner_y = cy;
+            redrawBandChange(gw, ox1, oy1, ox2, oy2);
+            break;
+        }
+        case XVORL_GLYPHEDIT_MOVE:
+        case XVORL_GLYPHEDIT_COPY: {
+            int16_t sx, sy, sw, sh;
+            if (!bdfGridGetSelection(grid, &sx, &sy, &sw, &sh)) break;
+            if (!bdfGridShift(grid, cx - px, cy - py)) break;
+            // The grid image is untouched: the old and new places of the
+            // selection are all that change on the screen.
+            int16_t nx, ny, nw, nh;
+            bdfGridGetSelection(grid, &nx, &ny, &nw, &nh);
+            geditDrawCells(gw, std::min(sx, nx), std::min(sy, ny), std::max(sx + sw, nx + nw) - 1,
+                           std::max(sy + sh, ny + nh) - 1);
+            geditReportChange(gw, event);
+            break;
+        }
+        default:
+            break;
     }
 }
 
 void geditEndAction(Widget w, XEvent*, String*, Cardinal*) {
     XvorlGlyphEditWidget gw = asEdit(w);
-    if (gw->gedit.focused && gw->gedit.operation == XVORL_GLYPHEDIT_SELECT &&
-        gw->gedit.selecting) {
+    if (gw->gedit.focused && gw->gedit.operation == XVORL_GLYPHEDIT_SELECT && gw->gedit.selecting) {
         int x1 = std::min(gw->gedit.anchor_x, gw->gedit.corner_x);
         int x2 = std::max(gw->gedit.anchor_x, gw->gedit.corner_x);
         int y1 = std::min(gw->gedit.anchor_y, gw->gedit.corner_y);

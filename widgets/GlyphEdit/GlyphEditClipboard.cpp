@@ -63,8 +63,8 @@ bool readChunk(XvorlGlyphEditWidget gw, Window owner, ErrorTrap& trap, long offs
     *after = 0;
     int status = XGetWindowProperty(dpy, owner, gw->gedit.clipboard_atom, offset, units, False,
                                     gw->gedit.bitmap_atom, &type, &format, &items, after, &data);
-    bool ok = status == Success && !trap.failed() && type == gw->gedit.bitmap_atom &&
-              format == 8 && data;
+    bool ok = status == Success && !trap.failed() && type == gw->gedit.bitmap_atom && format == 8 &&
+              data;
     if (ok) out->insert(out->end(), data, data + items);
     if (data) XFree(data);
     return ok;
@@ -177,8 +177,7 @@ void XvorlGlyphEditCopySelection(Widget w) {
 void XvorlGlyphEditCutSelection(Widget w) {
     XvorlGlyphEditWidget gw = geditCheck(w);
     BdfGlyphGrid* grid = gw->gedit.grid;
-    if (!XtIsRealized(w) || !bdfGridGetSelection(grid, nullptr, nullptr, nullptr, nullptr))
-        return;
+    if (!XtIsRealized(w) || !bdfGridGetSelection(grid, nullptr, nullptr, nullptr, nullptr)) return;
     GeditChange change(gw);
     XvorlGlyphEditCopySelection(w);
     bdfGridCutSelection(grid);

@@ -56,8 +56,8 @@ void addCell(XvorlGlyphEditWidget gw, CellBatch& b, int x, int y) {
     int m = geditMargin(gw), p = geditPitch(gw), s = gw->gedit.pixel_size;
     short left = short(m + x * p), top = short(m + y * p);
     int v = cellValue(g, x, y);
-    b.by_value[v & 15].push_back({short(left + 2), short(top + 2), (unsigned short)(s + 1),
-                                  (unsigned short)(s + 1)});
+    b.by_value[v & 15].push_back(
+        {short(left + 2), short(top + 2), (unsigned short)(s + 1), (unsigned short)(s + 1)});
     if (geditCellMarked(gw, x, y) && s > 1)
         b.marks.push_back(
             {short(left + 3), short(top + 3), (unsigned short)(s - 1), (unsigned short)(s - 1)});
@@ -101,13 +101,15 @@ void drawGridLines(XvorlGlyphEditWidget gw, int x0, int y0, int x1, int y1) {
     if (top > bot || left > rgt) return;
     std::vector<XSegment> segments;
     // The vertical lines at the grid's edges belong to its outline rectangle.
-    int first_col = std::max(0, (x0 - m) / p - 1), last_col = std::min<int>(g.grid_width, (x1 - m) / p + 1);
+    int first_col = std::max(0, (x0 - m) / p - 1),
+        last_col = std::min<int>(g.grid_width, (x1 - m) / p + 1);
     for (int k = first_col; k <= last_col; ++k) {
         int x = m + k * p;
         if (x < x0 - 1 || x > x1) continue;
         segments.push_back({short(x), short(top), short(x), short(bot)});
     }
-    int first_row = std::max(0, (y0 - m) / p - 1), last_row = std::min<int>(g.grid_height, (y1 - m) / p + 1);
+    int first_row = std::max(0, (y0 - m) / p - 1),
+        last_row = std::min<int>(g.grid_height, (y1 - m) / p + 1);
     for (int k = first_row; k <= last_row; ++k) {
         int y = m + k * p;
         if (y < y0 - 1 || y > y1) continue;
@@ -176,8 +178,8 @@ void geditCreateGCs(XvorlGlyphEditWidget gw) {
     v.background = bg;
     v.line_style = LineOnOffDash;
     v.dashes = 1;
-    gw->gedit.grid_gc =
-        XCreateGC(dpy, win, GCForeground | GCBackground | GCLineStyle | GCDashList, &v);
+    gw->gedit.grid_gc = XCreateGC(dpy, win, GCForeground | GCBackground | GCLineStyle | GCDashList,
+                                  &v);
     v.foreground = gw->gedit.baseline_color;
     gw->gedit.guide_gc = XCreateGC(dpy, win, GCForeground | GCBackground, &v);
     v.foreground = fg;
@@ -258,8 +260,7 @@ void geditDrawFrame(XvorlGlyphEditWidget gw) {
         else
             XmeClearBorder(dpy, win, 0, 0, gw->core.width, gw->core.height, ht);
     }
-    if (gw->primitive.shadow_thickness > 0 && gw->core.width > 2 * ht &&
-        gw->core.height > 2 * ht)
+    if (gw->primitive.shadow_thickness > 0 && gw->core.width > 2 * ht && gw->core.height > 2 * ht)
         XmeDrawShadows(dpy, win, gw->primitive.top_shadow_GC, gw->primitive.bottom_shadow_GC, ht,
                        ht, Dimension(gw->core.width - 2 * ht), Dimension(gw->core.height - 2 * ht),
                        gw->primitive.shadow_thickness, XmSHADOW_OUT);

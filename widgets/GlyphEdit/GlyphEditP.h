@@ -58,8 +58,8 @@ struct XvorlGlyphEditPart {
     Boolean focused;
 
     // Beyond the record the widget keeps a little more state of its own.
-    Boolean selecting;     // a rubber band is shown (anchor..corner)
-    Boolean gesture;       // between a button press and its release
+    Boolean selecting;  // a rubber band is shown (anchor..corner)
+    Boolean gesture;    // between a button press and its release
     Dimension preferred_width;
     Dimension preferred_height;
     Atom clipboard_atom;

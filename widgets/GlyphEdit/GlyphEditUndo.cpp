@@ -124,8 +124,8 @@ void apply(uint8_t* image, size_t stride, const BytePatch& p) {
 
 // The rectangle of bytes where two images of one layout differ; false when
 // they are the same.
-bool differingBytes(const uint8_t* a, const uint8_t* b, size_t stride, int rows, int* x0,
-                    int* y0, int* x1, int* y1) {
+bool differingBytes(const uint8_t* a, const uint8_t* b, size_t stride, int rows, int* x0, int* y0,
+                    int* x1, int* y1) {
     *x0 = int(stride);
     *x1 = -1;
     *y0 = -1;
@@ -169,8 +169,8 @@ struct GeditHistory {
     std::deque<Step> steps;  // oldest first
     size_t done = 0;         // steps[0..done) are undoable, the rest redoable
     size_t bytes = 0;
-    int depth = 0;           // open checkpoints
-    bool open = false;       // a checkpoint copy is held
+    int depth = 0;      // open checkpoints
+    bool open = false;  // a checkpoint copy is held
     GridValues start;
     std::vector<uint8_t> start_image;
 };
@@ -189,8 +189,7 @@ void push(GeditHistory& h, Step step) {
     h.bytes += step.bytes();
     h.steps.push_back(std::move(step));
     h.done = h.steps.size();
-    while (h.steps.size() > MIN_STEPS &&
-           (h.steps.size() > MAX_STEPS || h.bytes > BYTE_BUDGET)) {
+    while (h.steps.size() > MIN_STEPS && (h.steps.size() > MAX_STEPS || h.bytes > BYTE_BUDGET)) {
         h.bytes -= h.steps.front().bytes();
         h.steps.pop_front();
         --h.done;

@@ -75,14 +75,19 @@ std::string identifier(const char* file) {
 
 const char* XvorlGlyphEditXBMMessage(int status) {
     switch (status) {
-    case BitmapSuccess: return "";
-    // Also the status of an export that cannot write its file.
-    case BitmapOpenFailed: return "cannot open the file";
-    case BitmapFileInvalid: return "not a valid X bitmap file";
-    case BitmapNoMemory: return "not enough memory to read the bitmap";
-    case XVORL_GLYPHEDIT_XBM_TOO_LARGE:
-        return "the bitmap is larger than a glyph may be (65535 bytes)";
-    default: return "cannot read the bitmap";
+        case BitmapSuccess:
+            return "";
+        // Also the status of an export that cannot write its file.
+        case BitmapOpenFailed:
+            return "cannot open the file";
+        case BitmapFileInvalid:
+            return "not a valid X bitmap file";
+        case BitmapNoMemory:
+            return "not enough memory to read the bitmap";
+        case XVORL_GLYPHEDIT_XBM_TOO_LARGE:
+            return "the bitmap is larger than a glyph may be (65535 bytes)";
+        default:
+            return "cannot read the bitmap";
     }
 }
 

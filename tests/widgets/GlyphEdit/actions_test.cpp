@@ -35,8 +35,8 @@ TEST_F(GEditActions, EachButtonSetsInvertsOrClearsAndReportsImageThenMetrics) {
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(w);
     input->clickCell(3, 4, 1);
     EXPECT_EQ(gridPixel(g, 3, 4), 1);
-    EXPECT_EQ(rec.reasons(), (std::vector<int>{XVORL_GLYPHEDIT_IMAGE_CHANGE,
-                                               XVORL_GLYPHEDIT_GLYPH_MODIFIED}));
+    EXPECT_EQ(rec.reasons(),
+              (std::vector<int>{XVORL_GLYPHEDIT_IMAGE_CHANGE, XVORL_GLYPHEDIT_GLYPH_MODIFIED}));
     EXPECT_TRUE(rec.calls[0].event);
     EXPECT_EQ(rec.calls[1].metrics.bbx.width, 1);
     rec.clear();
@@ -194,8 +194,8 @@ TEST_F(GEditActions, OperationStateTable) {
     XvorlGlyphEditChangeOperation(w, XVORL_GLYPHEDIT_DRAW);
     EXPECT_FALSE(XvorlGlyphEditHasSelection(w));
     EXPECT_EQ(countInk(w), 2);
-    EXPECT_EQ(rec.reasons(), (std::vector<int>{XVORL_GLYPHEDIT_IMAGE_CHANGE,
-                                               XVORL_GLYPHEDIT_GLYPH_MODIFIED}));
+    EXPECT_EQ(rec.reasons(),
+              (std::vector<int>{XVORL_GLYPHEDIT_IMAGE_CHANGE, XVORL_GLYPHEDIT_GLYPH_MODIFIED}));
     // Cut from MOVE: SELECT with MOVE pending, the pixels gone.
     XvorlGlyphEditSelectAll(w);
     XvorlGlyphEditCutSelection(w);
@@ -288,8 +288,8 @@ TEST_F(GEditActions, RotateFlipAndShiftKeys) {
     input->key(XK_0);
     EXPECT_TRUE(XvorlGlyphEditModified(w));
     s->pump();
-    EXPECT_EQ(rec.reasons(), (std::vector<int>{XVORL_GLYPHEDIT_IMAGE_CHANGE,
-                                               XVORL_GLYPHEDIT_GLYPH_MODIFIED}));
+    EXPECT_EQ(rec.reasons(),
+              (std::vector<int>{XVORL_GLYPHEDIT_IMAGE_CHANGE, XVORL_GLYPHEDIT_GLYPH_MODIFIED}));
     // Keys without focus do nothing.
     input->focusOut();
     auto now = picture(w);

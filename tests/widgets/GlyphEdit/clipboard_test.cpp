@@ -154,9 +154,8 @@ TEST_F(GEditClipboard, PasteConvertsTheDepth) {
     XvorlGlyphEditPaste(b);
     const BdfGlyphGrid* gb = XvorlGlyphEditGetGrid(b);
     ASSERT_TRUE(XvorlGlyphEditHasSelection(b));
-    EXPECT_EQ(bdfGetPixel(gb->selection.bitmap.data(), bdfRowBytes(gb->selection.width, 4), 4, 0,
-                          0),
-              15);
+    EXPECT_EQ(
+        bdfGetPixel(gb->selection.bitmap.data(), bdfRowBytes(gb->selection.width, 4), 4, 0, 0), 15);
 }
 
 TEST_F(GEditClipboard, NobodyOwningMeansEmptyAndAPasteTakesIt) {

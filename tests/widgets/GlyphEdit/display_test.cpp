@@ -80,8 +80,9 @@ TEST_F(GEditDisplay, EventsMapToCellsAndTheGridLineBelongsToTheNextCell) {
 
 TEST_F(GEditDisplay, CellsGuidesAndGridLinesArePaintedWhereTheyBelong) {
     // 8 x 8 font box, descent 2; the glyph's top-left pixel is set.
-    Widget w = edit(makeEditGrid(1, 8, 8, 2, {"#.......", "........", "........", "........",
-                                              "........", "........", "........", "........"}));
+    Widget w = edit(makeEditGrid(1, 8, 8, 2,
+                                 {"#.......", "........", "........", "........", "........",
+                                  "........", "........", "........"}));
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(w);
     s->pump();
     int m = geditMargin(E(w)), p = geditPitch(E(w)), ps = E(w)->gedit.pixel_size;
@@ -148,8 +149,9 @@ TEST_F(GEditDisplay, SelectedCellsCarryTheInnerMark) {
     Pixel green = allocColor(dpy, "green");
     Arg a;
     XtSetArg(a, XvorlNselectionColor, green);
-    Widget w = edit(makeEditGrid(1, 8, 8, 0, {"##......", "........", "........", "........",
-                                              "........", "........", "........", "........"}),
+    Widget w = edit(makeEditGrid(1, 8, 8, 0,
+                                 {"##......", "........", "........", "........", "........",
+                                  "........", "........", "........"}),
                     {a});
     XvorlGlyphEditSelectAll(w);
     s->pump();
@@ -213,8 +215,8 @@ TEST_F(GEditDisplay, PixelSizeAtScreensOf600And400Pixels) {
             if (!other) _exit(2);
             Arg a;
             XtSetArg(a, XtNwaitForWm, False);
-            Widget shell =
-                XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, other, &a, 1);
+            Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass,
+                                            other, &a, 1);
             Arg args[3];
             XtSetArg(args[0], XvorlNglyphGrid, makeEditGrid(1, 16, 16, 0));
             XtSetArg(args[1], XmNshadowThickness, 0);

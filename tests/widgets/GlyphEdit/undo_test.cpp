@@ -53,8 +53,8 @@ protected:
     std::unique_ptr<GEditInput> input;
 };
 
-const std::vector<std::string> kGlyph = {"..##..", ".#..#.", "#....#", "######", "#....#",
-                                         "#....#"};
+const std::vector<std::string> kGlyph = {"..##..", ".#..#.", "#....#",
+                                         "######", "#....#", "#....#"};
 
 }  // namespace
 
@@ -70,8 +70,8 @@ TEST_F(GEditUndo, AStrokeIsOneStep) {
     EXPECT_EQ(snap(w), start);
     EXPECT_FALSE(XvorlGlyphEditCanUndo(w));
     EXPECT_TRUE(XvorlGlyphEditCanRedo(w));
-    EXPECT_EQ(rec.reasons(), (std::vector<int>{XVORL_GLYPHEDIT_IMAGE_CHANGE,
-                                               XVORL_GLYPHEDIT_GLYPH_MODIFIED}));
+    EXPECT_EQ(rec.reasons(),
+              (std::vector<int>{XVORL_GLYPHEDIT_IMAGE_CHANGE, XVORL_GLYPHEDIT_GLYPH_MODIFIED}));
     EXPECT_FALSE(XvorlGlyphEditModified(w)) << "back to the grid as it was set";
     // The screen follows, once the toolkit is idle.
     int x, y;

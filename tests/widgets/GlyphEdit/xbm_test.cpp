@@ -51,8 +51,8 @@ TEST_F(GEditXbm, ExportBreaksLinesEveryTwelveBytesOverAllRows) {
     std::string text = readFile(path);
     EXPECT_EQ(text.substr(0, text.find('\n')), "#define wide_width 20");
     std::string bytes = "0x01, 0x00, 0x08,";
-    std::string expected = "static char wide_bits[] = {\n    " + bytes + " " + bytes + " " +
-                           bytes + " " + bytes + "\n    " + bytes + "\n};\n";
+    std::string expected = "static char wide_bits[] = {\n    " + bytes + " " + bytes + " " + bytes +
+                           " " + bytes + "\n    " + bytes + "\n};\n";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 
@@ -116,15 +116,18 @@ TEST_F(GEditXbm, UntrustedFilesAreRefusedWithTheirStatus) {
                      "#define s_width 16\n#define s_height 16\nstatic char s_bits[] = {\n"
                      "0x01, 0x02 };\n"),
               BitmapFileInvalid);
-    EXPECT_EQ(import("huge.xbm", "#define h_width 100000000\n#define h_height 100000000\n"
-                                 "static char h_bits[] = {\n0x01 };\n"),
+    EXPECT_EQ(import("huge.xbm",
+                     "#define h_width 100000000\n#define h_height 100000000\n"
+                     "static char h_bits[] = {\n0x01 };\n"),
               XVORL_GLYPHEDIT_XBM_TOO_LARGE);
     // 1025 x 512: 129 bytes a row, 66048 bytes in all: one row too many.
-    EXPECT_EQ(import("big.xbm", "#define b_width 1025\n#define b_height 512\n"
-                                "static char b_bits[] = {\n0x01 };\n"),
+    EXPECT_EQ(import("big.xbm",
+                     "#define b_width 1025\n#define b_height 512\n"
+                     "static char b_bits[] = {\n0x01 };\n"),
               XVORL_GLYPHEDIT_XBM_TOO_LARGE);
-    EXPECT_EQ(import("negative.xbm", "#define n_width -5\n#define n_height 3\n"
-                                     "static char n_bits[] = {\n0x01 };\n"),
+    EXPECT_EQ(import("negative.xbm",
+                     "#define n_width -5\n#define n_height 3\n"
+                     "static char n_bits[] = {\n0x01 };\n"),
               BitmapFileInvalid);
     EXPECT_EQ(import("garbage.xbm", "hello\n"), BitmapFileInvalid);
     EXPECT_FALSE(XvorlGlyphEditHasSelection(w));
@@ -137,8 +140,9 @@ TEST_F(GEditXbm, UntrustedFilesAreRefusedWithTheirStatus) {
 TEST_F(GEditXbm, AnEmptyBitmapInsertsNothing) {
     Widget w = edit(makeEditGrid(1, 8, 8, 0));
     std::string path = dir.file("blank.xbm");
-    ASSERT_TRUE(writeFile(path, "#define b_width 4\n#define b_height 2\n"
-                                "static char b_bits[] = {\n0x00, 0x00 };\n"));
+    ASSERT_TRUE(writeFile(path,
+                          "#define b_width 4\n#define b_height 2\n"
+                          "static char b_bits[] = {\n0x00, 0x00 };\n"));
     EXPECT_EQ(XvorlGlyphEditImportXBM(w, path.c_str()), 0);
     EXPECT_FALSE(XvorlGlyphEditHasSelection(w));
 }
