@@ -69,6 +69,17 @@ BdfGlyphGrid* patternGrid(uint16_t bpp, int side) {
 struct Session {
     XtAppContext app;
     Display* dpy;
+    // Handles what is pending and lets the toolkit's idle work run (the
+    // widget draws after undos then).
+    void idle() {
+        pump();
+        bool fired = false;
+        XtAppAddTimeOut(
+            app, 1, [](XtPointer flag, XtIntervalId*) { *static_cast<bool*>(flag) = true; },
+            &fired);
+        while (!fired) XtAppProcessEvent(app, XtIMAll);
+        pump();
+    }
     void pump() {
         XSync(dpy, False);
         while (XtAppPending(app)) {
@@ -308,7 +319,7 @@ bool redrawRotateUndoBench(Session& s) {
         XvorlGlyphEditUndo(w);
         ++undoable;
     }
-    s.pump();
+    s.idle();
     double undo = seconds(Clock::now() - t0);
     std::printf("undoing all %d steps, redrawn: %.3f s (target <= 1 s)\n", undoable, undo);
     ok = ok && undoable >= 200 && undo <= 1.0;
