@@ -169,6 +169,5 @@ int XvorlGlyphEditExportXBM(Widget w, const char* file) {
         std::fputs("\n};\n", out);
         return std::ferror(out) == 0;
     };
-    std::string error;
-    return bdfReplaceFile(file, write, &error) ? 0 : XVORL_GLYPHEDIT_XBM_WRITE_FAILED;
+    return bdfReplaceFile(file, write).ok() ? 0 : XVORL_GLYPHEDIT_XBM_WRITE_FAILED;
 }
