@@ -11,7 +11,9 @@
 // or watch cursor).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bdf.h"
 
@@ -39,6 +41,13 @@ bool OfferSaveBeforeImport(long n);
 // false after a failure (already reported), so that another file can be
 // chosen.
 bool ImportChosenFile(long n, const std::string& path);
+
+// Reads a whole file chosen for an import (inflated when it is
+// gzip-compressed, within the library's input limit).  Only regular files
+// are read, so that a FIFO or a device cannot hang the editor.  `opened`
+// tells an open failure from a read failure; `error` says why.
+bool ReadImportFile(const std::string& path, std::vector<uint8_t>* bytes, bool* opened,
+                    std::string* error);
 
 // The path an imported file gives its editor: the file name's extension
 // (from its last dot, together with a ".gz" after it; appended at the end
