@@ -110,6 +110,27 @@ std::string psfRefusal(int result) {
     }
 }
 
+// The HEX writer reports every glyph; the dialog shows whole percents.
+// Passing on only the reports that change the percentage (and the start
+// and the end) keeps a large font's export from spending its time in the
+// progress dialog.
+struct ThrottledProgress {
+    BdfCallback callback;
+    void* client_data;
+    int64_t last_percent = -1;
+};
+
+void throttledProgress(BdfCallbackRecord* record, void* client_data) {
+    auto* t = static_cast<ThrottledProgress*>(client_data);
+    if (record->reason == BDF_EXPORTING && record->maximum > 0 &&
+        record->current != record->maximum) {
+        const int64_t percent = int64_t(record->current) * 100 / record->maximum;
+        if (percent == t->last_percent) return;
+        t->last_percent = percent;
+    }
+    t->callback(record, t->client_data);
+}
+
 // Writes the export to `path`; false with the reason in `error`.
 bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::string* error) {
     struct stat st;
@@ -143,11 +164,12 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
     const std::string base = PathBaseName(path);
     bool ok = false;
     RunFontOperation(ed, [&](BdfCallback callback) {
+        ThrottledProgress throttle{callback, const_cast<char*>(base.c_str())};
         ok = bdfReplaceFile(
             path,
             [&](std::FILE* file) {
-                return bdfExportHex(file, font, &options, callback,
-                                    const_cast<char*>(base.c_str())) == 1 &&
+                return bdfExportHex(file, font, &options, callback ? throttledProgress : nullptr,
+                                    &throttle) == 1 &&
                        std::fflush(file) == 0 && !std::ferror(file);
             },
             error);
@@ -172,18 +194,7 @@ void exportOkCallback(Widget w, XtPointer, XtPointer call_data) {
         !AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
                      "Yes", "No"))
         return;
-    BdfFont* font = XvorlFontGridFont(ed->font_grid);
-    std::string error;
-    if (!font || font->glyphs.empty()) {
-        ShowErrorDialog("Unable to export to '" + path + "'.\nThe font has no encoded glyphs.");
-        return;
-    }
-    if (!writeExport(ed, font, path, &error)) {
-        std::string text = "Unable to export to '" + path + "'.";
-        if (!error.empty()) text += "\n" + error;
-        ShowErrorDialog(text);
-        return;
-    }
+    if (!ExportEditorFont(appState.current_editor, ed->export_kind, path)) return;
     XtUnmanageChild(exportDialog);
 }
 
@@ -227,6 +238,25 @@ void createDialog(const char* pattern) {
 }
 
 }  // namespace
+
+bool ExportEditorFont(long n, int kind, const std::string& path) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return false;
+    ed->export_kind = kind;
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    if (!font || font->glyphs.empty()) {
+        ShowErrorDialog("Unable to export to '" + path + "'.\nThe font has no encoded glyphs.");
+        return false;
+    }
+    std::string error;
+    if (!writeExport(ed, font, path, &error)) {
+        std::string text = "Unable to export to '" + path + "'.";
+        if (!error.empty()) text += "\n" + error;
+        ShowErrorDialog(text);
+        return false;
+    }
+    return true;
+}
 
 void ShowExportDialog(long n, int kind) {
     FontEditor* ed = EditorAt(n);
