@@ -90,6 +90,9 @@ struct FontEditor {
     // The file's version when the font was read from it or last saved to
     // it: Save asks before overwriting a file another program changed.
     std::optional<BdfFileVersion> disk_version;
+    // The file name was derived from an imported file: this editor has not
+    // opened or written a file of that name, so Save asks before replacing one.
+    bool imported_name = false;
     Widget shell = nullptr;
     Widget mainw = nullptr;
     Widget font_name_field = nullptr;

@@ -316,6 +316,7 @@ std::string EditorPath(const FontEditor* ed) {
 }
 
 void SetEditorPath(FontEditor* ed, const std::string& path) {
+    ed->imported_name = false;
     auto slash = path.rfind('/');
     if (slash == std::string::npos) {
         ed->directory = ".";

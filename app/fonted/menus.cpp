@@ -15,6 +15,8 @@
 #include <Xm/ToggleB.h>
 
 #include "FontGrid/FontGrid.h"
+#include "fonted/export.h"
+#include "fonted/import.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)
@@ -127,6 +129,37 @@ void closeCallback(Widget w, XtPointer client_data, XtPointer) {
         return;
     XtPopdown(ed->shell);
 }
+
+void importCallback(Widget w, XtPointer client_data, int open_kind) {
+    if (FontEditor* ed = usableEditor(w, client_data)) ShowImportDialog(ed->id, open_kind);
+}
+
+void importPkGfCallback(Widget w, XtPointer c, XtPointer) {
+    importCallback(w, c, QUORVIN_IMPORT_PKGF);
+}
+void importConsoleCallback(Widget w, XtPointer c, XtPointer) {
+    importCallback(w, c, QUORVIN_IMPORT_CONSOLE);
+}
+void importWindowsCallback(Widget w, XtPointer c, XtPointer) {
+    importCallback(w, c, QUORVIN_IMPORT_WINDOWS);
+}
+
+// Exports need encoded glyphs; an accelerator can come before the File
+// menu has made the cascade insensitive.
+void exportCallback(Widget w, XtPointer client_data, int kind) {
+    FontEditor* ed = usableEditor(w, client_data);
+    if (!ed) return;
+    XvorlFontGridPageInfo info;
+    XvorlFontGridGetPageInfo(ed->font_grid, &info);
+    if (info.encoded_count <= 0) {
+        XBell(XtDisplay(w), 0);
+        return;
+    }
+    ShowExportDialog(ed->id, kind);
+}
+
+void exportPsfCallback(Widget w, XtPointer c, XtPointer) { exportCallback(w, c, QUORVIN_EXPORT_PSF); }
+void exportHexCallback(Widget w, XtPointer c, XtPointer) { exportCallback(w, c, QUORVIN_EXPORT_HEX); }
 
 void fileMenuCascading(Widget, XtPointer client_data, XtPointer) {
     FontEditor* ed = EditorAt(editorNumber(client_data));
@@ -399,16 +432,16 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     separator(file, name("quorvin_editor_%ld_filesep1"));
     Widget import = pulldown(file, name("quorvin_editor_%ld_import_menu"));
     cascade(file, "Import", XK_I, import);
-    item(import, "PK/GF Font", XK_P, "Ctrl<Key>k", "Ctrl+K", nullptr, n);
-    item(import, "Console Font", XK_C, "Ctrl<Key>l", "Ctrl+L", nullptr, n);
-    item(import, "Windows Font", XK_W, "Ctrl<Key>b", "Ctrl+B", nullptr, n);
+    item(import, "PK/GF Font", XK_P, "Ctrl<Key>k", "Ctrl+K", importPkGfCallback, n);
+    item(import, "Console Font", XK_C, "Ctrl<Key>l", "Ctrl+L", importConsoleCallback, n);
+    item(import, "Windows Font", XK_W, "Ctrl<Key>b", "Ctrl+B", importWindowsCallback, n);
     item(import, "TrueType Font", XK_T, "Ctrl<Key>y", "Ctrl+Y", nullptr, n);
     separator(import, name("quorvin_editor_%ld_importsep"));
     item(import, "Server Font", XK_S, "Ctrl<Key>g", "Ctrl+G", nullptr, n);
     Widget exports = pulldown(file, name("quorvin_editor_%ld_export_menu"));
     ed->export_cascade = cascade(file, "Export", XK_x, exports);
-    item(exports, "PSF", XK_P, "Ctrl<Key>f", "Ctrl+F", nullptr, n);
-    item(exports, "HEX", XK_G, nullptr, nullptr, nullptr, n);
+    item(exports, "PSF", XK_P, "Ctrl<Key>f", "Ctrl+F", exportPsfCallback, n);
+    item(exports, "HEX", XK_G, nullptr, nullptr, exportHexCallback, n);
     separator(file, name("quorvin_editor_%ld_filesep2"));
     const char* close_accel = appSettings.close_accelerator.empty()
                                   ? "Ctrl<Key>F4"

@@ -17,6 +17,7 @@
 #include <Xm/TextF.h>
 
 #include "FontGrid/FontGrid.h"
+#include "fonted/import.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)
@@ -57,7 +58,10 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
         XBell(XtDisplay(w), 0);
         return;
     }
-    if (ed->open_kind != 0) return;  // the imports have no readers here
+    if (ed->open_kind != 0) {
+        if (ImportChosenFile(n, path)) popDown(openDialog);
+        return;
+    }
 
     std::string base = PathBaseName(path);
     std::FILE* file = OpenFontFile(path);
@@ -140,12 +144,7 @@ std::FILE* OpenFontFile(const std::string& path) {
 void ShowOpenDialog(long n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
-    SetDialogEditor(n);
-    // Cancelled, or a wanted save that did not happen: opening another
-    // font would replace the unsaved one.
-    if (XvorlFontGridModified(ed->font_grid) && AskSaveFont(n) != QuestionAnswer::No &&
-        XvorlFontGridModified(ed->font_grid))
-        return;
+    if (!OfferSaveBeforeImport(n)) return;
 
     const OpenKind* kind = nullptr;
     if (ed->open_kind >= 0 && ed->open_kind < int(std::size(kOpenKinds)) &&

@@ -24,6 +24,7 @@
 #include "FontGrid/FontGrid.h"
 #include "core/paths.h"
 #include "core/io.h"
+#include "fonted/import.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)
@@ -199,6 +200,10 @@ void SaveFont(long n) {
         appState.exit_allowed = false;
         return;
     }
+    if (!ConfirmSaveOverImportedName(ed, path)) {
+        appState.exit_allowed = false;
+        return;
+    }
     if (changedOnDisk(ed, path)) {
         std::string question = "\"" + *ed->file_name +
                                "\" has changed on disk since it was read. Overwrite?";
@@ -209,7 +214,10 @@ void SaveFont(long n) {
         }
     }
     addInfoProperty(XvorlFontGridFont(ed->font_grid));
-    if (!saveEditorFont(ed, path, appSettings.make_backups, true, *ed->file_name)) return;
+    // A name derived from an imported file has no old version to miss.
+    if (!saveEditorFont(ed, path, appSettings.make_backups, !ed->imported_name, *ed->file_name))
+        return;
+    ed->imported_name = false;
     finishSave(ed);
 }
 

@@ -1,0 +1,263 @@
+// The Windows font selection dialog and the import of Windows font files.
+//
+// The dialog waits in a nested event loop without a grab: other windows
+// stay usable while it is up, and only one import can wait on it at a time.
+#include "dialogs/fnt_select.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <X11/Shell.h>
+#include <Xm/DialogS.h>
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/Protocols.h>
+#include <Xm/PushB.h>
+
+#include "fonted/import.h"
+#include "formats/fnt.h"
+#include "quorvin.h"
+
+#define STR(s) const_cast<char*>(s)
+
+namespace {
+
+enum Choice { kNone = -1, kImport = 0, kImportAll = 1, kCancel = 2 };
+
+struct SelectDialog {
+    Widget shell = nullptr;
+    Widget form = nullptr;
+    Widget title = nullptr;
+    Widget list = nullptr;
+};
+
+SelectDialog dialog;
+int choice = kNone;
+bool waiting = false;
+
+void chooseCallback(Widget, XtPointer client_data, XtPointer) {
+    choice = static_cast<int>(reinterpret_cast<intptr_t>(client_data));
+}
+
+Widget button(Widget parent, const char* label, int position, int value) {
+    Widget b = XtVaCreateManagedWidget(
+        label, xmPushButtonWidgetClass, parent, XmNtopAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
+        XmNleftPosition, position, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
+        position + 1, XmNleftOffset, 4, XmNrightOffset, 4, XmNtopOffset, 4, XmNbottomOffset, 4,
+        nullptr);
+    XtAddCallback(b, XmNactivateCallback, chooseCallback,
+                  reinterpret_cast<XtPointer>(static_cast<intptr_t>(value)));
+    return b;
+}
+
+void createDialog() {
+    std::string title = appState.name + ": Windows Font Select";
+    dialog.shell = XtVaCreatePopupShell("quorvin_fntd_shell", xmDialogShellWidgetClass,
+                                        appState.toplevel, XmNtitle, title.c_str(),
+                                        XtNallowShellResize, True, XmNdeleteResponse,
+                                        XmDO_NOTHING, nullptr);
+    // Closing it from the window manager is a Cancel: the waiting import
+    // needs an answer.
+    Atom delete_window = XmInternAtom(XtDisplay(dialog.shell), STR("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(dialog.shell, delete_window, chooseCallback,
+                            reinterpret_cast<XtPointer>(static_cast<intptr_t>(kCancel)));
+    dialog.form = XtVaCreateWidget("quorvin_fntd_form", xmFormWidgetClass, dialog.shell,
+                                   XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
+                                   XmNautoUnmanage, False, nullptr);
+
+    Widget buttons_frame = XtVaCreateManagedWidget(
+        "quorvin_fntd_button_frame", xmFrameWidgetClass, dialog.form, XmNleftAttachment,
+        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+        nullptr);
+    Widget buttons = XtVaCreateManagedWidget("quorvin_fntd_button_form", xmFormWidgetClass,
+                                             buttons_frame, XmNfractionBase, 3, nullptr);
+    Widget import = button(buttons, "Import", 0, kImport);
+    button(buttons, "Import All", 1, kImportAll);
+    Widget cancel = button(buttons, "Cancel", 2, kCancel);
+
+    // The list takes whatever height the window gives beyond the buttons.
+    Widget name_frame = XtVaCreateManagedWidget(
+        "quorvin_fntd_name_frame", xmFrameWidgetClass, dialog.form, XmNtopAttachment,
+        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, buttons_frame, nullptr);
+    dialog.title = XtVaCreateManagedWidget("Fonts: 0", xmLabelWidgetClass, name_frame,
+                                           XmNchildType, XmFRAME_TITLE_CHILD, nullptr);
+    Arg args[4];
+    Cardinal na = 0;
+    XtSetArg(args[na], XmNvisibleItemCount, 4), ++na;
+    XtSetArg(args[na], XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE), ++na;
+    XtSetArg(args[na], XmNselectionPolicy, XmMULTIPLE_SELECT), ++na;
+    XtSetArg(args[na], XmNscrollBarDisplayPolicy, XmAS_NEEDED), ++na;
+    dialog.list = XmCreateScrolledList(name_frame, STR("quorvin_fntd_fontlist"), args, na);
+    XtManageChild(dialog.list);
+    // Return or a double click in the list imports what is selected.
+    XtAddCallback(dialog.list, XmNdefaultActionCallback, chooseCallback,
+                  reinterpret_cast<XtPointer>(static_cast<intptr_t>(kImport)));
+    XtVaSetValues(dialog.form, XmNdefaultButton, import, XmNcancelButton, cancel, nullptr);
+}
+
+void popDown() {
+    if (dialog.shell) {
+        XtUnmanageChild(dialog.form);
+        XtPopdown(dialog.shell);
+    }
+}
+
+// One progress bar over all the fonts being loaded.
+struct CombinedProgress {
+    std::string name;
+    long total = 0;
+    long done = 0;
+    long last = 0;
+};
+
+void combinedProgress(BdfCallbackRecord* record, void* client_data) {
+    auto* p = static_cast<CombinedProgress*>(client_data);
+    // A count back at 0 starts the next font: nothing to show for it.
+    if (p->done > 0 && record->current == 0) {
+        p->last = 0;
+        return;
+    }
+    p->done += record->current - p->last;
+    p->last = record->current;
+    BdfCallbackRecord combined = *record;
+    combined.current = static_cast<int32_t>(p->done);
+    combined.maximum = static_cast<int32_t>(p->total);
+    UpdateProgressDialog(&combined, const_cast<char*>(p->name.c_str()));
+}
+
+// The path a font of the file gets: "helv.fon" with a 10-point font gives
+// helv10.bdf.
+std::string fontPath(const std::string& path, const BdfFont& font) {
+    return ImportedFontPath(path, std::to_string(long(font.point_size)) + ".bdf");
+}
+
+// Shows the list and waits for a button; the chosen indexes (all for
+// Import All), empty for Cancel or nothing selected.
+std::vector<long> chooseFonts(BdfFntFile* file, long n) {
+    if (!dialog.shell) createDialog();
+    const long count = bdfFntFontCount(file);
+    char title[64];
+    std::snprintf(title, sizeof title, "Fonts: %ld", count);
+    XmString s = XmStringCreateLocalized(title);
+    XtVaSetValues(dialog.title, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+    XmListDeleteAllItems(dialog.list);
+    for (long i = 0; i < count; ++i) {
+        std::string text;
+        if (bdfFntFontName(file, i, false, &text) < 0) text = "(unreadable header)";
+        XmString item = XmStringCreateLocalized(STR(text.c_str()));
+        XmListAddItemUnselected(dialog.list, item, 0);
+        XmStringFree(item);
+    }
+    XtManageChild(dialog.form);
+    PlaceOverEditor(dialog.shell, n);
+    XtPopup(dialog.shell, XtGrabNone);
+    XmProcessTraversal(dialog.list, XmTRAVERSE_CURRENT);
+
+    choice = kNone;
+    waiting = true;
+    {
+        NestedLoop loop;
+        while (choice == kNone) XtAppProcessEvent(appState.app, XtIMAll);
+    }
+    waiting = false;
+    std::vector<long> chosen;
+    if (choice == kCancel) return chosen;
+    if (choice == kImportAll) {
+        for (long i = 0; i < count; ++i) chosen.push_back(i);
+        // Shown selected, as the choice is.
+        for (int i = 1; i <= count; ++i)
+            if (!XmListPosSelected(dialog.list, i)) XmListSelectPos(dialog.list, i, False);
+        return chosen;
+    }
+    int* positions = nullptr;
+    int selected = 0;
+    if (XmListGetSelectedPos(dialog.list, &positions, &selected)) {
+        for (int i = 0; i < selected; ++i) chosen.push_back(positions[i] - 1);
+        XtFree(reinterpret_cast<char*>(positions));
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
+}  // namespace
+
+int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::string* bdf_path) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return 0;
+    if (waiting) {
+        // Another import waits on the dialog: it has to be answered first.
+        XBell(XtDisplay(appState.toplevel), 0);
+        return 0;
+    }
+    const std::string name = PathBaseName(path);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    bool opened = false;
+    BdfFntFilePtr file;
+    if (!ReadImportFile(path, &bytes, &opened, &why) || bdfOpenFntBytes(bytes, &file, &why) != 1) {
+        ShowErrorDialog("Unable to open font '" + name + "'.");
+        return 0;
+    }
+    bytes.clear();
+    bytes.shrink_to_fit();
+
+    if (bdfFntFontCount(file.get()) == 1) {
+        int result = -1;
+        RunFontOperation(ed, [&](BdfCallback callback) {
+            result = bdfLoadFntFont(file.get(), 0, callback, const_cast<char*>(name.c_str()), font);
+        });
+        if (result != 0 || !*font) {
+            ShowErrorDialog("Problem loading font '" + name + "'.\n");
+            return 0;
+        }
+        *bdf_path = fontPath(path, **font);
+        popDown();
+        return 1;
+    }
+
+    // The calling editor takes no other work while the dialog waits.
+    ++ed->busy;
+    std::vector<long> chosen = chooseFonts(file.get(), n);
+    --ed->busy;
+    if (chosen.empty()) {
+        popDown();
+        return 0;
+    }
+
+    CombinedProgress progress;
+    progress.name = name;
+    for (long i : chosen) progress.total += std::max(0L, bdfFntGlyphCount(file.get(), i));
+    std::vector<BdfFontPtr> loaded;
+    RunFontOperation(ed, [&](BdfCallback callback) {
+        for (long i : chosen) {
+            BdfFontPtr one;
+            // Fonts that do not load are left out.
+            if (bdfLoadFntFont(file.get(), i, callback ? combinedProgress : nullptr, &progress,
+                               &one) == 0 &&
+                one)
+                loaded.push_back(std::move(one));
+        }
+    });
+    // Fonts left out never complete the bar.
+    HideProgressDialog();
+    if (loaded.empty()) {
+        ShowErrorDialog("Problem loading font '" + name + "'.");
+        popDown();
+        return 0;
+    }
+    for (size_t k = 0; k < loaded.size(); ++k) {
+        std::string p = fontPath(path, *loaded[k]);
+        if (k == 0)
+            InstallImportedFont(n, p, std::move(loaded[k]));
+        else
+            OpenImportedFontEditor(p, std::move(loaded[k]));
+    }
+    popDown();
+    return 2;
+}

@@ -1,0 +1,16 @@
+// The Windows font selection dialog: the import of a .FNT, .FON, .EXE or
+// .DLL file.  A file with one font is converted at once; for several the
+// dialog lists them and imports the selected ones (or all), each into its
+// own font editor.
+#pragma once
+
+#include <string>
+
+#include "bdf.h"
+
+// Imports the Windows font file `path` for editor n.  0: nothing imported
+// (failures have been reported, or the user cancelled); 1: the file held
+// one font, handed back in `font` with the ".bdf" path it should carry in
+// `bdf_path` (the caller installs it); 2: the chosen fonts are in editors
+// already.
+int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::string* bdf_path);

@@ -1,0 +1,309 @@
+// File → Export: the shared export dialog with its PSF options, and the
+// export itself.
+//
+// Exports replace their file as saves do (bdfReplaceFile): the new
+// contents go to a temporary file beside it, which replaces the old file
+// only after a complete, checked write, so a failed export leaves the
+// previous file as it was.
+#include "fonted/export.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Xm/FileSB.h>
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Text.h>
+
+#include "FontGrid/FontGrid.h"
+#include "core/paths.h"
+#include "core/replace_file.h"
+#include "formats/psf.h"
+#include "quorvin.h"
+
+#define STR(s) const_cast<char*>(s)
+
+namespace {
+
+constexpr const char* kPsfPattern = "*.[Pp][Ss][Ff]*";
+constexpr const char* kUnicodeMapPattern = "*.[Uu][Nn][Ii]";
+constexpr const char* kHexPattern = "*.[Hh][Ee][Xx]";
+
+Widget exportDialog = nullptr;
+Widget psfFrame = nullptr;
+Widget psfMenu = nullptr;
+Widget psfButtons[4] = {};  // by psf_flags value
+// The extension of the file the dialog proposes now.
+std::string extension = ".psfu";
+
+void setPattern(const char* pattern) {
+    XmString p = XmStringCreateLocalized(STR(pattern));
+    XtVaSetValues(exportDialog, XmNpattern, p, nullptr);
+    XmStringFree(p);
+}
+
+// The name proposed for the editor's font with the current extension: its
+// file name with the extension replaced, or "unnamed%ld" and the extension.
+std::string proposedName(const FontEditor* ed) {
+    if (ed->file_name)
+        return ed->file_name->substr(0, bdfFormatExtensionStart(*ed->file_name)) + extension;
+    return "unnamed" + std::to_string(long(ed->id)) + extension;
+}
+
+void psfOptionCallback(Widget, XtPointer client_data, XtPointer) {
+    const int32_t mode = static_cast<int32_t>(reinterpret_cast<intptr_t>(client_data));
+    const char* pattern = nullptr;
+    if (mode == BDF_PSF_UNIMAP) {
+        pattern = kUnicodeMapPattern;
+        extension = ".uni";
+    } else if (appSettings.font_options.psf_flags == BDF_PSF_UNIMAP) {
+        pattern = kPsfPattern;
+        extension = ".psfu";
+    }
+    appSettings.font_options.psf_flags = mode;
+    if (!pattern) return;
+    // The search that a new pattern starts rewrites the selection text:
+    // read it first.
+    Widget field = XmFileSelectionBoxGetChild(exportDialog, XmDIALOG_TEXT);
+    char* raw = XmTextGetString(field);
+    std::string text = raw ? raw : "";
+    XtFree(raw);
+    setPattern(pattern);
+    const size_t slash = text.rfind('/');
+    const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = bdfFormatExtensionStart(text);
+    // A name without a dot keeps its text; the whole name is selected.
+    if (dot < text.size() && dot > name_start) text = text.substr(0, dot) + extension;
+    else dot = text.size();
+    XmTextSetString(field, STR(text.c_str()));
+    XmTextSetInsertionPosition(field, static_cast<XmTextPosition>(text.size()));
+    XmTextSetSelection(field, static_cast<XmTextPosition>(name_start),
+                       static_cast<XmTextPosition>(dot),
+                       XtLastTimestampProcessed(XtDisplay(field)));
+    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+}
+
+void exportFilterCallback(Widget w, XtPointer, XtPointer) {
+    if (FontEditor* ed = EditorAt(appState.current_editor))
+        ProposeFileName(w, nullptr, proposedName(ed), true);
+}
+
+void exportCancelCallback(Widget, XtPointer, XtPointer) {
+    if (exportDialog) XtUnmanageChild(exportDialog);
+}
+
+// Why a PSF export was refused, as a second line of the message.
+std::string psfRefusal(int result) {
+    switch (result) {
+        case BDF_PSF_ONE_GLYPH: return "The range holds a single code.";
+        case BDF_PSF_UNSUITABLE: return "No encoded glyph in the range, or an empty cell.";
+        case BDF_PSF_CORRUPT_UTF8: return "A glyph's Unicode mapping is malformed.";
+        default: return std::string();
+    }
+}
+
+// The HEX writer reports every glyph; the dialog shows whole percents.
+// Passing on only the reports that change the percentage (and the start
+// and the end) keeps a large font's export from spending its time in the
+// progress dialog.
+struct ThrottledProgress {
+    BdfCallback callback;
+    void* client_data;
+    int64_t last_percent = -1;
+};
+
+void throttledProgress(BdfCallbackRecord* record, void* client_data) {
+    auto* t = static_cast<ThrottledProgress*>(client_data);
+    if (record->reason == BDF_EXPORTING && record->maximum > 0 &&
+        record->current != record->maximum) {
+        const int64_t percent = int64_t(record->current) * 100 / record->maximum;
+        if (percent == t->last_percent) return;
+        t->last_percent = percent;
+    }
+    t->callback(record, t->client_data);
+}
+
+// Writes the export to `path`; false with the reason in `error`.
+bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::string* error) {
+    struct stat st;
+    // The file is replaced by a rename, which a read-only file would not
+    // stop: keep its protection as an open for writing would.
+    if (::stat(path.c_str(), &st) == 0 && access(path.c_str(), W_OK) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    const BdfOptions& options = appSettings.font_options;
+    if (ed->export_kind == QUORVIN_EXPORT_PSF) {
+        long first = font->glyphs.front().encoding, last = font->glyphs.back().encoding;
+        XvorlFontGridCallbackStruct s;
+        XvorlFontGridGetSelectionInfo(ed->font_grid, &s);
+        // A range selected in the encoded view; a single cell means the font.
+        if (!s.unencoded && s.start != -1 && s.end != -1 && s.start != s.end) {
+            first = s.start;
+            last = s.end;
+        }
+        int result = 0;
+        bool ok = bdfReplaceFile(
+            path,
+            [&](std::FILE* file) {
+                result = bdfExportPsfFont(file, font, &options, first, last);
+                return result == 0 && std::fflush(file) == 0 && !std::ferror(file);
+            },
+            error);
+        if (!ok && result != 0 && !psfRefusal(result).empty()) *error = psfRefusal(result);
+        return ok;
+    }
+    const std::string base = PathBaseName(path);
+    bool ok = false;
+    RunFontOperation(ed, [&](BdfCallback callback) {
+        ThrottledProgress throttle{callback, const_cast<char*>(base.c_str())};
+        ok = bdfReplaceFile(
+            path,
+            [&](std::FILE* file) {
+                return bdfExportHex(file, font, &options, callback ? throttledProgress : nullptr,
+                                    &throttle) == 1 &&
+                       std::fflush(file) == 0 && !std::ferror(file);
+            },
+            error);
+    });
+    // A refused or failed write ends without the last report.
+    if (!ok) HideProgressDialog();
+    return ok;
+}
+
+void exportOkCallback(Widget w, XtPointer, XtPointer call_data) {
+    auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
+    std::string path = DialogValueText(cb ? cb->value : nullptr);
+    FontEditor* ed = EditorAt(appState.current_editor);
+    if (!ed || path.empty()) return;
+    SetDialogEditor(appState.current_editor);
+    if (ed->busy) {
+        XBell(XtDisplay(w), 0);
+        return;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 &&
+        !AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
+                     "Yes", "No"))
+        return;
+    if (!ExportEditorFont(appState.current_editor, ed->export_kind, path)) return;
+    XtUnmanageChild(exportDialog);
+}
+
+Widget psfOption(const char* label, int32_t mode) {
+    Widget b = XtVaCreateManagedWidget(label, xmPushButtonWidgetClass, psfMenu, nullptr);
+    XtAddCallback(b, XmNactivateCallback, psfOptionCallback,
+                  reinterpret_cast<XtPointer>(static_cast<intptr_t>(mode)));
+    psfButtons[mode] = b;
+    return b;
+}
+
+void createDialog(const char* pattern) {
+    XmString p = XmStringCreateLocalized(STR(pattern));
+    Arg args[2];
+    XtSetArg(args[0], XmNpattern, p);
+    XtSetArg(args[1], XmNautoUnmanage, False);
+    exportDialog = XmCreateFileSelectionDialog(appState.toplevel, STR("quorvin_export_file_box"),
+                                               args, 2);
+    XmStringFree(p);
+    AddGuardedCallback(exportDialog, XmNokCallback, exportOkCallback, nullptr);
+    XtAddCallback(exportDialog, XmNapplyCallback, exportFilterCallback, nullptr);
+    XtAddCallback(exportDialog, XmNcancelCallback, exportCancelCallback, nullptr);
+    XtUnmanageChild(XmFileSelectionBoxGetChild(exportDialog, XmDIALOG_HELP_BUTTON));
+
+    psfFrame = XtVaCreateWidget("quorvin_export_psf_frame", xmFrameWidgetClass, exportDialog,
+                                nullptr);
+    XtVaCreateManagedWidget("PSF Export Options", xmLabelWidgetClass, psfFrame, XmNchildType,
+                            XmFRAME_TITLE_CHILD, nullptr);
+    psfMenu = XmCreatePulldownMenu(psfFrame, STR("quorvin_psf_export_options"), nullptr, 0);
+    psfOption("Font with Unicode Map", BDF_PSF_ALL);
+    psfOption("Font Only", BDF_PSF_FONT);
+    psfOption("Unicode Map Only (plain text)", BDF_PSF_UNIMAP);
+    Arg margs[2];
+    XtSetArg(margs[0], XmNsubMenuId, psfMenu);
+    XtSetArg(margs[1], XmNchildType, XmFRAME_WORKAREA_CHILD);
+    Widget option = XmCreateOptionMenu(psfFrame, STR("quorvin_psf_export_options_menu"), margs, 2);
+    // The option menu's own label stays empty: the frame's title names it.
+    XtUnmanageChild(XmOptionLabelGadget(option));
+    XtManageChild(option);
+    XtVaSetValues(psfFrame, XmNuserData, option, nullptr);
+}
+
+}  // namespace
+
+bool ExportEditorFont(long n, int kind, const std::string& path) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return false;
+    ed->export_kind = kind;
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    if (!font || font->glyphs.empty()) {
+        ShowErrorDialog("Unable to export to '" + path + "'.\nThe font has no encoded glyphs.");
+        return false;
+    }
+    std::string error;
+    if (!writeExport(ed, font, path, &error)) {
+        std::string text = "Unable to export to '" + path + "'.";
+        if (!error.empty()) text += "\n" + error;
+        ShowErrorDialog(text);
+        return false;
+    }
+    return true;
+}
+
+void ShowExportDialog(long n, int kind) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return;
+    SetDialogEditor(n);
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    if (kind == QUORVIN_EXPORT_PSF && font && font->spacing == BDF_SPACING_PROPORTIONAL) {
+        ShowErrorDialog(
+            "Unable to export as PSF. \nFont is not a proportional width font. \nFont should be "
+            "character cell or monowidth.");
+        return;
+    }
+    ed->export_kind = kind;
+    std::string title;
+    const char* pattern;
+    int32_t& mode = appSettings.font_options.psf_flags;
+    if (mode != BDF_PSF_FONT && mode != BDF_PSF_UNIMAP && mode != BDF_PSF_ALL) mode = BDF_PSF_ALL;
+    if (kind == QUORVIN_EXPORT_PSF) {
+        title = appState.name + ": Export PSF Font";
+        // The map-only mode chosen last stays: its pattern and extension too.
+        const bool map_only = mode == BDF_PSF_UNIMAP;
+        pattern = map_only ? kUnicodeMapPattern : kPsfPattern;
+        extension = map_only ? ".uni" : ".psfu";
+    } else {
+        title = appState.name + ": Export HEX Font";
+        pattern = kHexPattern;
+        extension = ".hex";
+    }
+    if (exportDialog) setPattern(pattern);
+    else createDialog(pattern);
+    XtVaSetValues(XtParent(exportDialog), XmNtitle, title.c_str(), nullptr);
+    if (kind == QUORVIN_EXPORT_PSF) {
+        Widget option = nullptr;
+        XtVaGetValues(psfFrame, XmNuserData, &option, nullptr);
+        XtVaSetValues(option, XmNmenuHistory, psfButtons[mode], nullptr);
+        XtManageChild(psfFrame);
+    } else {
+        XtUnmanageChild(psfFrame);
+    }
+    appState.current_editor = n;
+    PlaceOverEditor(XtParent(exportDialog), n);
+    // Shown first: the selection of the proposed stem needs the field's
+    // window.
+    XtManageChild(exportDialog);
+    XtPopup(XtParent(exportDialog), XtGrabNone);
+    ProposeFileName(exportDialog, ed->directory ? ed->directory->c_str() : nullptr,
+                    proposedName(ed), false);
+    SizeFileDialog(exportDialog);
+    PlaceOverEditor(XtParent(exportDialog), n);
+}

@@ -1,0 +1,196 @@
+// File → Import: console and PK/GF fonts read from the file chosen in the
+// open dialog, the dispatch of the import kinds, and what every import
+// shares (the save offer, the derived ".bdf" name, installing the fonts).
+#include "fonted/import.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "FontGrid/FontGrid.h"
+#include "core/io.h"
+#include "core/paths.h"
+#include "dialogs/fnt_select.h"
+#include "formats/console.h"
+#include "formats/pkgf.h"
+#include "quorvin.h"
+
+namespace {
+
+bool importConsoleFont(long n, const std::string& path) {
+    FontEditor* ed = EditorAt(n);
+    const std::string name = PathBaseName(path);
+    std::vector<uint8_t> bytes;
+    bool opened = false;
+    std::string why;
+    if (!ReadImportFile(path, &bytes, &opened, &why)) {
+        ShowErrorDialog(opened ? "Problem loading console font '" + name + "'."
+                               : "Unable to open console font '" + name + "'.");
+        return false;
+    }
+    std::vector<BdfFontPtr> fonts;
+    int result = 0;
+    const bool with_progress = appSettings.progress_bar != 0;
+    RunFontOperation(ed, [&](BdfCallback callback) {
+        result = bdfLoadConsoleFont(bytes, &appSettings.font_options, callback,
+                                    const_cast<char*>(name.c_str()), &fonts, &why);
+    });
+    if (result != 0 || fonts.empty()) {
+        // Without the progress dialog every failure reads the same.
+        if (with_progress && result == BDF_CONSOLE_COMBINED)
+            ShowErrorDialog("Combined PSF fonts not yet supported.  Edit them individually.");
+        else if (with_progress && result == BDF_CONSOLE_UNRECOGNISED)
+            ShowErrorDialog("File " + name + " is not a recognized format.");
+        else
+            ShowErrorDialog("Problem loading console font '" + name + "'.");
+        return false;
+    }
+    const bool codepage = bdfConsoleFontKind(bytes) == BDF_CONSOLE_KIND_CP;
+    static const char* const kCpSuffixes[3] = {"-16", "-14", "-08"};
+    // All names first: the editors are filled only once nothing can fail.
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        if (codepage && i < 3) {
+            fonts[i]->name = name.substr(0, bdfExtensionStart(name)) + kCpSuffixes[i];
+            paths.push_back(ImportedFontPath(path, std::string(kCpSuffixes[i]) + ".bdf"));
+        } else {
+            fonts[i]->name = name;
+            paths.push_back(ImportedFontPath(path, ".bdf"));
+        }
+    }
+    InstallImportedFont(n, paths[0], std::move(fonts[0]));
+    for (size_t i = 1; i < fonts.size(); ++i) OpenImportedFontEditor(paths[i], std::move(fonts[i]));
+    return true;
+}
+
+bool importPkGfFont(long n, const std::string& path) {
+    FontEditor* ed = EditorAt(n);
+    const std::string name = PathBaseName(path);
+    std::vector<uint8_t> bytes;
+    bool opened = false;
+    std::string why;
+    if (!ReadImportFile(path, &bytes, &opened, &why)) {
+        ShowErrorDialog(opened ? "Problem loading PK/GF font '" + name + "'."
+                               : "Unable to open PK/GF font '" + name + "'.");
+        return false;
+    }
+    BdfFontPtr font;
+    int result = 0;
+    RunFontOperation(ed, [&](BdfCallback callback) {
+        result = bdfLoadPkGfFont(bytes, &appSettings.font_options, callback,
+                                 const_cast<char*>(name.c_str()), &font);
+    });
+    if (result != 0 || !font) {
+        ShowErrorDialog("Problem loading PK/GF font '" + name + "'.");
+        return false;
+    }
+    // cmr10.600pk read at 600 dpi becomes cmr10-600.bdf, its font cmr10-600.
+    std::string bdf_path =
+        ImportedFontPath(path, "-" + std::to_string(long(font->resolution_x)) + ".bdf");
+    std::string bdf_name = PathBaseName(bdf_path);
+    font->name = bdf_name.substr(0, bdfExtensionStart(bdf_name));
+    InstallImportedFont(n, bdf_path, std::move(font));
+    return true;
+}
+
+bool importWindowsFont(long n, const std::string& path) {
+    BdfFontPtr font;
+    std::string bdf_path;
+    switch (ImportWindowsFont(path, n, &font, &bdf_path)) {
+        case 1: InstallImportedFont(n, bdf_path, std::move(font)); return true;
+        case 2: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool ReadImportFile(const std::string& path, std::vector<uint8_t>* bytes, bool* opened,
+                    std::string* error) {
+    *opened = false;
+    std::FILE* file = OpenFontFile(path);
+    if (!file) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    *opened = true;
+    bytes->clear();
+    uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n == 0) {
+            if (std::ferror(file)) {
+                *error = std::strerror(errno);
+                ok = false;
+            }
+            break;
+        }
+        if (bytes->size() + n > BDF_MAX_INPUT_SIZE) {
+            *error = bdfInputLimitError();
+            ok = false;
+            break;
+        }
+        bytes->insert(bytes->end(), chunk, chunk + n);
+    }
+    std::fclose(file);
+    return ok && bdfInflateIfCompressed(bytes, error);
+}
+
+void ShowImportDialog(long n, int open_kind) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return;
+    ed->open_kind = open_kind;
+    ShowOpenDialog(n);
+}
+
+bool OfferSaveBeforeImport(long n) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return false;
+    SetDialogEditor(n);
+    // Cancelled, or a wanted save that did not happen: the import would
+    // replace the unsaved font.
+    return !(XvorlFontGridModified(ed->font_grid) && AskSaveFont(n) != QuestionAnswer::No &&
+             XvorlFontGridModified(ed->font_grid));
+}
+
+bool ImportChosenFile(long n, const std::string& path) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed || path.empty()) return false;
+    switch (ed->open_kind) {
+        case QUORVIN_IMPORT_CONSOLE: return importConsoleFont(n, path);
+        case QUORVIN_IMPORT_PKGF: return importPkGfFont(n, path);
+        case QUORVIN_IMPORT_WINDOWS: return importWindowsFont(n, path);
+        default: return false;
+    }
+}
+
+std::string ImportedFontPath(const std::string& path, const std::string& suffix) {
+    return path.substr(0, bdfFormatExtensionStart(path)) + suffix;
+}
+
+void InstallImportedFont(long n, const std::string& bdf_path, BdfFontPtr font) {
+    InstallFont(n, bdf_path, font.release());
+    if (FontEditor* ed = EditorAt(n)) {
+        ed->imported_name = true;
+        // The dialog that chose the file is gone: the keys go to the new font.
+        XmProcessTraversal(ed->font_grid, XmTRAVERSE_CURRENT);
+    }
+}
+
+long OpenImportedFontEditor(const std::string& bdf_path, BdfFontPtr font) {
+    long n = CreateFontEditor(appState.toplevel, nullptr, false);
+    if (n < 0) return -1;
+    InstallImportedFont(n, bdf_path, std::move(font));
+    return n;
+}
+
+bool ConfirmSaveOverImportedName(FontEditor* ed, const std::string& path) {
+    struct stat st;
+    if (!ed->imported_name || ::stat(path.c_str(), &st) != 0) return true;
+    return AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
+                       "Yes", "No");
+}

@@ -1,0 +1,80 @@
+// Imports and exports through the editor's own code, in its process
+// (start-up done, one editor window shown on the display DISPLAY, the
+// progress dialog on as by default): the console import of FILE, or the
+// HEX export of the BDF font FILE.  Prints the best time in seconds.
+//
+// usage: quorvin-bench-app-impexp console|hex FILE [ROUNDS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fonted/export.h"
+#include "fonted/import.h"
+#include "quorvin.h"
+
+namespace {
+
+void pump() {
+    XSync(XtDisplay(appState.toplevel), False);
+    while (XtAppPending(appState.app)) XtAppProcessEvent(appState.app, XtIMAll);
+}
+
+template <typename F>
+double seconds(F&& f) {
+    auto start = std::chrono::steady_clock::now();
+    f();
+    pump();  // what the import draws counts
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s console|hex FILE [ROUNDS]\n", argv[0]);
+        return 2;
+    }
+    const std::string kind = argv[1], path = argv[2];
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    static char name[] = "quorvin";
+    static char* args[] = {name, nullptr};
+    int nargs = 1;
+    InitializeQuorvin(&nargs, args);
+    CreateFontEditor(appState.toplevel, nullptr, true);
+    XtRealizeWidget(appState.toplevel);
+    pump();
+    FontEditor* ed = EditorAt(0);
+    double best = 1e9;
+    bool ok = true;
+    if (kind == "console") {
+        ed->open_kind = QUORVIN_IMPORT_CONSOLE;
+        for (int i = 0; i < rounds && ok; ++i)
+            best = std::min(best, seconds([&] { ok = ImportChosenFile(0, path); }));
+    } else if (kind == "hex") {
+        std::FILE* file = OpenFontFile(path);
+        BdfFontPtr font = file ? bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr)
+                               : nullptr;
+        if (file) std::fclose(file);
+        if (!font) {
+            std::fprintf(stderr, "cannot load %s\n", path.c_str());
+            return 1;
+        }
+        InstallFont(0, path, font.release());
+        pump();
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string out = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvin-bench-export.hex";
+        for (int i = 0; i < rounds && ok; ++i)
+            best = std::min(best, seconds([&] { ok = ExportEditorFont(0, QUORVIN_EXPORT_HEX, out); }));
+        std::remove(out.c_str());
+    } else {
+        std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
+        return 2;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "the %s of %s failed\n", kind.c_str(), path.c_str());
+        return 1;
+    }
+    std::printf("%.6f\n", best);
+    return 0;
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Imports and exports through the editor, on a private Xvfb, against
+# quorvin-convert on the same file in the same run (best of several runs,
+# taking turns):
+#   1. the console import of a Debian console font (Lat15-Terminus16.psf.gz)
+#      in the editor's process, against the converter reading it;
+#   2. the HEX export of GNU Unifont in the editor's process, against the
+#      converter's writing of it (its conversion to HEX less its reading).
+# Target: ratio <= 1.2 each.  Run by bench/run (QUORVIN_RELEASE_DIR,
+# QUORVIN_BENCH_DATA).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+release="${QUORVIN_RELEASE_DIR:-$PWD/build-release}"
+data="${QUORVIN_BENCH_DATA:-$release/bench-data}"
+converter="$release/tools/quorvin-convert"
+impexp="$release/bench/quorvin-bench-app-impexp"
+runs=9
+mkdir -p "$data"
+for program in "$converter" "$impexp"; do
+  [ -x "$program" ] || { echo "impexp_bench: $program is missing (run bench/run)" >&2; exit 1; }
+done
+console="${QUORVIN_CONSOLE_FONT:-/usr/share/consolefonts/Lat15-Terminus16.psf.gz}"
+[ -r "$console" ] || { echo "impexp_bench: no console font $console (package console-setup-linux)" >&2; exit 1; }
+
+. bench/unifont.sh
+bench_unifont "$data" impexp_bench
+
+tmp=$(mktemp -d)
+. scripts/xvfb.sh
+cleanup() {
+  stop_private_xvfb
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+start_private_xvfb "$tmp" || { echo "impexp_bench: Xvfb did not start" >&2; exit 1; }
+export DISPLAY="$xvfb_display"
+mkdir -p "$tmp/home"
+export HOME="$tmp/home"
+export TMPDIR="$tmp"
+
+seconds() {
+  local start end
+  start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || { echo "impexp_bench: failed: $*" >&2; return 1; }
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }'
+}
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
+report() {  # name editor base
+  local ratio verdict="meets target"
+  ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.3f", a / b }')
+  if awk -v r="$ratio" 'BEGIN { exit !(r > 1.2) }'; then verdict="MISSES (<= 1.2)"; status=1; fi
+  printf '%-34s %10s %10s %8s  %s\n' "$1" "$2" "$3" "$ratio" "$verdict"
+}
+
+status=0
+cp "$console" "$tmp/console.psf.gz"
+read_console="" import_console=""
+read_unifont="" convert_unifont="" export_hex=""
+for ((i = 0; i < runs; i++)); do
+  read_console=$(smaller "$(seconds "$converter" -q "$tmp/console.psf.gz")" "$read_console")
+  import_console=$(smaller "$("$impexp" console "$tmp/console.psf.gz" 3)" "$import_console")
+done
+for ((i = 0; i < 5; i++)); do
+  read_unifont=$(smaller "$(seconds "$converter" -q "$unifont")" "$read_unifont")
+  convert_unifont=$(smaller "$(seconds "$converter" "$unifont" "$tmp/unifont.hex")" "$convert_unifont")
+  export_hex=$(smaller "$("$impexp" hex "$unifont" 3)" "$export_hex")
+done
+# The converter's writing: its best conversion less its best reading.
+write_unifont=$(awk -v c="$convert_unifont" -v r="$read_unifont" 'BEGIN { printf "%.6f", c - r }')
+printf '%-34s %10s %10s %8s  %s\n' measurement "quorvin s" "base s" ratio verdict
+report "console import (Lat15-Terminus16)" "$import_console" "$read_console"
+report "HEX export (Unifont)" "$export_hex" "$write_unifont"
+exit $status
