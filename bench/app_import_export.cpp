@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
             best = std::min(best, seconds([&] { ok = ImportChosenFile(0, path); }));
     } else if (kind == "hex") {
         std::FILE* file = OpenFontFile(path);
-        BdfFontPtr font = file ? bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr)
-                               : nullptr;
+        BdfFontPtr font =
+            file ? bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr).take() : nullptr;
         if (file) std::fclose(file);
         if (!font) {
             std::fprintf(stderr, "cannot load %s\n", path.c_str());

@@ -199,21 +199,28 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
     std::vector<uint8_t> bytes;
     std::string why;
     bool opened = false;
-    BdfFntFilePtr file;
-    if (!ReadImportFile(path, &bytes, &opened, &why) || bdfOpenFntBytes(bytes, &file, &why) != 1) {
-        ShowErrorDialog("Unable to open font '" + name + "'.");
+    if (!ReadImportFile(path, &bytes, &opened, &why)) {
+        ShowErrorDialog("Unable to open font '" + name + "'.\n" + why);
         return 0;
     }
+    BdfResult<BdfFntFilePtr> opened_file = bdfOpenFntBytes(bytes);
+    if (!opened_file) {
+        ShowErrorDialog("Unable to open font '" + name + "'.\n" + opened_file.error());
+        return 0;
+    }
+    BdfFntFilePtr file = opened_file.take();
     bytes.clear();
     bytes.shrink_to_fit();
 
     if (bdfFntFontCount(file.get()) == 1) {
-        int result = -1;
+        BdfResult<BdfFontPtr> result = BdfFailure{"not read"};
         RunFontOperation(ed, [&](BdfCallback callback) {
-            result = bdfLoadFntFont(file.get(), 0, callback, const_cast<char*>(name.c_str()), font);
+            result = bdfLoadFntFont(file.get(), 0, callback, const_cast<char*>(name.c_str()));
         });
-        if (result != 0 || !*font) {
-            ShowErrorDialog("Problem loading font '" + name + "'.\n");
+        if (result) *font = result.take();
+        if (!*font) {
+            ShowErrorDialog("Problem loading font '" + name + "'.\n" +
+                            (result ? std::string() : result.error()));
             return 0;
         }
         *bdf_path = fontPath(path, **font);
@@ -236,12 +243,10 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
     std::vector<BdfFontPtr> loaded;
     RunFontOperation(ed, [&](BdfCallback callback) {
         for (long i : chosen) {
-            BdfFontPtr one;
             // Fonts that do not load are left out.
-            if (bdfLoadFntFont(file.get(), i, callback ? combinedProgress : nullptr, &progress,
-                               &one) == 0 &&
-                one)
-                loaded.push_back(std::move(one));
+            BdfResult<BdfFontPtr> one =
+                bdfLoadFntFont(file.get(), i, callback ? combinedProgress : nullptr, &progress);
+            if (one && one.value()) loaded.push_back(one.take());
         }
     });
     // Fonts left out never complete the bar.

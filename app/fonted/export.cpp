@@ -151,28 +151,25 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
             last = s.end;
         }
         int result = 0;
-        bool ok = bdfReplaceFile(
-            path,
-            [&](std::FILE* file) {
-                result = bdfExportPsfFont(file, font, &options, first, last);
-                return result == 0 && std::fflush(file) == 0 && !std::ferror(file);
-            },
-            error);
-        if (!ok && result != 0 && !psfRefusal(result).empty()) *error = psfRefusal(result);
-        return ok;
+        BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
+            result = bdfExportPsfFont(file, font, &options, first, last);
+            return result == 0 && std::fflush(file) == 0 && !std::ferror(file);
+        });
+        if (!status) *error = result != 0 && !psfRefusal(result).empty() ? psfRefusal(result)
+                                                                          : status.error();
+        return status.ok();
     }
     const std::string base = PathBaseName(path);
     bool ok = false;
     RunFontOperation(ed, [&](BdfCallback callback) {
         ThrottledProgress throttle{callback, const_cast<char*>(base.c_str())};
-        ok = bdfReplaceFile(
-            path,
-            [&](std::FILE* file) {
-                return bdfExportHex(file, font, &options, callback ? throttledProgress : nullptr,
-                                    &throttle) == 1 &&
-                       std::fflush(file) == 0 && !std::ferror(file);
-            },
-            error);
+        BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
+            return bdfExportHex(file, font, &options, callback ? throttledProgress : nullptr,
+                                &throttle) == 1 &&
+                   std::fflush(file) == 0 && !std::ferror(file);
+        });
+        ok = status.ok();
+        if (!ok) *error = status.error();
     });
     // A refused or failed write ends without the last report.
     if (!ok) HideProgressDialog();

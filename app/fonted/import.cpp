@@ -32,20 +32,23 @@ bool importConsoleFont(long n, const std::string& path) {
         return false;
     }
     std::vector<BdfFontPtr> fonts;
-    int result = 0;
+    BdfResult<std::vector<BdfFontPtr>> result = BdfFailure{"not read"};
     const bool with_progress = appSettings.progress_bar != 0;
     RunFontOperation(ed, [&](BdfCallback callback) {
         result = bdfLoadConsoleFont(bytes, &appSettings.font_options, callback,
-                                    const_cast<char*>(name.c_str()), &fonts, &why);
+                                    const_cast<char*>(name.c_str()));
     });
-    if (result != 0 || fonts.empty()) {
+    if (result) fonts = result.take();
+    if (fonts.empty()) {
         // Without the progress dialog every failure reads the same.
-        if (with_progress && result == BDF_CONSOLE_COMBINED)
+        const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
+        if (with_progress && kind == BDF_CONSOLE_KIND_COMBINED)
             ShowErrorDialog("Combined PSF fonts not yet supported.  Edit them individually.");
-        else if (with_progress && result == BDF_CONSOLE_UNRECOGNISED)
+        else if (with_progress && kind == BDF_CONSOLE_KIND_NONE)
             ShowErrorDialog("File " + name + " is not a recognized format.");
         else
-            ShowErrorDialog("Problem loading console font '" + name + "'.");
+            ShowErrorDialog("Problem loading console font '" + name + "'." +
+                            (result ? std::string() : "\n" + result.error()));
         return false;
     }
     const bool codepage = bdfConsoleFontKind(bytes) == BDF_CONSOLE_KIND_CP;
@@ -77,14 +80,15 @@ bool importPkGfFont(long n, const std::string& path) {
                                : "Unable to open PK/GF font '" + name + "'.");
         return false;
     }
-    BdfFontPtr font;
-    int result = 0;
+    BdfResult<BdfFontPtr> result = BdfFailure{"not read"};
     RunFontOperation(ed, [&](BdfCallback callback) {
         result = bdfLoadPkGfFont(bytes, &appSettings.font_options, callback,
-                                 const_cast<char*>(name.c_str()), &font);
+                                 const_cast<char*>(name.c_str()));
     });
-    if (result != 0 || !font) {
-        ShowErrorDialog("Problem loading PK/GF font '" + name + "'.");
+    BdfFontPtr font = result ? result.take() : nullptr;
+    if (!font) {
+        ShowErrorDialog("Problem loading PK/GF font '" + name + "'." +
+                        (result ? std::string() : "\n" + result.error()));
         return false;
     }
     // cmr10.600pk read at 600 dpi becomes cmr10-600.bdf, its font cmr10-600.
@@ -137,7 +141,10 @@ bool ReadImportFile(const std::string& path, std::vector<uint8_t>* bytes, bool* 
         bytes->insert(bytes->end(), chunk, chunk + n);
     }
     std::fclose(file);
-    return ok && bdfInflateIfCompressed(bytes, error);
+    if (!ok) return false;
+    BdfStatus inflated = bdfInflateIfCompressed(bytes);
+    if (!inflated) *error = inflated.error();
+    return inflated.ok();
 }
 
 void ShowImportDialog(long n, int open_kind) {
