@@ -1,5 +1,6 @@
 // The settings record and the application-wide state.
-#include "quorvin.h"
+#include "core/settings.h"
+#include "fonted/editor.h"
 
 AppSettings appSettings;
 AppState appState;

@@ -14,7 +14,14 @@
 #include <Xm/Xm.h>
 
 #include "FontGrid/FontGrid.h"
-#include "quorvin.h"
+#include "core/config.h"
+#include "core/preload.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "fonted/editor.h"
+#include "fonted/open.h"
+#include "ui/guard.h"
+#include "ui/snapshot.h"
 
 #define STR(s) const_cast<char*>(s)
 

@@ -20,7 +20,10 @@
 #include <Xm/Form.h>
 
 #include "ProgressBar/ProgressBar.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "ui/messages.h"
+#include "ui/place.h"
 
 #define STR(s) const_cast<char*>(s)
 

@@ -25,7 +25,15 @@
 #include <Xm/Protocols.h>
 
 #include "FontGrid/FontGrid.h"
-#include "quorvin.h"
+#include "core/preload.h"
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
+#include "fonted/menus.h"
+#include "fonted/open.h"
+#include "ui/colors.h"
+#include "ui/messages.h"
+#include "ui/place.h"
 
 #define STR(s) const_cast<char*>(s)
 

@@ -15,7 +15,14 @@
 #include <Xm/ToggleB.h>
 
 #include "FontGrid/FontGrid.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "fonted/editor.h"
+#include "fonted/menus.h"
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
+#include "ui/place.h"
 
 #define STR(s) const_cast<char*>(s)
 

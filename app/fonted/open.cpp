@@ -17,7 +17,13 @@
 #include <Xm/TextF.h>
 
 #include "FontGrid/FontGrid.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "fonted/editor.h"
+#include "fonted/open.h"
+#include "ui/colors.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
+#include "ui/place.h"
 
 #define STR(s) const_cast<char*>(s)
 

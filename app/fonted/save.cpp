@@ -22,9 +22,16 @@
 #include <Xm/Protocols.h>
 
 #include "FontGrid/FontGrid.h"
-#include "core/paths.h"
 #include "core/io.h"
-#include "quorvin.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "fonted/editor.h"
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "quorvin_version.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
+#include "ui/place.h"
 
 #define STR(s) const_cast<char*>(s)
 

@@ -24,7 +24,14 @@
 #include <Xm/Text.h>
 
 #include "FontGrid/FontGrid.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
+#include "fonted/save.h"
+#include "ui/colors.h"
+#include "ui/loop.h"
+#include "ui/messages.h"
+#include "ui/place.h"
 
 #define STR(s) const_cast<char*>(s)
 

@@ -8,8 +8,9 @@
 #include <Xm/BulletinB.h>
 #include <Xm/Xm.h>
 
-#include "quorvin.h"
-
+#include "core/settings.h"
+#include "fonted/editor.h"
+#include "ui/place.h"
 
 void SetDialogEditor(long n) {
     if (EditorAt(n)) appState.dialog_editor = n;

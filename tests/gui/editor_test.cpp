@@ -5,6 +5,11 @@
 // the messages window, stretching, nested questions and the busy guard.
 #include "gui_app_inprocess.h"
 
+#include "dialogs/progress.h"
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "ui/messages.h"
+
 #include <X11/keysym.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>

@@ -1,0 +1,13 @@
+// Placement of the shared dialogs over the editor they concern.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+// Notes editor n as the one the next errors, questions and progress
+// concern.
+void SetDialogEditor(long n);
+// Makes a dialog shell transient for editor n's shell and centres it over
+// that window (editor 0 when n is not shown).  Called before a dialog is
+// shown (for the dialogs that have been up before) and once it is up (for
+// its size of now).
+void PlaceOverEditor(Widget dialog_shell, long n);
