@@ -21,9 +21,8 @@
 #include "fonted/editor.h"
 #include "fonted/open.h"
 #include "ui/guard.h"
+#include "ui/motif.h"
 #include "ui/snapshot.h"
-
-#define STR(s) const_cast<char*>(s)
 
 XrmOptionDescRec quorvinOptions[QUORVIN_OPTION_COUNT] = {
     {STR("-nm"), STR("*noMetricsCorrections"), XrmoptionNoArg, STR("0")},

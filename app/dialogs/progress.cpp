@@ -23,9 +23,8 @@
 #include "core/settings.h"
 #include "dialogs/progress.h"
 #include "ui/messages.h"
+#include "ui/motif.h"
 #include "ui/place.h"
-
-#define STR(s) const_cast<char*>(s)
 
 namespace {
 
@@ -142,19 +141,15 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     if (isStart(reason)) {
         // Noted now, shown once the operation outlasts the first update
         // interval: a quick one is over before a dialog could be read.
-        char text[1024];
         if (reason == BDF_LOAD_START || reason == BDF_SAVE_START)
-            std::snprintf(text, sizeof text, "%s - %s font %s", appState.name.c_str(),
-                          titleWord(reason), name);
+            dialog.title = Format("%s - %s font %s", appState.name.c_str(), titleWord(reason),
+                                  name);
         else
-            std::snprintf(text, sizeof text, "%s - %s Glyphs", appState.name.c_str(),
-                          titleWord(reason));
-        dialog.title = text;
+            dialog.title = Format("%s - %s Glyphs", appState.name.c_str(), titleWord(reason));
         if (reason == BDF_LOAD_START || reason == BDF_SAVE_START || reason == BDF_EXPORT_START)
-            std::snprintf(text, sizeof text, "%s %s ...", labelWord(reason), name);
+            dialog.label = Format("%s %s ...", labelWord(reason), name);
         else
-            std::snprintf(text, sizeof text, "%s ...", labelWord(reason));
-        dialog.label = text;
+            dialog.label = Format("%s ...", labelWord(reason));
         dialog.pending = !last;
         if (dialog.visible && last) hide();
         dialog.shown_percent = percentOf(record);
@@ -179,7 +174,7 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
         // The first update of a long operation: the whole dialog, with a
         // new label (so a full redraw), then up.
         XtVaSetValues(dialog.shell, XmNtitle, dialog.title.c_str(), nullptr);
-        XmString label = XmStringCreateLocalized(const_cast<char*>(dialog.label.c_str()));
+        XmString label = XmStringCreateLocalized(STR(dialog.label.c_str()));
         XtVaSetValues(dialog.bar, XvorlNminValue, 0, XvorlNmaxValue, record->maximum,
                       XvorlNcurrentValue, record->current, XmNlabelString, label,
                       XvorlNpercentOnly, percent_only ? True : False, nullptr);

@@ -22,21 +22,10 @@
 #include "fonted/save.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
+#include "ui/motif.h"
 #include "ui/place.h"
 
-#define STR(s) const_cast<char*>(s)
-
 namespace {
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
 
 long editorNumber(XtPointer client_data) {
     return static_cast<long>(reinterpret_cast<intptr_t>(client_data));
@@ -54,12 +43,6 @@ FontEditor* usableEditor(Widget w, XtPointer client_data) {
         return nullptr;
     }
     return ed;
-}
-
-void setLabel(Widget w, const char* text) {
-    XmString s = XmStringCreateLocalized(STR(text));
-    XtVaSetValues(w, XmNlabelString, s, nullptr);
-    XmStringFree(s);
 }
 
 Widget pulldown(Widget parent, const std::string& name) {
@@ -282,10 +265,10 @@ void viewEncodingCallback(Widget w, XtPointer client_data, XtPointer) {
     XvorlFontGridGetPageInfo(ed->font_grid, &info);
     if (info.unencoded) {
         XvorlFontGridViewUnencoded(ed->font_grid, False);
-        setLabel(ed->view_encoding, "Unencoded");
+        SetLabel(ed->view_encoding, "Unencoded");
     } else {
         XvorlFontGridViewUnencoded(ed->font_grid, True);
-        setLabel(ed->view_encoding, "Encoded");
+        SetLabel(ed->view_encoding, "Encoded");
     }
 }
 
@@ -296,10 +279,10 @@ void viewDirectionCallback(Widget w, XtPointer client_data, XtPointer) {
     XtVaGetValues(ed->font_grid, XmNorientation, &orientation, nullptr);
     if (orientation == XmHORIZONTAL) {
         XtVaSetValues(ed->font_grid, XmNorientation, XmVERTICAL, nullptr);
-        setLabel(ed->view_direction, "Horizontal View");
+        SetLabel(ed->view_direction, "Horizontal View");
     } else {
         XtVaSetValues(ed->font_grid, XmNorientation, XmHORIZONTAL, nullptr);
-        setLabel(ed->view_direction, "Vertical View");
+        SetLabel(ed->view_direction, "Vertical View");
     }
 }
 
@@ -356,14 +339,14 @@ void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
             Pixel foreground = 0;
             XtVaGetValues(ed->editors_menu, XmNforeground, &foreground, nullptr);
             Widget w = XtVaCreateManagedWidget(
-                format("quorvin_editor_%ld_editor%zu", long(ed->id), i).c_str(),
+                Format("quorvin_editor_%ld_editor%zu", long(ed->id), i).c_str(),
                 xmToggleButtonWidgetClass, ed->editors_menu, XmNindicatorType, XmONE_OF_MANY,
                 XmNvisibleWhenOff, True, XmNfillOnSelect, True, XmNselectColor, foreground,
                 nullptr);
             XtAddCallback(w, XmNvalueChangedCallback, showEditorCallback, editorData(long(i)));
             ed->editor_items.push_back(w);
         }
-        setLabel(ed->editor_items[i], label.c_str());
+        SetLabel(ed->editor_items[i], label.c_str());
         XmToggleButtonSetState(ed->editor_items[i], i == ed->id, False);
     }
 }
@@ -392,7 +375,7 @@ constexpr HelpTopic kHelpTopics[] = {
 
 void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     long n = ed->id;
-    auto name = [n](const char* fmt) { return format(fmt, n); };
+    auto name = [n](const char* fmt) { return Format(fmt, n); };
 
     // File
     Widget file = pulldown(menubar, name("quorvin_editor_%ld_file_menu"));
@@ -489,7 +472,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
                           otherPageCallback, n);
     ed->view_direction = item(view, name("quorvin_editor_%ld_view_button").c_str(), XK_w,
                               "Ctrl<Key>q", "Ctrl+Q", viewDirectionCallback, n);
-    setLabel(ed->view_direction,
+    SetLabel(ed->view_direction,
              appSettings.font_grid_vertical ? "Horizontal View" : "Vertical View");
     separator(view, name("quorvin_editor_%ld_viewsep2"));
     ed->messages = item(view, "Messages", XK_M, "Ctrl<Key>a", "Ctrl+A", messagesCallback, n);

@@ -23,9 +23,8 @@
 #include "ui/colors.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
+#include "ui/motif.h"
 #include "ui/place.h"
-
-#define STR(s) const_cast<char*>(s)
 
 namespace {
 
@@ -157,8 +156,7 @@ void ShowOpenDialog(long n) {
     if (ed->open_kind >= 0 && ed->open_kind < int(std::size(kOpenKinds)) &&
         kOpenKinds[ed->open_kind].title)
         kind = &kOpenKinds[ed->open_kind];
-    char title[512] = "";
-    if (kind) std::snprintf(title, sizeof title, kind->title, appState.name.c_str());
+    std::string title = kind ? Format(kind->title, appState.name.c_str()) : std::string();
 
     Arg args[2];
     Cardinal na = 0;
@@ -168,12 +166,12 @@ void ShowOpenDialog(long n) {
     if (pattern) XtSetArg(args[na], XmNpattern, pattern), ++na;
     if (directory) XtSetArg(args[na], XmNdirectory, directory), ++na;
     if (openDialog) {
-        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title, nullptr);
+        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
         if (na) XtSetValues(openDialog, args, na);
     } else {
         openDialog = XmCreateFileSelectionDialog(appState.toplevel,
                                                  STR("quorvin_open_file_sel_box"), args, na);
-        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title, nullptr);
+        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
         XtVaSetValues(openDialog, XmNautoUnmanage, False, nullptr);
         AddGuardedCallback(openDialog, XmNokCallback, openOkCallback, nullptr);
         XtAddCallback(openDialog, XmNcancelCallback, cancelCallback, nullptr);
@@ -208,9 +206,7 @@ void InstallFont(long n, const std::string& path, BdfFont* font) {
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
     ShowSelectionInfo(ed);
     UpdatePageControls(ed);
-    XmString s = XmStringCreateLocalized(STR("Unencoded"));
-    XtVaSetValues(ed->view_encoding, XmNlabelString, s, nullptr);
-    XmStringFree(s);
+    SetLabel(ed->view_encoding, "Unencoded");
     UpdateMessagesItem(ed);
     UpdateEditorTitle(ed);
     if (ed->partial_unreported) {
@@ -315,9 +311,8 @@ void ProposeFileName(Widget dialog, const char* directory, const std::string& fi
 void SaveDialogFilterCallback(Widget w, XtPointer, XtPointer) {
     FontEditor* ed = EditorAt(appState.current_editor);
     if (!ed) return;
-    char unnamed[64];
-    std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", static_cast<long>(ed->id));
-    std::string name = ed->file_name ? *ed->file_name : unnamed;
+    std::string name = ed->file_name ? *ed->file_name
+                                     : Format("unnamed%ld.bdf", static_cast<long>(ed->id));
     writeSelection(w, filterDirectory(w), name, true);
 }
 

@@ -31,9 +31,8 @@
 #include "quorvin_version.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
+#include "ui/motif.h"
 #include "ui/place.h"
-
-#define STR(s) const_cast<char*>(s)
 
 namespace {
 
@@ -257,9 +256,7 @@ void ShowSaveDialog(long n) {
         ProposeFileName(saveDialog, ed->directory ? ed->directory->c_str() : nullptr,
                         *ed->file_name, true);
     } else {
-        char unnamed[64];
-        std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", n);
-        ProposeFileName(saveDialog, nullptr, unnamed, true);
+        ProposeFileName(saveDialog, nullptr, Format("unnamed%ld.bdf", n), true);
     }
     // Sized for what it lists and proposes, and placed for that size.
     SizeFileDialog(saveDialog);

@@ -31,9 +31,8 @@
 #include "ui/colors.h"
 #include "ui/loop.h"
 #include "ui/messages.h"
+#include "ui/motif.h"
 #include "ui/place.h"
-
-#define STR(s) const_cast<char*>(s)
 
 namespace {
 
@@ -64,10 +63,6 @@ std::vector<Question*> questions;
 // keeps them.
 std::string yesLabel = "OK", noLabel = "Cancel";
 
-XmString compound(const std::string& text) {
-    return XmStringCreateLtoR(STR(text.c_str()), STR(XmFONTLIST_DEFAULT_TAG));
-}
-
 void answer(QuestionAnswer value) {
     if (questions.empty()) return;
     questions.back()->answer = value;
@@ -83,10 +78,10 @@ void cancelCallback(Widget, XtPointer, XtPointer) {
 }
 
 void showQuestion(const Question& q) {
-    XmString message = compound(q.text);
-    XmString yes = compound(q.yes);
-    XmString no = compound(q.no);
-    XmString cancel = compound(q.with_cancel ? "Cancel" : q.no);
+    XmString message = CompoundString(q.text);
+    XmString yes = CompoundString(q.yes);
+    XmString no = CompoundString(q.no);
+    XmString cancel = CompoundString(q.with_cancel ? "Cancel" : q.no);
     XtVaSetValues(questionDialog, XmNmessageString, message, XmNokLabelString, yes,
                   XmNcancelLabelString, cancel, nullptr);
     XtVaSetValues(questionNoButton, XmNlabelString, no, nullptr);
@@ -210,12 +205,6 @@ void createMessagesWindow() {
     XtManageChild(m.text);
 }
 
-std::string format(const char* fmt, long value) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, value);
-    return buf;
-}
-
 }  // namespace
 
 void ShowErrorDialog(const std::string& text) {
@@ -230,7 +219,7 @@ void ShowErrorDialog(const std::string& text) {
         XtUnmanageChild(XmMessageBoxGetChild(errorDialog, XmDIALOG_HELP_BUTTON));
         XtUnmanageChild(XmMessageBoxGetChild(errorDialog, XmDIALOG_CANCEL_BUTTON));
     }
-    XmString message = compound(text);
+    XmString message = CompoundString(text);
     XtVaSetValues(errorDialog, XmNmessageString, message, nullptr);
     XmStringFree(message);
     PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
@@ -290,7 +279,7 @@ void ShowFontMessages(long n) {
     if (!ed) return;
     if (!messagesWindow.shell) createMessagesWindow();
     std::string title = appState.name + " - Corrections: ";
-    title += ed->file_name ? *ed->file_name : format("(unnamed%ld)", n);
+    title += ed->file_name ? *ed->file_name : Format("(unnamed%ld)", n);
     XtVaSetValues(messagesWindow.shell, XmNtitle, title.c_str(), nullptr);
     const char* messages = XvorlFontGridFontMessages(ed->font_grid);
     XmTextSetString(messagesWindow.text, STR(messages ? messages : ""));
@@ -306,7 +295,7 @@ QuestionAnswer AskSaveFont(long n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return QuestionAnswer::Cancel;
     SetDialogEditor(n);
-    std::string name = ed->file_name ? *ed->file_name : format("unnamed%ld", n);
+    std::string name = ed->file_name ? *ed->file_name : Format("unnamed%ld", n);
     std::string text = "\"" + name + "\" has been modified.\nDo you want to save?";
     QuestionAnswer a = AskQuestionWithCancel(text, "Yes", "No");
     if (a != QuestionAnswer::Yes) return a;
