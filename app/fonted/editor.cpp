@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,9 +37,6 @@
 
 namespace {
 
-long editorNumber(XtPointer client_data) { return static_cast<long>(reinterpret_cast<intptr_t>(client_data)); }
-XtPointer editorData(long n) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(n)); }
-
 void setField(Widget field, const std::string& text) {
     XmTextFieldSetString(field, STR(text.c_str()));
     XmTextFieldSetInsertionPosition(field, static_cast<XmTextPosition>(text.size()));
@@ -50,7 +46,7 @@ void setField(Widget field, const std::string& text) {
 // Grid handlers
 
 void fontModifiedCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     auto* cb = static_cast<XvorlFontGridModifiedCallbackStruct*>(call_data);
     if (!ed) return;
     UpdateEditorTitle(ed);
@@ -65,11 +61,11 @@ void fontModifiedCallback(Widget, XtPointer client_data, XtPointer call_data) {
 // The grid's own selection is shown rather than the report's cell: a paste
 // reports its first cell while the whole pasted range is selected.
 void glyphInfoCallback(Widget, XtPointer client_data, XtPointer) {
-    if (FontEditor* ed = EditorAt(editorNumber(client_data))) ShowSelectionInfo(ed);
+    if (FontEditor* ed = EditorOfClientData(client_data)) ShowSelectionInfo(ed);
 }
 
 void pageCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     auto* info = static_cast<XvorlFontGridPageInfo*>(call_data);
     if (!ed || !info) return;
     XtSetSensitive(ed->previous_page, info->previous_page != -1);
@@ -83,7 +79,7 @@ void pageCallback(Widget, XtPointer client_data, XtPointer call_data) {
 // Font name field
 
 void fontNameChanged(Widget w, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed || !ed->name_armed || ed->busy) return;
     ed->name_armed = false;
     char* text = XmTextFieldGetString(w);
@@ -102,7 +98,7 @@ void rememberPage(FontEditor* ed) {
 }
 
 FontEditor* pagingEditor(XtPointer client_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed || ed->busy) return nullptr;
     rememberPage(ed);
     return ed;
@@ -166,7 +162,7 @@ std::optional<long> parseCode(const char* text, int base) {
 }
 
 void codeFieldCallback(Widget w, XtPointer client_data, XtPointer call_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed || ed->busy) return;
     char* text = XmTextFieldGetString(w);
     std::optional<long> code = parseCode(text, XvorlFontGridCodeBase(ed->font_grid));
@@ -220,7 +216,7 @@ Widget makeLabel(Widget parent, const char* name, unsigned char alignment) {
                                    nullptr);
 }
 
-void createInfoArea(FontEditor* ed, long n) {
+void createInfoArea(FontEditor* ed, EditorId n) {
     Widget frame = XtVaCreateManagedWidget(Format("quorvin_editor_%ld_info_frame", n).c_str(),
                                            xmFrameWidgetClass, ed->work_area, XmNtopAttachment,
                                            XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
@@ -259,7 +255,7 @@ void createInfoArea(FontEditor* ed, long n) {
     XtManageChild(form);
 }
 
-void createPagingControls(FontEditor* ed, long n) {
+void createPagingControls(FontEditor* ed, EditorId n) {
     Widget frame = XtVaCreateManagedWidget(
         Format("quorvin_editor_%ld_button_frame", n).c_str(), xmFrameWidgetClass, ed->work_area,
         XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ed->info_frame, XmNleftAttachment,
@@ -269,7 +265,7 @@ void createPagingControls(FontEditor* ed, long n) {
                                   xmRowColumnWidgetClass, frame, XmNorientation, XmHORIZONTAL,
                                   XmNpacking, XmPACK_TIGHT, XmNentryVerticalAlignment,
                                   XmALIGNMENT_CENTER, nullptr);
-    XtPointer data = editorData(n);
+    XtPointer data = EditorClientData(n);
     ed->first_page = XtVaCreateManagedWidget("First Page", xmPushButtonWidgetClass, row, nullptr);
     XtAddCallback(ed->first_page, XmNactivateCallback, firstPageCallback, data);
     ed->previous_page =
@@ -320,7 +316,7 @@ void SetEditorPath(FontEditor* ed, const std::string& path) {
 void UpdateEditorTitle(FontEditor* ed) {
     bool modified = XvorlFontGridModified(ed->font_grid);
     std::string title = appState.name + " - ";
-    title += ed->file_name ? *ed->file_name : Format("(unnamed%ld)", static_cast<long>(ed->id));
+    title += EditorLabel(ed);
     if (modified) title += " [modified]";
     XtVaSetValues(ed->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
     if (ed->save_item) XtSetSensitive(ed->save_item, modified);
@@ -415,8 +411,11 @@ std::string SelectionInfoText(int base, long start, long end, bool sorted) {
 // ---------------------------------------------------------------------------
 // Creation
 
-long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
-    long n = static_cast<long>(editors.size());
+EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
+    // Ids are taken by the editors made: a file that does not open uses
+    // none.
+    static EditorId nextId = 0;
+    EditorId n = nextId;
     const char* app = appState.name.c_str();
 
     // Whether the file opens decides whether there is an editor at all; the
@@ -442,6 +441,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     FontEditor* ed = record.get();
     ed->id = static_cast<uint32_t>(n);
     editors.push_back(std::move(record));
+    ++nextId;
 
     std::string title = Format("%s - (unnamed%ld)", app, n);
     if (n == 0) {
@@ -543,7 +543,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     XmMainWindowSetAreas(ed->mainw, menubar, nullptr, nullptr, nullptr, ed->work_area);
     keepOnScreen(ed, menubar);
 
-    XtPointer data = editorData(n);
+    XtPointer data = EditorClientData(n);
     XtAddCallback(ed->font_grid, XvorlNpageCallback, pageCallback, data);
     XtAddCallback(ed->font_grid, XvorlNstartSelectionCallback, glyphInfoCallback, data);
     XtAddCallback(ed->font_grid, XvorlNextendSelectionCallback, glyphInfoCallback, data);
@@ -563,7 +563,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     return n;
 }
 
-void ShowFontEditor(long n) {
+void ShowFontEditor(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
     if (n != 0) XtPopup(ed->shell, XtGrabNone);

@@ -57,13 +57,32 @@ struct FontEditor {
     bool partial_unreported = false;  // read at start-up, not yet shown
 };
 
+// The editors in the order they were made.
 extern std::vector<std::unique_ptr<FontEditor>> editors;
 
-// The editor numbered n, or null.
-FontEditor* EditorAt(long n);
+// Editors are known by their id: given when an editor is made, never
+// reused, and the number in its widget names and in "(unnamed%ld)"; editor
+// 0 is the primary window.  Callbacks get the id as client data, never a
+// position in `editors` or a pointer, so that one of an editor that is gone
+// finds nothing.
+using EditorId = long;
 
-long CreateFontEditor(Widget toplevel, const char* path, bool startup);
-void ShowFontEditor(long n);
+// The editor with this id, or null when there is none (any more).
+FontEditor* EditorAt(EditorId id);
+// Client data for a callback of editor `id`, and the editor it names (or
+// null).
+inline XtPointer EditorClientData(EditorId id) {
+    return reinterpret_cast<XtPointer>(static_cast<intptr_t>(id));
+}
+inline FontEditor* EditorOfClientData(XtPointer client_data) {
+    return EditorAt(static_cast<EditorId>(reinterpret_cast<intptr_t>(client_data)));
+}
+
+// Makes an editor, for the file at `path` or an empty font; its id, or -1
+// when there is no editor (a file that does not open, but for the primary
+// window).
+EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup);
+void ShowFontEditor(EditorId id);
 // Title from the modified state and the file name, and Save's sensitivity.
 void UpdateEditorTitle(FontEditor* ed);
 // Writes the grid's font name into the name field without renaming.

@@ -4,7 +4,7 @@
 //
 // Items whose dialogs and windows do not exist in this program yet are made
 // with their labels, mnemonics and accelerators and stay insensitive.
-#include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 
 #include <X11/keysym.h>
@@ -27,15 +27,10 @@
 
 namespace {
 
-long editorNumber(XtPointer client_data) {
-    return static_cast<long>(reinterpret_cast<intptr_t>(client_data));
-}
-XtPointer editorData(long n) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(n)); }
-
 // The editor of a menu item, or null while an operation still works on
 // its font (the item then only beeps).
 FontEditor* usableEditor(Widget w, XtPointer client_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     // What the item shows (errors, questions) concerns this editor.
     if (ed) SetDialogEditor(ed->id);
     if (ed && ed->busy) {
@@ -61,7 +56,7 @@ void separator(Widget menu, const std::string& name) {
 // A push button item; `callback` null makes an item that waits for its
 // window or dialog and is insensitive.
 Widget item(Widget menu, const char* label, KeySym mnemonic, const char* accelerator,
-            const char* accelerator_text, XtCallbackProc callback, long n) {
+            const char* accelerator_text, XtCallbackProc callback, EditorId n) {
     Arg args[4];
     Cardinal na = 0;
     XmString text = nullptr;
@@ -74,7 +69,7 @@ Widget item(Widget menu, const char* label, KeySym mnemonic, const char* acceler
     Widget w = XtCreateManagedWidget(label, xmPushButtonWidgetClass, menu, args, na);
     if (text) XmStringFree(text);
     if (callback)
-        AddGuardedCallback(w, XmNactivateCallback, callback, editorData(n));
+        AddGuardedCallback(w, XmNactivateCallback, callback, EditorClientData(n));
     else
         XtSetSensitive(w, False);
     return w;
@@ -84,7 +79,7 @@ Widget item(Widget menu, const char* label, KeySym mnemonic, const char* acceler
 // File
 
 void newCallback(Widget, XtPointer, XtPointer) {
-    long n = CreateFontEditor(appState.toplevel, nullptr, false);
+    EditorId n = CreateFontEditor(appState.toplevel, nullptr, false);
     if (n >= 0) ShowFontEditor(n);
 }
 
@@ -112,14 +107,17 @@ void closeCallback(Widget w, XtPointer client_data, XtPointer) {
     FontEditor* ed = usableEditor(w, client_data);
     if (!ed) return;
     // Cancelled, or a wanted save that did not happen: the window stays.
-    if (XvorlFontGridModified(ed->font_grid) && AskSaveFont(ed->id) != QuestionAnswer::No &&
-        XvorlFontGridModified(ed->font_grid))
-        return;
+    if (XvorlFontGridModified(ed->font_grid)) {
+        EditorId id = ed->id;
+        QuestionAnswer a = AskSaveFont(id);
+        ed = EditorAt(id);  // the question waited in a nested loop
+        if (!ed || (a != QuestionAnswer::No && XvorlFontGridModified(ed->font_grid))) return;
+    }
     XtPopdown(ed->shell);
 }
 
 void fileMenuCascading(Widget, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed) return;
     XvorlFontGridPageInfo info;
     XvorlFontGridGetPageInfo(ed->font_grid, &info);
@@ -222,7 +220,7 @@ void plusNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '+')
 void backslashNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '\\'); }
 
 void editMenuMapped(Widget, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed) return;
     Widget grid = ed->font_grid;
     bool clipboard = !XvorlFontGridClipboardEmpty(grid);
@@ -249,7 +247,7 @@ void editMenuMapped(Widget, XtPointer client_data, XtPointer) {
 // Accelerators reach insensitive items not at all: give them back to the
 // grid, which checks for itself.
 void editMenuUnmapped(Widget, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed) return;
     for (Widget w : {ed->cut, ed->copy, ed->paste, ed->overlay, ed->insert, ed->make_xlfd})
         XtSetSensitive(w, True);
@@ -288,7 +286,7 @@ void viewDirectionCallback(Widget w, XtPointer client_data, XtPointer) {
 
 void codeBaseCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call_data);
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed || !cb || !cb->set) return;
     int base = w == ed->octal ? 8 : w == ed->decimal ? 10 : 16;
     XvorlFontGridSetCodeBase(ed->font_grid, base);
@@ -315,21 +313,30 @@ void otherPageCallback(Widget w, XtPointer client_data, XtPointer) {
 }
 
 void messagesCallback(Widget, XtPointer client_data, XtPointer) {
-    ShowFontMessages(editorNumber(client_data));
+    if (FontEditor* ed = EditorOfClientData(client_data)) ShowFontMessages(ed->id);
 }
 
 // ---------------------------------------------------------------------------
 // Editors
 
-void showEditorCallback(Widget, XtPointer client_data, XtPointer) {
-    ShowFontEditor(editorNumber(client_data));
+// The items stand for the editors in order, as the menu was last opened:
+// an item shows the editor at its place.
+void showEditorCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = EditorOfClientData(client_data);
+    if (!ed) return;
+    auto item = std::find(ed->editor_items.begin(), ed->editor_items.end(), w);
+    size_t i = static_cast<size_t>(item - ed->editor_items.begin());
+    if (i < editors.size()) ShowFontEditor(editors[i]->id);
 }
 
 // One item per editor: the file name, " [modified]" as in the window
 // title when its font is, and the indicator set on the menu's own editor.
+// Items left over from editors that are gone are hidden.
 void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed) return;
+    for (size_t i = editors.size(); i < ed->editor_items.size(); ++i)
+        XtUnmanageChild(ed->editor_items[i]);
     for (size_t i = 0; i < editors.size(); ++i) {
         const FontEditor* other = editors[i].get();
         std::string label = EditorLabel(other);
@@ -343,11 +350,13 @@ void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
                 xmToggleButtonWidgetClass, ed->editors_menu, XmNindicatorType, XmONE_OF_MANY,
                 XmNvisibleWhenOff, True, XmNfillOnSelect, True, XmNselectColor, foreground,
                 nullptr);
-            XtAddCallback(w, XmNvalueChangedCallback, showEditorCallback, editorData(long(i)));
+            XtAddCallback(w, XmNvalueChangedCallback, showEditorCallback, EditorClientData(ed->id));
             ed->editor_items.push_back(w);
+        } else {
+            XtManageChild(ed->editor_items[i]);
         }
         SetLabel(ed->editor_items[i], label.c_str());
-        XmToggleButtonSetState(ed->editor_items[i], i == ed->id, False);
+        XmToggleButtonSetState(ed->editor_items[i], other == ed, False);
     }
 }
 
@@ -374,13 +383,13 @@ constexpr HelpTopic kHelpTopics[] = {
 }  // namespace
 
 void CreateEditorMenus(FontEditor* ed, Widget menubar) {
-    long n = ed->id;
+    EditorId n = ed->id;
     auto name = [n](const char* fmt) { return Format(fmt, n); };
 
     // File
     Widget file = pulldown(menubar, name("quorvin_editor_%ld_file_menu"));
     Widget file_cascade = cascade(menubar, "File", XK_F, file);
-    XtAddCallback(file_cascade, XmNcascadingCallback, fileMenuCascading, editorData(n));
+    XtAddCallback(file_cascade, XmNcascadingCallback, fileMenuCascading, EditorClientData(n));
     item(file, "New", XK_N, "Ctrl<Key>n", "Ctrl+N", newCallback, n);
     item(file, "Open", XK_O, "Ctrl<Key>o", "Ctrl+O", openCallback, n);
     ed->save_item = item(file, "Save", XK_S, "Ctrl<Key>s", "Ctrl+S", saveCallback, n);
@@ -414,8 +423,8 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     // Edit
     Widget edit = pulldown(menubar, name("quorvin_editor_%ld_edit_menu"));
     cascade(menubar, "Edit", XK_E, edit);
-    XtAddCallback(edit, XmNmapCallback, editMenuMapped, editorData(n));
-    XtAddCallback(edit, XmNunmapCallback, editMenuUnmapped, editorData(n));
+    XtAddCallback(edit, XmNmapCallback, editMenuMapped, EditorClientData(n));
+    XtAddCallback(edit, XmNunmapCallback, editMenuUnmapped, EditorClientData(n));
     ed->copy = item(edit, "Copy", XK_C, "Ctrl<Key>c", "Ctrl+C", copyCallback, n);
     ed->cut = item(edit, "Cut", XK_u, "Ctrl<Key>x", "Ctrl+X", cutCallback, n);
     ed->paste = item(edit, "Paste", XK_P, "Ctrl<Key>v", "Ctrl+V", pasteCallback, n);
@@ -464,7 +473,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
         Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, code,
                                            XmNindicatorType, XmONE_OF_MANY, XmNvisibleWhenOff,
                                            True, nullptr);
-        XtAddCallback(t, XmNvalueChangedCallback, codeBaseCallback, editorData(n));
+        XtAddCallback(t, XmNvalueChangedCallback, codeBaseCallback, EditorClientData(n));
         (label[0] == 'O' ? ed->octal : label[0] == 'D' ? ed->decimal : ed->hexadecimal) = t;
     }
     separator(view, name("quorvin_editor_%ld_viewsep1"));
@@ -488,7 +497,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     // Editors
     ed->editors_menu = pulldown(menubar, name("quorvin_editor_%ld_editor_menu"));
     Widget editors_cascade = cascade(menubar, "Editors", XK_d, ed->editors_menu);
-    XtAddCallback(editors_cascade, XmNcascadingCallback, editorsMenuCascading, editorData(n));
+    XtAddCallback(editors_cascade, XmNcascadingCallback, editorsMenuCascading, EditorClientData(n));
     item(ed->editors_menu, "New", XK_N, nullptr, "Ctrl+N", newCallback, n);
     separator(ed->editors_menu, name("quorvin_editor_%ld_editorsep1"));
 

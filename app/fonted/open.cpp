@@ -89,7 +89,7 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
 }
 
 // The messages first, so that the error dialog comes up over them.
-void reportPartialRead(long n) {
+void reportPartialRead(EditorId n) {
     ShowFontMessages(n);
     ShowErrorDialog("Font I/O Error.\nSee Messages.");
 }
@@ -142,15 +142,18 @@ std::FILE* OpenFontFile(const std::string& path) {
     return file;
 }
 
-void ShowOpenDialog(long n) {
+void ShowOpenDialog(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
     SetDialogEditor(n);
     // Cancelled, or a wanted save that did not happen: opening another
     // font would replace the unsaved one.
-    if (XvorlFontGridModified(ed->font_grid) && AskSaveFont(n) != QuestionAnswer::No &&
-        XvorlFontGridModified(ed->font_grid))
-        return;
+    if (XvorlFontGridModified(ed->font_grid)) {
+        QuestionAnswer a = AskSaveFont(n);
+        // The question waited in a nested loop: the editor may be gone.
+        ed = EditorAt(n);
+        if (!ed || (a != QuestionAnswer::No && XvorlFontGridModified(ed->font_grid))) return;
+    }
 
     const OpenKind* kind = nullptr;
     if (ed->open_kind >= 0 && ed->open_kind < int(std::size(kOpenKinds)) &&
@@ -188,7 +191,7 @@ void ShowOpenDialog(long n) {
     PlaceOverEditor(XtParent(openDialog), n);
 }
 
-void InstallFont(long n, const std::string& path, BdfFont* font) {
+void InstallFont(EditorId n, const std::string& path, BdfFont* font) {
     popDown(openDialog);
     FontEditor* ed = EditorAt(n);
     if (!ed) {

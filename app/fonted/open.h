@@ -13,8 +13,8 @@
 
 // Opens a font file for reading: regular files only, never blocking.
 std::FILE* OpenFontFile(const std::string& path);
-void ShowOpenDialog(long n);
-void InstallFont(long n, const std::string& path, BdfFont* font);
+void ShowOpenDialog(EditorId n);
+void InstallFont(EditorId n, const std::string& path, BdfFont* font);
 // Notes whether `font`, just read from `path` for the editor, was read only
 // in part.  Such a font is reported (error dialog and messages) by
 // InstallFont, or at start-up by ReportPartialReads once the windows are up.

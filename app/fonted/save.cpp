@@ -111,9 +111,10 @@ void saveCancelCallback(Widget, XtPointer, XtPointer) {
 void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::string path = DialogValueText(cb ? cb->value : nullptr);
-    FontEditor* ed = EditorAt(appState.current_editor);
+    EditorId n = appState.current_editor;
+    FontEditor* ed = EditorAt(n);
     if (!ed || path.empty()) return;
-    SetDialogEditor(appState.current_editor);
+    SetDialogEditor(n);
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
         return;
@@ -125,7 +126,8 @@ void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
         std::string question = "\"" + base + "\" already exists.\nDo you want to overwrite?";
         if (!AskQuestion(question, "Yes", "No")) return;
     }
-    if (!ConfirmSaveOverPartialRead(ed, path)) return;
+    // The questions wait in nested loops: the editor may be gone.
+    if (!(ed = EditorAt(n)) || !ConfirmSaveOverPartialRead(ed, path) || !(ed = EditorAt(n))) return;
     appState.save_finished = true;
     BdfFont* font = XvorlFontGridFont(ed->font_grid);
     if (font && font->modified) addInfoProperty(font);
@@ -189,7 +191,7 @@ bool WriteSbitFile(const BdfFont* font, const std::string& path, const BdfOption
         error);
 }
 
-void SaveFont(long n) {
+void SaveFont(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed || !XvorlFontGridModified(ed->font_grid)) return;
     SetDialogEditor(n);
@@ -199,7 +201,9 @@ void SaveFont(long n) {
     }
     std::string path = EditorPath(ed);
     appState.save_finished = true;
-    if (!ConfirmSaveOverPartialRead(ed, path)) {
+    // The questions wait in nested loops: the editor is looked up again
+    // after each.
+    if (!ConfirmSaveOverPartialRead(ed, path) || !(ed = EditorAt(n))) {
         // Not saved: a waiting exit must not go on as if it were.
         appState.exit_allowed = false;
         return;
@@ -208,7 +212,7 @@ void SaveFont(long n) {
         std::string question = "\"" + *ed->file_name +
                                "\" has changed on disk since it was read. Overwrite?";
         // Not saved: a running exit sequence must not go on as if it were.
-        if (!AskQuestion(question, "Yes", "No")) {
+        if (!AskQuestion(question, "Yes", "No") || !(ed = EditorAt(n))) {
             appState.exit_allowed = false;
             return;
         }
@@ -218,7 +222,7 @@ void SaveFont(long n) {
     finishSave(ed);
 }
 
-void ShowSaveDialog(long n) {
+void ShowSaveDialog(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
     if (!saveDialog) {

@@ -6,6 +6,7 @@
 
 #include "bdf.h"
 #include "core/replace_file.h"
+#include "fonted/editor.h"
 
 enum class WriteStatus {
     Written,
@@ -35,5 +36,5 @@ std::string SbitMetricsPath(const std::string& path);
 // file could be created at all.
 bool WriteSbitFile(const BdfFont* font, const std::string& path, const BdfOptions& options,
                    const std::string& generator, bool* opened, std::string* error);
-void SaveFont(long n);
-void ShowSaveDialog(long n);
+void SaveFont(EditorId n);
+void ShowSaveDialog(EditorId n);

@@ -274,12 +274,12 @@ void SetWatchCursor(Widget w, Boolean on) {
     XFlush(dpy);
 }
 
-void ShowFontMessages(long n) {
+void ShowFontMessages(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
     if (!messagesWindow.shell) createMessagesWindow();
     std::string title = appState.name + " - Corrections: ";
-    title += ed->file_name ? *ed->file_name : Format("(unnamed%ld)", n);
+    title += EditorLabel(ed);
     XtVaSetValues(messagesWindow.shell, XmNtitle, title.c_str(), nullptr);
     const char* messages = XvorlFontGridFontMessages(ed->font_grid);
     XmTextSetString(messagesWindow.text, STR(messages ? messages : ""));
@@ -291,7 +291,7 @@ void ShowFontMessages(long n) {
     PlaceOverEditor(messagesWindow.shell, n);
 }
 
-QuestionAnswer AskSaveFont(long n) {
+QuestionAnswer AskSaveFont(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return QuestionAnswer::Cancel;
     SetDialogEditor(n);
@@ -299,6 +299,8 @@ QuestionAnswer AskSaveFont(long n) {
     std::string text = "\"" + name + "\" has been modified.\nDo you want to save?";
     QuestionAnswer a = AskQuestionWithCancel(text, "Yes", "No");
     if (a != QuestionAnswer::Yes) return a;
+    ed = EditorAt(n);  // the question waited in a nested loop
+    if (!ed) return QuestionAnswer::Cancel;
     // Saved meanwhile (the windows stayed live while the question waited):
     // there is nothing left to wait for.
     if (!XvorlFontGridModified(ed->font_grid)) return a;
@@ -323,9 +325,9 @@ void ExitProgram() {
         }
     }
     appState.exit_allowed = true;
-    std::vector<long> modified;
+    std::vector<EditorId> modified;
     for (auto& ed : editors)
-        if (XvorlFontGridModified(ed->font_grid)) modified.push_back(long(ed->id));
+        if (XvorlFontGridModified(ed->font_grid)) modified.push_back(ed->id);
 
     if (!modified.empty()) {
         const char* text = modified.size() > 1 ? "Some fonts have been modified.  Save?"
@@ -334,8 +336,9 @@ void ExitProgram() {
         QuestionAnswer a = AskQuestionWithCancel(text, "Save And Exit", "Exit Without Save");
         if (a == QuestionAnswer::Cancel) return;
         if (a == QuestionAnswer::Yes) {
-            for (long n : modified) {
+            for (EditorId n : modified) {
                 FontEditor* ed = EditorAt(n);
+                if (!ed) continue;  // gone while a question waited
                 bool wanted = true;
                 if (modified.size() == 1 && ed->file_name) {
                     SaveFont(n);
@@ -343,6 +346,8 @@ void ExitProgram() {
                     QuestionAnswer save = AskSaveFont(n);
                     if (save == QuestionAnswer::Cancel) return;
                     wanted = save == QuestionAnswer::Yes;
+                    ed = EditorAt(n);
+                    if (!ed) continue;
                 }
                 // A font the user wanted saved that is still unsaved (its
                 // Save As was cancelled or failed) would be lost: stay.

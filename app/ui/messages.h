@@ -21,10 +21,10 @@ Boolean AskQuestion(const std::string& text, const char* yes, const char* no);
 // as well.
 QuestionAnswer AskQuestionWithCancel(const std::string& text, const char* yes, const char* no);
 void SetWatchCursor(Widget w, Boolean on);
-void ShowFontMessages(long n);
+void ShowFontMessages(EditorId n);
 // Asks whether to save the modified font of editor `n` (with Cancel) and,
 // on Yes, saves it and waits for the save to finish or be cancelled.
-QuestionAnswer AskSaveFont(long n);
+QuestionAnswer AskSaveFont(EditorId n);
 void ExitProgram();
 
 // Runs a long library operation on an editor's font: with the progress

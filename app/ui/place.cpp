@@ -12,11 +12,11 @@
 #include "fonted/editor.h"
 #include "ui/place.h"
 
-void SetDialogEditor(long n) {
+void SetDialogEditor(EditorId n) {
     if (EditorAt(n)) appState.dialog_editor = n;
 }
 
-void PlaceOverEditor(Widget shell, long n) {
+void PlaceOverEditor(Widget shell, EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed || !XtIsRealized(ed->shell)) ed = EditorAt(0);
     if (!shell || !ed || !XtIsRealized(ed->shell)) return;

@@ -3,11 +3,13 @@
 
 #include <X11/Intrinsic.h>
 
+#include "fonted/editor.h"
+
 // Notes editor n as the one the next errors, questions and progress
 // concern.
-void SetDialogEditor(long n);
+void SetDialogEditor(EditorId n);
 // Makes a dialog shell transient for editor n's shell and centres it over
 // that window (editor 0 when n is not shown).  Called before a dialog is
 // shown (for the dialogs that have been up before) and once it is up (for
 // its size of now).
-void PlaceOverEditor(Widget dialog_shell, long n);
+void PlaceOverEditor(Widget dialog_shell, EditorId n);

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "FontGrid/FontGrid.h"
@@ -707,4 +708,50 @@ TEST_F(EditorTest, AnOperationThatRunsOutOfMemoryEndsInAnErrorDialogAndTheProgra
     EXPECT_EQ(title(ed), "quorvin - memory.bdf");
     XtUnmanageChild(dialog);
     session->pump();
+}
+
+// Callbacks know their editor by its id: once an editor is gone, its
+// widgets' callbacks find nothing, and those of the editors after it in
+// the list still find their own.
+TEST_F(EditorTest, CallbacksFindTheirOwnEditorAfterAnotherIsGone) {
+    std::vector<int> codes;
+    for (int c = 0; c < 1024; c += 64) codes.push_back(c);  // one glyph on each of 8 pages
+    FontEditor* gone = open(smallFont("gone.bdf", codes));
+    FontEditor* kept = open(smallFont("kept.bdf", codes));
+    const long gone_id = gone->id, kept_id = kept->id;
+    ASSERT_NE(gone_id, kept_id);
+    Widget gone_next = gone->next_page;
+    XtPopdown(gone->shell);
+    auto place = std::find_if(editors.begin(), editors.end(),
+                              [&](const auto& e) { return e.get() == gone; });
+    ASSERT_NE(place, editors.end());
+    // The record goes; its widgets stay, as during a window's destruction.
+    editors.erase(place);
+    EXPECT_EQ(EditorAt(gone_id), nullptr);
+    EXPECT_EQ(EditorAt(kept_id), kept);
+
+    auto page = [](FontEditor* ed) {
+        XvorlFontGridPageInfo info;
+        XvorlFontGridGetPageInfo(ed->font_grid, &info);
+        return info.current_page;
+    };
+    long before = page(kept);
+    activate(gone_next);
+    session->pump();
+    EXPECT_EQ(page(kept), before) << "the gone editor's button moved another editor";
+    activate(kept->next_page);
+    session->pump();
+    EXPECT_GT(page(kept), before) << "the editor's own button did not reach it";
+
+    // The Editors menu lists the editors there are, and an item shows the
+    // editor it names.
+    Widget cascade = item(kept, withNumber("quorvin_editor_%ld_menubar.Editors", kept_id));
+    XtCallCallbacks(cascade, XmNcascadingCallback, nullptr);
+    size_t managed = 0;
+    for (Widget w : kept->editor_items) managed += XtIsManaged(w) ? 1 : 0;
+    EXPECT_EQ(managed, editors.size());
+    size_t at = editors.size() - 1;
+    ASSERT_EQ(editors[at].get(), kept);
+    EXPECT_EQ(compoundText(kept->editor_items[at]), "kept.bdf");
+    EXPECT_TRUE(XmToggleButtonGetState(kept->editor_items[at]));
 }
