@@ -53,8 +53,6 @@ struct AppState {
     XtAppContext app = nullptr;
     Widget toplevel = nullptr;
     std::string name = "quorvin";  // the toolkit's application name
-    long current_editor = 0;       // the editor the open and save dialogs serve
-    long dialog_editor = 0;        // the editor the next questions and messages concern
     bool save_finished = true;
     bool exit_allowed = true;
     int nested_loops = 0;  // questions, save waits and operations running

@@ -25,12 +25,12 @@
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/shared_dialog.h"
 
 namespace {
 
 struct ProgressDialog {
-    Widget shell = nullptr;
-    Widget form = nullptr;
+    SharedDialog shared;  // its shell, and the form with the bar
     Widget bar = nullptr;
     int step = 10;           // the bar's reportEveryPercent
     long shown_percent = -1;  // of the value the bar shows
@@ -58,15 +58,17 @@ std::chrono::steady_clock::time_point coarseNow() {
 constexpr std::chrono::milliseconds kUpdateInterval(20);
 
 void create() {
-    dialog.shell = XtVaCreatePopupShell("quorvin_progress_shell", xmDialogShellWidgetClass,
-                                        appState.toplevel, XtNallowShellResize, True, nullptr);
+    dialog.shared.shell = XtVaCreatePopupShell("quorvin_progress_shell", xmDialogShellWidgetClass,
+                                               appState.toplevel, XtNallowShellResize, True,
+                                               nullptr);
     // A little room around the bar, so that it does not touch the frame.
-    dialog.form = XtVaCreateWidget("quorvin_progress_form", xmFormWidgetClass, dialog.shell,
-                                   XmNmarginWidth, 6, XmNmarginHeight, 6, nullptr);
-    dialog.bar = XtVaCreateManagedWidget(
-        "quorvin_progress_bar", xvorlProgressBarWidgetClass, dialog.form, XmNtopAttachment,
-        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, nullptr);
+    dialog.shared.child = XtVaCreateWidget("quorvin_progress_form", xmFormWidgetClass,
+                                           dialog.shared.shell, XmNmarginWidth, 6, XmNmarginHeight,
+                                           6, nullptr);
+    dialog.bar = XtVaCreateManagedWidget("quorvin_progress_bar", xvorlProgressBarWidgetClass,
+                                         dialog.shared.child, XmNtopAttachment, XmATTACH_FORM,
+                                         XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
+                                         XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     XtVaGetValues(dialog.bar, XvorlNreportEveryPercent, &dialog.step, nullptr);
     if (dialog.step <= 0) dialog.step = 10;
 }
@@ -114,7 +116,7 @@ void serve() {
 }
 
 void hide() {
-    if (dialog.visible) XtPopdown(dialog.shell);
+    if (dialog.visible) XtPopdown(dialog.shared.shell);
     dialog.visible = dialog.pending = false;
     dialog.shown_percent = -1;
 }
@@ -127,12 +129,12 @@ void setBar(const BdfCallbackRecord* r, int32_t current, bool percent_only) {
 }  // namespace
 
 void HideProgressDialog() {
-    if (dialog.shell) hide();
+    if (dialog.shared.shell) hide();
 }
 
 void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     if (!record || !appState.toplevel) return;
-    if (!dialog.shell) create();
+    if (!dialog.shared.shell) create();
     const char* name = client_data ? static_cast<const char*>(client_data) : "";
     int32_t reason = record->reason;
     bool percent_only = appSettings.percentage_only != 0;
@@ -173,16 +175,13 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     if (dialog.pending && !last) {
         // The first update of a long operation: the whole dialog, with a
         // new label (so a full redraw), then up.
-        XtVaSetValues(dialog.shell, XmNtitle, dialog.title.c_str(), nullptr);
+        XtVaSetValues(dialog.shared.shell, XmNtitle, dialog.title.c_str(), nullptr);
         XmString label = XmStringCreateLocalized(STR(dialog.label.c_str()));
         XtVaSetValues(dialog.bar, XvorlNminValue, 0, XvorlNmaxValue, record->maximum,
                       XvorlNcurrentValue, record->current, XmNlabelString, label,
                       XvorlNpercentOnly, percent_only ? True : False, nullptr);
         XmStringFree(label);
-        PlaceOverEditor(dialog.shell, appState.dialog_editor);
-        XtManageChild(dialog.form);
-        XtPopup(dialog.shell, XtGrabNone);
-        PlaceOverEditor(dialog.shell, appState.dialog_editor);
+        dialog.shared.show(DialogEditor());
         dialog.pending = false;
         dialog.visible = true;
     } else {
@@ -199,8 +198,8 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     dialog.shown_percent = percent;
 
     if (!last) {
-        XFlush(XtDisplay(dialog.shell));
-        XmUpdateDisplay(dialog.shell);
+        XFlush(XtDisplay(dialog.shared.shell));
+        XmUpdateDisplay(dialog.shared.shell);
     } else {
         hide();
     }

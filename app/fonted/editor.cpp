@@ -296,6 +296,11 @@ std::string EditorLabel(const FontEditor* ed) {
     return Format("(unnamed%ld)", static_cast<long>(ed->id));
 }
 
+std::string ProposedFileName(const FontEditor* ed) {
+    if (ed->file_name) return *ed->file_name;
+    return Format("unnamed%ld.bdf", static_cast<long>(ed->id));
+}
+
 std::string EditorPath(const FontEditor* ed) {
     std::string name = ed->file_name.value_or("");
     if (ed->directory) return *ed->directory + "/" + name;

@@ -95,6 +95,8 @@ void UpdatePageControls(FontEditor* ed);
 void UpdateMessagesItem(FontEditor* ed);
 // The file name or "(unnamed%ld)".
 std::string EditorLabel(const FontEditor* ed);
+// The file name or "unnamed%ld.bdf": the name a save dialog proposes.
+std::string ProposedFileName(const FontEditor* ed);
 // "%s/%s" of directory and file name, or the file name alone.
 std::string EditorPath(const FontEditor* ed);
 // Splits a path into the editor's directory ("." without a "/") and name.

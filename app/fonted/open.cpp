@@ -25,10 +25,12 @@
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/shared_dialog.h"
 
 namespace {
 
 Widget openDialog = nullptr;
+SharedDialog openShared;
 
 struct OpenKind {
     const char* title;
@@ -51,12 +53,12 @@ void popDown(Widget dialog) {
 
 void cancelCallback(Widget w, XtPointer, XtPointer) { popDown(w); }
 
-void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
+void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::string path = DialogValueText(cb ? cb->value : nullptr);
-    long n = appState.current_editor;
-    FontEditor* ed = EditorAt(n);
+    FontEditor* ed = SharedDialog::of(client_data)->served();
     if (!ed) return;
+    EditorId n = ed->id;
     SetDialogEditor(n);
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
@@ -176,19 +178,16 @@ void ShowOpenDialog(EditorId n) {
                                                  STR("quorvin_open_file_sel_box"), args, na);
         if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
         XtVaSetValues(openDialog, XmNautoUnmanage, False, nullptr);
-        AddGuardedCallback(openDialog, XmNokCallback, openOkCallback, nullptr);
+        openShared.shell = XtParent(openDialog);
+        openShared.child = openDialog;
+        AddGuardedCallback(openDialog, XmNokCallback, openOkCallback, &openShared);
         XtAddCallback(openDialog, XmNcancelCallback, cancelCallback, nullptr);
         XtUnmanageChild(XmFileSelectionBoxGetChild(openDialog, XmDIALOG_HELP_BUTTON));
     }
     if (pattern) XmStringFree(pattern);
     if (directory) XmStringFree(directory);
-    appState.current_editor = n;
-    PlaceOverEditor(XtParent(openDialog), n);
-    XtManageChild(openDialog);
-    XtPopup(XtParent(openDialog), XtGrabNone);
     // Sized for what it lists now, and placed for that size.
-    SizeFileDialog(openDialog);
-    PlaceOverEditor(XtParent(openDialog), n);
+    openShared.show(n, [] { SizeFileDialog(openDialog); });
 }
 
 void InstallFont(EditorId n, const std::string& path, BdfFont* font) {
@@ -311,12 +310,10 @@ void ProposeFileName(Widget dialog, const char* directory, const std::string& fi
     writeSelection(dialog, dir, file_name, first_dot);
 }
 
-void SaveDialogFilterCallback(Widget w, XtPointer, XtPointer) {
-    FontEditor* ed = EditorAt(appState.current_editor);
+void SaveDialogFilterCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = SharedDialog::of(client_data)->served();
     if (!ed) return;
-    std::string name = ed->file_name ? *ed->file_name
-                                     : Format("unnamed%ld.bdf", static_cast<long>(ed->id));
-    writeSelection(w, filterDirectory(w), name, true);
+    writeSelection(w, filterDirectory(w), ProposedFileName(ed), true);
 }
 
 std::string DialogValueText(XmString value) {

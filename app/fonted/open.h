@@ -29,7 +29,9 @@ bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path);
 // `first_dot`, else up to the last dot.
 void ProposeFileName(Widget dialog, const char* directory, const std::string& file_name,
                      bool first_dot);
-void SaveDialogFilterCallback(Widget, XtPointer, XtPointer);
+// The Filter button of a save dialog (client data: its SharedDialog): the
+// name of the editor's file proposed in the directory filtered.
+void SaveDialogFilterCallback(Widget, XtPointer client_data, XtPointer);
 // Gives a file dialog about to be shown a width where its fields and the
 // names in its lists read fully.
 void SizeFileDialog(Widget dialog);

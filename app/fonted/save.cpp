@@ -33,10 +33,12 @@
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/shared_dialog.h"
 
 namespace {
 
 Widget saveDialog = nullptr;
+SharedDialog saveShared;
 
 void addInfoProperty(BdfFont* font) {
     BdfProperty p;
@@ -108,12 +110,12 @@ void saveCancelCallback(Widget, XtPointer, XtPointer) {
     if (saveDialog) XtUnmanageChild(saveDialog);
 }
 
-void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
+void saveOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::string path = DialogValueText(cb ? cb->value : nullptr);
-    EditorId n = appState.current_editor;
-    FontEditor* ed = EditorAt(n);
+    FontEditor* ed = SharedDialog::of(client_data)->served();
     if (!ed || path.empty()) return;
+    EditorId n = ed->id;
     SetDialogEditor(n);
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
@@ -236,8 +238,10 @@ void ShowSaveDialog(EditorId n) {
         Widget shell = XtParent(saveDialog);
         std::string title = appState.name + ": Save File";
         XtVaSetValues(shell, XmNtitle, title.c_str(), XmNdeleteResponse, XmDO_NOTHING, nullptr);
-        AddGuardedCallback(saveDialog, XmNokCallback, saveOkCallback, nullptr);
-        XtAddCallback(saveDialog, XmNapplyCallback, SaveDialogFilterCallback, nullptr);
+        saveShared.shell = shell;
+        saveShared.child = saveDialog;
+        AddGuardedCallback(saveDialog, XmNokCallback, saveOkCallback, &saveShared);
+        XtAddCallback(saveDialog, XmNapplyCallback, SaveDialogFilterCallback, &saveShared);
         XtAddCallback(saveDialog, XmNcancelCallback, saveCancelCallback, nullptr);
         XtUnmanageChild(XmFileSelectionBoxGetChild(saveDialog, XmDIALOG_HELP_BUTTON));
         // Closing it from the window manager is a Cancel: a save question
@@ -249,20 +253,13 @@ void ShowSaveDialog(EditorId n) {
         XtVaSetValues(saveDialog, XmNdirectory, d, nullptr);
         XmStringFree(d);
     }
-    appState.current_editor = n;
     SetDialogEditor(n);
-    PlaceOverEditor(XtParent(saveDialog), n);
-    // Shown first: the selection of the proposed stem needs the field's
-    // window.
-    XtManageChild(saveDialog);
-    XtPopup(XtParent(saveDialog), XtGrabNone);
-    if (ed->file_name) {
-        ProposeFileName(saveDialog, ed->directory ? ed->directory->c_str() : nullptr,
-                        *ed->file_name, true);
-    } else {
-        ProposeFileName(saveDialog, nullptr, Format("unnamed%ld.bdf", n), true);
-    }
-    // Sized for what it lists and proposes, and placed for that size.
-    SizeFileDialog(saveDialog);
-    PlaceOverEditor(XtParent(saveDialog), n);
+    // The name is proposed once the dialog is up (the selection of the
+    // proposed stem needs the field's window); then it is sized for what it
+    // lists and proposes, and placed for that size.
+    saveShared.show(n, [ed] {
+        const char* directory = ed->file_name && ed->directory ? ed->directory->c_str() : nullptr;
+        ProposeFileName(saveDialog, directory, ProposedFileName(ed), true);
+        SizeFileDialog(saveDialog);
+    });
 }

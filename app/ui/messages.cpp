@@ -33,17 +33,19 @@
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/shared_dialog.h"
 
 namespace {
 
 Widget errorDialog = nullptr;
+SharedDialog errorShared;
 Widget questionDialog = nullptr;
+SharedDialog questionShared;
 Widget questionNoButton = nullptr;  // the second answer of a question with Cancel
 Cursor watchCursor = None;
 
 struct MessagesWindow {
-    Widget shell = nullptr;
-    Widget form = nullptr;
+    SharedDialog shared;  // its shell, and the form with the text and Close
     Widget text = nullptr;
 } messagesWindow;
 
@@ -54,7 +56,7 @@ struct Question {
     bool with_cancel = false;
     bool answered = false;
     QuestionAnswer answer = QuestionAnswer::No;
-    long editor = 0;  // the window it is shown over
+    EditorId editor = 0;  // the window it is shown over
 };
 
 // The questions waiting, innermost last.
@@ -93,10 +95,7 @@ void showQuestion(const Question& q) {
     XmStringFree(yes);
     XmStringFree(no);
     XmStringFree(cancel);
-    PlaceOverEditor(XtParent(questionDialog), q.editor);
-    XtManageChild(questionDialog);
-    XtPopup(XtParent(questionDialog), XtGrabNone);
-    PlaceOverEditor(XtParent(questionDialog), q.editor);
+    questionShared.show(q.editor);
 }
 
 void createQuestionDialog() {
@@ -104,6 +103,8 @@ void createQuestionDialog() {
     XtSetArg(args[0], XmNautoUnmanage, False);
     questionDialog = XmCreateQuestionDialog(appState.toplevel, STR("pramel_question_dialog"), args, 1);
     Widget shell = XtParent(questionDialog);
+    questionShared.shell = shell;
+    questionShared.child = questionDialog;
     std::string title = appState.name + ": Question";
     XtVaSetValues(shell, XmNtitle, title.c_str(), XmNdeleteResponse, XmDO_NOTHING, nullptr);
     XtUnmanageChild(XmMessageBoxGetChild(questionDialog, XmDIALOG_HELP_BUTTON));
@@ -170,21 +171,22 @@ void fitMessagesWidth(short columns) {
 }
 
 void closeMessagesCallback(Widget, XtPointer, XtPointer) {
-    if (messagesWindow.shell) XtPopdown(messagesWindow.shell);
+    if (messagesWindow.shared.shell) XtPopdown(messagesWindow.shared.shell);
 }
 
 void createMessagesWindow() {
     MessagesWindow& m = messagesWindow;
-    m.shell = XtVaCreatePopupShell("quorvin_acmsgs_shell", xmDialogShellWidgetClass,
-                                   appState.toplevel, XtNallowShellResize, True,
-                                   XmNdeleteResponse, XmUNMAP, nullptr);
-    m.form = XtVaCreateWidget("quorvin_acmsgs_form", xmFormWidgetClass, m.shell,
-                              XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
-                              nullptr);
+    Widget& shell = m.shared.shell;
+    Widget& form = m.shared.child;
+    shell = XtVaCreatePopupShell("quorvin_acmsgs_shell", xmDialogShellWidgetClass,
+                                 appState.toplevel, XtNallowShellResize, True, XmNdeleteResponse,
+                                 XmUNMAP, nullptr);
+    form = XtVaCreateWidget("quorvin_acmsgs_form", xmFormWidgetClass, shell, XmNverticalSpacing, 5,
+                            XmNmarginWidth, 2, XmNmarginHeight, 2, nullptr);
     // The frame with Close keeps to the bottom; the text takes the rest,
     // so that a larger window shows more lines.
     Widget frame = XtVaCreateManagedWidget(
-        "quorvin_acmsgs_frame", xmFrameWidgetClass, m.form, XmNleftAttachment, XmATTACH_FORM,
+        "quorvin_acmsgs_frame", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     Widget close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, frame, nullptr);
     XtAddCallback(close, XmNactivateCallback, closeMessagesCallback, nullptr);
@@ -198,7 +200,7 @@ void createMessagesWindow() {
     XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
     XtSetArg(args[n], XmNeditable, False), ++n;
     XtSetArg(args[n], XmNcursorPositionVisible, False), ++n;
-    m.text = XmCreateScrolledText(m.form, STR("quorvin_acmsgs_text"), args, n);
+    m.text = XmCreateScrolledText(form, STR("quorvin_acmsgs_text"), args, n);
     XtVaSetValues(XtParent(m.text), XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
                   XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
                   XmATTACH_WIDGET, XmNbottomWidget, frame, nullptr);
@@ -215,6 +217,8 @@ void ShowErrorDialog(const std::string& text) {
     if (!errorDialog) {
         errorDialog = XmCreateErrorDialog(appState.toplevel, STR("pramel_error_dialog"), nullptr, 0);
         std::string title = appState.name + ": Error Dialog";
+        errorShared.shell = XtParent(errorDialog);
+        errorShared.child = errorDialog;
         XtVaSetValues(XtParent(errorDialog), XmNtitle, title.c_str(), nullptr);
         XtUnmanageChild(XmMessageBoxGetChild(errorDialog, XmDIALOG_HELP_BUTTON));
         XtUnmanageChild(XmMessageBoxGetChild(errorDialog, XmDIALOG_CANCEL_BUTTON));
@@ -222,10 +226,7 @@ void ShowErrorDialog(const std::string& text) {
     XmString message = CompoundString(text);
     XtVaSetValues(errorDialog, XmNmessageString, message, nullptr);
     XmStringFree(message);
-    PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
-    XtManageChild(errorDialog);
-    XtPopup(XtParent(errorDialog), XtGrabNone);
-    PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
+    errorShared.show(DialogEditor());
 }
 
 namespace {
@@ -235,7 +236,7 @@ QuestionAnswer ask(const std::string& text, const char* yes, const char* no, boo
     if (yes) yesLabel = yes;
     if (no) noLabel = no;
     Question q{text, yesLabel, noLabel, with_cancel};
-    q.editor = appState.dialog_editor;
+    q.editor = DialogEditor();
     questions.push_back(&q);
     showQuestion(q);
     {
@@ -277,18 +278,15 @@ void SetWatchCursor(Widget w, Boolean on) {
 void ShowFontMessages(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
-    if (!messagesWindow.shell) createMessagesWindow();
+    if (!messagesWindow.shared.shell) createMessagesWindow();
     std::string title = appState.name + " - Corrections: ";
     title += EditorLabel(ed);
-    XtVaSetValues(messagesWindow.shell, XmNtitle, title.c_str(), nullptr);
+    XtVaSetValues(messagesWindow.shared.shell, XmNtitle, title.c_str(), nullptr);
     const char* messages = XvorlFontGridFontMessages(ed->font_grid);
     XmTextSetString(messagesWindow.text, STR(messages ? messages : ""));
     fitMessagesWidth(messageColumns(messages));
     SetDialogEditor(n);
-    PlaceOverEditor(messagesWindow.shell, n);
-    XtManageChild(messagesWindow.form);
-    XtPopup(messagesWindow.shell, XtGrabNone);
-    PlaceOverEditor(messagesWindow.shell, n);
+    messagesWindow.shared.show(n);
 }
 
 QuestionAnswer AskSaveFont(EditorId n) {

@@ -12,9 +12,17 @@
 #include "fonted/editor.h"
 #include "ui/place.h"
 
+namespace {
+
+EditorId dialogEditor = 0;
+
+}  // namespace
+
 void SetDialogEditor(EditorId n) {
-    if (EditorAt(n)) appState.dialog_editor = n;
+    if (EditorAt(n)) dialogEditor = n;
 }
+
+EditorId DialogEditor() { return dialogEditor; }
 
 void PlaceOverEditor(Widget shell, EditorId n) {
     FontEditor* ed = EditorAt(n);

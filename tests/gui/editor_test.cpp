@@ -755,3 +755,41 @@ TEST_F(EditorTest, CallbacksFindTheirOwnEditorAfterAnotherIsGone) {
     EXPECT_EQ(compoundText(kept->editor_items[at]), "kept.bdf");
     EXPECT_TRUE(XmToggleButtonGetState(kept->editor_items[at]));
 }
+
+// A shared dialog serves the editor it was shown for: the open dialog of
+// one editor opens into that editor even after another editor has shown
+// the save dialog, and that one's Filter proposes its own name.
+TEST_F(EditorTest, EachSharedDialogServesTheEditorItWasShownFor) {
+    FontEditor* opener = open(smallFont("opener.bdf", {0x41}));
+    FontEditor* saver = open(smallFont("saver.bdf", {0x42}));
+    const std::string other = smallFont("other.bdf", {0x41, 0x42, 0x43});
+    ShowOpenDialog(opener->id);
+    ShowSaveDialog(saver->id);
+    session->pump();
+    Widget open_box = XtNameToWidget(session->toplevel(), "*quorvin_open_file_sel_box");
+    Widget save_box = XtNameToWidget(session->toplevel(), "*quorvin_save_file_sel_box");
+    ASSERT_NE(open_box, nullptr);
+    ASSERT_NE(save_box, nullptr);
+
+    XtCallCallbacks(save_box, XmNapplyCallback, nullptr);
+    Widget field = XmFileSelectionBoxGetChild(save_box, XmDIALOG_TEXT);
+    char* text = XmTextGetString(field);
+    std::string proposed = text ? text : "";
+    XtFree(text);
+    EXPECT_EQ(PathBaseName(proposed), "saver.bdf");
+
+    XmString value = XmStringCreateLocalized(const_cast<char*>(other.c_str()));
+    XmFileSelectionBoxCallbackStruct cb{};
+    cb.reason = XmCR_OK;
+    cb.value = value;
+    cb.length = XmStringLength(value);
+    XtCallCallbacks(open_box, XmNokCallback, &cb);
+    XmStringFree(value);
+    session->pump();
+    EXPECT_EQ(title(opener), "quorvin - other.bdf");
+    EXPECT_EQ(XvorlFontGridFont(opener->font_grid)->glyphs_used(), 3u);
+    EXPECT_EQ(title(saver), "quorvin - saver.bdf");
+    EXPECT_EQ(XvorlFontGridFont(saver->font_grid)->glyphs_used(), 1u);
+    XtUnmanageChild(save_box);
+    session->pump();
+}
