@@ -6,10 +6,9 @@
 
 #include <string>
 
-// Xt and Motif take `char*` for texts they only read (String, XmString
-// sources, resource names): a literal or a std::string's text passes
-// through this.
-#define STR(s) const_cast<char*>(s)
+// STR(s): a text for Xt and Motif calls that take `char*` but only read
+// it, shared with the widget classes.
+#include "common/XvorlCommon.h"
 
 // printf into a std::string, of any length.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

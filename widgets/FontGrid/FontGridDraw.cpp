@@ -10,6 +10,7 @@
 #include <Xm/DrawP.h>
 
 #include "FontGrid/FontGridP.h"
+#include "common/XvorlCommon.h"
 
 namespace {
 
@@ -363,21 +364,11 @@ void drawGridLines(XvorlFontGridWidget fw) {
 void fgridCreateGCs(XvorlFontGridWidget fw) {
     Widget w = reinterpret_cast<Widget>(fw);
     if (!XtIsRealized(w)) return;
-    Display* dpy = XtDisplay(w);
-    XGCValues values;
-    unsigned long mask = GCFunction | GCForeground | GCBackground | GCFont;
-    values.function = GXcopy;
-    values.font = fw->fgrid.label_font->fid;
-    if (!fw->fgrid.gc) {
-        values.foreground = fw->primitive.foreground;
-        values.background = fw->core.background_pixel;
-        fw->fgrid.gc = XCreateGC(dpy, XtWindow(w), mask, &values);
-    }
-    if (!fw->fgrid.igc) {
-        values.foreground = fw->core.background_pixel;
-        values.background = fw->primitive.foreground;
-        fw->fgrid.igc = XCreateGC(dpy, XtWindow(w), mask, &values);
-    }
+    Pixel foreground = fw->primitive.foreground, background = fw->core.background_pixel;
+    if (!fw->fgrid.gc)
+        fw->fgrid.gc = xvorlCreateGC(w, GXcopy, foreground, background, fw->fgrid.label_font);
+    if (!fw->fgrid.igc)
+        fw->fgrid.igc = xvorlCreateGC(w, GXcopy, background, foreground, fw->fgrid.label_font);
 }
 
 void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool glyphs) {
