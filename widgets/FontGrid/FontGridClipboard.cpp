@@ -184,23 +184,26 @@ void fgridLoseClipboard(XvorlFontGridWidget fw) {
 // ---------------------------------------------------------------------------
 // Public editing functions
 
-void XvorlFontGridCopySelection(Widget w) {
-    XvorlFontGridWidget fw = fgridCheck(w);
-    if (!XtIsRealized(w)) return;
+namespace {
+
+// Puts the selection on the clipboard; false when there was none to put.
+bool copyToClipboard(Widget w, XvorlFontGridWidget fw) {
+    if (!XtIsRealized(w)) return false;
     std::vector<uint8_t> data;
-    if (!serializeSelection(fw, &data)) return;
+    if (!serializeSelection(fw, &data)) return false;
     fgridClaimClipboard(fw);
     storeClipboardProperty(fw, data);
+    return true;
 }
+
+}  // namespace
+
+void XvorlFontGridCopySelection(Widget w) { copyToClipboard(w, fgridCheck(w)); }
 
 void XvorlFontGridCutSelection(Widget w) {
     XvorlFontGridWidget fw = fgridCheck(w);
-    if (!XtIsRealized(w)) return;
-    std::vector<uint8_t> data;
     // Nothing is deleted unless the glyphs are safely on the clipboard.
-    if (!serializeSelection(fw, &data)) return;
-    fgridClaimClipboard(fw);
-    storeClipboardProperty(fw, data);
+    if (!copyToClipboard(w, fw)) return;
 
     XvorlFontGridPageState* ps = fgridView(fw);
     bool unencoded = fw->fgrid.unencoded;
