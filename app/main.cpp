@@ -1,4 +1,4 @@
 // quorvin: an X11 editor for BDF bitmap fonts.
-#include "quorvin.h"
+#include "core/startup.h"
 
 int main(int argc, char** argv) { QuorvinMain(argc, argv); }

@@ -11,7 +11,15 @@
 
 #include "fonted/export.h"
 #include "fonted/import.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/place.h"
 
 namespace {
 

@@ -10,7 +10,10 @@
 #include <string>
 
 #include "core/io.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "bdf.h"
 #include "fuzz_check.h"
 #ifdef QUORVIN_HAVE_APP
-#include "quorvin.h"
+#include "core/config.h"
+#include "core/settings.h"
 #endif
 
 namespace options_load_fuzz {

@@ -13,8 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/config.h"
 #include "core/io.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "ui/messages.h"
 
 namespace {
 

@@ -26,7 +26,10 @@
 
 #include <X11/Xresource.h>
 
-#include "quorvin.h"
+#include "core/preload.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "fonted/open.h"
 
 namespace {
 

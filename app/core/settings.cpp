@@ -1,5 +1,6 @@
 // The settings record and the application-wide state.
-#include "quorvin.h"
+#include "core/settings.h"
+#include "fonted/editor.h"
 
 AppSettings appSettings;
 AppState appState;
@@ -18,7 +19,8 @@ void SetDefaultSettings(AppSettings* s) {
     bdfDefaultOptions(&s->font_options);
 }
 
-FontEditor* EditorAt(long n) {
-    if (n < 0 || static_cast<size_t>(n) >= editors.size()) return nullptr;
-    return editors[static_cast<size_t>(n)].get();
+FontEditor* EditorAt(EditorId id) {
+    for (const auto& ed : editors)
+        if (static_cast<EditorId>(ed->id) == id) return ed.get();
+    return nullptr;
 }

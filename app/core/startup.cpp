@@ -14,9 +14,15 @@
 #include <Xm/Xm.h>
 
 #include "FontGrid/FontGrid.h"
-#include "quorvin.h"
-
-#define STR(s) const_cast<char*>(s)
+#include "core/config.h"
+#include "core/preload.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "fonted/editor.h"
+#include "fonted/open.h"
+#include "ui/guard.h"
+#include "ui/motif.h"
+#include "ui/snapshot.h"
 
 XrmOptionDescRec quorvinOptions[QUORVIN_OPTION_COUNT] = {
     {STR("-nm"), STR("*noMetricsCorrections"), XrmoptionNoArg, STR("0")},

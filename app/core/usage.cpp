@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "quorvin.h"
+#include "core/startup.h"
+#include "quorvin_version.h"
 
 namespace {
 

@@ -19,9 +19,16 @@
 
 #include "fonted/import.h"
 #include "formats/fnt.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/loop.h"
+#include "ui/place.h"
 
-#define STR(s) const_cast<char*>(s)
 
 namespace {
 

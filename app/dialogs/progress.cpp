@@ -20,15 +20,17 @@
 #include <Xm/Form.h>
 
 #include "ProgressBar/ProgressBar.h"
-#include "quorvin.h"
-
-#define STR(s) const_cast<char*>(s)
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/place.h"
+#include "ui/shared_dialog.h"
 
 namespace {
 
 struct ProgressDialog {
-    Widget shell = nullptr;
-    Widget form = nullptr;
+    SharedDialog shared;  // its shell, and the form with the bar
     Widget bar = nullptr;
     int step = 10;           // the bar's reportEveryPercent
     long shown_percent = -1;  // of the value the bar shows
@@ -56,15 +58,17 @@ std::chrono::steady_clock::time_point coarseNow() {
 constexpr std::chrono::milliseconds kUpdateInterval(20);
 
 void create() {
-    dialog.shell = XtVaCreatePopupShell("quorvin_progress_shell", xmDialogShellWidgetClass,
-                                        appState.toplevel, XtNallowShellResize, True, nullptr);
+    dialog.shared.shell = XtVaCreatePopupShell("quorvin_progress_shell", xmDialogShellWidgetClass,
+                                               appState.toplevel, XtNallowShellResize, True,
+                                               nullptr);
     // A little room around the bar, so that it does not touch the frame.
-    dialog.form = XtVaCreateWidget("quorvin_progress_form", xmFormWidgetClass, dialog.shell,
-                                   XmNmarginWidth, 6, XmNmarginHeight, 6, nullptr);
-    dialog.bar = XtVaCreateManagedWidget(
-        "quorvin_progress_bar", xvorlProgressBarWidgetClass, dialog.form, XmNtopAttachment,
-        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, nullptr);
+    dialog.shared.child = XtVaCreateWidget("quorvin_progress_form", xmFormWidgetClass,
+                                           dialog.shared.shell, XmNmarginWidth, 6, XmNmarginHeight,
+                                           6, nullptr);
+    dialog.bar = XtVaCreateManagedWidget("quorvin_progress_bar", xvorlProgressBarWidgetClass,
+                                         dialog.shared.child, XmNtopAttachment, XmATTACH_FORM,
+                                         XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
+                                         XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     XtVaGetValues(dialog.bar, XvorlNreportEveryPercent, &dialog.step, nullptr);
     if (dialog.step <= 0) dialog.step = 10;
 }
@@ -112,7 +116,7 @@ void serve() {
 }
 
 void hide() {
-    if (dialog.visible) XtPopdown(dialog.shell);
+    if (dialog.visible) XtPopdown(dialog.shared.shell);
     dialog.visible = dialog.pending = false;
     dialog.shown_percent = -1;
 }
@@ -125,12 +129,12 @@ void setBar(const BdfCallbackRecord* r, int32_t current, bool percent_only) {
 }  // namespace
 
 void HideProgressDialog() {
-    if (dialog.shell) hide();
+    if (dialog.shared.shell) hide();
 }
 
 void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     if (!record || !appState.toplevel) return;
-    if (!dialog.shell) create();
+    if (!dialog.shared.shell) create();
     const char* name = client_data ? static_cast<const char*>(client_data) : "";
     int32_t reason = record->reason;
     bool percent_only = appSettings.percentage_only != 0;
@@ -139,19 +143,15 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     if (isStart(reason)) {
         // Noted now, shown once the operation outlasts the first update
         // interval: a quick one is over before a dialog could be read.
-        char text[1024];
         if (reason == BDF_LOAD_START || reason == BDF_SAVE_START)
-            std::snprintf(text, sizeof text, "%s - %s font %s", appState.name.c_str(),
-                          titleWord(reason), name);
+            dialog.title = Format("%s - %s font %s", appState.name.c_str(), titleWord(reason),
+                                  name);
         else
-            std::snprintf(text, sizeof text, "%s - %s Glyphs", appState.name.c_str(),
-                          titleWord(reason));
-        dialog.title = text;
+            dialog.title = Format("%s - %s Glyphs", appState.name.c_str(), titleWord(reason));
         if (reason == BDF_LOAD_START || reason == BDF_SAVE_START || reason == BDF_EXPORT_START)
-            std::snprintf(text, sizeof text, "%s %s ...", labelWord(reason), name);
+            dialog.label = Format("%s %s ...", labelWord(reason), name);
         else
-            std::snprintf(text, sizeof text, "%s ...", labelWord(reason));
-        dialog.label = text;
+            dialog.label = Format("%s ...", labelWord(reason));
         dialog.pending = !last;
         if (dialog.visible && last) hide();
         dialog.shown_percent = percentOf(record);
@@ -175,16 +175,13 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     if (dialog.pending && !last) {
         // The first update of a long operation: the whole dialog, with a
         // new label (so a full redraw), then up.
-        XtVaSetValues(dialog.shell, XmNtitle, dialog.title.c_str(), nullptr);
-        XmString label = XmStringCreateLocalized(const_cast<char*>(dialog.label.c_str()));
+        XtVaSetValues(dialog.shared.shell, XmNtitle, dialog.title.c_str(), nullptr);
+        XmString label = XmStringCreateLocalized(STR(dialog.label.c_str()));
         XtVaSetValues(dialog.bar, XvorlNminValue, 0, XvorlNmaxValue, record->maximum,
                       XvorlNcurrentValue, record->current, XmNlabelString, label,
                       XvorlNpercentOnly, percent_only ? True : False, nullptr);
         XmStringFree(label);
-        PlaceOverEditor(dialog.shell, appState.dialog_editor);
-        XtManageChild(dialog.form);
-        XtPopup(dialog.shell, XtGrabNone);
-        PlaceOverEditor(dialog.shell, appState.dialog_editor);
+        dialog.shared.show(DialogEditor());
         dialog.pending = false;
         dialog.visible = true;
     } else {
@@ -201,8 +198,8 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
     dialog.shown_percent = percent;
 
     if (!last) {
-        XFlush(XtDisplay(dialog.shell));
-        XmUpdateDisplay(dialog.shell);
+        XFlush(XtDisplay(dialog.shared.shell));
+        XmUpdateDisplay(dialog.shared.shell);
     } else {
         hide();
     }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,30 +24,18 @@
 #include <Xm/Protocols.h>
 
 #include "FontGrid/FontGrid.h"
-#include "quorvin.h"
-
-#define STR(s) const_cast<char*>(s)
+#include "core/preload.h"
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
+#include "fonted/menus.h"
+#include "fonted/open.h"
+#include "ui/colors.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/place.h"
 
 namespace {
-
-long editorNumber(XtPointer client_data) { return static_cast<long>(reinterpret_cast<intptr_t>(client_data)); }
-XtPointer editorData(long n) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(n)); }
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
-void setLabel(Widget w, const std::string& text) {
-    XmString s = XmStringCreateLtoR(STR(text.c_str()), STR(XmFONTLIST_DEFAULT_TAG));
-    XtVaSetValues(w, XmNlabelString, s, nullptr);
-    XmStringFree(s);
-}
 
 void setField(Widget field, const std::string& text) {
     XmTextFieldSetString(field, STR(text.c_str()));
@@ -59,7 +46,7 @@ void setField(Widget field, const std::string& text) {
 // Grid handlers
 
 void fontModifiedCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     auto* cb = static_cast<XvorlFontGridModifiedCallbackStruct*>(call_data);
     if (!ed) return;
     UpdateEditorTitle(ed);
@@ -74,25 +61,25 @@ void fontModifiedCallback(Widget, XtPointer client_data, XtPointer call_data) {
 // The grid's own selection is shown rather than the report's cell: a paste
 // reports its first cell while the whole pasted range is selected.
 void glyphInfoCallback(Widget, XtPointer client_data, XtPointer) {
-    if (FontEditor* ed = EditorAt(editorNumber(client_data))) ShowSelectionInfo(ed);
+    if (FontEditor* ed = EditorOfClientData(client_data)) ShowSelectionInfo(ed);
 }
 
 void pageCallback(Widget, XtPointer client_data, XtPointer call_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     auto* info = static_cast<XvorlFontGridPageInfo*>(call_data);
     if (!ed || !info) return;
     XtSetSensitive(ed->previous_page, info->previous_page != -1);
     XtSetSensitive(ed->first_page, info->previous_page != -1);
     XtSetSensitive(ed->next_page, info->next_page != -1);
     XtSetSensitive(ed->last_page, info->next_page != -1);
-    setField(ed->page_field, format("%ld", static_cast<long>(info->current_page)));
+    setField(ed->page_field, Format("%ld", static_cast<long>(info->current_page)));
 }
 
 // ---------------------------------------------------------------------------
 // Font name field
 
 void fontNameChanged(Widget w, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed || !ed->name_armed || ed->busy) return;
     ed->name_armed = false;
     char* text = XmTextFieldGetString(w);
@@ -111,7 +98,7 @@ void rememberPage(FontEditor* ed) {
 }
 
 FontEditor* pagingEditor(XtPointer client_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed || ed->busy) return nullptr;
     rememberPage(ed);
     return ed;
@@ -175,7 +162,7 @@ std::optional<long> parseCode(const char* text, int base) {
 }
 
 void codeFieldCallback(Widget w, XtPointer client_data, XtPointer call_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed || ed->busy) return;
     char* text = XmTextFieldGetString(w);
     std::optional<long> code = parseCode(text, XvorlFontGridCodeBase(ed->font_grid));
@@ -229,32 +216,32 @@ Widget makeLabel(Widget parent, const char* name, unsigned char alignment) {
                                    nullptr);
 }
 
-void createInfoArea(FontEditor* ed, long n) {
-    Widget frame = XtVaCreateManagedWidget(
-        format("quorvin_editor_%ld_info_frame", n).c_str(), xmFrameWidgetClass, ed->work_area,
-        XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-        XmATTACH_FORM, nullptr);
+void createInfoArea(FontEditor* ed, EditorId n) {
+    Widget frame = XtVaCreateManagedWidget(Format("quorvin_editor_%ld_info_frame", n).c_str(),
+                                           xmFrameWidgetClass, ed->work_area, XmNtopAttachment,
+                                           XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
+                                           XmNrightAttachment, XmATTACH_FORM, nullptr);
     ed->info_frame = frame;
-    Widget form = XtVaCreateWidget(format("quorvin_editor_%ld_info_form", n).c_str(),
-                                   xmFormWidgetClass, frame, XmNmarginWidth, 2, XmNmarginHeight,
-                                   2, XmNverticalSpacing, 2, XmNhorizontalSpacing, 4, nullptr);
+    Widget form = XtVaCreateWidget(Format("quorvin_editor_%ld_info_form", n).c_str(),
+                                   xmFormWidgetClass, frame, XmNmarginWidth, 2, XmNmarginHeight, 2,
+                                   XmNverticalSpacing, 2, XmNhorizontalSpacing, 4, nullptr);
     Widget font_label = XtVaCreateManagedWidget(
         "Font:", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_END, XmNtopAttachment,
         XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
     ed->font_name_field = XtVaCreateManagedWidget(
-        format("quorvin_editor_%ld_fontname", n).c_str(), xmTextFieldWidgetClass, form,
-        XmNcolumns, 65, XmNmaxLength, static_cast<int>(BDF_MAX_TEXT_LENGTH),
-        XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET,
-        XmNleftWidget, font_label, XmNrightAttachment, XmATTACH_FORM, nullptr);
+        Format("quorvin_editor_%ld_fontname", n).c_str(), xmTextFieldWidgetClass, form, XmNcolumns,
+        65, XmNmaxLength, static_cast<int>(BDF_MAX_TEXT_LENGTH), XmNtopAttachment, XmATTACH_FORM,
+        XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, font_label, XmNrightAttachment,
+        XmATTACH_FORM, nullptr);
     Widget glyph_label = XtVaCreateManagedWidget(
         "Glyph:", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_END, XmNtopAttachment,
         XmATTACH_WIDGET, XmNtopWidget, ed->font_name_field, XmNleftAttachment, XmATTACH_FORM,
         nullptr);
     ed->glyph_info = XtVaCreateManagedWidget(
-        format("quorvin_editor_%ld_glyphinfo", n).c_str(), xmLabelWidgetClass, form,
-        XmNalignment, XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        ed->font_name_field, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, glyph_label,
-        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+        Format("quorvin_editor_%ld_glyphinfo", n).c_str(), xmLabelWidgetClass, form, XmNalignment,
+        XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ed->font_name_field,
+        XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, glyph_label, XmNrightAttachment,
+        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     SetGlyphInfoText(ed, "None\nNone");
 
     // Both labels as wide as the wider; "Font:" as high as its field.
@@ -268,17 +255,17 @@ void createInfoArea(FontEditor* ed, long n) {
     XtManageChild(form);
 }
 
-void createPagingControls(FontEditor* ed, long n) {
+void createPagingControls(FontEditor* ed, EditorId n) {
     Widget frame = XtVaCreateManagedWidget(
-        format("quorvin_editor_%ld_button_frame", n).c_str(), xmFrameWidgetClass, ed->work_area,
+        Format("quorvin_editor_%ld_button_frame", n).c_str(), xmFrameWidgetClass, ed->work_area,
         XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ed->info_frame, XmNleftAttachment,
         XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     ed->button_frame = frame;
-    Widget row = XtVaCreateWidget(format("quorvin_editor_%ld_button_rowcol", n).c_str(),
+    Widget row = XtVaCreateWidget(Format("quorvin_editor_%ld_button_rowcol", n).c_str(),
                                   xmRowColumnWidgetClass, frame, XmNorientation, XmHORIZONTAL,
                                   XmNpacking, XmPACK_TIGHT, XmNentryVerticalAlignment,
                                   XmALIGNMENT_CENTER, nullptr);
-    XtPointer data = editorData(n);
+    XtPointer data = EditorClientData(n);
     ed->first_page = XtVaCreateManagedWidget("First Page", xmPushButtonWidgetClass, row, nullptr);
     XtAddCallback(ed->first_page, XmNactivateCallback, firstPageCallback, data);
     ed->previous_page =
@@ -289,11 +276,11 @@ void createPagingControls(FontEditor* ed, long n) {
     ed->last_page = XtVaCreateManagedWidget("Last Page", xmPushButtonWidgetClass, row, nullptr);
     XtAddCallback(ed->last_page, XmNactivateCallback, lastPageCallback, data);
     makeLabel(row, "Page:", XmALIGNMENT_END);
-    ed->page_field = XtVaCreateManagedWidget(format("quorvin_editor_%ld_pageno", n).c_str(),
+    ed->page_field = XtVaCreateManagedWidget(Format("quorvin_editor_%ld_pageno", n).c_str(),
                                              xmTextFieldWidgetClass, row, XmNcolumns, 6, nullptr);
     XtAddCallback(ed->page_field, XmNactivateCallback, pageFieldCallback, data);
     makeLabel(row, "Code:", XmALIGNMENT_END);
-    ed->code_field = XtVaCreateManagedWidget(format("quorvin_editor_%ld_codeno", n).c_str(),
+    ed->code_field = XtVaCreateManagedWidget(Format("quorvin_editor_%ld_codeno", n).c_str(),
                                              xmTextFieldWidgetClass, row, XmNcolumns, 6, nullptr);
     XtAddCallback(ed->code_field, XmNactivateCallback, codeFieldCallback, data);
     XtManageChild(row);
@@ -306,7 +293,12 @@ void createPagingControls(FontEditor* ed, long n) {
 
 std::string EditorLabel(const FontEditor* ed) {
     if (ed->file_name) return *ed->file_name;
-    return format("(unnamed%ld)", static_cast<long>(ed->id));
+    return Format("(unnamed%ld)", static_cast<long>(ed->id));
+}
+
+std::string ProposedFileName(const FontEditor* ed) {
+    if (ed->file_name) return *ed->file_name;
+    return Format("unnamed%ld.bdf", static_cast<long>(ed->id));
 }
 
 std::string EditorPath(const FontEditor* ed) {
@@ -330,7 +322,7 @@ void SetEditorPath(FontEditor* ed, const std::string& path) {
 void UpdateEditorTitle(FontEditor* ed) {
     bool modified = XvorlFontGridModified(ed->font_grid);
     std::string title = appState.name + " - ";
-    title += ed->file_name ? *ed->file_name : format("(unnamed%ld)", static_cast<long>(ed->id));
+    title += EditorLabel(ed);
     if (modified) title += " [modified]";
     XtVaSetValues(ed->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
     if (ed->save_item) XtSetSensitive(ed->save_item, modified);
@@ -342,7 +334,7 @@ void SetFontNameField(FontEditor* ed, const char* name) {
     ed->name_armed = true;
 }
 
-void SetGlyphInfoText(FontEditor* ed, const std::string& text) { setLabel(ed->glyph_info, text); }
+void SetGlyphInfoText(FontEditor* ed, const std::string& text) { SetLabel(ed->glyph_info, text); }
 
 void ShowSelectionInfo(FontEditor* ed) {
     XvorlFontGridCallbackStruct s;
@@ -362,7 +354,7 @@ void UpdatePageControls(FontEditor* ed) {
     XtSetSensitive(ed->first_page, info.previous_page >= 0);
     XtSetSensitive(ed->next_page, info.next_page >= 0);
     XtSetSensitive(ed->last_page, info.next_page >= 0);
-    setField(ed->page_field, format("%ld", static_cast<long>(info.current_page)));
+    setField(ed->page_field, Format("%ld", static_cast<long>(info.current_page)));
 }
 
 void UpdateMessagesItem(FontEditor* ed) {
@@ -374,14 +366,14 @@ std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph) {
     std::string name;
     int ascent = 0, descent = 0, right = 0, left = 0;
     if (glyph) {
-        name = glyph->name.empty() ? format("char%ld", static_cast<long>(glyph->encoding))
+        name = glyph->name.empty() ? Format("char%ld", static_cast<long>(glyph->encoding))
                                    : glyph->name;
         ascent = glyph->bbx.ascent;
         descent = glyph->bbx.descent;
         right = glyph->bbx.width + glyph->bbx.x_offset;
         left = glyph->bbx.x_offset;
     } else {
-        name = format("char%ld", code);
+        name = Format("char%ld", code);
     }
     unsigned hi = static_cast<unsigned>((code >> 8) & 255), lo = static_cast<unsigned>(code & 255);
     const char* n = name.c_str();
@@ -389,17 +381,17 @@ std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph) {
     // index.
     std::string wide;
     if (glyph && bdfIsWideCode(glyph->wide_code))
-        wide = format(" U+%04lX", static_cast<unsigned long>(glyph->wide_code));
+        wide = Format(" U+%04lX", static_cast<unsigned long>(glyph->wide_code));
     const char* w = wide.c_str();
     switch (base) {
     case 8:
-        return format("\"%s\" %lo (%o,%o)%s\nascent %d descent %d right %d left %d", n,
+        return Format("\"%s\" %lo (%o,%o)%s\nascent %d descent %d right %d left %d", n,
                       static_cast<unsigned long>(code), hi, lo, w, ascent, descent, right, left);
     case 10:
-        return format("\"%s\" %ld (%d,%d)%s\nascent %d descent %d right %d left %d", n, code,
+        return Format("\"%s\" %ld (%d,%d)%s\nascent %d descent %d right %d left %d", n, code,
                       int(hi), int(lo), w, ascent, descent, right, left);
     default:
-        return format("\"%s\" %04lX (%02X,%02X)%s\nascent %d descent %d right %d left %d", n,
+        return Format("\"%s\" %04lX (%02X,%02X)%s\nascent %d descent %d right %d left %d", n,
                       static_cast<unsigned long>(code), hi, lo, w, ascent, descent, right, left);
     }
 }
@@ -413,20 +405,23 @@ std::string SelectionInfoText(int base, long start, long end, bool sorted) {
     unsigned long ua = static_cast<unsigned long>(a), ub = static_cast<unsigned long>(b);
     switch (base) {
     case 8:
-        return prefix + format("%lo (%o,%o) - %lo (%o,%o)", ua, ah, al, ub, bh, bl);
+        return prefix + Format("%lo (%o,%o) - %lo (%o,%o)", ua, ah, al, ub, bh, bl);
     case 10:
-        return prefix + format("%ld (%d,%d) - %ld (%d,%d)", a, int(ah), int(al), b, int(bh),
-                               int(bl));
+        return prefix +
+               Format("%ld (%d,%d) - %ld (%d,%d)", a, int(ah), int(al), b, int(bh), int(bl));
     default:
-        return prefix + format("%04lX (%02X,%02X) - %04lX (%02X,%02X)", ua, ah, al, ub, bh, bl);
+        return prefix + Format("%04lX (%02X,%02X) - %04lX (%02X,%02X)", ua, ah, al, ub, bh, bl);
     }
 }
 
 // ---------------------------------------------------------------------------
 // Creation
 
-long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
-    long n = static_cast<long>(editors.size());
+EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
+    // Ids are taken by the editors made: a file that does not open uses
+    // none.
+    static EditorId nextId = 0;
+    EditorId n = nextId;
     const char* app = appState.name.c_str();
 
     // Whether the file opens decides whether there is an editor at all; the
@@ -452,8 +447,9 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     FontEditor* ed = record.get();
     ed->id = static_cast<uint32_t>(n);
     editors.push_back(std::move(record));
+    ++nextId;
 
-    std::string title = format("%s - (unnamed%ld)", app, n);
+    std::string title = Format("%s - (unnamed%ld)", app, n);
     if (n == 0) {
         ed->shell = toplevel;
         XtVaSetValues(ed->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
@@ -462,17 +458,16 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         XtVaSetValues(ed->shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
         XmAddWMProtocolCallback(ed->shell, delete_window, primaryCloseCallback, nullptr);
     } else {
-        ed->shell = XtVaCreatePopupShell(format("quorvin_editor_%ld", n).c_str(),
-                                         topLevelShellWidgetClass, toplevel, XmNtitle,
-                                         title.c_str(), XmNiconName, title.c_str(),
-                                         XtNallowShellResize, True, XmNdeleteResponse, XmUNMAP,
-                                         nullptr);
+        ed->shell = XtVaCreatePopupShell(
+            Format("quorvin_editor_%ld", n).c_str(), topLevelShellWidgetClass, toplevel, XmNtitle,
+            title.c_str(), XmNiconName, title.c_str(), XtNallowShellResize, True, XmNdeleteResponse,
+            XmUNMAP, nullptr);
     }
 
-    ed->mainw = XtVaCreateManagedWidget(format("quorvin_editor_%ld_mainw", n).c_str(),
+    ed->mainw = XtVaCreateManagedWidget(Format("quorvin_editor_%ld_mainw", n).c_str(),
                                         xmMainWindowWidgetClass, ed->shell, nullptr);
-    Widget menubar = XmCreateMenuBar(ed->mainw, STR(format("quorvin_editor_%ld_menubar", n).c_str()),
-                                     nullptr, 0);
+    Widget menubar = XmCreateMenuBar(
+        ed->mainw, STR(Format("quorvin_editor_%ld_menubar", n).c_str()), nullptr, 0);
     CreateEditorMenus(ed, menubar);
     XtManageChild(menubar);
 
@@ -480,7 +475,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     // takes all the room below them, so that it follows the window's size
     // both ways (a row-column would wrap a grid taller than itself into a
     // second column, out of sight).
-    ed->work_area = XtVaCreateWidget(format("quorvin_editor_%ld_rowcol", n).c_str(),
+    ed->work_area = XtVaCreateWidget(Format("quorvin_editor_%ld_rowcol", n).c_str(),
                                      xmFormWidgetClass, ed->mainw, XmNmarginWidth, 0,
                                      XmNmarginHeight, 0, XmNhorizontalSpacing, 3,
                                      XmNverticalSpacing, 3, nullptr);
@@ -551,13 +546,13 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     XtSetArg(args[na], XmNleftAttachment, XmATTACH_FORM), ++na;
     XtSetArg(args[na], XmNrightAttachment, XmATTACH_FORM), ++na;
     XtSetArg(args[na], XmNbottomAttachment, XmATTACH_FORM), ++na;
-    ed->font_grid = XtCreateManagedWidget(format("quorvin_editor_%ld_fonteditgrid", n).c_str(),
+    ed->font_grid = XtCreateManagedWidget(Format("quorvin_editor_%ld_fonteditgrid", n).c_str(),
                                           xvorlFontGridWidgetClass, ed->work_area, args, na);
     XtManageChild(ed->work_area);
     XmMainWindowSetAreas(ed->mainw, menubar, nullptr, nullptr, nullptr, ed->work_area);
     keepOnScreen(ed, menubar);
 
-    XtPointer data = editorData(n);
+    XtPointer data = EditorClientData(n);
     XtAddCallback(ed->font_grid, XvorlNpageCallback, pageCallback, data);
     XtAddCallback(ed->font_grid, XvorlNstartSelectionCallback, glyphInfoCallback, data);
     XtAddCallback(ed->font_grid, XvorlNextendSelectionCallback, glyphInfoCallback, data);
@@ -577,7 +572,7 @@ long CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     return n;
 }
 
-void ShowFontEditor(long n) {
+void ShowFontEditor(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
     if (n != 0) XtPopup(ed->shell, XtGrabNone);

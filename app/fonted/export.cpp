@@ -27,9 +27,17 @@
 #include "core/paths.h"
 #include "core/replace_file.h"
 #include "formats/psf.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/guard.h"
+#include "ui/place.h"
+#include "ui/shared_dialog.h"
 
-#define STR(s) const_cast<char*>(s)
 
 namespace {
 
@@ -38,6 +46,7 @@ constexpr const char* kUnicodeMapPattern = "*.[Uu][Nn][Ii]";
 constexpr const char* kHexPattern = "*.[Hh][Ee][Xx]";
 
 Widget exportDialog = nullptr;
+SharedDialog exportShared;
 Widget psfFrame = nullptr;
 Widget psfMenu = nullptr;
 Widget psfButtons[4] = {};  // by psf_flags value
@@ -91,8 +100,8 @@ void psfOptionCallback(Widget, XtPointer client_data, XtPointer) {
     XmProcessTraversal(field, XmTRAVERSE_CURRENT);
 }
 
-void exportFilterCallback(Widget w, XtPointer, XtPointer) {
-    if (FontEditor* ed = EditorAt(appState.current_editor))
+void exportFilterCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = SharedDialog::of(client_data)->served())
         ProposeFileName(w, nullptr, proposedName(ed), true);
 }
 
@@ -176,12 +185,13 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
     return ok;
 }
 
-void exportOkCallback(Widget w, XtPointer, XtPointer call_data) {
+void exportOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::string path = DialogValueText(cb ? cb->value : nullptr);
-    FontEditor* ed = EditorAt(appState.current_editor);
+    const EditorId n = SharedDialog::of(client_data)->editor;
+    FontEditor* ed = EditorAt(n);
     if (!ed || path.empty()) return;
-    SetDialogEditor(appState.current_editor);
+    SetDialogEditor(n);
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
         return;
@@ -191,7 +201,9 @@ void exportOkCallback(Widget w, XtPointer, XtPointer call_data) {
         !AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
                      "Yes", "No"))
         return;
-    if (!ExportEditorFont(appState.current_editor, ed->export_kind, path)) return;
+    // The question waited in a nested loop: the editor may be gone.
+    ed = EditorAt(n);
+    if (!ed || !ExportEditorFont(n, ed->export_kind, path)) return;
     XtUnmanageChild(exportDialog);
 }
 
@@ -211,8 +223,10 @@ void createDialog(const char* pattern) {
     exportDialog = XmCreateFileSelectionDialog(appState.toplevel, STR("quorvin_export_file_box"),
                                                args, 2);
     XmStringFree(p);
-    AddGuardedCallback(exportDialog, XmNokCallback, exportOkCallback, nullptr);
-    XtAddCallback(exportDialog, XmNapplyCallback, exportFilterCallback, nullptr);
+    exportShared.shell = XtParent(exportDialog);
+    exportShared.child = exportDialog;
+    AddGuardedCallback(exportDialog, XmNokCallback, exportOkCallback, &exportShared);
+    XtAddCallback(exportDialog, XmNapplyCallback, exportFilterCallback, &exportShared);
     XtAddCallback(exportDialog, XmNcancelCallback, exportCancelCallback, nullptr);
     XtUnmanageChild(XmFileSelectionBoxGetChild(exportDialog, XmDIALOG_HELP_BUTTON));
 
@@ -293,14 +307,11 @@ void ShowExportDialog(long n, int kind) {
     } else {
         XtUnmanageChild(psfFrame);
     }
-    appState.current_editor = n;
-    PlaceOverEditor(XtParent(exportDialog), n);
-    // Shown first: the selection of the proposed stem needs the field's
-    // window.
-    XtManageChild(exportDialog);
-    XtPopup(XtParent(exportDialog), XtGrabNone);
-    ProposeFileName(exportDialog, ed->directory ? ed->directory->c_str() : nullptr,
-                    proposedName(ed), false);
-    SizeFileDialog(exportDialog);
-    PlaceOverEditor(XtParent(exportDialog), n);
+    // Filled once shown: the selection of the proposed stem needs the
+    // field's window.
+    exportShared.show(n, [ed] {
+        ProposeFileName(exportDialog, ed->directory ? ed->directory->c_str() : nullptr,
+                        proposedName(ed), false);
+        SizeFileDialog(exportDialog);
+    });
 }

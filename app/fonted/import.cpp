@@ -16,7 +16,14 @@
 #include "dialogs/fnt_select.h"
 #include "formats/console.h"
 #include "formats/pkgf.h"
-#include "quorvin.h"
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/place.h"
 
 namespace {
 
@@ -160,8 +167,11 @@ bool OfferSaveBeforeImport(long n) {
     SetDialogEditor(n);
     // Cancelled, or a wanted save that did not happen: the import would
     // replace the unsaved font.
-    return !(XvorlFontGridModified(ed->font_grid) && AskSaveFont(n) != QuestionAnswer::No &&
-             XvorlFontGridModified(ed->font_grid));
+    if (!XvorlFontGridModified(ed->font_grid)) return true;
+    QuestionAnswer a = AskSaveFont(n);
+    // The question waited in a nested loop: the editor may be gone.
+    ed = EditorAt(n);
+    return ed && (a == QuestionAnswer::No || !XvorlFontGridModified(ed->font_grid));
 }
 
 bool ImportChosenFile(long n, const std::string& path) {

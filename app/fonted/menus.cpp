@@ -4,7 +4,7 @@
 //
 // Items whose dialogs and windows do not exist in this program yet are made
 // with their labels, mnemonics and accelerators and stay insensitive.
-#include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 
 #include <X11/keysym.h>
@@ -15,33 +15,24 @@
 #include <Xm/ToggleB.h>
 
 #include "FontGrid/FontGrid.h"
+#include "core/settings.h"
+#include "fonted/editor.h"
 #include "fonted/export.h"
 #include "fonted/import.h"
-#include "quorvin.h"
-
-#define STR(s) const_cast<char*>(s)
+#include "fonted/menus.h"
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/place.h"
 
 namespace {
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
-long editorNumber(XtPointer client_data) {
-    return static_cast<long>(reinterpret_cast<intptr_t>(client_data));
-}
-XtPointer editorData(long n) { return reinterpret_cast<XtPointer>(static_cast<intptr_t>(n)); }
 
 // The editor of a menu item, or null while an operation still works on
 // its font (the item then only beeps).
 FontEditor* usableEditor(Widget w, XtPointer client_data) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     // What the item shows (errors, questions) concerns this editor.
     if (ed) SetDialogEditor(ed->id);
     if (ed && ed->busy) {
@@ -49,12 +40,6 @@ FontEditor* usableEditor(Widget w, XtPointer client_data) {
         return nullptr;
     }
     return ed;
-}
-
-void setLabel(Widget w, const char* text) {
-    XmString s = XmStringCreateLocalized(STR(text));
-    XtVaSetValues(w, XmNlabelString, s, nullptr);
-    XmStringFree(s);
 }
 
 Widget pulldown(Widget parent, const std::string& name) {
@@ -73,7 +58,7 @@ void separator(Widget menu, const std::string& name) {
 // A push button item; `callback` null makes an item that waits for its
 // window or dialog and is insensitive.
 Widget item(Widget menu, const char* label, KeySym mnemonic, const char* accelerator,
-            const char* accelerator_text, XtCallbackProc callback, long n) {
+            const char* accelerator_text, XtCallbackProc callback, EditorId n) {
     Arg args[4];
     Cardinal na = 0;
     XmString text = nullptr;
@@ -86,7 +71,7 @@ Widget item(Widget menu, const char* label, KeySym mnemonic, const char* acceler
     Widget w = XtCreateManagedWidget(label, xmPushButtonWidgetClass, menu, args, na);
     if (text) XmStringFree(text);
     if (callback)
-        AddGuardedCallback(w, XmNactivateCallback, callback, editorData(n));
+        AddGuardedCallback(w, XmNactivateCallback, callback, EditorClientData(n));
     else
         XtSetSensitive(w, False);
     return w;
@@ -96,7 +81,7 @@ Widget item(Widget menu, const char* label, KeySym mnemonic, const char* acceler
 // File
 
 void newCallback(Widget, XtPointer, XtPointer) {
-    long n = CreateFontEditor(appState.toplevel, nullptr, false);
+    EditorId n = CreateFontEditor(appState.toplevel, nullptr, false);
     if (n >= 0) ShowFontEditor(n);
 }
 
@@ -124,9 +109,12 @@ void closeCallback(Widget w, XtPointer client_data, XtPointer) {
     FontEditor* ed = usableEditor(w, client_data);
     if (!ed) return;
     // Cancelled, or a wanted save that did not happen: the window stays.
-    if (XvorlFontGridModified(ed->font_grid) && AskSaveFont(ed->id) != QuestionAnswer::No &&
-        XvorlFontGridModified(ed->font_grid))
-        return;
+    if (XvorlFontGridModified(ed->font_grid)) {
+        EditorId id = ed->id;
+        QuestionAnswer a = AskSaveFont(id);
+        ed = EditorAt(id);  // the question waited in a nested loop
+        if (!ed || (a != QuestionAnswer::No && XvorlFontGridModified(ed->font_grid))) return;
+    }
     XtPopdown(ed->shell);
 }
 
@@ -162,7 +150,7 @@ void exportPsfCallback(Widget w, XtPointer c, XtPointer) { exportCallback(w, c, 
 void exportHexCallback(Widget w, XtPointer c, XtPointer) { exportCallback(w, c, QUORVIN_EXPORT_HEX); }
 
 void fileMenuCascading(Widget, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed) return;
     XvorlFontGridPageInfo info;
     XvorlFontGridGetPageInfo(ed->font_grid, &info);
@@ -265,7 +253,7 @@ void plusNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '+')
 void backslashNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '\\'); }
 
 void editMenuMapped(Widget, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed) return;
     Widget grid = ed->font_grid;
     bool clipboard = !XvorlFontGridClipboardEmpty(grid);
@@ -292,7 +280,7 @@ void editMenuMapped(Widget, XtPointer client_data, XtPointer) {
 // Accelerators reach insensitive items not at all: give them back to the
 // grid, which checks for itself.
 void editMenuUnmapped(Widget, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed) return;
     for (Widget w : {ed->cut, ed->copy, ed->paste, ed->overlay, ed->insert, ed->make_xlfd})
         XtSetSensitive(w, True);
@@ -308,10 +296,10 @@ void viewEncodingCallback(Widget w, XtPointer client_data, XtPointer) {
     XvorlFontGridGetPageInfo(ed->font_grid, &info);
     if (info.unencoded) {
         XvorlFontGridViewUnencoded(ed->font_grid, False);
-        setLabel(ed->view_encoding, "Unencoded");
+        SetLabel(ed->view_encoding, "Unencoded");
     } else {
         XvorlFontGridViewUnencoded(ed->font_grid, True);
-        setLabel(ed->view_encoding, "Encoded");
+        SetLabel(ed->view_encoding, "Encoded");
     }
 }
 
@@ -322,16 +310,16 @@ void viewDirectionCallback(Widget w, XtPointer client_data, XtPointer) {
     XtVaGetValues(ed->font_grid, XmNorientation, &orientation, nullptr);
     if (orientation == XmHORIZONTAL) {
         XtVaSetValues(ed->font_grid, XmNorientation, XmVERTICAL, nullptr);
-        setLabel(ed->view_direction, "Horizontal View");
+        SetLabel(ed->view_direction, "Horizontal View");
     } else {
         XtVaSetValues(ed->font_grid, XmNorientation, XmHORIZONTAL, nullptr);
-        setLabel(ed->view_direction, "Vertical View");
+        SetLabel(ed->view_direction, "Vertical View");
     }
 }
 
 void codeBaseCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call_data);
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed || !cb || !cb->set) return;
     int base = w == ed->octal ? 8 : w == ed->decimal ? 10 : 16;
     XvorlFontGridSetCodeBase(ed->font_grid, base);
@@ -358,21 +346,30 @@ void otherPageCallback(Widget w, XtPointer client_data, XtPointer) {
 }
 
 void messagesCallback(Widget, XtPointer client_data, XtPointer) {
-    ShowFontMessages(editorNumber(client_data));
+    if (FontEditor* ed = EditorOfClientData(client_data)) ShowFontMessages(ed->id);
 }
 
 // ---------------------------------------------------------------------------
 // Editors
 
-void showEditorCallback(Widget, XtPointer client_data, XtPointer) {
-    ShowFontEditor(editorNumber(client_data));
+// The items stand for the editors in order, as the menu was last opened:
+// an item shows the editor at its place.
+void showEditorCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = EditorOfClientData(client_data);
+    if (!ed) return;
+    auto item = std::find(ed->editor_items.begin(), ed->editor_items.end(), w);
+    size_t i = static_cast<size_t>(item - ed->editor_items.begin());
+    if (i < editors.size()) ShowFontEditor(editors[i]->id);
 }
 
 // One item per editor: the file name, " [modified]" as in the window
 // title when its font is, and the indicator set on the menu's own editor.
+// Items left over from editors that are gone are hidden.
 void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
-    FontEditor* ed = EditorAt(editorNumber(client_data));
+    FontEditor* ed = EditorOfClientData(client_data);
     if (!ed) return;
+    for (size_t i = editors.size(); i < ed->editor_items.size(); ++i)
+        XtUnmanageChild(ed->editor_items[i]);
     for (size_t i = 0; i < editors.size(); ++i) {
         const FontEditor* other = editors[i].get();
         std::string label = EditorLabel(other);
@@ -382,15 +379,17 @@ void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
             Pixel foreground = 0;
             XtVaGetValues(ed->editors_menu, XmNforeground, &foreground, nullptr);
             Widget w = XtVaCreateManagedWidget(
-                format("quorvin_editor_%ld_editor%zu", long(ed->id), i).c_str(),
+                Format("quorvin_editor_%ld_editor%zu", long(ed->id), i).c_str(),
                 xmToggleButtonWidgetClass, ed->editors_menu, XmNindicatorType, XmONE_OF_MANY,
                 XmNvisibleWhenOff, True, XmNfillOnSelect, True, XmNselectColor, foreground,
                 nullptr);
-            XtAddCallback(w, XmNvalueChangedCallback, showEditorCallback, editorData(long(i)));
+            XtAddCallback(w, XmNvalueChangedCallback, showEditorCallback, EditorClientData(ed->id));
             ed->editor_items.push_back(w);
+        } else {
+            XtManageChild(ed->editor_items[i]);
         }
-        setLabel(ed->editor_items[i], label.c_str());
-        XmToggleButtonSetState(ed->editor_items[i], i == ed->id, False);
+        SetLabel(ed->editor_items[i], label.c_str());
+        XmToggleButtonSetState(ed->editor_items[i], other == ed, False);
     }
 }
 
@@ -417,13 +416,13 @@ constexpr HelpTopic kHelpTopics[] = {
 }  // namespace
 
 void CreateEditorMenus(FontEditor* ed, Widget menubar) {
-    long n = ed->id;
-    auto name = [n](const char* fmt) { return format(fmt, n); };
+    EditorId n = ed->id;
+    auto name = [n](const char* fmt) { return Format(fmt, n); };
 
     // File
     Widget file = pulldown(menubar, name("quorvin_editor_%ld_file_menu"));
     Widget file_cascade = cascade(menubar, "File", XK_F, file);
-    XtAddCallback(file_cascade, XmNcascadingCallback, fileMenuCascading, editorData(n));
+    XtAddCallback(file_cascade, XmNcascadingCallback, fileMenuCascading, EditorClientData(n));
     item(file, "New", XK_N, "Ctrl<Key>n", "Ctrl+N", newCallback, n);
     item(file, "Open", XK_O, "Ctrl<Key>o", "Ctrl+O", openCallback, n);
     ed->save_item = item(file, "Save", XK_S, "Ctrl<Key>s", "Ctrl+S", saveCallback, n);
@@ -457,8 +456,8 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     // Edit
     Widget edit = pulldown(menubar, name("quorvin_editor_%ld_edit_menu"));
     cascade(menubar, "Edit", XK_E, edit);
-    XtAddCallback(edit, XmNmapCallback, editMenuMapped, editorData(n));
-    XtAddCallback(edit, XmNunmapCallback, editMenuUnmapped, editorData(n));
+    XtAddCallback(edit, XmNmapCallback, editMenuMapped, EditorClientData(n));
+    XtAddCallback(edit, XmNunmapCallback, editMenuUnmapped, EditorClientData(n));
     ed->copy = item(edit, "Copy", XK_C, "Ctrl<Key>c", "Ctrl+C", copyCallback, n);
     ed->cut = item(edit, "Cut", XK_u, "Ctrl<Key>x", "Ctrl+X", cutCallback, n);
     ed->paste = item(edit, "Paste", XK_P, "Ctrl<Key>v", "Ctrl+V", pasteCallback, n);
@@ -507,7 +506,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
         Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, code,
                                            XmNindicatorType, XmONE_OF_MANY, XmNvisibleWhenOff,
                                            True, nullptr);
-        XtAddCallback(t, XmNvalueChangedCallback, codeBaseCallback, editorData(n));
+        XtAddCallback(t, XmNvalueChangedCallback, codeBaseCallback, EditorClientData(n));
         (label[0] == 'O' ? ed->octal : label[0] == 'D' ? ed->decimal : ed->hexadecimal) = t;
     }
     separator(view, name("quorvin_editor_%ld_viewsep1"));
@@ -515,7 +514,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
                           otherPageCallback, n);
     ed->view_direction = item(view, name("quorvin_editor_%ld_view_button").c_str(), XK_w,
                               "Ctrl<Key>q", "Ctrl+Q", viewDirectionCallback, n);
-    setLabel(ed->view_direction,
+    SetLabel(ed->view_direction,
              appSettings.font_grid_vertical ? "Horizontal View" : "Vertical View");
     separator(view, name("quorvin_editor_%ld_viewsep2"));
     ed->messages = item(view, "Messages", XK_M, "Ctrl<Key>a", "Ctrl+A", messagesCallback, n);
@@ -531,7 +530,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     // Editors
     ed->editors_menu = pulldown(menubar, name("quorvin_editor_%ld_editor_menu"));
     Widget editors_cascade = cascade(menubar, "Editors", XK_d, ed->editors_menu);
-    XtAddCallback(editors_cascade, XmNcascadingCallback, editorsMenuCascading, editorData(n));
+    XtAddCallback(editors_cascade, XmNcascadingCallback, editorsMenuCascading, EditorClientData(n));
     item(ed->editors_menu, "New", XK_N, nullptr, "Ctrl+N", newCallback, n);
     separator(ed->editors_menu, name("quorvin_editor_%ld_editorsep1"));
 

@@ -17,14 +17,21 @@
 #include <Xm/TextF.h>
 
 #include "FontGrid/FontGrid.h"
+#include "core/settings.h"
+#include "fonted/editor.h"
 #include "fonted/import.h"
-#include "quorvin.h"
-
-#define STR(s) const_cast<char*>(s)
+#include "fonted/open.h"
+#include "ui/colors.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/place.h"
+#include "ui/shared_dialog.h"
 
 namespace {
 
 Widget openDialog = nullptr;
+SharedDialog openShared;
 
 struct OpenKind {
     const char* title;
@@ -47,12 +54,12 @@ void popDown(Widget dialog) {
 
 void cancelCallback(Widget w, XtPointer, XtPointer) { popDown(w); }
 
-void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
+void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::string path = DialogValueText(cb ? cb->value : nullptr);
-    long n = appState.current_editor;
-    FontEditor* ed = EditorAt(n);
+    FontEditor* ed = SharedDialog::of(client_data)->served();
     if (!ed) return;
+    EditorId n = ed->id;
     SetDialogEditor(n);
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
@@ -88,7 +95,7 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
 }
 
 // The messages first, so that the error dialog comes up over them.
-void reportPartialRead(long n) {
+void reportPartialRead(EditorId n) {
     ShowFontMessages(n);
     ShowErrorDialog("Font I/O Error.\nSee Messages.");
 }
@@ -141,17 +148,20 @@ std::FILE* OpenFontFile(const std::string& path) {
     return file;
 }
 
-void ShowOpenDialog(long n) {
+void ShowOpenDialog(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
+    // Cancelled, or a wanted save that did not happen: opening another
+    // font would replace the unsaved one.
     if (!OfferSaveBeforeImport(n)) return;
+    ed = EditorAt(n);
+    if (!ed) return;
 
     const OpenKind* kind = nullptr;
     if (ed->open_kind >= 0 && ed->open_kind < int(std::size(kOpenKinds)) &&
         kOpenKinds[ed->open_kind].title)
         kind = &kOpenKinds[ed->open_kind];
-    char title[512] = "";
-    if (kind) std::snprintf(title, sizeof title, kind->title, appState.name.c_str());
+    std::string title = kind ? Format(kind->title, appState.name.c_str()) : std::string();
 
     Arg args[2];
     Cardinal na = 0;
@@ -161,29 +171,26 @@ void ShowOpenDialog(long n) {
     if (pattern) XtSetArg(args[na], XmNpattern, pattern), ++na;
     if (directory) XtSetArg(args[na], XmNdirectory, directory), ++na;
     if (openDialog) {
-        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title, nullptr);
+        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
         if (na) XtSetValues(openDialog, args, na);
     } else {
         openDialog = XmCreateFileSelectionDialog(appState.toplevel,
                                                  STR("quorvin_open_file_sel_box"), args, na);
-        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title, nullptr);
+        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
         XtVaSetValues(openDialog, XmNautoUnmanage, False, nullptr);
-        AddGuardedCallback(openDialog, XmNokCallback, openOkCallback, nullptr);
+        openShared.shell = XtParent(openDialog);
+        openShared.child = openDialog;
+        AddGuardedCallback(openDialog, XmNokCallback, openOkCallback, &openShared);
         XtAddCallback(openDialog, XmNcancelCallback, cancelCallback, nullptr);
         XtUnmanageChild(XmFileSelectionBoxGetChild(openDialog, XmDIALOG_HELP_BUTTON));
     }
     if (pattern) XmStringFree(pattern);
     if (directory) XmStringFree(directory);
-    appState.current_editor = n;
-    PlaceOverEditor(XtParent(openDialog), n);
-    XtManageChild(openDialog);
-    XtPopup(XtParent(openDialog), XtGrabNone);
     // Sized for what it lists now, and placed for that size.
-    SizeFileDialog(openDialog);
-    PlaceOverEditor(XtParent(openDialog), n);
+    openShared.show(n, [] { SizeFileDialog(openDialog); });
 }
 
-void InstallFont(long n, const std::string& path, BdfFont* font) {
+void InstallFont(EditorId n, const std::string& path, BdfFont* font) {
     popDown(openDialog);
     FontEditor* ed = EditorAt(n);
     if (!ed) {
@@ -201,9 +208,7 @@ void InstallFont(long n, const std::string& path, BdfFont* font) {
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
     ShowSelectionInfo(ed);
     UpdatePageControls(ed);
-    XmString s = XmStringCreateLocalized(STR("Unencoded"));
-    XtVaSetValues(ed->view_encoding, XmNlabelString, s, nullptr);
-    XmStringFree(s);
+    SetLabel(ed->view_encoding, "Unencoded");
     UpdateMessagesItem(ed);
     UpdateEditorTitle(ed);
     if (ed->partial_unreported) {
@@ -305,13 +310,10 @@ void ProposeFileName(Widget dialog, const char* directory, const std::string& fi
     writeSelection(dialog, dir, file_name, first_dot);
 }
 
-void SaveDialogFilterCallback(Widget w, XtPointer, XtPointer) {
-    FontEditor* ed = EditorAt(appState.current_editor);
+void SaveDialogFilterCallback(Widget w, XtPointer client_data, XtPointer) {
+    FontEditor* ed = SharedDialog::of(client_data)->served();
     if (!ed) return;
-    char unnamed[64];
-    std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", static_cast<long>(ed->id));
-    std::string name = ed->file_name ? *ed->file_name : unnamed;
-    writeSelection(w, filterDirectory(w), name, true);
+    writeSelection(w, filterDirectory(w), ProposedFileName(ed), true);
 }
 
 std::string DialogValueText(XmString value) {

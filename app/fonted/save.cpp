@@ -22,16 +22,24 @@
 #include <Xm/Protocols.h>
 
 #include "FontGrid/FontGrid.h"
-#include "core/paths.h"
 #include "core/io.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "fonted/editor.h"
 #include "fonted/import.h"
-#include "quorvin.h"
-
-#define STR(s) const_cast<char*>(s)
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "quorvin_version.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/place.h"
+#include "ui/shared_dialog.h"
 
 namespace {
 
 Widget saveDialog = nullptr;
+SharedDialog saveShared;
 
 void addInfoProperty(BdfFont* font) {
     BdfProperty p;
@@ -103,12 +111,13 @@ void saveCancelCallback(Widget, XtPointer, XtPointer) {
     if (saveDialog) XtUnmanageChild(saveDialog);
 }
 
-void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
+void saveOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::string path = DialogValueText(cb ? cb->value : nullptr);
-    FontEditor* ed = EditorAt(appState.current_editor);
+    FontEditor* ed = SharedDialog::of(client_data)->served();
     if (!ed || path.empty()) return;
-    SetDialogEditor(appState.current_editor);
+    EditorId n = ed->id;
+    SetDialogEditor(n);
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
         return;
@@ -120,7 +129,8 @@ void saveOkCallback(Widget w, XtPointer, XtPointer call_data) {
         std::string question = "\"" + base + "\" already exists.\nDo you want to overwrite?";
         if (!AskQuestion(question, "Yes", "No")) return;
     }
-    if (!ConfirmSaveOverPartialRead(ed, path)) return;
+    // The questions wait in nested loops: the editor may be gone.
+    if (!(ed = EditorAt(n)) || !ConfirmSaveOverPartialRead(ed, path) || !(ed = EditorAt(n))) return;
     appState.save_finished = true;
     BdfFont* font = XvorlFontGridFont(ed->font_grid);
     if (font && font->modified) addInfoProperty(font);
@@ -185,7 +195,7 @@ bool WriteSbitFile(const BdfFont* font, const std::string& path, const BdfOption
     return replaced.ok();
 }
 
-void SaveFont(long n) {
+void SaveFont(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed || !XvorlFontGridModified(ed->font_grid)) return;
     SetDialogEditor(n);
@@ -195,7 +205,9 @@ void SaveFont(long n) {
     }
     std::string path = EditorPath(ed);
     appState.save_finished = true;
-    if (!ConfirmSaveOverPartialRead(ed, path)) {
+    // The questions wait in nested loops: the editor is looked up again
+    // after each.
+    if (!ConfirmSaveOverPartialRead(ed, path) || !(ed = EditorAt(n))) {
         // Not saved: a waiting exit must not go on as if it were.
         appState.exit_allowed = false;
         return;
@@ -208,7 +220,7 @@ void SaveFont(long n) {
         std::string question = "\"" + *ed->file_name +
                                "\" has changed on disk since it was read. Overwrite?";
         // Not saved: a running exit sequence must not go on as if it were.
-        if (!AskQuestion(question, "Yes", "No")) {
+        if (!AskQuestion(question, "Yes", "No") || !(ed = EditorAt(n))) {
             appState.exit_allowed = false;
             return;
         }
@@ -221,7 +233,7 @@ void SaveFont(long n) {
     finishSave(ed);
 }
 
-void ShowSaveDialog(long n) {
+void ShowSaveDialog(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
     if (!saveDialog) {
@@ -235,8 +247,10 @@ void ShowSaveDialog(long n) {
         Widget shell = XtParent(saveDialog);
         std::string title = appState.name + ": Save File";
         XtVaSetValues(shell, XmNtitle, title.c_str(), XmNdeleteResponse, XmDO_NOTHING, nullptr);
-        AddGuardedCallback(saveDialog, XmNokCallback, saveOkCallback, nullptr);
-        XtAddCallback(saveDialog, XmNapplyCallback, SaveDialogFilterCallback, nullptr);
+        saveShared.shell = shell;
+        saveShared.child = saveDialog;
+        AddGuardedCallback(saveDialog, XmNokCallback, saveOkCallback, &saveShared);
+        XtAddCallback(saveDialog, XmNapplyCallback, SaveDialogFilterCallback, &saveShared);
         XtAddCallback(saveDialog, XmNcancelCallback, saveCancelCallback, nullptr);
         XtUnmanageChild(XmFileSelectionBoxGetChild(saveDialog, XmDIALOG_HELP_BUTTON));
         // Closing it from the window manager is a Cancel: a save question
@@ -248,22 +262,13 @@ void ShowSaveDialog(long n) {
         XtVaSetValues(saveDialog, XmNdirectory, d, nullptr);
         XmStringFree(d);
     }
-    appState.current_editor = n;
     SetDialogEditor(n);
-    PlaceOverEditor(XtParent(saveDialog), n);
-    // Shown first: the selection of the proposed stem needs the field's
-    // window.
-    XtManageChild(saveDialog);
-    XtPopup(XtParent(saveDialog), XtGrabNone);
-    if (ed->file_name) {
-        ProposeFileName(saveDialog, ed->directory ? ed->directory->c_str() : nullptr,
-                        *ed->file_name, true);
-    } else {
-        char unnamed[64];
-        std::snprintf(unnamed, sizeof unnamed, "unnamed%ld.bdf", n);
-        ProposeFileName(saveDialog, nullptr, unnamed, true);
-    }
-    // Sized for what it lists and proposes, and placed for that size.
-    SizeFileDialog(saveDialog);
-    PlaceOverEditor(XtParent(saveDialog), n);
+    // The name is proposed once the dialog is up (the selection of the
+    // proposed stem needs the field's window); then it is sized for what it
+    // lists and proposes, and placed for that size.
+    saveShared.show(n, [ed] {
+        const char* directory = ed->file_name && ed->directory ? ed->directory->c_str() : nullptr;
+        ProposeFileName(saveDialog, directory, ProposedFileName(ed), true);
+        SizeFileDialog(saveDialog);
+    });
 }

@@ -7,7 +7,8 @@
 // their levels.
 #include <X11/Xlib.h>
 
-#include "quorvin.h"
+#include "core/settings.h"
+#include "ui/colors.h"
 
 namespace {
 

@@ -7,7 +7,11 @@
 // dialog, so that the other windows and their unsaved work live on.
 #include <new>
 
-#include "quorvin.h"
+#include <Xm/Xm.h>
+
+#include "dialogs/progress.h"
+#include "ui/guard.h"
+#include "ui/messages.h"
 
 namespace {
 

@@ -24,20 +24,28 @@
 #include <Xm/Text.h>
 
 #include "FontGrid/FontGrid.h"
-#include "quorvin.h"
-
-#define STR(s) const_cast<char*>(s)
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
+#include "fonted/save.h"
+#include "ui/colors.h"
+#include "ui/loop.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/place.h"
+#include "ui/shared_dialog.h"
 
 namespace {
 
 Widget errorDialog = nullptr;
+SharedDialog errorShared;
 Widget questionDialog = nullptr;
+SharedDialog questionShared;
 Widget questionNoButton = nullptr;  // the second answer of a question with Cancel
 Cursor watchCursor = None;
 
 struct MessagesWindow {
-    Widget shell = nullptr;
-    Widget form = nullptr;
+    SharedDialog shared;  // its shell, and the form with the text and Close
     Widget text = nullptr;
 } messagesWindow;
 
@@ -48,7 +56,7 @@ struct Question {
     bool with_cancel = false;
     bool answered = false;
     QuestionAnswer answer = QuestionAnswer::No;
-    long editor = 0;  // the window it is shown over
+    EditorId editor = 0;  // the window it is shown over
 };
 
 // The questions waiting, innermost last.
@@ -56,10 +64,6 @@ std::vector<Question*> questions;
 // The button labels the last question set; a question that gives none
 // keeps them.
 std::string yesLabel = "OK", noLabel = "Cancel";
-
-XmString compound(const std::string& text) {
-    return XmStringCreateLtoR(STR(text.c_str()), STR(XmFONTLIST_DEFAULT_TAG));
-}
 
 void answer(QuestionAnswer value) {
     if (questions.empty()) return;
@@ -76,10 +80,10 @@ void cancelCallback(Widget, XtPointer, XtPointer) {
 }
 
 void showQuestion(const Question& q) {
-    XmString message = compound(q.text);
-    XmString yes = compound(q.yes);
-    XmString no = compound(q.no);
-    XmString cancel = compound(q.with_cancel ? "Cancel" : q.no);
+    XmString message = CompoundString(q.text);
+    XmString yes = CompoundString(q.yes);
+    XmString no = CompoundString(q.no);
+    XmString cancel = CompoundString(q.with_cancel ? "Cancel" : q.no);
     XtVaSetValues(questionDialog, XmNmessageString, message, XmNokLabelString, yes,
                   XmNcancelLabelString, cancel, nullptr);
     XtVaSetValues(questionNoButton, XmNlabelString, no, nullptr);
@@ -91,10 +95,7 @@ void showQuestion(const Question& q) {
     XmStringFree(yes);
     XmStringFree(no);
     XmStringFree(cancel);
-    PlaceOverEditor(XtParent(questionDialog), q.editor);
-    XtManageChild(questionDialog);
-    XtPopup(XtParent(questionDialog), XtGrabNone);
-    PlaceOverEditor(XtParent(questionDialog), q.editor);
+    questionShared.show(q.editor);
 }
 
 void createQuestionDialog() {
@@ -102,6 +103,8 @@ void createQuestionDialog() {
     XtSetArg(args[0], XmNautoUnmanage, False);
     questionDialog = XmCreateQuestionDialog(appState.toplevel, STR("pramel_question_dialog"), args, 1);
     Widget shell = XtParent(questionDialog);
+    questionShared.shell = shell;
+    questionShared.child = questionDialog;
     std::string title = appState.name + ": Question";
     XtVaSetValues(shell, XmNtitle, title.c_str(), XmNdeleteResponse, XmDO_NOTHING, nullptr);
     XtUnmanageChild(XmMessageBoxGetChild(questionDialog, XmDIALOG_HELP_BUTTON));
@@ -168,21 +171,22 @@ void fitMessagesWidth(short columns) {
 }
 
 void closeMessagesCallback(Widget, XtPointer, XtPointer) {
-    if (messagesWindow.shell) XtPopdown(messagesWindow.shell);
+    if (messagesWindow.shared.shell) XtPopdown(messagesWindow.shared.shell);
 }
 
 void createMessagesWindow() {
     MessagesWindow& m = messagesWindow;
-    m.shell = XtVaCreatePopupShell("quorvin_acmsgs_shell", xmDialogShellWidgetClass,
-                                   appState.toplevel, XtNallowShellResize, True,
-                                   XmNdeleteResponse, XmUNMAP, nullptr);
-    m.form = XtVaCreateWidget("quorvin_acmsgs_form", xmFormWidgetClass, m.shell,
-                              XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
-                              nullptr);
+    Widget& shell = m.shared.shell;
+    Widget& form = m.shared.child;
+    shell = XtVaCreatePopupShell("quorvin_acmsgs_shell", xmDialogShellWidgetClass,
+                                 appState.toplevel, XtNallowShellResize, True, XmNdeleteResponse,
+                                 XmUNMAP, nullptr);
+    form = XtVaCreateWidget("quorvin_acmsgs_form", xmFormWidgetClass, shell, XmNverticalSpacing, 5,
+                            XmNmarginWidth, 2, XmNmarginHeight, 2, nullptr);
     // The frame with Close keeps to the bottom; the text takes the rest,
     // so that a larger window shows more lines.
     Widget frame = XtVaCreateManagedWidget(
-        "quorvin_acmsgs_frame", xmFrameWidgetClass, m.form, XmNleftAttachment, XmATTACH_FORM,
+        "quorvin_acmsgs_frame", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     Widget close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, frame, nullptr);
     XtAddCallback(close, XmNactivateCallback, closeMessagesCallback, nullptr);
@@ -196,17 +200,11 @@ void createMessagesWindow() {
     XtSetArg(args[n], XmNeditMode, XmMULTI_LINE_EDIT), ++n;
     XtSetArg(args[n], XmNeditable, False), ++n;
     XtSetArg(args[n], XmNcursorPositionVisible, False), ++n;
-    m.text = XmCreateScrolledText(m.form, STR("quorvin_acmsgs_text"), args, n);
+    m.text = XmCreateScrolledText(form, STR("quorvin_acmsgs_text"), args, n);
     XtVaSetValues(XtParent(m.text), XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
                   XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
                   XmATTACH_WIDGET, XmNbottomWidget, frame, nullptr);
     XtManageChild(m.text);
-}
-
-std::string format(const char* fmt, long value) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, value);
-    return buf;
 }
 
 }  // namespace
@@ -219,17 +217,16 @@ void ShowErrorDialog(const std::string& text) {
     if (!errorDialog) {
         errorDialog = XmCreateErrorDialog(appState.toplevel, STR("pramel_error_dialog"), nullptr, 0);
         std::string title = appState.name + ": Error Dialog";
+        errorShared.shell = XtParent(errorDialog);
+        errorShared.child = errorDialog;
         XtVaSetValues(XtParent(errorDialog), XmNtitle, title.c_str(), nullptr);
         XtUnmanageChild(XmMessageBoxGetChild(errorDialog, XmDIALOG_HELP_BUTTON));
         XtUnmanageChild(XmMessageBoxGetChild(errorDialog, XmDIALOG_CANCEL_BUTTON));
     }
-    XmString message = compound(text);
+    XmString message = CompoundString(text);
     XtVaSetValues(errorDialog, XmNmessageString, message, nullptr);
     XmStringFree(message);
-    PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
-    XtManageChild(errorDialog);
-    XtPopup(XtParent(errorDialog), XtGrabNone);
-    PlaceOverEditor(XtParent(errorDialog), appState.dialog_editor);
+    errorShared.show(DialogEditor());
 }
 
 namespace {
@@ -239,7 +236,7 @@ QuestionAnswer ask(const std::string& text, const char* yes, const char* no, boo
     if (yes) yesLabel = yes;
     if (no) noLabel = no;
     Question q{text, yesLabel, noLabel, with_cancel};
-    q.editor = appState.dialog_editor;
+    q.editor = DialogEditor();
     questions.push_back(&q);
     showQuestion(q);
     {
@@ -278,31 +275,30 @@ void SetWatchCursor(Widget w, Boolean on) {
     XFlush(dpy);
 }
 
-void ShowFontMessages(long n) {
+void ShowFontMessages(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
-    if (!messagesWindow.shell) createMessagesWindow();
+    if (!messagesWindow.shared.shell) createMessagesWindow();
     std::string title = appState.name + " - Corrections: ";
-    title += ed->file_name ? *ed->file_name : format("(unnamed%ld)", n);
-    XtVaSetValues(messagesWindow.shell, XmNtitle, title.c_str(), nullptr);
+    title += EditorLabel(ed);
+    XtVaSetValues(messagesWindow.shared.shell, XmNtitle, title.c_str(), nullptr);
     const char* messages = XvorlFontGridFontMessages(ed->font_grid);
     XmTextSetString(messagesWindow.text, STR(messages ? messages : ""));
     fitMessagesWidth(messageColumns(messages));
     SetDialogEditor(n);
-    PlaceOverEditor(messagesWindow.shell, n);
-    XtManageChild(messagesWindow.form);
-    XtPopup(messagesWindow.shell, XtGrabNone);
-    PlaceOverEditor(messagesWindow.shell, n);
+    messagesWindow.shared.show(n);
 }
 
-QuestionAnswer AskSaveFont(long n) {
+QuestionAnswer AskSaveFont(EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return QuestionAnswer::Cancel;
     SetDialogEditor(n);
-    std::string name = ed->file_name ? *ed->file_name : format("unnamed%ld", n);
+    std::string name = ed->file_name ? *ed->file_name : Format("unnamed%ld", n);
     std::string text = "\"" + name + "\" has been modified.\nDo you want to save?";
     QuestionAnswer a = AskQuestionWithCancel(text, "Yes", "No");
     if (a != QuestionAnswer::Yes) return a;
+    ed = EditorAt(n);  // the question waited in a nested loop
+    if (!ed) return QuestionAnswer::Cancel;
     // Saved meanwhile (the windows stayed live while the question waited):
     // there is nothing left to wait for.
     if (!XvorlFontGridModified(ed->font_grid)) return a;
@@ -327,9 +323,9 @@ void ExitProgram() {
         }
     }
     appState.exit_allowed = true;
-    std::vector<long> modified;
+    std::vector<EditorId> modified;
     for (auto& ed : editors)
-        if (XvorlFontGridModified(ed->font_grid)) modified.push_back(long(ed->id));
+        if (XvorlFontGridModified(ed->font_grid)) modified.push_back(ed->id);
 
     if (!modified.empty()) {
         const char* text = modified.size() > 1 ? "Some fonts have been modified.  Save?"
@@ -338,8 +334,9 @@ void ExitProgram() {
         QuestionAnswer a = AskQuestionWithCancel(text, "Save And Exit", "Exit Without Save");
         if (a == QuestionAnswer::Cancel) return;
         if (a == QuestionAnswer::Yes) {
-            for (long n : modified) {
+            for (EditorId n : modified) {
                 FontEditor* ed = EditorAt(n);
+                if (!ed) continue;  // gone while a question waited
                 bool wanted = true;
                 if (modified.size() == 1 && ed->file_name) {
                     SaveFont(n);
@@ -347,6 +344,8 @@ void ExitProgram() {
                     QuestionAnswer save = AskSaveFont(n);
                     if (save == QuestionAnswer::Cancel) return;
                     wanted = save == QuestionAnswer::Yes;
+                    ed = EditorAt(n);
+                    if (!ed) continue;
                 }
                 // A font the user wanted saved that is still unsaved (its
                 // Save As was cancelled or failed) would be lost: stay.

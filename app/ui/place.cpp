@@ -8,14 +8,23 @@
 #include <Xm/BulletinB.h>
 #include <Xm/Xm.h>
 
-#include "quorvin.h"
+#include "core/settings.h"
+#include "fonted/editor.h"
+#include "ui/place.h"
 
+namespace {
 
-void SetDialogEditor(long n) {
-    if (EditorAt(n)) appState.dialog_editor = n;
+EditorId dialogEditor = 0;
+
+}  // namespace
+
+void SetDialogEditor(EditorId n) {
+    if (EditorAt(n)) dialogEditor = n;
 }
 
-void PlaceOverEditor(Widget shell, long n) {
+EditorId DialogEditor() { return dialogEditor; }
+
+void PlaceOverEditor(Widget shell, EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed || !XtIsRealized(ed->shell)) ed = EditorAt(0);
     if (!shell || !ed || !XtIsRealized(ed->shell)) return;

@@ -12,7 +12,8 @@
 #include <X11/Xutil.h>
 #include <zlib.h>
 
-#include "quorvin.h"
+#include "core/settings.h"
+#include "ui/snapshot.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "quorvin.h"
+#include "core/config.h"
+#include "core/settings.h"
 #include "test_files.h"
 
 namespace {

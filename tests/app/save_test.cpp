@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "core/io.h"
-#include "quorvin.h"
+#include "fonted/save.h"
 #include "test_files.h"
 
 namespace {

@@ -18,7 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "quorvin.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "quorvin_version.h"
 #include "run_program.h"
 #include "test_files.h"
 #include "xvfb_server.h"

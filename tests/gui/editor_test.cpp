@@ -5,6 +5,11 @@
 // the messages window, stretching, nested questions and the busy guard.
 #include "gui_app_inprocess.h"
 
+#include "dialogs/progress.h"
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "ui/messages.h"
+
 #include <X11/keysym.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
@@ -15,6 +20,7 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "FontGrid/FontGrid.h"
@@ -701,5 +707,89 @@ TEST_F(EditorTest, AnOperationThatRunsOutOfMemoryEndsInAnErrorDialogAndTheProgra
     EXPECT_EQ(XvorlFontGridFont(ed->font_grid)->glyphs_used(), 2u);
     EXPECT_EQ(title(ed), "quorvin - memory.bdf");
     XtUnmanageChild(dialog);
+    session->pump();
+}
+
+// Callbacks know their editor by its id: once an editor is gone, its
+// widgets' callbacks find nothing, and those of the editors after it in
+// the list still find their own.
+TEST_F(EditorTest, CallbacksFindTheirOwnEditorAfterAnotherIsGone) {
+    std::vector<int> codes;
+    for (int c = 0; c < 1024; c += 64) codes.push_back(c);  // one glyph on each of 8 pages
+    FontEditor* gone = open(smallFont("gone.bdf", codes));
+    FontEditor* kept = open(smallFont("kept.bdf", codes));
+    const long gone_id = gone->id, kept_id = kept->id;
+    ASSERT_NE(gone_id, kept_id);
+    Widget gone_next = gone->next_page;
+    XtPopdown(gone->shell);
+    auto place = std::find_if(editors.begin(), editors.end(),
+                              [&](const auto& e) { return e.get() == gone; });
+    ASSERT_NE(place, editors.end());
+    // The record goes; its widgets stay, as during a window's destruction.
+    editors.erase(place);
+    EXPECT_EQ(EditorAt(gone_id), nullptr);
+    EXPECT_EQ(EditorAt(kept_id), kept);
+
+    auto page = [](FontEditor* ed) {
+        XvorlFontGridPageInfo info;
+        XvorlFontGridGetPageInfo(ed->font_grid, &info);
+        return info.current_page;
+    };
+    long before = page(kept);
+    activate(gone_next);
+    session->pump();
+    EXPECT_EQ(page(kept), before) << "the gone editor's button moved another editor";
+    activate(kept->next_page);
+    session->pump();
+    EXPECT_GT(page(kept), before) << "the editor's own button did not reach it";
+
+    // The Editors menu lists the editors there are, and an item shows the
+    // editor it names.
+    Widget cascade = item(kept, withNumber("quorvin_editor_%ld_menubar.Editors", kept_id));
+    XtCallCallbacks(cascade, XmNcascadingCallback, nullptr);
+    size_t managed = 0;
+    for (Widget w : kept->editor_items) managed += XtIsManaged(w) ? 1 : 0;
+    EXPECT_EQ(managed, editors.size());
+    size_t at = editors.size() - 1;
+    ASSERT_EQ(editors[at].get(), kept);
+    EXPECT_EQ(compoundText(kept->editor_items[at]), "kept.bdf");
+    EXPECT_TRUE(XmToggleButtonGetState(kept->editor_items[at]));
+}
+
+// A shared dialog serves the editor it was shown for: the open dialog of
+// one editor opens into that editor even after another editor has shown
+// the save dialog, and that one's Filter proposes its own name.
+TEST_F(EditorTest, EachSharedDialogServesTheEditorItWasShownFor) {
+    FontEditor* opener = open(smallFont("opener.bdf", {0x41}));
+    FontEditor* saver = open(smallFont("saver.bdf", {0x42}));
+    const std::string other = smallFont("other.bdf", {0x41, 0x42, 0x43});
+    ShowOpenDialog(opener->id);
+    ShowSaveDialog(saver->id);
+    session->pump();
+    Widget open_box = XtNameToWidget(session->toplevel(), "*quorvin_open_file_sel_box");
+    Widget save_box = XtNameToWidget(session->toplevel(), "*quorvin_save_file_sel_box");
+    ASSERT_NE(open_box, nullptr);
+    ASSERT_NE(save_box, nullptr);
+
+    XtCallCallbacks(save_box, XmNapplyCallback, nullptr);
+    Widget field = XmFileSelectionBoxGetChild(save_box, XmDIALOG_TEXT);
+    char* text = XmTextGetString(field);
+    std::string proposed = text ? text : "";
+    XtFree(text);
+    EXPECT_EQ(PathBaseName(proposed), "saver.bdf");
+
+    XmString value = XmStringCreateLocalized(const_cast<char*>(other.c_str()));
+    XmFileSelectionBoxCallbackStruct cb{};
+    cb.reason = XmCR_OK;
+    cb.value = value;
+    cb.length = XmStringLength(value);
+    XtCallCallbacks(open_box, XmNokCallback, &cb);
+    XmStringFree(value);
+    session->pump();
+    EXPECT_EQ(title(opener), "quorvin - other.bdf");
+    EXPECT_EQ(XvorlFontGridFont(opener->font_grid)->glyphs_used(), 3u);
+    EXPECT_EQ(title(saver), "quorvin - saver.bdf");
+    EXPECT_EQ(XvorlFontGridFont(saver->font_grid)->glyphs_used(), 1u);
+    XtUnmanageChild(save_box);
     session->pump();
 }

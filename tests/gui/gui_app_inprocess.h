@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "quorvin.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "fonted/editor.h"
 #include "test_files.h"
 #include "xvfb_server.h"
 

@@ -4,6 +4,9 @@
 // labels, popping up and down, and the error report.
 #include "gui_app_inprocess.h"
 
+#include "dialogs/progress.h"
+#include "ui/snapshot.h"
+
 #include <X11/Shell.h>
 #include <Xm/MessageB.h>
 

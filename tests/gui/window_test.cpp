@@ -4,6 +4,11 @@
 // its view turned.
 #include "gui_app_inprocess.h"
 
+#include "fonted/open.h"
+#include "fonted/save.h"
+#include "ui/messages.h"
+#include "ui/place.h"
+
 #include <cstring>
 #include <functional>
 

@@ -4,6 +4,8 @@
 // FontGridFontOps.cpp.
 #include "FontGrid/FontGridP.h"
 
+#include "common/XvorlCommon.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +36,6 @@ void defaultVerticalResolution(Widget w, int, XrmValue* value) {
 }
 
 #define OFFSET(field) XtOffsetOf(XvorlFontGridRec, field)
-#define STR(s) const_cast<char*>(s)
 
 XtResource resources[] = {
     {STR(XmNtraversalOn), STR(XmCTraversalOn), STR(XmRBoolean), sizeof(Boolean),
@@ -261,12 +262,8 @@ XvorlFontGridClassRec xvorlFontGridClassRec = {
 WidgetClass xvorlFontGridWidgetClass = reinterpret_cast<WidgetClass>(&xvorlFontGridClassRec);
 
 XvorlFontGridWidget fgridCheck(Widget w) {
-    if (!w || !XtIsSubclass(w, xvorlFontGridWidgetClass)) {
-        std::fprintf(stderr, "XvorlFontGrid: %s not an XvorlFontGridWidget.\n",
-                     w ? XtName(w) : "(null)");
-        std::exit(1);
-    }
-    return reinterpret_cast<XvorlFontGridWidget>(w);
+    return reinterpret_cast<XvorlFontGridWidget>(
+        xvorlCheckClass(w, xvorlFontGridWidgetClass, "XvorlFontGrid"));
 }
 
 // ---------------------------------------------------------------------------
@@ -541,11 +538,8 @@ void setPreferredSize(XvorlFontGridWidget fw) {
 
 void Initialize(Widget request, Widget created, ArgList, Cardinal*) {
     XvorlFontGridWidget fw = reinterpret_cast<XvorlFontGridWidget>(created);
-    fw->fgrid.label_font = XLoadQueryFont(XtDisplay(created), "6x10");
-    if (!fw->fgrid.label_font) {
-        std::fprintf(stderr, "XvorlFontGrid: can't load the \"6x10\" font.\n");
-        std::exit(1);
-    }
+    fw->fgrid.label_font = xvorlLoadFont(created, "6x10", "XvorlFontGrid",
+                                         "XvorlFontGrid: can't load the \"6x10\" font.");
     fw->fgrid.gc = fw->fgrid.igc = nullptr;
     fw->fgrid.points = nullptr;
     fw->fgrid.points_size = fw->fgrid.points_used = 0;
@@ -604,9 +598,8 @@ void Destroy(Widget w) {
     bdfFreeFont(fw->fgrid.font);
     fw->fgrid.font = nullptr;
     if (fw->fgrid.label_font) XFreeFont(dpy, fw->fgrid.label_font);
-    if (fw->fgrid.gc) XFreeGC(dpy, fw->fgrid.gc);
-    if (fw->fgrid.igc) XFreeGC(dpy, fw->fgrid.igc);
-    fw->fgrid.gc = fw->fgrid.igc = nullptr;
+    xvorlFreeGC(w, &fw->fgrid.gc);
+    xvorlFreeGC(w, &fw->fgrid.igc);
 }
 
 // Moves each view to the page that holds its old first code under the
@@ -700,10 +693,8 @@ Boolean SetValues(Widget current, Widget, Widget created, ArgList, Cardinal*) {
         redisplay = True;
     if (fw->primitive.foreground != old->primitive.foreground ||
         fw->core.background_pixel != old->core.background_pixel) {
-        Display* dpy = XtDisplay(created);
-        if (fw->fgrid.gc) XFreeGC(dpy, fw->fgrid.gc);
-        if (fw->fgrid.igc) XFreeGC(dpy, fw->fgrid.igc);
-        fw->fgrid.gc = fw->fgrid.igc = nullptr;
+        xvorlFreeGC(created, &fw->fgrid.gc);
+        xvorlFreeGC(created, &fw->fgrid.igc);
         if (XtIsRealized(created)) fgridCreateGCs(fw);
         redisplay = True;
     }

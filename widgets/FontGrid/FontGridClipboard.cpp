@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FontGrid/FontGridP.h"
+#include "common/XvorlCommon.h"
 #include "edit/glyph_list_wire.h"
 
 namespace {
@@ -122,7 +123,8 @@ bool serializeSelection(XvorlFontGridWidget fw, std::vector<uint8_t>* out) {
                   fw->fgrid.unencoded);
     std::string error;
     if (!bdfEncodeGlyphList(*fw->fgrid.clipboard, out, &error)) {
-        std::fprintf(stderr, "XvorlFontGrid: cannot copy the selection: %s.\n", error.c_str());
+        xvorlWarning(asWidget(fw), "clipboard", "XvorlFontGrid",
+                     "XvorlFontGrid: cannot copy the selection: %s.", error.c_str());
         XBell(XtDisplay(asWidget(fw)), 0);
         return false;
     }
@@ -182,23 +184,26 @@ void fgridLoseClipboard(XvorlFontGridWidget fw) {
 // ---------------------------------------------------------------------------
 // Public editing functions
 
-void XvorlFontGridCopySelection(Widget w) {
-    XvorlFontGridWidget fw = fgridCheck(w);
-    if (!XtIsRealized(w)) return;
+namespace {
+
+// Puts the selection on the clipboard; false when there was none to put.
+bool copyToClipboard(Widget w, XvorlFontGridWidget fw) {
+    if (!XtIsRealized(w)) return false;
     std::vector<uint8_t> data;
-    if (!serializeSelection(fw, &data)) return;
+    if (!serializeSelection(fw, &data)) return false;
     fgridClaimClipboard(fw);
     storeClipboardProperty(fw, data);
+    return true;
 }
+
+}  // namespace
+
+void XvorlFontGridCopySelection(Widget w) { copyToClipboard(w, fgridCheck(w)); }
 
 void XvorlFontGridCutSelection(Widget w) {
     XvorlFontGridWidget fw = fgridCheck(w);
-    if (!XtIsRealized(w)) return;
-    std::vector<uint8_t> data;
     // Nothing is deleted unless the glyphs are safely on the clipboard.
-    if (!serializeSelection(fw, &data)) return;
-    fgridClaimClipboard(fw);
-    storeClipboardProperty(fw, data);
+    if (!copyToClipboard(w, fw)) return;
 
     XvorlFontGridPageState* ps = fgridView(fw);
     bool unencoded = fw->fgrid.unencoded;
@@ -243,7 +248,8 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
     BdfGlyphList* list = fw->fgrid.clipboard;
     std::string error;
     if (!bdfDecodeGlyphList(data, list, &error)) {
-        std::fprintf(stderr, "XvorlFontGrid: ignoring the clipboard: %s.\n", error.c_str());
+        xvorlWarning(asWidget(fw), "clipboard", "XvorlFontGrid",
+                     "XvorlFontGrid: ignoring the clipboard: %s.", error.c_str());
         XBell(dpy, 0);
         // This grid now owns the clipboard; it must not hand out older data
         // of its own in place of what it could not read.

@@ -10,6 +10,7 @@
 #include <Xm/DrawP.h>
 
 #include "FontGrid/FontGridP.h"
+#include "common/XvorlCommon.h"
 
 namespace {
 
@@ -40,24 +41,23 @@ void computeOffsets(XvorlFontGridWidget fw) {
                              (int(fw->fgrid.cell_height) * fw->fgrid.cell_rows) / 2);
 }
 
-XPoint* reservePoints(XvorlFontGridWidget fw, int32_t needed) {
-    if (needed > fw->fgrid.points_size) {
-        int32_t size = (needed + 127) / 128 * 128;
-        fw->fgrid.points = reinterpret_cast<XPoint*>(
-            XtRealloc(reinterpret_cast<char*>(fw->fgrid.points), size * sizeof(XPoint)));
-        fw->fgrid.points_size = size;
+// Grows a point buffer to hold `needed` points, in steps of `step`.
+XPoint* reserve(XPoint** points, int32_t* size, int32_t needed, int32_t step) {
+    if (needed > *size) {
+        int32_t grown = (needed + step - 1) / step * step;
+        *points = reinterpret_cast<XPoint*>(
+            XtRealloc(reinterpret_cast<char*>(*points), grown * sizeof(XPoint)));
+        *size = grown;
     }
-    return fw->fgrid.points;
+    return *points;
+}
+
+XPoint* reservePoints(XvorlFontGridWidget fw, int32_t needed) {
+    return reserve(&fw->fgrid.points, &fw->fgrid.points_size, needed, 128);
 }
 
 XPoint* reserveLevelPoints(XvorlFontGridWidget fw, int32_t needed) {
-    if (needed > fw->fgrid.level_points_size) {
-        int32_t size = (needed + 63) / 64 * 64;
-        fw->fgrid.level_points = reinterpret_cast<XPoint*>(
-            XtRealloc(reinterpret_cast<char*>(fw->fgrid.level_points), size * sizeof(XPoint)));
-        fw->fgrid.level_points_size = size;
-    }
-    return fw->fgrid.level_points;
+    return reserve(&fw->fgrid.level_points, &fw->fgrid.level_points_size, needed, 64);
 }
 
 // Where a glyph's pixels go and which part of the cell they may cover.
@@ -363,21 +363,11 @@ void drawGridLines(XvorlFontGridWidget fw) {
 void fgridCreateGCs(XvorlFontGridWidget fw) {
     Widget w = reinterpret_cast<Widget>(fw);
     if (!XtIsRealized(w)) return;
-    Display* dpy = XtDisplay(w);
-    XGCValues values;
-    unsigned long mask = GCFunction | GCForeground | GCBackground | GCFont;
-    values.function = GXcopy;
-    values.font = fw->fgrid.label_font->fid;
-    if (!fw->fgrid.gc) {
-        values.foreground = fw->primitive.foreground;
-        values.background = fw->core.background_pixel;
-        fw->fgrid.gc = XCreateGC(dpy, XtWindow(w), mask, &values);
-    }
-    if (!fw->fgrid.igc) {
-        values.foreground = fw->core.background_pixel;
-        values.background = fw->primitive.foreground;
-        fw->fgrid.igc = XCreateGC(dpy, XtWindow(w), mask, &values);
-    }
+    Pixel foreground = fw->primitive.foreground, background = fw->core.background_pixel;
+    if (!fw->fgrid.gc)
+        fw->fgrid.gc = xvorlCreateGC(w, GXcopy, foreground, background, fw->fgrid.label_font);
+    if (!fw->fgrid.igc)
+        fw->fgrid.igc = xvorlCreateGC(w, GXcopy, background, foreground, fw->fgrid.label_font);
 }
 
 void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool glyphs) {

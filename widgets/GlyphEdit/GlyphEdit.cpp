@@ -3,6 +3,7 @@
 // GlyphEditDraw.cpp, the actions, operations and transforms in
 // GlyphEditActions.cpp, the clipboard in GlyphEditClipboard.cpp, X bitmap
 // files in GlyphEditXbm.cpp and the undo history in GlyphEditUndo.cpp.
+#include "common/XvorlCommon.h"
 #include "GlyphEdit/GlyphEditP.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ void defaultForeground(Widget w, int, XrmValue* value) {
 }
 
 #define OFFSET(field) XtOffsetOf(XvorlGlyphEditRec, field)
-#define STR(s) const_cast<char*>(s)
 
 XtResource resources[] = {
     {STR(XmNtraversalOn), STR(XmCTraversalOn), STR(XmRBoolean), sizeof(Boolean),

@@ -1,5 +1,6 @@
 // XvorlGlyphEditToolbox: class record, resources, life cycle, resource
 // changes and the public functions.
+#include "common/XvorlCommon.h"
 #include "GlyphEditToolbox/GlyphEditToolboxP.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 namespace {
 
 #define OFFSET(field) XtOffsetOf(XvorlGlyphEditToolboxRec, field)
-#define STR(s) const_cast<char*>(s)
 
 XtResource resources[] = {
     {STR(XmNtraversalOn), STR(XmCTraversalOn), STR(XmRBoolean), sizeof(Boolean),

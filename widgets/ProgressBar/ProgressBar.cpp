@@ -6,6 +6,8 @@
 // incremental update draws while a full redraw is still to come.
 #include "ProgressBar/ProgressBarP.h"
 
+#include "common/XvorlCommon.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +18,6 @@
 namespace {
 
 #define OFFSET(field) XtOffsetOf(XvorlProgressBarRec, field)
-#define STR(s) const_cast<char*>(s)
 
 XtResource resources[] = {
     {STR(XmNtraversalOn), STR(XmCTraversalOn), STR(XmRBoolean), sizeof(Boolean),
@@ -72,25 +73,21 @@ XFontStruct* firstFont(XmFontList list) {
     return font;
 }
 
-XFontStruct* loadFixed(Display* dpy) {
-    XFontStruct* font = XLoadQueryFont(dpy, "fixed");
-    if (!font) {
-        std::fputs("XvorlProgressBar: unable to load the \"fixed\" font.\n", stderr);
-        std::exit(1);
-    }
-    return font;
+XFontStruct* loadFixed(Widget w) {
+    return xvorlLoadFont(w, "fixed", "XvorlProgressBar",
+                         "XvorlProgressBar: unable to load the \"fixed\" font.");
 }
 
 // Takes the font list the widget was given (or "fixed") as its own copy and
 // measures its first font.
 void takeFontList(XvorlProgressBarWidget pw) {
-    Display* dpy = XtDisplay(reinterpret_cast<Widget>(pw));
+    Widget w = reinterpret_cast<Widget>(pw);
     if (pw->progress.font_list) {
         pw->progress.font_list = XmFontListCopy(pw->progress.font_list);
         pw->progress.font = firstFont(pw->progress.font_list);
-        if (!pw->progress.font) pw->progress.font = loadFixed(dpy);
+        if (!pw->progress.font) pw->progress.font = loadFixed(w);
     } else {
-        pw->progress.font = loadFixed(dpy);
+        pw->progress.font = loadFixed(w);
         pw->progress.font_list = XmFontListCreate(pw->progress.font, XmFONTLIST_DEFAULT_TAG);
     }
     pw->progress.font_height =
@@ -294,29 +291,16 @@ void clampCurrent(XvorlProgressBarWidget pw) {
 
 void createGCs(XvorlProgressBarWidget pw) {
     Widget w = reinterpret_cast<Widget>(pw);
-    Display* dpy = XtDisplay(w);
-    XGCValues v;
-    v.function = GXcopy;
-    v.foreground = pw->primitive.foreground;
-    v.background = pw->core.background_pixel;
-    v.font = pw->progress.font->fid;
-    unsigned long mask = GCFunction | GCForeground | GCBackground | GCFont;
-    pw->progress.label_gc = XCreateGC(dpy, XtWindow(w), mask, &v);
-    pw->progress.percent_gc = XCreateGC(dpy, XtWindow(w), mask, &v);
-    XSetClipRectangles(dpy, pw->progress.percent_gc, 0, 0, &pw->progress.bar, 1, Unsorted);
-    v.function = GXxor;
-    v.foreground = pw->primitive.foreground ^ pw->core.background_pixel;
-    v.background = 0;
-    pw->progress.fill_gc = XCreateGC(dpy, XtWindow(w), GCFunction | GCForeground | GCBackground,
-                                     &v);
+    Pixel foreground = pw->primitive.foreground, background = pw->core.background_pixel;
+    pw->progress.label_gc = xvorlCreateGC(w, GXcopy, foreground, background, pw->progress.font);
+    pw->progress.percent_gc = xvorlCreateGC(w, GXcopy, foreground, background, pw->progress.font);
+    XSetClipRectangles(XtDisplay(w), pw->progress.percent_gc, 0, 0, &pw->progress.bar, 1, Unsorted);
+    pw->progress.fill_gc = xvorlCreateGC(w, GXxor, foreground ^ background, 0);
 }
 
 void freeGCs(XvorlProgressBarWidget pw) {
-    Display* dpy = XtDisplay(reinterpret_cast<Widget>(pw));
-    for (GC* gc : {&pw->progress.label_gc, &pw->progress.percent_gc, &pw->progress.fill_gc}) {
-        if (*gc) XFreeGC(dpy, *gc);
-        *gc = nullptr;
-    }
+    for (GC* gc : {&pw->progress.label_gc, &pw->progress.percent_gc, &pw->progress.fill_gc})
+        xvorlFreeGC(reinterpret_cast<Widget>(pw), gc);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <Xm/Xm.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -426,6 +428,34 @@ TEST(FGridDisplayDeathTest, PublicFunctionsRefuseOtherWidgets) {
                 "XvorlFontGrid: notagrid not an XvorlFontGridWidget.\n");
     EXPECT_EXIT(XvorlFontGridCopySelection(shell), ::testing::ExitedWithCode(1),
                 "not an XvorlFontGridWidget");
+    XtDestroyWidget(shell);
+    s->pump();
+}
+
+// The class check reports through Xt's error handler: an application that
+// installs its own gets the error, with the widget's name in its text.
+void exitThroughOwnHandler(String name, String type, String, String defaults, String* params,
+                           Cardinal* count) {
+    char text[512];
+    std::snprintf(text, sizeof text, defaults, *count > 0 ? params[0] : "");
+    std::fprintf(stderr, "own handler: %s %s: %s\n", name, type, text);
+    std::exit(3);
+}
+
+TEST(FGridDisplayDeathTest, TheClassCheckGoesThroughTheApplicationsErrorHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FGridSession* s = gridSession();
+    ASSERT_TRUE(s);
+    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, s->display(),
+                                    nullptr, 0);
+    Widget other = XtCreateManagedWidget("plain", xmPrimitiveWidgetClass, shell, nullptr, 0);
+    EXPECT_EXIT(
+        {
+            XtAppSetErrorMsgHandler(XtWidgetToApplicationContext(other), exitThroughOwnHandler);
+            XvorlFontGridCodeBase(other);
+        },
+        ::testing::ExitedWithCode(3),
+        "own handler: wrongClass XvorlFontGrid: XvorlFontGrid: plain not an XvorlFontGridWidget.");
     XtDestroyWidget(shell);
     s->pump();
 }

@@ -1,0 +1,21 @@
+// The configuration file ($HOME/.quorvinrc): reading and writing the
+// settings it keeps.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "bdf.h"
+#include "core/settings.h"
+
+std::string SetupPath();  // "%s/.quorvinrc" with HOME, empty without HOME
+void LoadSetup();
+// Handles the application's keys for bdfLoadOptions (client data: the
+// AppSettings to fill).
+int LoadSetupLine(BdfOptions* options, char** fields, long count, long line_number,
+                  void* client_data);
+// Reads a configuration file into `settings` (no defaults are set).
+void ReadSetupFile(std::FILE* file, AppSettings* settings);
+// The whole configuration text; returns false on a write error.
+bool WriteSetup(std::FILE* file, const AppSettings& settings);
+bool SaveSetup();

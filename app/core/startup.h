@@ -1,0 +1,29 @@
+// Start-up: the command-line options, the application resources and their
+// converters, and the program's main sequence.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <functional>
+
+inline constexpr int QUORVIN_OPTION_COUNT = 17;
+extern XrmOptionDescRec quorvinOptions[QUORVIN_OPTION_COUNT];
+extern String quorvinFallbackResources[];
+
+Boolean CvtStringToFontSpacing(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*, XtPointer*);
+Boolean CvtStringToEOLType(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*, XtPointer*);
+Boolean CvtStringToCodeBase(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*, XtPointer*);
+Boolean CvtStringToGlyphCode(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*, XtPointer*);
+void RegisterConverters(XtAppContext app);
+
+// Start-up steps up to the editors: configuration file, toolkit, converters,
+// resources, checks.  `after_setup` runs once the configuration file has
+// been read, before the toolkit starts.  Returns the top-level shell.
+Widget InitializeQuorvin(int* argc, char** argv,
+                         const std::function<void()>& after_setup = nullptr);
+// The whole program; does not return.
+[[noreturn]] void QuorvinMain(int argc, char** argv);
+// Answers --help (also -help, -h) and --version (also -version) on standard
+// output without opening a display.  Returns the exit status when one of
+// them was given, else -1 (core/usage.cpp).
+int AnswerInformationOptions(int argc, char** argv);

@@ -1,0 +1,41 @@
+// File → Open: the shared open dialog, the installation of a new font into
+// an editor, and the conventions that all file dialogs share.
+#pragma once
+
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bdf.h"
+#include "fonted/editor.h"
+
+// Opens a font file for reading: regular files only, never blocking.
+std::FILE* OpenFontFile(const std::string& path);
+void ShowOpenDialog(EditorId n);
+void InstallFont(EditorId n, const std::string& path, BdfFont* font);
+// Notes whether `font`, just read from `path` for the editor, was read only
+// in part.  Such a font is reported (error dialog and messages) by
+// InstallFont, or at start-up by ReportPartialReads once the windows are up.
+void NotePartialRead(FontEditor* ed, const std::string& path, const BdfFont* font);
+void ReportPartialReads();
+// Before a save to `path`: when that is the file the font was read from in
+// part, asks whether to replace it with the part that was read.  True when
+// the save may go on.
+bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path);
+// Writes "%s/%s" into a file dialog's selection field and selects the
+// stem: up to the first dot of the name (not a leading one) when
+// `first_dot`, else up to the last dot.
+void ProposeFileName(Widget dialog, const char* directory, const std::string& file_name,
+                     bool first_dot);
+// The Filter button of a save dialog (client data: its SharedDialog): the
+// name of the editor's file proposed in the directory filtered.
+void SaveDialogFilterCallback(Widget, XtPointer client_data, XtPointer);
+// Gives a file dialog about to be shown a width where its fields and the
+// names in its lists read fully.
+void SizeFileDialog(Widget dialog);
+// The text of a file dialog's value (empty for none).
+std::string DialogValueText(XmString value);
+// The last component of a path.
+std::string PathBaseName(const std::string& path);
