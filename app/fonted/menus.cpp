@@ -15,6 +15,7 @@
 #include <Xm/ToggleB.h>
 
 #include "FontGrid/FontGrid.h"
+#include "dialogs/server_font.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)
@@ -103,6 +104,17 @@ void openCallback(Widget w, XtPointer client_data, XtPointer) {
         ed->open_kind = 0;
         ShowOpenDialog(ed->id);
     }
+}
+
+void trueTypeCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) {
+        ed->open_kind = 4;
+        ShowOpenDialog(ed->id);
+    }
+}
+
+void serverFontCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) OpenServerFontDialog(ed->id);
 }
 
 void saveCallback(Widget w, XtPointer client_data, XtPointer) {
@@ -402,9 +414,9 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     item(import, "PK/GF Font", XK_P, "Ctrl<Key>k", "Ctrl+K", nullptr, n);
     item(import, "Console Font", XK_C, "Ctrl<Key>l", "Ctrl+L", nullptr, n);
     item(import, "Windows Font", XK_W, "Ctrl<Key>b", "Ctrl+B", nullptr, n);
-    item(import, "TrueType Font", XK_T, "Ctrl<Key>y", "Ctrl+Y", nullptr, n);
+    item(import, "TrueType Font", XK_T, "Ctrl<Key>y", "Ctrl+Y", trueTypeCallback, n);
     separator(import, name("quorvin_editor_%ld_importsep"));
-    item(import, "Server Font", XK_S, "Ctrl<Key>g", "Ctrl+G", nullptr, n);
+    item(import, "Server Font", XK_S, "Ctrl<Key>g", "Ctrl+G", serverFontCallback, n);
     Widget exports = pulldown(file, name("quorvin_editor_%ld_export_menu"));
     ed->export_cascade = cascade(file, "Export", XK_x, exports);
     item(exports, "PSF", XK_P, "Ctrl<Key>f", "Ctrl+F", nullptr, n);

@@ -17,6 +17,7 @@
 #include <Xm/TextF.h>
 
 #include "FontGrid/FontGrid.h"
+#include "dialogs/otf_select.h"
 #include "quorvin.h"
 
 #define STR(s) const_cast<char*>(s)
@@ -57,7 +58,11 @@ void openOkCallback(Widget w, XtPointer, XtPointer call_data) {
         XBell(XtDisplay(w), 0);
         return;
     }
-    if (ed->open_kind != 0) return;  // the imports have no readers here
+    if (ed->open_kind == 4) {
+        ImportOpenTypeFile(n, path);
+        return;
+    }
+    if (ed->open_kind != 0) return;  // the other imports have no readers here
 
     std::string base = PathBaseName(path);
     std::FILE* file = OpenFontFile(path);
