@@ -144,9 +144,11 @@ Widget button(Widget form, const char* label, int position, XtCallbackProc callb
 
 void create() {
     std::string title = appState.name + " - Grab Server Font";
+    // Sized once for the whole list: a filter does not make the window
+    // jump to the width of the names it leaves.
     dialog.shell = XtVaCreatePopupShell("quorvin_grabfont_shell", xmDialogShellWidgetClass,
                                         appState.toplevel, XmNtitle, title.c_str(),
-                                        XmNdeleteResponse, XmUNMAP, XtNallowShellResize, True,
+                                        XmNdeleteResponse, XmUNMAP, XtNallowShellResize, False,
                                         nullptr);
     dialog.form = XtVaCreateWidget("quorvin_grabfont_form", xmFormWidgetClass, dialog.shell,
                                    XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
