@@ -192,7 +192,14 @@ std::string ImportedFontPath(const std::string& path, const std::string& suffix)
 void InstallImportedFont(long n, const std::string& bdf_path, BdfFontPtr font) {
     InstallFont(n, bdf_path, font.release());
     if (FontEditor* ed = EditorAt(n)) {
-        ed->imported_name = true;
+        if (bdf_path.empty()) {
+            // A font of no file (the server's): a Save asks for a name.
+            ed->directory.reset();
+            ed->file_name.reset();
+            UpdateEditorTitle(ed);
+        } else {
+            ed->imported_name = true;
+        }
         // The dialog that chose the file is gone: the keys go to the new font.
         XmProcessTraversal(ed->font_grid, XmTRAVERSE_CURRENT);
     }

@@ -16,6 +16,7 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/settings.h"
+#include "dialogs/server_font.h"
 #include "fonted/editor.h"
 #include "fonted/export.h"
 #include "fonted/import.h"
@@ -92,6 +93,11 @@ void openCallback(Widget w, XtPointer client_data, XtPointer) {
     }
 }
 
+
+void serverFontCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) OpenServerFontDialog(ed->id);
+}
+
 void saveCallback(Widget w, XtPointer client_data, XtPointer) {
     if (FontEditor* ed = usableEditor(w, client_data)) SaveFont(ed->id);
 }
@@ -130,6 +136,9 @@ void importConsoleCallback(Widget w, XtPointer c, XtPointer) {
 }
 void importWindowsCallback(Widget w, XtPointer c, XtPointer) {
     importCallback(w, c, QUORVIN_IMPORT_WINDOWS);
+}
+void trueTypeCallback(Widget w, XtPointer c, XtPointer) {
+    importCallback(w, c, QUORVIN_IMPORT_OPENTYPE);
 }
 
 // Exports need encoded glyphs; an accelerator can come before the File
@@ -434,9 +443,9 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     item(import, "PK/GF Font", XK_P, "Ctrl<Key>k", "Ctrl+K", importPkGfCallback, n);
     item(import, "Console Font", XK_C, "Ctrl<Key>l", "Ctrl+L", importConsoleCallback, n);
     item(import, "Windows Font", XK_W, "Ctrl<Key>b", "Ctrl+B", importWindowsCallback, n);
-    item(import, "TrueType Font", XK_T, "Ctrl<Key>y", "Ctrl+Y", nullptr, n);
+    item(import, "TrueType Font", XK_T, "Ctrl<Key>y", "Ctrl+Y", trueTypeCallback, n);
     separator(import, name("quorvin_editor_%ld_importsep"));
-    item(import, "Server Font", XK_S, "Ctrl<Key>g", "Ctrl+G", nullptr, n);
+    item(import, "Server Font", XK_S, "Ctrl<Key>g", "Ctrl+G", serverFontCallback, n);
     Widget exports = pulldown(file, name("quorvin_editor_%ld_export_menu"));
     ed->export_cascade = cascade(file, "Export", XK_x, exports);
     item(exports, "PSF", XK_P, "Ctrl<Key>f", "Ctrl+F", exportPsfCallback, n);

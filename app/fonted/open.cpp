@@ -18,6 +18,7 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/settings.h"
+#include "dialogs/otf_select.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
@@ -63,6 +64,10 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     SetDialogEditor(n);
     if (ed->busy) {
         XBell(XtDisplay(w), 0);
+        return;
+    }
+    if (ed->open_kind == QUORVIN_IMPORT_OPENTYPE) {
+        ImportOpenTypeFile(n, path);
         return;
     }
     if (ed->open_kind != 0) {

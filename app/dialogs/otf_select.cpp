@@ -1,0 +1,351 @@
+// The OpenType selection dialog and the import it leads to.
+//
+// The file is read into memory once and every face is opened from there:
+// the bytes cannot change under FreeType while the dialog is up, and only a
+// regular file is ever read (a FIFO would block the program).  The dialog
+// is shared by all editors; one import at a time uses it.
+#include "dialogs/otf_select.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <Xm/DialogS.h>
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/Protocols.h>
+#include <Xm/PushB.h>
+
+#include "core/io.h"
+#include "core/paths.h"
+#include "formats/otf.h"
+#include "core/settings.h"
+#include "dialogs/progress.h"
+#include "fonted/editor.h"
+#include "fonted/import.h"
+#include "fonted/open.h"
+#include "ui/guard.h"
+#include "ui/loop.h"
+#include "ui/messages.h"
+#include "ui/motif.h"
+#include "ui/place.h"
+
+
+namespace {
+
+struct OtfDialog {
+    Widget shell = nullptr;
+    Widget form = nullptr;
+    Widget font_list = nullptr;
+    Widget platform_list = nullptr;
+    Widget encoding_list = nullptr;
+    Widget ok = nullptr;
+    BdfFtLibraryPtr library;
+    std::vector<uint8_t> bytes;  // the file, while the dialog is up
+    BdfFtFacePtr face;           // the face chosen in the list
+    std::vector<long> face_indices;  // behind each face item
+    std::vector<int> platform_ids;   // behind each platform item
+    std::vector<int> encoding_ids;   // behind each encoding item
+    bool waiting = false;  // an import waits for Ok or Cancel
+    bool done = false;
+    bool accepted = false;
+} dialog;
+
+void addItem(Widget list, const std::string& text) {
+    XmString s = XmStringCreateLocalized(STR(text.c_str()));
+    XmListAddItemUnselected(list, s, 0);
+    XmStringFree(s);
+}
+
+// The 1-based position of the list's selected item, 0 for none.
+int selectedPosition(Widget list) {
+    int* positions = nullptr;
+    int count = 0;
+    int position = 0;
+    if (XmListGetSelectedPos(list, &positions, &count) && count > 0) position = positions[0];
+    XtFree(reinterpret_cast<char*>(positions));
+    return position;
+}
+
+std::string itemText(XmString item) { return DialogValueText(item); }
+
+void encodingSelected(Widget, XtPointer, XtPointer) { XtSetSensitive(dialog.ok, True); }
+
+void platformSelected(Widget, XtPointer, XtPointer call_data) {
+    auto* cb = static_cast<XmListCallbackStruct*>(call_data);
+    XmListDeleteAllItems(dialog.encoding_list);
+    dialog.encoding_ids.clear();
+    XtSetSensitive(dialog.ok, False);
+    if (!cb || !dialog.face || cb->item_position < 1 ||
+        size_t(cb->item_position) > dialog.platform_ids.size())
+        return;
+    int platform = dialog.platform_ids[size_t(cb->item_position) - 1];
+    bool first = true;
+    int previous = 0;
+    for (const BdfOtfCharmap& map : bdfOtfCharmaps(dialog.face.get())) {
+        if (map.platform_id != platform || (!first && map.encoding_id == previous)) continue;
+        addItem(dialog.encoding_list, bdfOtfEncodingName(map.platform_id, map.encoding_id));
+        dialog.encoding_ids.push_back(map.encoding_id);
+        previous = map.encoding_id;
+        first = false;
+    }
+    if (dialog.encoding_ids.size() == 1) XmListSelectPos(dialog.encoding_list, 1, True);
+}
+
+void faceSelected(Widget, XtPointer, XtPointer call_data) {
+    auto* cb = static_cast<XmListCallbackStruct*>(call_data);
+    XmListDeleteAllItems(dialog.platform_list);
+    XmListDeleteAllItems(dialog.encoding_list);
+    dialog.platform_ids.clear();
+    dialog.encoding_ids.clear();
+    XtSetSensitive(dialog.ok, False);
+    dialog.face.reset();
+    if (!cb || cb->item_position < 1 || size_t(cb->item_position) > dialog.face_indices.size())
+        return;
+    // The item's face index: faces that failed to open are not listed, so
+    // the position alone does not name the face.
+    long index = dialog.face_indices[size_t(cb->item_position) - 1];
+    dialog.face = bdfOtfOpenMemoryFace(dialog.library.get(), dialog.bytes, index).take();
+    if (!dialog.face) {
+        ShowErrorDialog("Unable to open font \"" + itemText(cb->item) + "\"");
+        return;
+    }
+    bool first = true;
+    int previous = 0;
+    for (const BdfOtfCharmap& map : bdfOtfCharmaps(dialog.face.get())) {
+        if (!first && map.platform_id == previous) continue;
+        addItem(dialog.platform_list, bdfOtfPlatformName(map.platform_id));
+        dialog.platform_ids.push_back(map.platform_id);
+        previous = map.platform_id;
+        first = false;
+    }
+}
+
+void finish(bool accepted) {
+    if (!dialog.waiting) return;
+    dialog.done = true;
+    dialog.accepted = accepted;
+}
+
+void okCallback(Widget, XtPointer, XtPointer) { finish(true); }
+void cancelCallback(Widget, XtPointer, XtPointer) { finish(false); }
+
+// A frame with a title label and a scrolled list of four browse-selected
+// items as its work area.
+Widget listFrame(const char* frame_name, const char* title, const char* list_name, Widget* list,
+                 XtCallbackProc selected) {
+    Widget frame =
+        XtVaCreateManagedWidget(frame_name, xmFrameWidgetClass, dialog.form, nullptr);
+    XmString s = XmStringCreateLocalized(STR(title));
+    XtVaCreateManagedWidget("quorvin_otfd_frame_title", xmLabelWidgetClass, frame,
+                            XmNlabelString, s, XmNchildType, XmFRAME_TITLE_CHILD, nullptr);
+    XmStringFree(s);
+    Arg args[3];
+    XtSetArg(args[0], XmNvisibleItemCount, 4);
+    XtSetArg(args[1], XmNselectionPolicy, XmBROWSE_SELECT);
+    XtSetArg(args[2], XmNscrollBarDisplayPolicy, XmSTATIC);
+    *list = XmCreateScrolledList(frame, STR(list_name), args, 3);
+    XtManageChild(*list);
+    AddGuardedCallback(*list, XmNbrowseSelectionCallback, selected, nullptr);
+    return frame;
+}
+
+void create() {
+    std::string title = appState.name + ": OpenType Select";
+    dialog.shell = XtVaCreatePopupShell("quorvin_otfd_shell", xmDialogShellWidgetClass,
+                                        appState.toplevel, XmNtitle, title.c_str(),
+                                        XmNdeleteResponse, XmUNMAP, XtNallowShellResize, True,
+                                        nullptr);
+    // Closed through the window manager: the import waiting for an answer
+    // takes it as Cancel.
+    Atom delete_window = XmInternAtom(XtDisplay(dialog.shell), STR("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(dialog.shell, delete_window, cancelCallback, nullptr);
+    dialog.form = XtVaCreateWidget("quorvin_otfd_form", xmFormWidgetClass, dialog.shell,
+                                   XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
+                                   XmNfractionBase, 2, XmNautoUnmanage, False, nullptr);
+
+    Widget names = listFrame("quorvin_otfd_name_frame", "Fonts", "quorvin_otfd_fontlist",
+                             &dialog.font_list, faceSelected);
+    XtVaSetValues(names, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_FORM, nullptr);
+    Widget platforms = listFrame("quorvin_otfd_platform_frame", "Platform",
+                                 "quorvin_otfd_platformlist", &dialog.platform_list,
+                                 platformSelected);
+    Widget encodings = listFrame("quorvin_otfd_encoding_frame", "Encoding",
+                                 "quorvin_otfd_encodinglist", &dialog.encoding_list,
+                                 encodingSelected);
+
+    Widget buttons = XtVaCreateManagedWidget(
+        "quorvin_otfd_button_frame", xmFrameWidgetClass, dialog.form, XmNleftAttachment,
+        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+        nullptr);
+    Widget button_form = XtVaCreateManagedWidget("quorvin_otfd_button_form", xmFormWidgetClass,
+                                                 buttons, XmNfractionBase, 2, nullptr);
+    dialog.ok = XtVaCreateManagedWidget(
+        "Ok", xmPushButtonWidgetClass, button_form, XmNtopAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_POSITION, XmNrightPosition, 1, XmNleftOffset, 4, XmNrightOffset, 4,
+        XmNtopOffset, 4, XmNbottomOffset, 4, nullptr);
+    Widget cancel = XtVaCreateManagedWidget(
+        "Cancel", xmPushButtonWidgetClass, button_form, XmNtopAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
+        XmNleftPosition, 1, XmNrightAttachment, XmATTACH_FORM, XmNleftOffset, 4,
+        XmNrightOffset, 4, XmNtopOffset, 4, XmNbottomOffset, 4, nullptr);
+    XtAddCallback(dialog.ok, XmNactivateCallback, okCallback, nullptr);
+    XtAddCallback(cancel, XmNactivateCallback, cancelCallback, nullptr);
+    XtVaSetValues(dialog.form, XmNdefaultButton, dialog.ok, XmNcancelButton, cancel, nullptr);
+
+    // The two lists side by side between the face list and the buttons,
+    // growing with the dialog.
+    XtVaSetValues(platforms, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, names,
+                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_POSITION,
+                  XmNrightPosition, 1, XmNrightOffset, 2, XmNbottomAttachment, XmATTACH_WIDGET,
+                  XmNbottomWidget, buttons, nullptr);
+    XtVaSetValues(encodings, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, names,
+                  XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 1, XmNleftOffset, 2,
+                  XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET,
+                  XmNbottomWidget, buttons, nullptr);
+}
+
+void popDown() {
+    if (dialog.form) XtUnmanageChild(dialog.form);
+    if (dialog.shell) XtPopdown(dialog.shell);
+}
+
+// Reads the whole file (inflated when it is gzip-compressed, as the
+// converter reads it); regular files only.
+bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes) {
+    std::FILE* file = OpenFontFile(path);
+    if (!file) return false;
+    BdfFileSource raw(file);
+    BdfGzipSource inflated(raw);
+    BdfLimitedSource limited(inflated);
+    bytes->clear();
+    uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        long n = limited.read(chunk, sizeof chunk);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        bytes->insert(bytes->end(), chunk, chunk + n);
+    }
+    std::fclose(file);
+    return ok;
+}
+
+// Forgets the file and the face once the dialog has served.
+struct ReleaseFile {
+    ~ReleaseFile() {
+        dialog.face.reset();
+        dialog.face_indices.clear();
+        dialog.platform_ids.clear();
+        dialog.encoding_ids.clear();
+        std::vector<uint8_t>().swap(dialog.bytes);
+        dialog.waiting = false;
+    }
+};
+
+}  // namespace
+
+int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed || !path || !font) return 0;
+    SetDialogEditor(n);
+    // The dialog is shared: while one import waits in it, another can only
+    // be pointed at it.
+    if (dialog.waiting) {
+        XBell(XtDisplay(appState.toplevel), 0);
+        PlaceOverEditor(dialog.shell, n);
+        XtPopup(dialog.shell, XtGrabNone);
+        return 0;
+    }
+    const std::string base = PathBaseName(*path);
+    const size_t extension = bdfExtensionStart(base);
+    const bool collection = extension + 1 < base.size() &&
+                            (base.back() == 'c' || base.back() == 'C');
+
+    if (!dialog.library) {
+        dialog.library = bdfOtfNewLibrary();
+        if (!dialog.library) {
+            ShowErrorDialog("Unable to initialize the FreeType library.");
+            return 0;
+        }
+    }
+    ReleaseFile release;
+    dialog.waiting = true;
+    std::vector<BdfOtfFaceInfo> faces;
+    BdfResult<std::vector<BdfOtfFaceInfo>> listed = BdfFailure{"not read"};
+    if (readFontBytes(*path, &dialog.bytes))
+        listed = bdfOtfListFaces(dialog.library.get(), dialog.bytes);
+    if (listed) faces = listed.take();
+    if (!listed) {
+        ShowErrorDialog(std::string(collection ? "Unable to open TrueType collection '"
+                                               : "Unable to open TrueType font '") +
+                        base + "'.");
+        return 0;
+    }
+
+    if (!dialog.shell) create();
+    XmListDeleteAllItems(dialog.font_list);
+    XmListDeleteAllItems(dialog.platform_list);
+    XmListDeleteAllItems(dialog.encoding_list);
+    XtSetSensitive(dialog.ok, False);
+    dialog.face_indices.clear();
+    for (const BdfOtfFaceInfo& face : faces) {
+        addItem(dialog.font_list, face.full_name);
+        dialog.face_indices.push_back(face.index);
+    }
+    XmListSelectPos(dialog.font_list, 1, True);
+    PlaceOverEditor(dialog.shell, n);
+    XtManageChild(dialog.form);
+    XtPopup(dialog.shell, XtGrabNone);
+    PlaceOverEditor(dialog.shell, n);
+    XmProcessTraversal(dialog.platform_list, XmTRAVERSE_CURRENT);
+
+    dialog.done = false;
+    dialog.accepted = false;
+    {
+        NestedLoop loop;
+        while (!dialog.done) XtAppProcessEvent(appState.app, XtIMAll);
+    }
+    int platform_position = selectedPosition(dialog.platform_list);
+    int encoding_position = selectedPosition(dialog.encoding_list);
+    // Taken down before the import, so that its progress shows alone.
+    popDown();
+    ed = EditorAt(n);
+    if (!dialog.accepted || !ed || !dialog.face || platform_position < 1 ||
+        encoding_position < 1 || size_t(platform_position) > dialog.platform_ids.size() ||
+        size_t(encoding_position) > dialog.encoding_ids.size())
+        return 0;
+    const int platform = dialog.platform_ids[size_t(platform_position) - 1];
+    const int encoding = dialog.encoding_ids[size_t(encoding_position) - 1];
+
+    BdfResult<BdfFontPtr> loaded = BdfFailure{"not read"};
+    RunFontOperation(ed, [&](BdfCallback callback) {
+        loaded = bdfLoadOtfFont(dialog.face.get(), platform, encoding, &appSettings.font_options,
+                                callback, const_cast<char*>(base.c_str()));
+    });
+    // A report that never reached its end leaves the dialog up.
+    HideProgressDialog();
+    BdfFontPtr imported = loaded ? loaded.take() : nullptr;
+    if (!imported) {
+        std::string text = "Problem loading TrueType font '" + base + "'.";
+        if (!loaded && !loaded.error().empty()) text += "\n" + loaded.error();
+        ShowErrorDialog(text);
+        return 0;
+    }
+    bdfAddFontPropertyAtom(imported.get(), "_TTF_FONTFILE", base);
+    const size_t dot = bdfExtensionStart(*path);
+    *path = path->substr(0, dot) + ".bdf";
+    *font = std::move(imported);
+    return 1;
+}
+
+void ImportOpenTypeFile(long n, const std::string& path) {
+    std::string target = path;
+    BdfFontPtr font;
+    // Where a shared import flow takes over: the font and its derived name
+    // go into the editor through InstallImportedFont.
+    if (ImportOpenTypeFont(&target, n, &font)) InstallImportedFont(n, target, std::move(font));
+}
