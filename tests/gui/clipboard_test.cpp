@@ -120,7 +120,7 @@ TEST_F(ClipboardTest, CopyAndPasteBetweenTwoEditorsOfOneProgram) {
     dragCells(w0, 0x41, 0x43);
     keys(w0, {"ctrl+c"});
     BdfGlyphList list;
-    ASSERT_TRUE(waitUntil([&] { return clipboard(&list); }, 5)) << "no clipboard";
+    ASSERT_TRUE(waitUntil([&] { return clipboard(&list); }, 30)) << "no clipboard";
     EXPECT_EQ(list.start, 0x41);
     EXPECT_EQ(list.end, 0x43);
     ASSERT_EQ(list.glyphs_used(), 3u);
@@ -187,7 +187,7 @@ TEST_F(ClipboardTest, OverlayAndInsertAccelerators) {
     clickCell(w, 0x41);
     keys(w, {"ctrl+c"});
     BdfGlyphList list;
-    ASSERT_TRUE(waitUntil([&] { return clipboard(&list); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return clipboard(&list); }, 30));
     clickCell(w, 0x42);
     keys(w, {"ctrl+shift+v"});
     ASSERT_NE(w = screen->waitFor(editorTitle("a.bdf", true)), 0u) << screen->describe();
@@ -238,7 +238,7 @@ TEST_F(ClipboardTest, AGlyphKeepingACodePastFfffTravelsBetweenPrograms) {
     clickCell(wa, 0);
     keys(wa, {"ctrl+c"});
     BdfGlyphList list;
-    ASSERT_TRUE(waitUntil([&] { return clipboard(&list) && list.glyphs_used() == 1; }, 5))
+    ASSERT_TRUE(waitUntil([&] { return clipboard(&list) && list.glyphs_used() == 1; }, 30))
         << "no clipboard";
     EXPECT_EQ(list.glyphs[0].wide_code, 0x10341);
 

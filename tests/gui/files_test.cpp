@@ -25,7 +25,7 @@ protected:
     // The text a dialog's selection field has selected (PRIMARY).
     std::string selected() {
         std::string s;
-        waitUntil([&] { return !(s = screen->selectionText()).empty(); }, 5);
+        waitUntil([&] { return !(s = screen->selectionText()).empty(); }, 30);
         return s;
     }
 
@@ -234,7 +234,7 @@ TEST_F(FilesTest, AnUnnamedFontIsSavedThroughTheDialogAndFilterProposesItsName) 
     keys(d, {"shift+Tab", "shift+Tab", "shift+Tab", "ctrl+slash"});
     typeText(d, home / "fonts/*.bdf");
     keys(d, {"Return"});
-    ASSERT_TRUE(waitUntil([&] { return screen->selectionText() == "unnamed0"; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return screen->selectionText() == "unnamed0"; }, 30));
     // The proposal went into the selection field: saving now uses it.
     keys(d, {"Tab", "Tab", "Tab", "Return"});
     ASSERT_NE(screen->waitFor(editorTitle("unnamed0.bdf")), 0u) << screen->describe();

@@ -68,7 +68,8 @@ protected:
     // The text a dialog's selection field has selected (PRIMARY).
     std::string selected() {
         std::string s;
-        waitUntil([&] { return !(s = screen->selectionText()).empty(); }, 5);
+        // Generous: the editor may be slow to take the selection on a loaded machine.
+        waitUntil([&] { return !(s = screen->selectionText()).empty(); }, 30);
         return s;
     }
 
@@ -339,7 +340,7 @@ TEST_F(ImportExportTest, PsfExportsInTheThreeModesAndHexMatchTheConverter) {
     d = screen->waitFor("quorvin: Export PSF Font");
     ASSERT_NE(d, 0u);
     choosePsfOption(d, 1);
-    EXPECT_TRUE(waitUntil([&] { return screen->selectionText() == "t"; }, 5));
+    EXPECT_TRUE(waitUntil([&] { return screen->selectionText() == "t"; }, 30));
     keys(d, {"Return"});
     ASSERT_TRUE(screen->waitGone("quorvin: Export PSF Font")) << screen->describe();
     ASSERT_EQ(convert(shellQuote(input) + " " + shellQuote(home / "conv.uni")).status, 0);

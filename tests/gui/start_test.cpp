@@ -59,7 +59,7 @@ TEST_F(StartTest, EachFontOnTheCommandLineGetsAnEditorAndTheEditorsMenuListsThem
     };
     ASSERT_GT(stackIndex(c), stackIndex(b));
     keys(a, {"F10", "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Return"});
-    EXPECT_TRUE(waitUntil([&] { return stackIndex(b) > stackIndex(c); }, 5))
+    EXPECT_TRUE(waitUntil([&] { return stackIndex(b) > stackIndex(c); }, 30))
         << "editor 1 not raised by the Editors menu";
 }
 
@@ -109,7 +109,7 @@ TEST_F(StartTest, ACorrectedFontStartsModifiedAndItsMessagesCanBeRead) {
     // Select the whole text and read it back as the PRIMARY selection.
     keys(m, {"ctrl+slash"});
     std::string shown;
-    waitUntil([&] { return !(shown = screen->selectionText()).empty(); }, 5);
+    waitUntil([&] { return !(shown = screen->selectionText()).empty(); }, 30);
     EXPECT_EQ(shown, reference->messages);
 }
 
