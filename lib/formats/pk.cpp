@@ -1,5 +1,5 @@
 // TeX PK and GF fonts.
-#include "formats/pkgf.h"
+#include "formats/tex_fonts.h"
 
 #include <algorithm>
 #include <climits>
