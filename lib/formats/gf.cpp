@@ -174,12 +174,7 @@ void readGfCharacters(TexFontReader& reader) {
         if (keep) g = TexFontReader::makeGlyph(box);
         bool complete = paintGf(reader, keep ? &g : nullptr, static_cast<long>(code));
         if (keep) reader.store(std::move(g), code);
-        reader.report(BDF_LOADING, reader.position());
-        if (!complete) {
-            reader.message("The raster of character %ld is truncated.", static_cast<long>(code));
-            reader.truncated();
-            return;
-        }
+        if (!reader.characterDone(complete, static_cast<long>(code))) return;
     }
 }
 

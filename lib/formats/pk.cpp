@@ -235,12 +235,7 @@ void readPkCharacters(TexFontReader& reader) {
         if (box.width > 0 && box.height > 0)
             complete = dyn_f == 14 ? decodePkBits(r, g) : decodePkRuns(r, g, dyn_f, black);
         reader.store(std::move(g), code);
-        reader.report(BDF_LOADING, reader.position());
-        if (!complete) {
-            reader.message("The raster of character %ld is truncated.", static_cast<long>(code));
-            reader.truncated();
-            return;
-        }
+        if (!reader.characterDone(complete, static_cast<long>(code))) return;
     }
 }
 

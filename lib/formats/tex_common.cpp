@@ -148,6 +148,14 @@ void TexFontReader::store(BdfGlyph glyph, int64_t code) {
     }
 }
 
+bool TexFontReader::characterDone(bool complete, long code) {
+    report(BDF_LOADING, position());
+    if (complete) return true;
+    message("The raster of character %ld is truncated.", code);
+    truncated();
+    return false;
+}
+
 uint16_t TexFontReader::dwidthFromFixed(int32_t dx) {
     return static_cast<uint16_t>(std::clamp<int32_t>(dx >> 16, 0, 65535));
 }

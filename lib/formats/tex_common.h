@@ -83,6 +83,9 @@ struct TexFontReader {
     // replaces the earlier glyph (GF files may ship a character twice; the
     // last one is the one their postamble points to).
     void store(BdfGlyph glyph, int64_t code);
+    // After each character: the progress, and the messages for a raster cut
+    // short.  False when reading stops there.
+    bool characterDone(bool complete, long code);
     static uint16_t dwidthFromFixed(int32_t dx);
     static uint32_t resolution(int32_t pixels_per_point);
 
