@@ -1,7 +1,7 @@
 // The TeX PK/GF reader on arbitrary bytes, once keeping unencoded glyphs
 // and comments and once dropping both.
 #include "bdf.h"
-#include "formats/pkgf.h"
+#include "formats/tex_fonts.h"
 #include "fuzz_check.h"
 
 namespace pkgf_load_fuzz {

@@ -15,7 +15,7 @@
 #include "core/paths.h"
 #include "dialogs/fnt_select.h"
 #include "formats/console.h"
-#include "formats/pkgf.h"
+#include "formats/tex_fonts.h"
 #include "core/settings.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"

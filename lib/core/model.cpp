@@ -285,6 +285,17 @@ void bdfAppendMessageF(BdfFont* font, const char* format, ...) {
     bdfAppendMessage(font, buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
 }
 
+void bdfAppendLeftOutMessages(BdfFont* font, long too_large, long out_of_range) {
+    if (too_large)
+        bdfAppendMessageF(font,
+                          "%ld glyphs were left out: their bitmaps would be larger than 65535 "
+                          "bytes.",
+                          too_large);
+    if (out_of_range)
+        bdfAppendMessageF(font, "%ld glyphs were left out: their metrics are out of range.",
+                          out_of_range);
+}
+
 size_t bdfFitTextLength(std::string_view text) {
     if (text.size() <= BDF_MAX_TEXT_LENGTH) return text.size();
     size_t keep = BDF_MAX_TEXT_LENGTH;

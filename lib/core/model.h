@@ -265,6 +265,10 @@ void bdfAppendMessage(BdfFont* font, std::string_view text);
 // printf-style message line.
 void bdfAppendMessageF(BdfFont* font, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// The messages of an import that left glyphs out: `too_large` whose bitmaps
+// would exceed BDF_MAX_BITMAP_SIZE, `out_of_range` whose metrics do not fit a
+// glyph.  Nothing is added for a count of 0.
+void bdfAppendLeftOutMessages(BdfFont* font, long too_large, long out_of_range);
 // Comment lines longer than BDF_MAX_TEXT_LENGTH are cut (see bdfFitText).
 void bdfAppendComment(BdfFont* font, const char* text, size_t text_length);
 int bdfReplaceComments(BdfFont* font, const char* text, size_t text_length);

@@ -301,16 +301,12 @@ long bdfFntGlyphCount(BdfFntFile* handle, long index) {
     return long(h.last_char) - h.first_char + 1;
 }
 
-BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback,
-                                     void* client_data) {
-    if (!validIndex(handle, index)) return bdfFailure("no such font");
-    if (BdfStatus header = bdfFntReadHeader(handle, index); !header)
-        return bdfFailure(header.error());
-    const BdfFntHeader& h = handle->header;
-    char text[160];
+namespace {
 
-    // Settled: a header whose last character lies below its first describes
-    // no glyph range at all; such a font is refused rather than shown empty.
+// Settled: a header whose last character lies below its first describes
+// no glyph range at all; such a font is refused rather than shown empty.
+BdfStatus checkGlyphRange(const BdfFntHeader& h, long index) {
+    char text[160];
     if (h.last_char < h.first_char) {
         std::snprintf(text, sizeof text, "font %ld: last character %u is below first character %u",
                       index, h.last_char, h.first_char);
@@ -322,36 +318,40 @@ BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback
                       index, h.pixel_height, h.ascent);
         return bdfFailure(text);
     }
+    return {};
+}
 
-    const uint32_t font_offset = handle->font_offsets[index];
-    const std::span<const uint8_t> file(handle->bytes);
-    const std::span<const uint8_t> bytes = file.subspan(font_offset);
-    const uint32_t n = uint32_t(h.last_char) - h.first_char + 1;  // 1..256
-    const bool v3 = h.version == 0x0300;
-
-    auto font = std::make_unique<BdfFont>();
-    font->bpp = 1;
-
-    // Glyph table: entries that lie outside the file are lost.
+// Glyph table of `n` entries: entries that lie outside the file are lost.
+void readGlyphTable(BdfFntFile* handle, std::span<const uint8_t> bytes, uint32_t n, bool v3,
+                    BdfFont* font) {
     handle->table.clear();
-    {
-        BdfByteReader r(bytes);
-        r.seek(v3 ? kHeaderSize3 : kHeaderSize2);
-        for (uint32_t i = 0; i < n; ++i) {
-            BdfFntGlyphEntry e;
-            e.width = r.u16le();
-            e.offset = v3 ? r.u32le() : r.u16le();
-            if (!r.ok()) break;
-            handle->table.push_back(e);
-        }
+    BdfByteReader r(bytes);
+    r.seek(v3 ? kHeaderSize3 : kHeaderSize2);
+    for (uint32_t i = 0; i < n; ++i) {
+        BdfFntGlyphEntry e;
+        e.width = r.u16le();
+        e.offset = v3 ? r.u32le() : r.u16le();
+        if (!r.ok()) break;
+        handle->table.push_back(e);
     }
     if (handle->table.size() < n)
-        bdfAppendMessageF(font.get(), "Glyph table truncated: %u of %u glyphs present.",
+        bdfAppendMessageF(font, "Glyph table truncated: %u of %u glyphs present.",
                           static_cast<unsigned>(handle->table.size()), n);
+}
 
+// The vertical metrics every glyph shares and the font's spacing.
+struct FntLayout {
+    int16_t ascent = 0;
+    int16_t descent = 0;
+    bool charcell = false;
+    uint16_t cell_width = 0;
+};
+
+FntLayout chooseLayout(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& table) {
+    FntLayout layout;
     const int16_t height = static_cast<int16_t>(h.pixel_height);
-    const int16_t ascent = static_cast<int16_t>(h.ascent);
-    const int16_t descent = static_cast<int16_t>(height - ascent);
+    layout.ascent = static_cast<int16_t>(h.ascent);
+    layout.descent = static_cast<int16_t>(height - layout.ascent);
 
     // Spacing.  Version 0x0300 headers say it in bit 0 of their flags.
     // Version 0x0200 headers have no flags word (the bytes at 118 already
@@ -360,35 +360,43 @@ BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback
     // The cell is that common width when there is one: fixed-pitch fonts of
     // double-byte sets state a maximum width twice their glyphs' width, and
     // a cell of that width would double every advance.
-    bool uniform = !handle->table.empty();
-    for (const auto& e : handle->table)
-        if (e.width != handle->table.front().width) uniform = false;
-    const bool charcell = v3 ? (h.flags & 1) != 0 : uniform;
-    const uint16_t cell_width = uniform ? handle->table.front().width : h.maximum_width;
+    bool uniform = !table.empty();
+    for (const auto& e : table)
+        if (e.width != table.front().width) uniform = false;
+    layout.charcell = h.version == 0x0300 ? (h.flags & 1) != 0 : uniform;
+    layout.cell_width = uniform ? table.front().width : h.maximum_width;
+    return layout;
+}
 
+// The font record's sizes, spacing and box.
+void setFontRecord(const BdfFntHeader& h, const FntLayout& layout, BdfFont* font) {
     font->point_size = h.point_size;
     font->resolution_x = h.horizontal_resolution;
     font->resolution_y = h.vertical_resolution;
     font->default_code = int32_t(h.first_char) + h.default_char;
-    font->spacing = charcell ? BDF_SPACING_CHARCELL : BDF_SPACING_PROPORTIONAL;
-    if (charcell) font->monowidth = cell_width;
-    font->logical_ascent = ascent;
-    font->logical_descent = descent;
-    font->bbx.width = charcell ? cell_width : h.maximum_width;
+    font->spacing = layout.charcell ? BDF_SPACING_CHARCELL : BDF_SPACING_PROPORTIONAL;
+    if (layout.charcell) font->monowidth = layout.cell_width;
+    font->logical_ascent = layout.ascent;
+    font->logical_descent = layout.descent;
+    font->bbx.width = layout.charcell ? layout.cell_width : h.maximum_width;
     font->bbx.height = h.pixel_height;
-    font->bbx.ascent = ascent;
-    font->bbx.descent = descent;
+    font->bbx.ascent = layout.ascent;
+    font->bbx.descent = layout.descent;
     font->bbx.x_offset = 0;
-    font->bbx.y_offset = static_cast<int16_t>(-descent);
+    font->bbx.y_offset = static_cast<int16_t>(-layout.descent);
+}
 
-    bdfReport(callback, client_data, BDF_LOAD_START, 0, static_cast<int32_t>(n));
-
-    for (uint32_t i = 0; i < handle->table.size(); ++i) {
-        const BdfFntGlyphEntry& e = handle->table[i];
+// Converts the glyphs of the table; glyphs too large are dropped, bitmaps
+// outside the file left blank, each with a message.
+void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& table,
+                   std::span<const uint8_t> bytes, const FntLayout& layout, uint32_t n,
+                   BdfFont* font, BdfCallback callback, void* client_data) {
+    for (uint32_t i = 0; i < table.size(); ++i) {
+        const BdfFntGlyphEntry& e = table[i];
         const uint32_t strips = (uint32_t(e.width) + 7) / 8;
         const uint32_t size = strips * h.pixel_height;
         if (size > BDF_MAX_BITMAP_SIZE) {
-            bdfAppendMessageF(font.get(), "Glyph %u: %ux%u bitmap too large, dropped.",
+            bdfAppendMessageF(font, "Glyph %u: %ux%u bitmap too large, dropped.",
                               h.first_char + i, e.width, h.pixel_height);
             continue;
         }
@@ -398,10 +406,10 @@ BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback
         g.swidth = bdfComputeSwidth(e.width, font->point_size, font->resolution_x);
         g.bbx.width = e.width;
         g.bbx.height = h.pixel_height;
-        g.bbx.ascent = ascent;
-        g.bbx.descent = descent;
+        g.bbx.ascent = layout.ascent;
+        g.bbx.descent = layout.descent;
         g.bbx.x_offset = 0;
-        g.bbx.y_offset = static_cast<int16_t>(-descent);
+        g.bbx.y_offset = static_cast<int16_t>(-layout.descent);
         g.bitmap.assign(size, 0);
         // Column strips of 8 pixels, each pixel_height bytes, left to right:
         // row r of strip s is byte s * height + r.
@@ -418,22 +426,21 @@ BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback
                     g.bitmap[row * strips + strips - 1] &= mask;
             }
         } else if (size) {
-            bdfAppendMessageF(font.get(), "Glyph %u: bitmap lies outside the file, left blank.",
+            bdfAppendMessageF(font, "Glyph %u: bitmap lies outside the file, left blank.",
                               h.first_char + i);
         }
         font->glyphs.push_back(std::move(g));
         bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(i),
                static_cast<int32_t>(n));
     }
-    bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(n), static_cast<int32_t>(n));
+}
 
-    // Properties.
-    std::string face = faceName(handle, index);
+void addProperties(const BdfFntHeader& h, const std::string& face, const FntLayout& layout,
+                   BdfFont* f) {
     int encoding = 0;
     const char* registry = bdfFntCharsetRegistry(h.charset, &encoding);
     char number[16];
     std::snprintf(number, sizeof number, "%d", encoding);
-    BdfFont* f = font.get();
     bdfAddFontPropertyAtom(f, "FOUNDRY", "Windows");
     bdfAddFontPropertyAtom(f, "FAMILY_NAME", hyphensToSpaces(face));
     bdfAddFontPropertyAtom(f, "WEIGHT_NAME", bdfFntWeightName(h.weight));
@@ -446,22 +453,49 @@ BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback
     bdfAddFontPropertyInteger(f, "POINT_SIZE", int32_t(h.point_size) * 10);
     bdfAddFontPropertyCardinal(f, "RESOLUTION_X", h.horizontal_resolution);
     bdfAddFontPropertyCardinal(f, "RESOLUTION_Y", h.vertical_resolution);
-    bdfAddFontPropertyInteger(f, "FONT_ASCENT", ascent);
-    bdfAddFontPropertyInteger(f, "FONT_DESCENT", descent);
+    bdfAddFontPropertyInteger(f, "FONT_ASCENT", layout.ascent);
+    bdfAddFontPropertyInteger(f, "FONT_DESCENT", layout.descent);
     bdfAddFontPropertyInteger(f, "AVERAGE_WIDTH", int32_t(h.average_width) * 10);
-    bdfAddFontPropertyAtom(f, "SPACING", charcell ? "C" : "P");
+    bdfAddFontPropertyAtom(f, "SPACING", layout.charcell ? "C" : "P");
     bdfAddFontPropertyAtom(f, "CHARSET_REGISTRY", registry);
     bdfAddFontPropertyAtom(f, "CHARSET_ENCODING", number);
     // The property operations keep these fields; restate the ones we chose.
-    font->spacing = charcell ? BDF_SPACING_CHARCELL : BDF_SPACING_PROPORTIONAL;
-    font->monowidth = charcell ? cell_width : 0;
-    font->default_code = int32_t(h.first_char) + h.default_char;
+    f->spacing = layout.charcell ? BDF_SPACING_CHARCELL : BDF_SPACING_PROPORTIONAL;
+    f->monowidth = layout.charcell ? layout.cell_width : 0;
+    f->default_code = int32_t(h.first_char) + h.default_char;
+}
 
-    font->name = bdfMakeXlfdName(f, "", "");
+}  // namespace
+
+BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback,
+                                     void* client_data) {
+    if (!validIndex(handle, index)) return bdfFailure("no such font");
+    if (BdfStatus header = bdfFntReadHeader(handle, index); !header)
+        return bdfFailure(header.error());
+    const BdfFntHeader& h = handle->header;
+    if (BdfStatus range = checkGlyphRange(h, index); !range) return bdfFailure(range.error());
+
+    const uint32_t font_offset = handle->font_offsets[index];
+    const std::span<const uint8_t> file(handle->bytes);
+    const std::span<const uint8_t> bytes = file.subspan(font_offset);
+    const uint32_t n = uint32_t(h.last_char) - h.first_char + 1;  // 1..256
+
+    auto font = std::make_unique<BdfFont>();
+    font->bpp = 1;
+    readGlyphTable(handle, bytes, n, h.version == 0x0300, font.get());
+    const FntLayout layout = chooseLayout(h, handle->table);
+    setFontRecord(h, layout, font.get());
+
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, static_cast<int32_t>(n));
+    convertGlyphs(h, handle->table, bytes, layout, n, font.get(), callback, client_data);
+    bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(n), static_cast<int32_t>(n));
+
+    addProperties(h, faceName(handle, index), layout, font.get());
+    font->name = bdfMakeXlfdName(font.get(), "", "");
 
     static const char kConverted[] = "Font converted from FNT/FON to BDF.";
-    bdfAppendComment(f, kConverted, sizeof kConverted - 1);
-    bdfAppendMessage(f, kConverted, sizeof kConverted - 1);
+    bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
+    bdfAppendMessage(font.get(), kConverted, sizeof kConverted - 1);
     font->modified = 1;
     return font;
 }

@@ -378,13 +378,7 @@ std::string sizeProblem(FT_Face face, const BdfOptions& o, FT_Error e) {
     return buffer + bdfOtfErrorText(e) + ".";
 }
 
-}  // namespace
-
-BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id,
-                                     const BdfOptions* options, BdfCallback callback,
-                                     void* client_data) {
-    if (!face) return bdfFailure("No face to import.");
-    const BdfOptions o = options ? *options : bdfDefaultOptions();
+BdfStatus checkSize(const BdfOptions& o) {
     if (o.point_size < 1 || o.point_size > 65535 || o.resolution_x < 1 ||
         o.resolution_x > 65535 || o.resolution_y < 1 || o.resolution_y > 65535) {
         char buffer[128];
@@ -393,16 +387,10 @@ BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding
                       o.point_size, o.resolution_x, o.resolution_y);
         return bdfFailure(buffer);
     }
+    return {};
+}
 
-    // 1. Style bits.
-    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    const bool bold = os2 && (os2->fsSelection & 0x20);
-    const bool italic = os2 && (os2->fsSelection & 0x01);
-
-    // 2. Character map.
-    const bool mapped = chooseCharmap(face, &platform_id, &encoding_id);
-
-    // 3. The font.
+BdfFontPtr newFont(const BdfOptions& o, long face_glyphs) {
     auto font = std::make_unique<BdfFont>();
     font->bpp = 1;
     font->default_code = -1;
@@ -410,22 +398,89 @@ BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding
     font->point_size = o.point_size;
     font->resolution_x = static_cast<uint32_t>(o.resolution_x);
     font->resolution_y = static_cast<uint32_t>(o.resolution_y);
-    const long face_glyphs = std::max<long>(0, face->num_glyphs);
     font->glyphs.reserve(static_cast<size_t>(std::min<long>(face_glyphs, BDF_MAX_CODE)));
+    return font;
+}
 
-    // 4. Size.
-    const TT_HoriHeader* hhea =
-        static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-    FT_Error e = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(o.point_size) * 64,
-                                  static_cast<FT_UInt>(o.resolution_x),
-                                  static_cast<FT_UInt>(o.resolution_y));
-    if (e || !face->size) {
-        return bdfFailure(sizeProblem(face, o, e));
+// What the glyph conversion gathers for the font box and the messages.
+struct GlyphTotals {
+    int32_t max_ascent = 0, max_descent = 0;
+    int32_t min_x = 32767, max_right = 0;
+    int64_t ink_width_sum = 0;
+    bool same_width = true;
+    long too_large = 0, out_of_range = 0;
+};
+
+// Renders the glyph at `index` and adds it under `code`, cut to its ink.
+// False when the glyph is not kept (no bitmap, or counted in `totals` as
+// too large or out of range).
+bool convertGlyph(FT_Face face, FT_UInt index, long code, FT_Int32 load_flags,
+                  const BdfOptions& o, MonoBitmap& mono, BdfFont* font, GlyphTotals& totals) {
+    if (FT_Load_Glyph(face, index, load_flags)) return false;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        // An outline that cannot fit a glyph bitmap is not worth rasterising.
+        int64_t w = slot->metrics.width / 64 - 2, h = slot->metrics.height / 64 - 2;
+        if (w > 0 && h > 0 && (w / 8) * h > static_cast<int64_t>(BDF_MAX_BITMAP_SIZE)) {
+            ++totals.too_large;
+            return false;
+        }
     }
-    const int64_t y_ppem = face->size->metrics.y_ppem;
-    const int64_t units_per_em = face->units_per_EM;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
+        return false;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP) return false;
+    mono.storage.clear();
+    if (!takeMonoBitmap(slot, &mono)) return false;
 
-    // 5. Glyphs.
+    const int64_t advance = slot->advance.x >> 6;
+    const InkBox ink = findInk(mono);
+    int64_t width = 0, height = 0;
+    int64_t x_offset = slot->bitmap_left, y_offset = slot->bitmap_top;
+    if (ink.any) {
+        width = ink.right - ink.left + 1;
+        height = ink.bottom - ink.top + 1;
+        x_offset = static_cast<int64_t>(slot->bitmap_left) + ink.left;
+        y_offset = static_cast<int64_t>(slot->bitmap_top) - (ink.bottom + 1);
+    }
+    if (advance < 0 || advance > 65535 || !fitsShort(x_offset) ||
+        !fitsShort(x_offset + width) || !fitsShort(y_offset) ||
+        !fitsShort(y_offset + height)) {
+        ++totals.out_of_range;
+        return false;
+    }
+    if (static_cast<uint64_t>((width + 7) / 8) * static_cast<uint64_t>(height) >
+        BDF_MAX_BITMAP_SIZE) {
+        ++totals.too_large;
+        return false;
+    }
+
+    BdfGlyph& glyph = font->glyphs.emplace_back();
+    glyph.encoding = static_cast<int32_t>(code);
+    glyph.dwidth = static_cast<uint16_t>(advance);
+    glyph.swidth = static_cast<uint16_t>(std::min<int64_t>(
+        65535, advance * 72000 / (static_cast<int64_t>(o.point_size) * o.resolution_y)));
+    glyph.bbx.width = static_cast<uint16_t>(width);
+    glyph.bbx.height = static_cast<uint16_t>(height);
+    glyph.bbx.x_offset = static_cast<int16_t>(x_offset);
+    glyph.bbx.y_offset = static_cast<int16_t>(y_offset);
+    glyph.bbx.ascent = static_cast<int16_t>(height + y_offset);
+    glyph.bbx.descent = static_cast<int16_t>(-y_offset);
+    if (ink.any) copyInk(mono, ink, &glyph.bitmap);
+
+    const size_t made = font->glyphs.size();
+    totals.max_ascent = std::max<int32_t>(totals.max_ascent, glyph.bbx.ascent);
+    totals.max_descent = std::max<int32_t>(totals.max_descent, glyph.bbx.descent);
+    totals.min_x = std::min<int32_t>(totals.min_x, glyph.bbx.x_offset);
+    totals.max_right = std::max<int32_t>(totals.max_right, glyph.bbx.x_offset + glyph.bbx.width);
+    totals.ink_width_sum += glyph.bbx.width;
+    if (made > 1 && font->glyphs[made - 2].bbx.width != glyph.bbx.width) totals.same_width = false;
+    return true;
+}
+
+// Every code of the character map (or every glyph index without one).
+GlyphTotals convertGlyphs(FT_Face face, bool mapped, long face_glyphs, const BdfOptions& o,
+                          BdfFont* font, BdfCallback callback, void* client_data) {
     const int32_t maximum = static_cast<int32_t>(std::min<long>(face_glyphs, INT32_MAX));
     bdfReport(callback, client_data, BDF_LOAD_START, 0, maximum);
 
@@ -434,141 +489,81 @@ BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding
     const FT_Int32 load_flags = o.otf_flags | FT_LOAD_TARGET_MONO;
     const long last_code =
         mapped ? 0xFFFE : std::min<long>(face_glyphs, BDF_MAX_CODE) - 1;
-    int32_t max_ascent = 0, max_descent = 0;
-    int32_t min_x = 32767, max_right = 0;
-    int64_t ink_width_sum = 0;
-    bool same_width = true;
-    long too_large = 0, out_of_range = 0;
+    GlyphTotals totals;
     MonoBitmap mono;
 
     for (long code = 0; code <= last_code; ++code) {
         FT_UInt index = mapped ? FT_Get_Char_Index(face, static_cast<FT_ULong>(code))
                                : static_cast<FT_UInt>(code);
         if (index == 0) continue;
-        if (FT_Load_Glyph(face, index, load_flags)) continue;
-        FT_GlyphSlot slot = face->glyph;
-        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-            // An outline that cannot fit a glyph bitmap is not worth rasterising.
-            int64_t w = slot->metrics.width / 64 - 2, h = slot->metrics.height / 64 - 2;
-            if (w > 0 && h > 0 && (w / 8) * h > static_cast<int64_t>(BDF_MAX_BITMAP_SIZE)) {
-                ++too_large;
-                continue;
-            }
-        }
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-            FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
-            continue;
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP) continue;
-        mono.storage.clear();
-        if (!takeMonoBitmap(slot, &mono)) continue;
-
-        const int64_t advance = slot->advance.x >> 6;
-        const InkBox ink = findInk(mono);
-        int64_t width = 0, height = 0;
-        int64_t x_offset = slot->bitmap_left, y_offset = slot->bitmap_top;
-        if (ink.any) {
-            width = ink.right - ink.left + 1;
-            height = ink.bottom - ink.top + 1;
-            x_offset = static_cast<int64_t>(slot->bitmap_left) + ink.left;
-            y_offset = static_cast<int64_t>(slot->bitmap_top) - (ink.bottom + 1);
-        }
-        if (advance < 0 || advance > 65535 || !fitsShort(x_offset) ||
-            !fitsShort(x_offset + width) || !fitsShort(y_offset) ||
-            !fitsShort(y_offset + height)) {
-            ++out_of_range;
-            continue;
-        }
-        if (static_cast<uint64_t>((width + 7) / 8) * static_cast<uint64_t>(height) >
-            BDF_MAX_BITMAP_SIZE) {
-            ++too_large;
-            continue;
-        }
-
-        BdfGlyph& glyph = font->glyphs.emplace_back();
-        glyph.encoding = static_cast<int32_t>(code);
-        glyph.dwidth = static_cast<uint16_t>(advance);
-        glyph.swidth = static_cast<uint16_t>(std::min<int64_t>(
-            65535, advance * 72000 / (static_cast<int64_t>(o.point_size) * o.resolution_y)));
-        glyph.bbx.width = static_cast<uint16_t>(width);
-        glyph.bbx.height = static_cast<uint16_t>(height);
-        glyph.bbx.x_offset = static_cast<int16_t>(x_offset);
-        glyph.bbx.y_offset = static_cast<int16_t>(y_offset);
-        glyph.bbx.ascent = static_cast<int16_t>(height + y_offset);
-        glyph.bbx.descent = static_cast<int16_t>(-y_offset);
-        if (ink.any) copyInk(mono, ink, &glyph.bitmap);
-
-        const size_t made = font->glyphs.size();
-        max_ascent = std::max<int32_t>(max_ascent, glyph.bbx.ascent);
-        max_descent = std::max<int32_t>(max_descent, glyph.bbx.descent);
-        min_x = std::min<int32_t>(min_x, glyph.bbx.x_offset);
-        max_right = std::max<int32_t>(max_right, glyph.bbx.x_offset + glyph.bbx.width);
-        ink_width_sum += glyph.bbx.width;
-        if (made > 1 && font->glyphs[made - 2].bbx.width != glyph.bbx.width) same_width = false;
+        if (!convertGlyph(face, index, code, load_flags, o, mono, font, totals)) continue;
         // Several codes may share one glyph of the face, so more glyphs
         // can be made than the face has; the progress stays at its end then.
+        const size_t made = font->glyphs.size();
         bdfReport(callback, client_data, BDF_LOADING,
                static_cast<int32_t>(std::min<size_t>(made, static_cast<size_t>(maximum))), maximum);
     }
 
-    const size_t count = font->glyphs.size();
-    if (count < static_cast<size_t>(maximum))
+    if (font->glyphs.size() < static_cast<size_t>(maximum))
         bdfReport(callback, client_data, BDF_LOADING, maximum, maximum);
+    return totals;
+}
 
-    if (count == 0) {
-        std::string text = "No glyph of the face renders at this size";
-        if (too_large) text += "; " + std::to_string(too_large) + " would be larger than 65535 bytes";
-        if (out_of_range) text += "; " + std::to_string(out_of_range) + " have metrics out of range";
-        return bdfFailure(text + ".");
-    }
+void setFontBox(const GlyphTotals& totals, BdfFont* font) {
+    font->bbx.width = static_cast<uint16_t>(totals.max_right - totals.min_x);
+    font->bbx.height = static_cast<uint16_t>(totals.max_ascent + totals.max_descent);
+    font->bbx.x_offset = static_cast<int16_t>(totals.min_x);
+    font->bbx.y_offset = static_cast<int16_t>(-totals.max_descent);
+    font->bbx.ascent = static_cast<int16_t>(totals.max_ascent);
+    font->bbx.descent = static_cast<int16_t>(totals.max_descent);
+}
 
-    // 8. Font box.
-    font->bbx.width = static_cast<uint16_t>(max_right - min_x);
-    font->bbx.height = static_cast<uint16_t>(max_ascent + max_descent);
-    font->bbx.x_offset = static_cast<int16_t>(min_x);
-    font->bbx.y_offset = static_cast<int16_t>(-max_descent);
-    font->bbx.ascent = static_cast<int16_t>(max_ascent);
-    font->bbx.descent = static_cast<int16_t>(max_descent);
-
-    // 9. Logical ascent and descent from the horizontal header.  Without a
-    // usable one (no table, no values, no em size), FreeType's scaled size
-    // metrics stand in, and failing those the font box.
-    int32_t font_ascent, font_descent;
+// Logical ascent and descent from the horizontal header.  Without a
+// usable one (no table, no values, no em size), FreeType's scaled size
+// metrics stand in, and failing those the font box.
+void logicalMetrics(FT_Face face, const TT_HoriHeader* hhea, const GlyphTotals& totals,
+                    int32_t* font_ascent, int32_t* font_descent) {
+    const int64_t y_ppem = face->size->metrics.y_ppem;
+    const int64_t units_per_em = face->units_per_EM;
     if (hhea && units_per_em > 0 && (hhea->Ascender != 0 || hhea->Descender != 0)) {
-        font_ascent = static_cast<int32_t>(hhea->Ascender * y_ppem / units_per_em);
-        font_descent = static_cast<int32_t>(-(hhea->Descender * y_ppem / units_per_em));
+        *font_ascent = static_cast<int32_t>(hhea->Ascender * y_ppem / units_per_em);
+        *font_descent = static_cast<int32_t>(-(hhea->Descender * y_ppem / units_per_em));
     } else if (face->size->metrics.ascender != 0 || face->size->metrics.descender != 0) {
-        font_ascent = static_cast<int32_t>(face->size->metrics.ascender >> 6);
-        font_descent = static_cast<int32_t>(-(face->size->metrics.descender >> 6));
+        *font_ascent = static_cast<int32_t>(face->size->metrics.ascender >> 6);
+        *font_descent = static_cast<int32_t>(-(face->size->metrics.descender >> 6));
     } else {
-        font_ascent = max_ascent;
-        font_descent = max_descent;
+        *font_ascent = totals.max_ascent;
+        *font_descent = totals.max_descent;
     }
+}
 
-    // 10. Monowidth when every ink box is equally wide.
-    if (same_width) {
-        font->spacing = BDF_SPACING_MONOWIDTH;
-        font->monowidth = font->bbx.width;
-    }
+// The XLFD properties: sizes, metrics, names, character set and style.
+void addProperties(FT_Face face, const BdfOptions& o, const GlyphTotals& totals,
+                   int32_t font_ascent, int32_t font_descent, bool mapped, int platform_id,
+                   int encoding_id, BdfFont* font) {
+    const size_t count = font->glyphs.size();
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const bool bold = os2 && (os2->fsSelection & 0x20);
+    const bool italic = os2 && (os2->fsSelection & 0x01);
 
-    // 11. Properties.
-    bdfAddFontPropertyInteger(font.get(), "POINT_SIZE", o.point_size * 10);
-    bdfAddFontPropertyInteger(font.get(), "PIXEL_SIZE",
+    bdfAddFontPropertyInteger(font, "POINT_SIZE", o.point_size * 10);
+    bdfAddFontPropertyInteger(font, "PIXEL_SIZE",
                               bdfComputePixelSize(o.point_size, o.resolution_y));
-    bdfAddFontPropertyCardinal(font.get(), "RESOLUTION_X", font->resolution_x);
-    bdfAddFontPropertyCardinal(font.get(), "RESOLUTION_Y", font->resolution_y);
-    bdfAddFontPropertyInteger(font.get(), "FONT_ASCENT", font_ascent);
-    bdfAddFontPropertyInteger(font.get(), "FONT_DESCENT", font_descent);
+    bdfAddFontPropertyCardinal(font, "RESOLUTION_X", font->resolution_x);
+    bdfAddFontPropertyCardinal(font, "RESOLUTION_Y", font->resolution_y);
+    bdfAddFontPropertyInteger(font, "FONT_ASCENT", font_ascent);
+    bdfAddFontPropertyInteger(font, "FONT_DESCENT", font_descent);
     bdfAddFontPropertyInteger(
-        font.get(), "AVERAGE_WIDTH",
-        static_cast<int32_t>((static_cast<double>(ink_width_sum) / count + 0.5) * 10));
-    bdfAddFontPropertyAtom(font.get(), "SPACING",
+        font, "AVERAGE_WIDTH",
+        static_cast<int32_t>((static_cast<double>(totals.ink_width_sum) / count + 0.5) * 10));
+    bdfAddFontPropertyAtom(font, "SPACING",
                            font->spacing == BDF_SPACING_MONOWIDTH  ? "M"
                            : font->spacing == BDF_SPACING_CHARCELL ? "C"
                                                                    : "P");
-    bdfAddFontPropertyAtom(font.get(), "FOUNDRY", "FreeType");
+    bdfAddFontPropertyAtom(font, "FOUNDRY", "FreeType");
     std::string text;
     if (bdfOtfName(face, BDF_OTF_NAME_FAMILY, 1, &text) == 0) text = "Unknown";
-    bdfAddFontPropertyAtom(font.get(), "FAMILY_NAME", text);
+    bdfAddFontPropertyAtom(font, "FAMILY_NAME", text);
 
     std::string registry = "Unknown", encoding = "0";
     if (mapped) {
@@ -580,39 +575,78 @@ BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding
             encoding = "1";
         }
     }
-    bdfAddFontPropertyAtom(font.get(), "CHARSET_REGISTRY", registry);
-    bdfAddFontPropertyAtom(font.get(), "CHARSET_ENCODING", encoding);
+    bdfAddFontPropertyAtom(font, "CHARSET_REGISTRY", registry);
+    bdfAddFontPropertyAtom(font, "CHARSET_ENCODING", encoding);
 
     std::string weight;
     bool has_subfamily = bdfOtfName(face, BDF_OTF_NAME_SUBFAMILY, 1, &weight) > 0;
     if (has_subfamily && weight == "Regular") weight = "Medium";
     else if (bold) weight = "Bold";
     else if (!has_subfamily) weight = "Medium";
-    bdfAddFontPropertyAtom(font.get(), "WEIGHT_NAME", weight);
-    bdfAddFontPropertyAtom(font.get(), "SLANT", italic ? "I" : "R");
-    bdfAddFontPropertyAtom(font.get(), "SETWIDTH_NAME", "Normal");
+    bdfAddFontPropertyAtom(font, "WEIGHT_NAME", weight);
+    bdfAddFontPropertyAtom(font, "SLANT", italic ? "I" : "R");
+    bdfAddFontPropertyAtom(font, "SETWIDTH_NAME", "Normal");
+}
 
-    // 12. Name.
-    font->name = bdfMakeXlfdName(font.get(), nullptr, nullptr);
-
-    // 13. Notice and PostScript name.
+// Notice and PostScript name, added after the XLFD name is made.
+void addNameProperties(FT_Face face, BdfFont* font) {
+    std::string text;
     if (bdfOtfName(face, BDF_OTF_NAME_NOTICE, 0, &text) > 0)
-        bdfAddFontPropertyAtom(font.get(), "COPYRIGHT", text);
+        bdfAddFontPropertyAtom(font, "COPYRIGHT", text);
     if (bdfOtfName(face, BDF_OTF_NAME_POSTSCRIPT, 0, &text) > 0)
-        bdfAddFontPropertyAtom(font.get(), "_TTF_PSNAME", text);
+        bdfAddFontPropertyAtom(font, "_TTF_PSNAME", text);
+}
 
-    // 14. Provenance.
+}  // namespace
+
+BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id,
+                                     const BdfOptions* options, BdfCallback callback,
+                                     void* client_data) {
+    if (!face) return bdfFailure("No face to import.");
+    const BdfOptions o = options ? *options : bdfDefaultOptions();
+    if (BdfStatus size = checkSize(o); !size) return bdfFailure(size.error());
+
+    const bool mapped = chooseCharmap(face, &platform_id, &encoding_id);
+    const long face_glyphs = std::max<long>(0, face->num_glyphs);
+    BdfFontPtr font = newFont(o, face_glyphs);
+
+    const TT_HoriHeader* hhea =
+        static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    FT_Error e = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(o.point_size) * 64,
+                                  static_cast<FT_UInt>(o.resolution_x),
+                                  static_cast<FT_UInt>(o.resolution_y));
+    if (e || !face->size) {
+        return bdfFailure(sizeProblem(face, o, e));
+    }
+
+    const GlyphTotals totals =
+        convertGlyphs(face, mapped, face_glyphs, o, font.get(), callback, client_data);
+    if (font->glyphs.empty()) {
+        std::string text = "No glyph of the face renders at this size";
+        if (totals.too_large)
+            text += "; " + std::to_string(totals.too_large) + " would be larger than 65535 bytes";
+        if (totals.out_of_range)
+            text += "; " + std::to_string(totals.out_of_range) + " have metrics out of range";
+        return bdfFailure(text + ".");
+    }
+
+    setFontBox(totals, font.get());
+    int32_t font_ascent, font_descent;
+    logicalMetrics(face, hhea, totals, &font_ascent, &font_descent);
+    // Monowidth when every ink box is equally wide.
+    if (totals.same_width) {
+        font->spacing = BDF_SPACING_MONOWIDTH;
+        font->monowidth = font->bbx.width;
+    }
+    addProperties(face, o, totals, font_ascent, font_descent, mapped, platform_id, encoding_id,
+                  font.get());
+    font->name = bdfMakeXlfdName(font.get(), nullptr, nullptr);
+    addNameProperties(face, font.get());
+
     static const char kConverted[] = "Font converted from OTF to BDF.";
     bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
     bdfAppendMessage(font.get(), kConverted, sizeof kConverted - 1);
-    if (too_large)
-        bdfAppendMessageF(font.get(),
-                          "%ld glyphs were left out: their bitmaps would be larger than 65535 "
-                          "bytes.",
-                          too_large);
-    if (out_of_range)
-        bdfAppendMessageF(font.get(), "%ld glyphs were left out: their metrics are out of range.",
-                          out_of_range);
+    bdfAppendLeftOutMessages(font.get(), totals.too_large, totals.out_of_range);
     font->modified = 1;
 
     return font;

@@ -85,15 +85,8 @@ struct CharSlot {
 // Pixmaps beyond this many pixels are not shared between glyphs.
 constexpr uint64_t kSharedPixmapPixels = uint64_t(1) << 26;
 
-}  // namespace
-
-BdfResult<BdfFontPtr> bdfGrabServerFont(Display* display, XFontStruct* fs, const char* loaded_name,
-                                        const BdfOptions* options, BdfCallback callback,
-                                        void* client_data) {
-    if (!display || !fs) return bdfFailure("No display or no font.");
-    (void)options;  // every setting comes from the server's font
-
-    // 1. The font and its box from the server's bounds.
+// The font and its box from the server's bounds.
+BdfFontPtr newFont(const XFontStruct* fs) {
     auto font = std::make_unique<BdfFont>();
     font->bpp = 1;
     const XCharStruct& lo = fs->min_bounds;
@@ -103,33 +96,33 @@ BdfResult<BdfFontPtr> bdfGrabServerFont(Display* display, XFontStruct* fs, const
     font->bbx.height = static_cast<uint16_t>(std::clamp(hi.ascent + hi.descent, 0, 65535));
     font->bbx.y_offset = static_cast<int16_t>(-std::max<int>(hi.descent, -INT16_MAX));
     bdfUpdateBBXDerived(&font->bbx);
-    const uint16_t monowidth = static_cast<uint16_t>(std::max<int>(0, hi.width));
-    font->monowidth = monowidth;
+    font->monowidth = static_cast<uint16_t>(std::max<int>(0, hi.width));
     font->default_code = static_cast<int32_t>(fs->default_char);
+    return font;
+}
 
-    // 2-4. Properties and name.
-    copyProperties(display, fs, font.get());
-    if (font->name.empty() && loaded_name) font->name = loaded_name;
-
-    // 5. Default character: a property only for a character above 0, and
-    // no property means no default character.
+// Default character: a property only for a character above 0, and no
+// property means no default character.
+void setDefaultChar(const XFontStruct* fs, BdfFont* font) {
     if (fs->default_char > 0 && fs->default_char <= static_cast<unsigned>(BDF_MAX_CODE)) {
-        bdfAddFontPropertyInteger(font.get(), "DEFAULT_CHAR", static_cast<int32_t>(fs->default_char));
+        bdfAddFontPropertyInteger(font, "DEFAULT_CHAR", static_cast<int32_t>(fs->default_char));
     } else {
-        if (bdfGetFontProperty(font.get(), "DEFAULT_CHAR"))
-            bdfDeleteFontProperty(font.get(), "DEFAULT_CHAR");
+        if (bdfGetFontProperty(font, "DEFAULT_CHAR"))
+            bdfDeleteFontProperty(font, "DEFAULT_CHAR");
         font->default_code = -1;
     }
+}
 
-    // 6. Point size.
-    const BdfProperty* point_size = bdfGetFontProperty(font.get(), "POINT_SIZE");
+// Point size, then the resolutions: RESOLUTION, then RESOLUTION_X and
+// RESOLUTION_Y, then the screen.
+void setSizes(Display* display, BdfFont* font) {
+    const BdfProperty* point_size = bdfGetFontProperty(font, "POINT_SIZE");
     font->point_size = point_size ? static_cast<int32_t>(propertyValue(point_size) / 10) : 12;
 
-    // 7. Resolutions: RESOLUTION, then RESOLUTION_X and RESOLUTION_Y, then the screen.
     long rx = 0, ry = 0;
-    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "RESOLUTION")) rx = ry = propertyValue(p);
-    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "RESOLUTION_X")) rx = propertyValue(p);
-    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "RESOLUTION_Y")) ry = propertyValue(p);
+    if (const BdfProperty* p = bdfGetFontProperty(font, "RESOLUTION")) rx = ry = propertyValue(p);
+    if (const BdfProperty* p = bdfGetFontProperty(font, "RESOLUTION_X")) rx = propertyValue(p);
+    if (const BdfProperty* p = bdfGetFontProperty(font, "RESOLUTION_Y")) ry = propertyValue(p);
     const int screen = DefaultScreen(display);
     if (rx <= 0) {
         int mm = DisplayWidthMM(display, screen);
@@ -141,20 +134,24 @@ BdfResult<BdfFontPtr> bdfGrabServerFont(Display* display, XFontStruct* fs, const
     }
     font->resolution_x = static_cast<uint32_t>(rx);
     font->resolution_y = static_cast<uint32_t>(ry);
+}
 
-    // 8. Logical ascent and descent.
-    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "FONT_ASCENT"))
+void setLogicalMetrics(BdfFont* font) {
+    if (const BdfProperty* p = bdfGetFontProperty(font, "FONT_ASCENT"))
         font->logical_ascent = static_cast<int32_t>(propertyValue(p));
     else
-        bdfAddFontPropertyInteger(font.get(), "FONT_ASCENT", font->bbx.ascent);
-    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "FONT_DESCENT"))
+        bdfAddFontPropertyInteger(font, "FONT_ASCENT", font->bbx.ascent);
+    if (const BdfProperty* p = bdfGetFontProperty(font, "FONT_DESCENT"))
         font->logical_descent = static_cast<int32_t>(propertyValue(p));
     else
-        bdfAddFontPropertyInteger(font.get(), "FONT_DESCENT", font->bbx.descent);
+        bdfAddFontPropertyInteger(font, "FONT_DESCENT", font->bbx.descent);
+}
 
-    // 9. Spacing; the common width stays the server's maximum advance.
+// Spacing from the SPACING property; the common width stays the server's
+// maximum advance.
+void setSpacing(uint16_t monowidth, BdfFont* font) {
     font->spacing = BDF_SPACING_PROPORTIONAL;
-    if (const BdfProperty* p = bdfGetFontProperty(font.get(), "SPACING");
+    if (const BdfProperty* p = bdfGetFontProperty(font, "SPACING");
         p && p->format == BDF_PROPERTY_ATOM && !p->value.atom.empty()) {
         switch (p->value.atom[0]) {
             case 'C': case 'c': font->spacing = BDF_SPACING_CHARCELL; break;
@@ -163,8 +160,10 @@ BdfResult<BdfFontPtr> bdfGrabServerFont(Display* display, XFontStruct* fs, const
         }
     }
     font->monowidth = monowidth;
+}
 
-    // 10. The characters that exist.
+// The characters that exist.
+std::vector<CharSlot> existingChars(const XFontStruct* fs) {
     std::vector<CharSlot> slots;
     const unsigned b1_min = fs->min_byte1, b1_max = fs->max_byte1;
     const unsigned b2_min = fs->min_char_or_byte2, b2_max = fs->max_char_or_byte2;
@@ -174,118 +173,169 @@ BdfResult<BdfFontPtr> bdfGrabServerFont(Display* display, XFontStruct* fs, const
             for (unsigned b2 = b2_min; b2 <= b2_max; ++b2) {
                 const unsigned long code = b1 * 256ul + b2;
                 if (code > static_cast<unsigned long>(BDF_MAX_CODE)) break;
-                const XCharStruct* m =
-                    fs->per_char ? &fs->per_char[(b1 - b1_min) * columns + (b2 - b2_min)] : &hi;
+                const XCharStruct* m = fs->per_char
+                                           ? &fs->per_char[(b1 - b1_min) * columns + (b2 - b2_min)]
+                                           : &fs->max_bounds;
                 if (!fs->per_char || exists(*m)) slots.push_back({static_cast<int32_t>(code), m});
             }
     }
-    const int32_t count = static_cast<int32_t>(slots.size());
-    bdfReport(callback, client_data, BDF_LOAD_START, 0, count);
+    return slots;
+}
 
-    // 11. Each glyph drawn into a 1-bit pixmap (ink 1 on 0) and read back.
-    auto boxOf = [](const XCharStruct& m, int* w, int* h) {
-        *w = std::max(0, m.rbearing - m.lbearing);
-        *h = std::max(0, m.ascent + m.descent);
-    };
-    auto fits = [](int w, int h) {
-        return static_cast<uint64_t>(bdfRowBytes(w, 1)) * h <= BDF_MAX_BITMAP_SIZE;
-    };
-    int pixmap_w = 1, pixmap_h = 1;
-    for (const CharSlot& s : slots) {
-        int w, h;
-        boxOf(*s.metrics, &w, &h);
-        if (!fits(w, h)) continue;
-        pixmap_w = std::max(pixmap_w, w);
-        pixmap_h = std::max(pixmap_h, h);
+void boxOf(const XCharStruct& m, int* w, int* h) {
+    *w = std::max(0, m.rbearing - m.lbearing);
+    *h = std::max(0, m.ascent + m.descent);
+}
+
+bool fitsGlyph(int w, int h) {
+    return static_cast<uint64_t>(bdfRowBytes(w, 1)) * h <= BDF_MAX_BITMAP_SIZE;
+}
+
+// A 1-bit pixmap to draw glyphs into (ink 1 on 0) and the two GCs that
+// clear it and draw the font.  One pixmap serves every glyph unless the
+// largest glyph box would make it too large; then each glyph gets its own.
+struct GlyphCanvas {
+    Display* display;
+    Window root;
+    bool shared;
+    Pixmap pixmap;
+    Pixmap gc_drawable;
+    GC clear_gc;
+    GC draw_gc;
+
+    GlyphCanvas(Display* display, const XFontStruct* fs, const std::vector<CharSlot>& slots)
+        : display(display), root(RootWindow(display, DefaultScreen(display))) {
+        int pixmap_w = 1, pixmap_h = 1;
+        for (const CharSlot& s : slots) {
+            int w, h;
+            boxOf(*s.metrics, &w, &h);
+            if (!fitsGlyph(w, h)) continue;
+            pixmap_w = std::max(pixmap_w, w);
+            pixmap_h = std::max(pixmap_h, h);
+        }
+        shared = static_cast<uint64_t>(pixmap_w) * static_cast<uint64_t>(pixmap_h) <=
+                 kSharedPixmapPixels;
+        pixmap = shared ? XCreatePixmap(display, root, pixmap_w, pixmap_h, 1) : 0;
+        gc_drawable = shared ? pixmap : XCreatePixmap(display, root, 1, 1, 1);
+        XGCValues values;
+        values.function = GXcopy;
+        values.foreground = 0;
+        clear_gc = XCreateGC(display, gc_drawable, GCFunction | GCForeground, &values);
+        values.foreground = 1;
+        values.background = 0;
+        values.font = fs->fid;
+        draw_gc = XCreateGC(display, gc_drawable,
+                            GCFunction | GCForeground | GCBackground | GCFont, &values);
     }
-    const bool shared =
-        static_cast<uint64_t>(pixmap_w) * static_cast<uint64_t>(pixmap_h) <= kSharedPixmapPixels;
-    const Window root = RootWindow(display, screen);
-    Pixmap pixmap = shared ? XCreatePixmap(display, root, pixmap_w, pixmap_h, 1) : 0;
-    Pixmap gc_drawable = shared ? pixmap : XCreatePixmap(display, root, 1, 1, 1);
-    XGCValues values;
-    values.function = GXcopy;
-    values.foreground = 0;
-    GC clear_gc = XCreateGC(display, gc_drawable, GCFunction | GCForeground, &values);
-    values.foreground = 1;
-    values.background = 0;
-    values.font = fs->fid;
-    GC draw_gc = XCreateGC(display, gc_drawable, GCFunction | GCForeground | GCBackground | GCFont,
-                           &values);
+    ~GlyphCanvas() {
+        XFreeGC(display, clear_gc);
+        XFreeGC(display, draw_gc);
+        XFreePixmap(display, gc_drawable);
+    }
+    GlyphCanvas(const GlyphCanvas&) = delete;
+    GlyphCanvas& operator=(const GlyphCanvas&) = delete;
 
-    font->glyphs.reserve(slots.size());
-    long too_large = 0, unreadable = 0, out_of_range = 0;
-    for (const CharSlot& s : slots) {
-        const XCharStruct& m = *s.metrics;
-        int w, h;
-        boxOf(m, &w, &h);
-        if (!fits(w, h)) {
-            ++too_large;
-            continue;
-        }
-        // The descent becomes the negated y offset, which 16 bits must hold.
-        if (m.descent == INT16_MIN) {
-            ++out_of_range;
-            continue;
-        }
-        BdfGlyph& glyph = font->glyphs.emplace_back();
-        glyph.encoding = s.code;
-        char name[32];
-        std::snprintf(name, sizeof name, "char%ld", static_cast<long>(s.code));
-        glyph.name = name;
-        glyph.dwidth = static_cast<uint16_t>(std::max<int>(0, m.width));
-        glyph.swidth = bdfComputeSwidth(glyph.dwidth, font->point_size, font->resolution_x);
-        glyph.bbx.width = static_cast<uint16_t>(w);
-        glyph.bbx.height = static_cast<uint16_t>(h);
-        glyph.bbx.x_offset = m.lbearing;
-        glyph.bbx.y_offset = static_cast<int16_t>(-m.descent);
-        bdfUpdateBBXDerived(&glyph.bbx);
+    // Draws the character into a w x h box and reads its ink back into
+    // `glyph`.  False when the server gave no image back.
+    bool draw(int32_t code, const XCharStruct& m, int w, int h, BdfGlyph* glyph) {
         const uint32_t row_bytes = bdfRowBytes(w, 1);
-        glyph.bitmap.assign(static_cast<size_t>(row_bytes) * h, 0);
-
-        if (w > 0 && h > 0) {
-            Pixmap target = shared ? pixmap : XCreatePixmap(display, root, w, h, 1);
-            // Only the glyph box is read back, so only it needs clearing.
-            XFillRectangle(display, target, clear_gc, 0, 0, w, h);
-            XChar2b c;
-            c.byte1 = static_cast<unsigned char>(s.code >> 8);
-            c.byte2 = static_cast<unsigned char>(s.code & 0xFF);
-            XDrawString16(display, target, draw_gc, -m.lbearing, m.ascent, &c, 1);
-            XImage* image = XGetImage(display, target, 0, 0, w, h, 1, XYPixmap);
-            if (image) {
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                        if (XGetPixel(image, x, y) & 1)
-                            bdfSetPixel(glyph.bitmap.data(), row_bytes, 1, x, y, 1);
-                XDestroyImage(image);
-            } else {
-                ++unreadable;
-            }
-            if (!shared) XFreePixmap(display, target);
+        Pixmap target = shared ? pixmap : XCreatePixmap(display, root, w, h, 1);
+        // Only the glyph box is read back, so only it needs clearing.
+        XFillRectangle(display, target, clear_gc, 0, 0, w, h);
+        XChar2b c;
+        c.byte1 = static_cast<unsigned char>(code >> 8);
+        c.byte2 = static_cast<unsigned char>(code & 0xFF);
+        XDrawString16(display, target, draw_gc, -m.lbearing, m.ascent, &c, 1);
+        XImage* image = XGetImage(display, target, 0, 0, w, h, 1, XYPixmap);
+        if (image) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (XGetPixel(image, x, y) & 1)
+                        bdfSetPixel(glyph->bitmap.data(), row_bytes, 1, x, y, 1);
+            XDestroyImage(image);
         }
-        bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(font->glyphs.size()), count);
+        if (!shared) XFreePixmap(display, target);
+        return image != nullptr;
     }
-    XFreeGC(display, clear_gc);
-    XFreeGC(display, draw_gc);
-    XFreePixmap(display, gc_drawable);
+};
+
+struct GrabCounts {
+    long too_large = 0, unreadable = 0, out_of_range = 0;
+};
+
+// Each glyph drawn into a 1-bit pixmap and read back; the glyphs end up
+// sorted by code.
+GrabCounts grabGlyphs(Display* display, const XFontStruct* fs, const std::vector<CharSlot>& slots,
+                      BdfFont* font, BdfCallback callback, void* client_data) {
+    const int32_t count = static_cast<int32_t>(slots.size());
+    GrabCounts counts;
+    {
+        GlyphCanvas canvas(display, fs, slots);
+        font->glyphs.reserve(slots.size());
+        for (const CharSlot& s : slots) {
+            const XCharStruct& m = *s.metrics;
+            int w, h;
+            boxOf(m, &w, &h);
+            if (!fitsGlyph(w, h)) {
+                ++counts.too_large;
+                continue;
+            }
+            // The descent becomes the negated y offset, which 16 bits must hold.
+            if (m.descent == INT16_MIN) {
+                ++counts.out_of_range;
+                continue;
+            }
+            BdfGlyph& glyph = font->glyphs.emplace_back();
+            glyph.encoding = s.code;
+            char name[32];
+            std::snprintf(name, sizeof name, "char%ld", static_cast<long>(s.code));
+            glyph.name = name;
+            glyph.dwidth = static_cast<uint16_t>(std::max<int>(0, m.width));
+            glyph.swidth = bdfComputeSwidth(glyph.dwidth, font->point_size, font->resolution_x);
+            glyph.bbx.width = static_cast<uint16_t>(w);
+            glyph.bbx.height = static_cast<uint16_t>(h);
+            glyph.bbx.x_offset = m.lbearing;
+            glyph.bbx.y_offset = static_cast<int16_t>(-m.descent);
+            bdfUpdateBBXDerived(&glyph.bbx);
+            glyph.bitmap.assign(static_cast<size_t>(bdfRowBytes(w, 1)) * h, 0);
+            if (w > 0 && h > 0 && !canvas.draw(s.code, m, w, h, &glyph)) ++counts.unreadable;
+            bdfReport(callback, client_data, BDF_LOADING,
+                      static_cast<int32_t>(font->glyphs.size()), count);
+        }
+    }
     std::stable_sort(font->glyphs.begin(), font->glyphs.end(),
                      [](const BdfGlyph& a, const BdfGlyph& b) { return a.encoding < b.encoding; });
+    return counts;
+}
 
-    // 12. Provenance.
+}  // namespace
+
+BdfResult<BdfFontPtr> bdfGrabServerFont(Display* display, XFontStruct* fs, const char* loaded_name,
+                                        const BdfOptions* options, BdfCallback callback,
+                                        void* client_data) {
+    if (!display || !fs) return bdfFailure("No display or no font.");
+    (void)options;  // every setting comes from the server's font
+
+    BdfFontPtr font = newFont(fs);
+    const uint16_t monowidth = font->monowidth;
+    copyProperties(display, fs, font.get());
+    if (font->name.empty() && loaded_name) font->name = loaded_name;
+    setDefaultChar(fs, font.get());
+    setSizes(display, font.get());
+    setLogicalMetrics(font.get());
+    setSpacing(monowidth, font.get());
+
+    const std::vector<CharSlot> slots = existingChars(fs);
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, static_cast<int32_t>(slots.size()));
+    const GrabCounts counts = grabGlyphs(display, fs, slots, font.get(), callback, client_data);
+
     static const char kGrabbed[] = "Font grabbed from the X server.";
     bdfAppendComment(font.get(), kGrabbed, sizeof kGrabbed - 1);
     bdfAppendMessage(font.get(), kGrabbed, sizeof kGrabbed - 1);
-    if (too_large)
-        bdfAppendMessageF(font.get(),
-                          "%ld glyphs were left out: their bitmaps would be larger than 65535 "
-                          "bytes.",
-                          too_large);
-    if (out_of_range)
-        bdfAppendMessageF(font.get(), "%ld glyphs were left out: their metrics are out of range.",
-                          out_of_range);
-    if (unreadable)
+    bdfAppendLeftOutMessages(font.get(), counts.too_large, counts.out_of_range);
+    if (counts.unreadable)
         bdfAppendMessageF(font.get(), "%ld glyphs could not be read back from the server and are blank.",
-                          unreadable);
+                          counts.unreadable);
     font->modified = 1;
     return font;
 }

@@ -16,7 +16,7 @@
 #include "bdf.h"
 #include "formats/fnt.h"
 #include "core/io.h"
-#include "formats/pkgf.h"
+#include "formats/tex_fonts.h"
 #include "glyph_art.h"
 #include "load_bdf.h"
 #include "run_program.h"

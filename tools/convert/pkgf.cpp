@@ -2,7 +2,7 @@
 #include <string>
 
 #include "core/paths.h"
-#include "formats/pkgf.h"
+#include "formats/tex_fonts.h"
 #include "convert.h"
 
 namespace {

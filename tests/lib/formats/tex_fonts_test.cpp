@@ -15,7 +15,7 @@
 
 #include "bdf.h"
 #include "core/io.h"
-#include "formats/pkgf.h"
+#include "formats/tex_fonts.h"
 #include "glyph_art.h"
 #include "run_program.h"
 #include "test_files.h"
