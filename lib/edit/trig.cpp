@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+// Six values a row, so that a degree is found by its row and column.
+// clang-format off
 const double BDF_COS_TABLE[360] = {
     1.000000, 0.999848, 0.999391, 0.998630, 0.997564, 0.996195,
     0.994522, 0.992546, 0.990268, 0.987688, 0.984808, 0.981627,
@@ -150,6 +152,7 @@ const double BDF_TAN_TABLE[90] = {
     4.704630, 5.144554, 5.671282, 6.313752, 7.115370, 8.144346,
     9.514364, 11.430052, 14.300666, 19.081137, 28.636253, 57.289962,
 };
+// clang-format on
 
 long bdfRoundPixel(double value) {
     if (value > 0) return static_cast<long>(std::ceil(value));
