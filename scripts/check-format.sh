@@ -28,7 +28,9 @@ if [ "${1:-}" = "--all" ]; then
   changed=0
   for f in "${files[@]}"; do
     # .inl files are C++ headers to clang-format.
-    if ! clang-format --style=file --assume-filename="${f%.inl}.h" <"$f" >"$formatted"; then
+    name=$f
+    [[ $f == *.inl ]] && name=${f%.inl}.h
+    if ! clang-format --style=file --assume-filename="$name" <"$f" >"$formatted"; then
       echo "check-format: clang-format failed on $f" >&2
       exit 2
     fi
