@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "fonted/export.h"
-#include "fonted/import.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"
+#include "fonted/export.h"
+#include "fonted/import.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "ui/messages.h"
@@ -71,9 +71,11 @@ int main(int argc, char** argv) {
         InstallFont(0, path, font.release());
         pump();
         const char* tmp = std::getenv("TMPDIR");
-        const std::string out = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvin-bench-export.hex";
+        const std::string out = std::string(tmp && *tmp ? tmp : "/tmp") +
+                                "/quorvin-bench-export.hex";
         for (int i = 0; i < rounds && ok; ++i)
-            best = std::min(best, seconds([&] { ok = ExportEditorFont(0, QUORVIN_EXPORT_HEX, out); }));
+            best = std::min(best,
+                            seconds([&] { ok = ExportEditorFont(0, QUORVIN_EXPORT_HEX, out); }));
         std::remove(out.c_str());
     } else {
         std::fprintf(stderr, "unknown kind %s\n", kind.c_str());

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "FontGrid/FontGrid.h"
-#include "dialogs/otf_select.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "dialogs/otf_select.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"

@@ -28,7 +28,8 @@ BdfFontPtr readFont(const char* path) {
 }
 
 // Best of `runs` timings of `operation`; `prepare` runs untimed before each.
-double bestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& operation) {
+double bestOf(int runs, const std::function<void()>& prepare,
+              const std::function<void()>& operation) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         prepare();
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     }
     bdfInitLibrary();
     BdfFontPtr original;
-    double read_ms = bestOf(3, [] {}, [&] { original = readFont(argv[1]); });
+    double read_ms = bestOf(
+        3, [] {}, [&] { original = readFont(argv[1]); });
     if (!original) {
         std::fprintf(stderr, "%s: cannot read the font\n", argv[1]);
         return 1;
@@ -74,12 +76,19 @@ int main(int argc, char** argv) {
         std::function<void()> operation;
     } measures[] = {
         {"copy all + replace into an empty font", 0.25,
-         [&] { font = std::make_unique<BdfFont>(); font->bpp = original->bpp; },
+         [&] {
+             font = std::make_unique<BdfFont>();
+             font->bpp = original->bpp;
+         },
          [&] {
              bdfCopyGlyphs(original.get(), 0, 65535, &list, false);
              bdfReplaceGlyphs(font.get(), 0, &list, false);
          }},
-        {"insert a 1000-glyph list at code 0", 0.25, [&] { fresh(); insert_list = thousand; },
+        {"insert a 1000-glyph list at code 0", 0.25,
+         [&] {
+             fresh();
+             insert_list = thousand;
+         },
          [&] { bdfInsertGlyphs(font.get(), 0, &insert_list); }},
         {"delete a 10000-code range", 0.1, fresh,
          [&] { bdfDeleteGlyphs(font.get(), 0x4E00, 0x4E00 + 9999, false); }},

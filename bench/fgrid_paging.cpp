@@ -6,9 +6,9 @@
 #include <X11/Intrinsic.h>
 #include <X11/StringDefs.h>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
-#include <sys/resource.h>
 #include <cstdio>
 
 #include "FontGrid/FontGridP.h"
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     Arg args[2];
     XtSetArg(args[0], XtNwaitForWm, False);
     XtSetArg(args[1], XtNallowShellResize, True);
-    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, dpy, args, 2);
+    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, dpy, args,
+                                    2);
     XtSetArg(args[0], XvorlNbdfFont, font.release());
     Widget grid = XtCreateManagedWidget("grid", xvorlFontGridWidgetClass, shell, args, 1);
     XtRealizeWidget(shell);

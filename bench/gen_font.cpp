@@ -9,20 +9,21 @@ int main() {
     const int kGlyphs = 65536;
     const int kHeight = 18;
     std::FILE* out = stdout;
-    std::fputs("STARTFONT 2.1\n"
-               "COMMENT Generated for the quorvin read benchmark\n"
-               "FONT -Quorvin-Bench-Medium-R-Normal--18-180-75-75-P-100-ISO10646-1\n"
-               "SIZE 18 75 75\n"
-               "FONTBOUNDINGBOX 20 18 -1 -4\n"
-               "STARTPROPERTIES 6\n"
-               "FOUNDRY \"Quorvin\"\n"
-               "FAMILY_NAME \"Bench\"\n"
-               "PIXEL_SIZE 18\n"
-               "POINT_SIZE 180\n"
-               "FONT_ASCENT 14\n"
-               "FONT_DESCENT 4\n"
-               "ENDPROPERTIES\n",
-               out);
+    std::fputs(
+        "STARTFONT 2.1\n"
+        "COMMENT Generated for the quorvin read benchmark\n"
+        "FONT -Quorvin-Bench-Medium-R-Normal--18-180-75-75-P-100-ISO10646-1\n"
+        "SIZE 18 75 75\n"
+        "FONTBOUNDINGBOX 20 18 -1 -4\n"
+        "STARTPROPERTIES 6\n"
+        "FOUNDRY \"Quorvin\"\n"
+        "FAMILY_NAME \"Bench\"\n"
+        "PIXEL_SIZE 18\n"
+        "POINT_SIZE 180\n"
+        "FONT_ASCENT 14\n"
+        "FONT_DESCENT 4\n"
+        "ENDPROPERTIES\n",
+        out);
     std::fprintf(out, "CHARS %d\n", kGlyphs);
     uint64_t state = 0x9E3779B97F4A7C15ULL;
     auto next = [&state]() {
@@ -32,7 +33,7 @@ int main() {
         return state * 0x2545F4914F6CDD1DULL;
     };
     for (int code = 0; code < kGlyphs; ++code) {
-        int width = 4 + code % 16;       // 4..19 pixels
+        int width = 4 + code % 16;        // 4..19 pixels
         int height = kHeight - code % 3;  // 16..18 rows
         int x_offset = code % 7 == 0 ? -1 : 0;
         int dwidth = width + 1;

@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // written BBX line is read, and the font box may be wider than
             // the glyphs cropped on writing; reading the written text
             // repairs them.  From there on the text is stable.
-            const bool complete =
-                font->messages.find("corrupted or missing fields") == std::string::npos;
+            const bool complete = font->messages.find("corrupted or missing fields") ==
+                                  std::string::npos;
             const bool same_swidth = !options.correct_metrics;
             checkSameGlyphs(font->glyphs, back->glyphs, same_swidth);
             checkSameGlyphs(font->unencoded, back->unencoded, same_swidth);

@@ -3,8 +3,8 @@
 // does with an accepted bitmap: paste it into a grid of each depth, merge
 // it, take the glyph out and put the selection back on the clipboard.
 #include "bdf.h"
-#include "glyph/glyph_grid.h"
 #include "fuzz_check.h"
+#include "glyph/glyph_grid.h"
 
 namespace clipboard_bitmap_fuzz {
 

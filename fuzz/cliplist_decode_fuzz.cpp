@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const BdfGlyph& g : list.glyphs) {
         FUZZ_CHECK(g.encoding > previous && g.encoding <= list.end);
         previous = g.encoding;
-        FUZZ_CHECK(g.bbx.height == g.bbx.ascent + g.bbx.descent && g.bbx.y_offset == -g.bbx.descent);
+        FUZZ_CHECK(g.bbx.height == g.bbx.ascent + g.bbx.descent &&
+                   g.bbx.y_offset == -g.bbx.descent);
         FUZZ_CHECK(fuzz_check::bitmapFitsBox(g, list.bpp));
         FUZZ_CHECK(g.name.find('\0') == std::string::npos);
     }

@@ -15,7 +15,8 @@ namespace console_load_fuzz {
 // turns a one-code sequence into a single mapping.
 std::vector<uint32_t> allCodes(const BdfPsfMappings& m) {
     std::vector<uint32_t> codes = m.singles;
-    for (const auto& sequence : m.sequences) codes.insert(codes.end(), sequence.begin(), sequence.end());
+    for (const auto& sequence : m.sequences)
+        codes.insert(codes.end(), sequence.begin(), sequence.end());
     std::sort(codes.begin(), codes.end());
     return codes;
 }

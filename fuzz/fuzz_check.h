@@ -41,13 +41,15 @@ namespace fuzz_check {
 // box), within the model's size limit.
 inline bool bitmapFitsBox(const BdfGlyph& g, uint32_t bpp) {
     const size_t rows = size_t(g.bbx.height) * bdfRowBytes(g.bbx.width, bpp);
-    return g.bitmap.size() <= BDF_MAX_BITMAP_SIZE && (g.bitmap.size() == rows || (g.bitmap.empty() && rows == 0));
+    return g.bitmap.size() <= BDF_MAX_BITMAP_SIZE &&
+           (g.bitmap.size() == rows || (g.bitmap.empty() && rows == 0));
 }
 
 // A box's derived fields agree with height and y offset (ascent = height +
 // y offset, descent = -y offset), without wrapping around their 16 bits.
 inline bool boxConsistent(const BdfBBX& b) {
-    return int32_t(b.ascent) == int32_t(b.height) + b.y_offset && int32_t(b.descent) == -int32_t(b.y_offset);
+    return int32_t(b.ascent) == int32_t(b.height) + b.y_offset &&
+           int32_t(b.descent) == -int32_t(b.y_offset);
 }
 
 // The invariants every later operation on a font relies on: a known depth,

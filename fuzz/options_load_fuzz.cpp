@@ -49,8 +49,9 @@ struct Settings {
 };
 
 int takeApplicationKey(BdfOptions*, char** fields, long count, long, void* client_data) {
-    static const char* const kKeys[] = {"skip_blank_pages", "really_exit", "pixel_size", "color",
-                                        "name_file", "code_base", "close_accelerator"};
+    static const char* const kKeys[] = {
+        "skip_blank_pages", "really_exit", "pixel_size",       "color",
+        "name_file",        "code_base",   "close_accelerator"};
     for (const char* key : kKeys) {
         if (std::strncmp(fields[0], key, std::strlen(key)) != 0) continue;
         auto* s = static_cast<Settings*>(client_data);
@@ -114,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BdfOptions& o = options(first);
     FUZZ_CHECK(o.bits_per_pixel == 1 || o.bits_per_pixel == 2 || o.bits_per_pixel == 4);
     FUZZ_CHECK(o.eol == BDF_EOL_UNIX || o.eol == BDF_EOL_DOS || o.eol == BDF_EOL_MAC);
-    FUZZ_CHECK(o.font_spacing == BDF_SPACING_PROPORTIONAL || o.font_spacing == BDF_SPACING_MONOWIDTH ||
-               o.font_spacing == BDF_SPACING_CHARCELL);
+    FUZZ_CHECK(o.font_spacing == BDF_SPACING_PROPORTIONAL ||
+               o.font_spacing == BDF_SPACING_MONOWIDTH || o.font_spacing == BDF_SPACING_CHARCELL);
     // The user properties the file defined are part of what is written.
     const std::string text = save(first);
     const size_t definitions = bdfUserProperties().size();

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BdfPsfMappings raw;
     const int raw_result = bdfPsfDecodeMappings({data, size}, &raw);
     FUZZ_CHECK(raw_result == 0 || raw_result == BDF_PSF_CORRUPT_UTF8);
-    FUZZ_CHECK(bdfPsfMappingsToStrings({data, size}).size() == raw.singles.size() + raw.sequences.size());
+    FUZZ_CHECK(bdfPsfMappingsToStrings({data, size}).size() ==
+               raw.singles.size() + raw.sequences.size());
 
     std::vector<std::string> strings;
     std::string line;
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const BdfPsfMappings one = decode(toMappings({s}));
         FUZZ_CHECK(one.singles.size() + one.sequences.size() <= 1);
         expected.singles.insert(expected.singles.end(), one.singles.begin(), one.singles.end());
-        expected.sequences.insert(expected.sequences.end(), one.sequences.begin(), one.sequences.end());
+        expected.sequences.insert(expected.sequences.end(), one.sequences.begin(),
+                                  one.sequences.end());
     }
     FUZZ_CHECK(got == expected);
     for (uint32_t code : allCodes(got)) FUZZ_CHECK(code <= 0x1FFFFF);

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bdf.h"
+#include "core/io.h"
 #include "edit/glyph_list_wire.h"
 #include "formats/console.h"
 #include "glyph/glyph_grid.h"
-#include "core/io.h"
 
 namespace {
 
@@ -150,8 +150,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "options" && argc == 3) return options(argv[2]);
     if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: seed_tool cliplist|bitmap OUTDIR FONT... | vfont OUT FONT | options OUT\n");
+        std::fprintf(
+            stderr,
+            "usage: seed_tool cliplist|bitmap OUTDIR FONT... | vfont OUT FONT | options OUT\n");
         return 2;
     }
     if (mode == "cliplist") return glyphLists(argv[2], argc - 3, argv + 3);

@@ -53,12 +53,10 @@ int LoadSetupLine(BdfOptions*, char** fields, long count, long line, void* clien
          "bdf: warning: %ld: grid_overwrite_mode <boolean>.\n"},
         {"generate_sbit_metrics", &s->generate_sbit_metrics,
          "bdf: warning: %ld: generate_sbit_metrics <boolean>.\n"},
-        {"show_cap_height", &s->show_cap_height,
-         "bdf: warning: %ld: show_cap_height <boolean>.\n"},
+        {"show_cap_height", &s->show_cap_height, "bdf: warning: %ld: show_cap_height <boolean>.\n"},
         {"show_x_height", &s->show_x_height, "bdf: warning: %ld: show_x_height <boolean>.\n"},
         {"power2", &s->power2, "bdf: warning: %ld: power2 <boolean>.\n"},
-        {"percentage_only", &s->percentage_only,
-         "bdf: warning: %ld: percentage_only <boolean>.\n"},
+        {"percentage_only", &s->percentage_only, "bdf: warning: %ld: percentage_only <boolean>.\n"},
         {"progress_bar", &s->progress_bar, "bdf: warning: %ld: progress_bar <boolean>.\n"},
         {"make_backups", &s->make_backups, "bdf: warning: %ld: make_backups <boolean>.\n"},
     };
@@ -95,17 +93,17 @@ int LoadSetupLine(BdfOptions*, char** fields, long count, long line, void* clien
     }
     if (keyIs(key, "code_base")) {
         switch (value[0]) {
-        case 'D':
-        case 'd':
-            s->code_base = 10;
-            break;
-        case 'O':
-        case 'o':
-            s->code_base = 8;
-            break;
-        default:
-            s->code_base = 16;
-            break;
+            case 'D':
+            case 'd':
+                s->code_base = 10;
+                break;
+            case 'O':
+            case 'o':
+                s->code_base = 8;
+                break;
+            default:
+                s->code_base = 16;
+                break;
         }
         return 1;
     }
@@ -121,8 +119,8 @@ int LoadSetupLine(BdfOptions*, char** fields, long count, long line, void* clien
         int32_t index = bdfParseSigned(key + 5, nullptr, 10);
         int32_t color = 0;
         if (index >= 0 && index < QUORVIN_COLOR_COUNT &&
-            bdfConfigNumber(value, 0, kMaxColor, line, "bdf: warning: %ld: color<n> <0 to 65535>.\n",
-                            &color))
+            bdfConfigNumber(value, 0, kMaxColor, line,
+                            "bdf: warning: %ld: color<n> <0 to 65535>.\n", &color))
             s->colors[index] = static_cast<uint16_t>(color);
         return 1;
     }
@@ -186,7 +184,9 @@ bool WriteSetup(std::FILE* f, const AppSettings& s) {
     // Settings that are read as well and would otherwise be lost by a save.
     std::fprintf(f, "resolution %ld\n\n", static_cast<long>(s.resolution));
     std::fprintf(f, "code_base %s\n\n",
-                 s.code_base == 8 ? "octal" : s.code_base == 10 ? "decimal" : "hexadecimal");
+                 s.code_base == 8    ? "octal"
+                 : s.code_base == 10 ? "decimal"
+                                     : "hexadecimal");
     std::fprintf(f, "make_backups %s\n\n", boolText(s.make_backups));
     std::fprintf(f, "power2 %s\n\n", boolText(s.power2));
     std::fprintf(f, "font_grid_horizontal %s\n\n", boolText(!s.font_grid_vertical));

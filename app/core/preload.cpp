@@ -129,10 +129,20 @@ void StartPreloading(int argc, char** argv) {
     if (db && XrmGetResource(db, "quorvin.fontSpacing", "Quorvin.FontSpacing", &type, &value) &&
         value.addr) {
         switch (value.addr[0]) {
-        case 'C': case 'c': o.font_spacing = BDF_SPACING_CHARCELL; break;
-        case 'M': case 'm': o.font_spacing = BDF_SPACING_MONOWIDTH; break;
-        case 'P': case 'p': o.font_spacing = BDF_SPACING_PROPORTIONAL; break;
-        default: break;
+            case 'C':
+            case 'c':
+                o.font_spacing = BDF_SPACING_CHARCELL;
+                break;
+            case 'M':
+            case 'm':
+                o.font_spacing = BDF_SPACING_MONOWIDTH;
+                break;
+            case 'P':
+            case 'p':
+                o.font_spacing = BDF_SPACING_PROPORTIONAL;
+                break;
+            default:
+                break;
         }
     }
     if (db) XrmDestroyDatabase(db);

@@ -111,9 +111,12 @@ struct ResourceValues {
     int32_t value[17];
 };
 
-#define RES(name, cls, type, index)                                                  \
-    {STR(name), STR(cls), STR(type), sizeof(int32_t),                                     \
-     XtOffsetOf(ResourceValues, value) + (index) * sizeof(int32_t), STR(XtRImmediate), nullptr}
+#define RES(name, cls, type, index)                                                           \
+    {                                                                                         \
+        STR(name), STR(cls), STR(type), sizeof(int32_t),                                      \
+            XtOffsetOf(ResourceValues, value) + (index) * sizeof(int32_t), STR(XtRImmediate), \
+            nullptr                                                                           \
+    }
 
 XtResource appResources[] = {
     RES("noMetricsCorrections", "NoMetricsCorrections", XtRInt, 0),
@@ -140,12 +143,15 @@ XtResource appResources[] = {
 // The fields of the settings behind the resources, in table order.
 void settingFields(AppSettings* s, int32_t* fields[17]) {
     BdfOptions* o = &s->font_options;
-    int32_t* list[17] = {&o->correct_metrics, &o->keep_unencoded, &o->keep_comments,
-                         &o->pad_cells,       &o->point_size,     &o->resolution_x,
-                         &o->resolution_y,    &o->font_spacing,   &o->bits_per_pixel,
-                         &o->eol,             &s->resolution,     &s->skip_blank_pages,
-                         &s->really_exit,     &s->grid_overwrite_mode, &s->initial_glyph,
-                         &s->progress_bar,    &s->code_base};
+    int32_t* list[17] = {&o->correct_metrics, &o->keep_unencoded,
+                         &o->keep_comments,   &o->pad_cells,
+                         &o->point_size,      &o->resolution_x,
+                         &o->resolution_y,    &o->font_spacing,
+                         &o->bits_per_pixel,  &o->eol,
+                         &s->resolution,      &s->skip_blank_pages,
+                         &s->really_exit,     &s->grid_overwrite_mode,
+                         &s->initial_glyph,   &s->progress_bar,
+                         &s->code_base};
     std::memcpy(fields, list, sizeof list);
 }
 
@@ -182,18 +188,18 @@ Boolean CvtStringToGlyphCode(Display* dpy, XrmValue*, Cardinal* num_args, XrmVal
     int base;
     if (s[0] == '\\') {
         switch (s[1]) {
-        case 'd':
-            base = 10;
-            break;
-        case 'o':
-            base = 8;
-            break;
-        case 'u':
-        case 'x':
-            base = 16;
-            break;
-        default:
-            return refuse(dpy, from, "GlyphCode");
+            case 'd':
+                base = 10;
+                break;
+            case 'o':
+                base = 8;
+                break;
+            case 'u':
+            case 'x':
+                base = 16;
+                break;
+            default:
+                return refuse(dpy, from, "GlyphCode");
         }
         s += 2;
     } else if ((s[0] == 'U' && (s[1] == '+' || s[1] == '-')) ||
@@ -209,14 +215,14 @@ Boolean CvtStringToGlyphCode(Display* dpy, XrmValue*, Cardinal* num_args, XrmVal
 }
 
 void RegisterConverters(XtAppContext app) {
-    XtAppSetTypeConverter(app, STR(XtRString), STR("FontSpacing"), CvtStringToFontSpacing,
-                          nullptr, 0, XtCacheNone, nullptr);
+    XtAppSetTypeConverter(app, STR(XtRString), STR("FontSpacing"), CvtStringToFontSpacing, nullptr,
+                          0, XtCacheNone, nullptr);
     XtAppSetTypeConverter(app, STR(XtRString), STR("EOLType"), CvtStringToEOLType, nullptr, 0,
                           XtCacheNone, nullptr);
     XtAppSetTypeConverter(app, STR(XtRString), STR("CodeBase"), CvtStringToCodeBase, nullptr, 0,
                           XtCacheNone, nullptr);
-    XtAppSetTypeConverter(app, STR(XtRString), STR("GlyphCode"), CvtStringToGlyphCode, nullptr,
-                          0, XtCacheNone, nullptr);
+    XtAppSetTypeConverter(app, STR(XtRString), STR("GlyphCode"), CvtStringToGlyphCode, nullptr, 0,
+                          XtCacheNone, nullptr);
 }
 
 Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& after_setup) {
@@ -233,9 +239,8 @@ Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& af
     Arg args[1];
     XtSetArg(args[0], XtNallowShellResize, True);
     Widget toplevel = XtOpenApplication(&appState.app, STR("Quorvin"), quorvinOptions,
-                                        QUORVIN_OPTION_COUNT, argc, argv,
-                                        quorvinFallbackResources, applicationShellWidgetClass,
-                                        args, 1);
+                                        QUORVIN_OPTION_COUNT, argc, argv, quorvinFallbackResources,
+                                        applicationShellWidgetClass, args, 1);
     appState.toplevel = toplevel;
     RegisterConverters(appState.app);
 
@@ -256,8 +261,7 @@ Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& af
     }
     if (appSettings.code_base != 8 && appSettings.code_base != 10) appSettings.code_base = 16;
 
-    if (appSettings.resolution != 0)
-        o->resolution_x = o->resolution_y = appSettings.resolution;
+    if (appSettings.resolution != 0) o->resolution_x = o->resolution_y = appSettings.resolution;
     Screen* screen = DefaultScreenOfDisplay(XtDisplay(toplevel));
     if (o->resolution_x == 0)
         o->resolution_x = bdfScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen));
@@ -269,8 +273,7 @@ Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& af
 void QuorvinMain(int argc, char** argv) {
     if (int status = AnswerInformationOptions(argc, argv); status >= 0) std::exit(status);
     const int original_argc = argc;
-    Widget toplevel =
-        InitializeQuorvin(&argc, argv, [&] { StartPreloading(original_argc, argv); });
+    Widget toplevel = InitializeQuorvin(&argc, argv, [&] { StartPreloading(original_argc, argv); });
     ConfirmPreloadOptions(appSettings.font_options);
 
     if (argc > 1) {

@@ -35,9 +35,9 @@ const char* argumentName(const char* option) {
     static const struct {
         const char* option;
         const char* argument;
-    } kArguments[] = {{"-ps", "POINTS"}, {"-hres", "DPI"},    {"-vres", "DPI"},
-                      {"-res", "DPI"},   {"-sp", "SPACING"},  {"-bpp", "BITS"},
-                      {"-eol", "TYPE"},  {"-g", "CODE"},      {"-cb", "BASE"}};
+    } kArguments[] = {{"-ps", "POINTS"}, {"-hres", "DPI"},   {"-vres", "DPI"},
+                      {"-res", "DPI"},   {"-sp", "SPACING"}, {"-bpp", "BITS"},
+                      {"-eol", "TYPE"},  {"-g", "CODE"},     {"-cb", "BASE"}};
     for (const auto& a : kArguments)
         if (std::strcmp(a.option, option) == 0) return a.argument;
     return "VALUE";
@@ -46,10 +46,11 @@ const char* argumentName(const char* option) {
 // The toolkit's own options that take the next argument as their value.
 bool toolkitTakesValue(const char* arg) {
     static const char* const kWithValue[] = {
-        "-display", "-geometry", "-xrm",        "-name",        "-title",
-        "-bg",      "-fg",       "-fn",         "-font",        "-bd",
-        "-bw",      "-background", "-foreground", "-bordercolor", "-borderwidth",
-        "-selectionTimeout",     "-xnllanguage", "-xtsessionID", "-xtsessionid"};
+        "-display",     "-geometry",    "-xrm",         "-name",
+        "-title",       "-bg",          "-fg",          "-fn",
+        "-font",        "-bd",          "-bw",          "-background",
+        "-foreground",  "-bordercolor", "-borderwidth", "-selectionTimeout",
+        "-xnllanguage", "-xtsessionID", "-xtsessionid"};
     for (const char* o : kWithValue)
         if (std::strcmp(o, arg) == 0) return true;
     return false;
@@ -63,8 +64,7 @@ bool ownTakesValue(const char* arg) {
 
 void printUsage(std::FILE* out, const char* program) {
     std::fprintf(out, "Usage: %s [X toolkit options] [OPTIONS] [FONT...]\n\n", program);
-    std::fputs("Edits BDF bitmap fonts; each FONT opens in an editor window of its own.\n\n",
-               out);
+    std::fputs("Edits BDF bitmap fonts; each FONT opens in an editor window of its own.\n\n", out);
     std::fputs("Options:\n", out);
     for (int i = 0; i < QUORVIN_OPTION_COUNT; ++i) {
         std::string left = quorvinOptions[i].option;
@@ -74,9 +74,10 @@ void printUsage(std::FILE* out, const char* program) {
     }
     std::fprintf(out, "  %-14s %s\n", "-h, --help", "show this help and exit");
     std::fprintf(out, "  %-14s %s\n", "--version", "show the version and exit");
-    std::fputs("\nThe X toolkit's options (-display, -geometry, -xrm, ...) apply as well.\n"
-               "Settings persist in ~/.quorvinrc; X resources and options override them.\n",
-               out);
+    std::fputs(
+        "\nThe X toolkit's options (-display, -geometry, -xrm, ...) apply as well.\n"
+        "Settings persist in ~/.quorvinrc; X resources and options override them.\n",
+        out);
 }
 
 }  // namespace

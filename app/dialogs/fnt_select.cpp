@@ -17,18 +17,17 @@
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 
-#include "fonted/import.h"
-#include "formats/fnt.h"
 #include "core/settings.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"
+#include "fonted/import.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/fnt.h"
+#include "ui/loop.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
-#include "ui/loop.h"
 #include "ui/place.h"
-
 
 namespace {
 
@@ -52,10 +51,9 @@ void chooseCallback(Widget, XtPointer client_data, XtPointer) {
 Widget button(Widget parent, const char* label, int position, int value) {
     Widget b = XtVaCreateManagedWidget(
         label, xmPushButtonWidgetClass, parent, XmNtopAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-        XmNleftPosition, position, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
-        position + 1, XmNleftOffset, 4, XmNrightOffset, 4, XmNtopOffset, 4, XmNbottomOffset, 4,
-        nullptr);
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition,
+        position, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, position + 1,
+        XmNleftOffset, 4, XmNrightOffset, 4, XmNtopOffset, 4, XmNbottomOffset, 4, nullptr);
     XtAddCallback(b, XmNactivateCallback, chooseCallback,
                   reinterpret_cast<XtPointer>(static_cast<intptr_t>(value)));
     return b;
@@ -63,10 +61,9 @@ Widget button(Widget parent, const char* label, int position, int value) {
 
 void createDialog() {
     std::string title = appState.name + ": Windows Font Select";
-    dialog.shell = XtVaCreatePopupShell("quorvin_fntd_shell", xmDialogShellWidgetClass,
-                                        appState.toplevel, XmNtitle, title.c_str(),
-                                        XtNallowShellResize, True, XmNdeleteResponse,
-                                        XmDO_NOTHING, nullptr);
+    dialog.shell = XtVaCreatePopupShell(
+        "quorvin_fntd_shell", xmDialogShellWidgetClass, appState.toplevel, XmNtitle, title.c_str(),
+        XtNallowShellResize, True, XmNdeleteResponse, XmDO_NOTHING, nullptr);
     // Closing it from the window manager is a Cancel: the waiting import
     // needs an answer.
     Atom delete_window = XmInternAtom(XtDisplay(dialog.shell), STR("WM_DELETE_WINDOW"), False);
@@ -76,10 +73,10 @@ void createDialog() {
                                    XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
                                    XmNautoUnmanage, False, nullptr);
 
-    Widget buttons_frame = XtVaCreateManagedWidget(
-        "quorvin_fntd_button_frame", xmFrameWidgetClass, dialog.form, XmNleftAttachment,
-        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-        nullptr);
+    Widget buttons_frame = XtVaCreateManagedWidget("quorvin_fntd_button_frame", xmFrameWidgetClass,
+                                                   dialog.form, XmNleftAttachment, XmATTACH_FORM,
+                                                   XmNrightAttachment, XmATTACH_FORM,
+                                                   XmNbottomAttachment, XmATTACH_FORM, nullptr);
     Widget buttons = XtVaCreateManagedWidget("quorvin_fntd_button_form", xmFormWidgetClass,
                                              buttons_frame, XmNfractionBase, 3, nullptr);
     Widget import = button(buttons, "Import", 0, kImport);
@@ -88,11 +85,11 @@ void createDialog() {
 
     // The list takes whatever height the window gives beyond the buttons.
     Widget name_frame = XtVaCreateManagedWidget(
-        "quorvin_fntd_name_frame", xmFrameWidgetClass, dialog.form, XmNtopAttachment,
-        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, buttons_frame, nullptr);
-    dialog.title = XtVaCreateManagedWidget("Fonts: 0", xmLabelWidgetClass, name_frame,
-                                           XmNchildType, XmFRAME_TITLE_CHILD, nullptr);
+        "quorvin_fntd_name_frame", xmFrameWidgetClass, dialog.form, XmNtopAttachment, XmATTACH_FORM,
+        XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
+        XmATTACH_WIDGET, XmNbottomWidget, buttons_frame, nullptr);
+    dialog.title = XtVaCreateManagedWidget("Fonts: 0", xmLabelWidgetClass, name_frame, XmNchildType,
+                                           XmFRAME_TITLE_CHILD, nullptr);
     Arg args[4];
     Cardinal na = 0;
     XtSetArg(args[na], XmNvisibleItemCount, 4), ++na;
@@ -251,8 +248,8 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
     RunFontOperation(ed, [&](BdfCallback callback) {
         for (long i : chosen) {
             // Fonts that do not load are left out.
-            BdfResult<BdfFontPtr> one =
-                bdfLoadFntFont(file.get(), i, callback ? combinedProgress : nullptr, &progress);
+            BdfResult<BdfFontPtr> one = bdfLoadFntFont(
+                file.get(), i, callback ? combinedProgress : nullptr, &progress);
             if (one && one.value()) loaded.push_back(one.take());
         }
     });

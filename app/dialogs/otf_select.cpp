@@ -19,18 +19,17 @@
 
 #include "core/io.h"
 #include "core/paths.h"
-#include "formats/otf.h"
 #include "core/settings.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "formats/otf.h"
 #include "ui/guard.h"
 #include "ui/loop.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
-
 
 namespace {
 
@@ -42,12 +41,12 @@ struct OtfDialog {
     Widget encoding_list = nullptr;
     Widget ok = nullptr;
     BdfFtLibraryPtr library;
-    std::vector<uint8_t> bytes;  // the file, while the dialog is up
-    BdfFtFacePtr face;           // the face chosen in the list
+    std::vector<uint8_t> bytes;      // the file, while the dialog is up
+    BdfFtFacePtr face;               // the face chosen in the list
     std::vector<long> face_indices;  // behind each face item
     std::vector<int> platform_ids;   // behind each platform item
     std::vector<int> encoding_ids;   // behind each encoding item
-    bool waiting = false;  // an import waits for Ok or Cancel
+    bool waiting = false;            // an import waits for Ok or Cancel
     bool done = false;
     bool accepted = false;
 } dialog;
@@ -135,11 +134,10 @@ void cancelCallback(Widget, XtPointer, XtPointer) { finish(false); }
 // items as its work area.
 Widget listFrame(const char* frame_name, const char* title, const char* list_name, Widget* list,
                  XtCallbackProc selected) {
-    Widget frame =
-        XtVaCreateManagedWidget(frame_name, xmFrameWidgetClass, dialog.form, nullptr);
+    Widget frame = XtVaCreateManagedWidget(frame_name, xmFrameWidgetClass, dialog.form, nullptr);
     XmString s = XmStringCreateLocalized(STR(title));
-    XtVaCreateManagedWidget("quorvin_otfd_frame_title", xmLabelWidgetClass, frame,
-                            XmNlabelString, s, XmNchildType, XmFRAME_TITLE_CHILD, nullptr);
+    XtVaCreateManagedWidget("quorvin_otfd_frame_title", xmLabelWidgetClass, frame, XmNlabelString,
+                            s, XmNchildType, XmFRAME_TITLE_CHILD, nullptr);
     XmStringFree(s);
     Arg args[3];
     XtSetArg(args[0], XmNvisibleItemCount, 4);
@@ -153,10 +151,9 @@ Widget listFrame(const char* frame_name, const char* title, const char* list_nam
 
 void create() {
     std::string title = appState.name + ": OpenType Select";
-    dialog.shell = XtVaCreatePopupShell("quorvin_otfd_shell", xmDialogShellWidgetClass,
-                                        appState.toplevel, XmNtitle, title.c_str(),
-                                        XmNdeleteResponse, XmUNMAP, XtNallowShellResize, True,
-                                        nullptr);
+    dialog.shell = XtVaCreatePopupShell(
+        "quorvin_otfd_shell", xmDialogShellWidgetClass, appState.toplevel, XmNtitle, title.c_str(),
+        XmNdeleteResponse, XmUNMAP, XtNallowShellResize, True, nullptr);
     // Closed through the window manager: the import waiting for an answer
     // takes it as Cancel.
     Atom delete_window = XmInternAtom(XtDisplay(dialog.shell), STR("WM_DELETE_WINDOW"), False);
@@ -176,22 +173,22 @@ void create() {
                                  "quorvin_otfd_encodinglist", &dialog.encoding_list,
                                  encodingSelected);
 
-    Widget buttons = XtVaCreateManagedWidget(
-        "quorvin_otfd_button_frame", xmFrameWidgetClass, dialog.form, XmNleftAttachment,
-        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-        nullptr);
+    Widget buttons = XtVaCreateManagedWidget("quorvin_otfd_button_frame", xmFrameWidgetClass,
+                                             dialog.form, XmNleftAttachment, XmATTACH_FORM,
+                                             XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                             XmATTACH_FORM, nullptr);
     Widget button_form = XtVaCreateManagedWidget("quorvin_otfd_button_form", xmFormWidgetClass,
                                                  buttons, XmNfractionBase, 2, nullptr);
     dialog.ok = XtVaCreateManagedWidget(
         "Ok", xmPushButtonWidgetClass, button_form, XmNtopAttachment, XmATTACH_FORM,
         XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-        XmATTACH_POSITION, XmNrightPosition, 1, XmNleftOffset, 4, XmNrightOffset, 4,
-        XmNtopOffset, 4, XmNbottomOffset, 4, nullptr);
+        XmATTACH_POSITION, XmNrightPosition, 1, XmNleftOffset, 4, XmNrightOffset, 4, XmNtopOffset,
+        4, XmNbottomOffset, 4, nullptr);
     Widget cancel = XtVaCreateManagedWidget(
         "Cancel", xmPushButtonWidgetClass, button_form, XmNtopAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-        XmNleftPosition, 1, XmNrightAttachment, XmATTACH_FORM, XmNleftOffset, 4,
-        XmNrightOffset, 4, XmNtopOffset, 4, XmNbottomOffset, 4, nullptr);
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition,
+        1, XmNrightAttachment, XmATTACH_FORM, XmNleftOffset, 4, XmNrightOffset, 4, XmNtopOffset, 4,
+        XmNbottomOffset, 4, nullptr);
     XtAddCallback(dialog.ok, XmNactivateCallback, okCallback, nullptr);
     XtAddCallback(cancel, XmNactivateCallback, cancelCallback, nullptr);
     XtVaSetValues(dialog.form, XmNdefaultButton, dialog.ok, XmNcancelButton, cancel, nullptr);
@@ -314,8 +311,8 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     // Taken down before the import, so that its progress shows alone.
     popDown();
     ed = EditorAt(n);
-    if (!dialog.accepted || !ed || !dialog.face || platform_position < 1 ||
-        encoding_position < 1 || size_t(platform_position) > dialog.platform_ids.size() ||
+    if (!dialog.accepted || !ed || !dialog.face || platform_position < 1 || encoding_position < 1 ||
+        size_t(platform_position) > dialog.platform_ids.size() ||
         size_t(encoding_position) > dialog.encoding_ids.size())
         return 0;
     const int platform = dialog.platform_ids[size_t(platform_position) - 1];

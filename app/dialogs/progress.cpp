@@ -32,7 +32,7 @@ namespace {
 struct ProgressDialog {
     SharedDialog shared;  // its shell, and the form with the bar
     Widget bar = nullptr;
-    int step = 10;           // the bar's reportEveryPercent
+    int step = 10;            // the bar's reportEveryPercent
     long shown_percent = -1;  // of the value the bar shows
     bool pending = false;     // an operation started, its dialog not shown yet
     bool visible = false;
@@ -81,25 +81,39 @@ bool isStart(int32_t reason) {
 
 const char* titleWord(int32_t reason) {
     switch (reason) {
-    case BDF_LOAD_START: return "Load";
-    case BDF_SAVE_START: return "Save";
-    case BDF_TRANSLATE_START: return "Translate";
-    case BDF_ROTATE_START: return "Rotate";
-    case BDF_SHEAR_START: return "Shear";
-    case BDF_GLYPH_NAME_START: return "Rename";
-    default: return "Export";
+        case BDF_LOAD_START:
+            return "Load";
+        case BDF_SAVE_START:
+            return "Save";
+        case BDF_TRANSLATE_START:
+            return "Translate";
+        case BDF_ROTATE_START:
+            return "Rotate";
+        case BDF_SHEAR_START:
+            return "Shear";
+        case BDF_GLYPH_NAME_START:
+            return "Rename";
+        default:
+            return "Export";
     }
 }
 
 const char* labelWord(int32_t reason) {
     switch (reason) {
-    case BDF_LOAD_START: return "Loading";
-    case BDF_SAVE_START: return "Saving";
-    case BDF_TRANSLATE_START: return "Translating";
-    case BDF_ROTATE_START: return "Rotating";
-    case BDF_SHEAR_START: return "Shearing";
-    case BDF_GLYPH_NAME_START: return "Renaming";
-    default: return "Exporting";
+        case BDF_LOAD_START:
+            return "Loading";
+        case BDF_SAVE_START:
+            return "Saving";
+        case BDF_TRANSLATE_START:
+            return "Translating";
+        case BDF_ROTATE_START:
+            return "Rotating";
+        case BDF_SHEAR_START:
+            return "Shearing";
+        case BDF_GLYPH_NAME_START:
+            return "Renaming";
+        default:
+            return "Exporting";
     }
 }
 
@@ -178,8 +192,8 @@ void UpdateProgressDialog(BdfCallbackRecord* record, void* client_data) {
         XtVaSetValues(dialog.shared.shell, XmNtitle, dialog.title.c_str(), nullptr);
         XmString label = XmStringCreateLocalized(STR(dialog.label.c_str()));
         XtVaSetValues(dialog.bar, XvorlNminValue, 0, XvorlNmaxValue, record->maximum,
-                      XvorlNcurrentValue, record->current, XmNlabelString, label,
-                      XvorlNpercentOnly, percent_only ? True : False, nullptr);
+                      XvorlNcurrentValue, record->current, XmNlabelString, label, XvorlNpercentOnly,
+                      percent_only ? True : False, nullptr);
         XmStringFree(label);
         dialog.shared.show(DialogEditor());
         dialog.pending = false;

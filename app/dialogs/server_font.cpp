@@ -27,7 +27,6 @@
 #include "ui/place.h"
 #include "x11/server_font.h"
 
-
 namespace {
 
 // The filter's initial text, which lists every font as "*" does.
@@ -52,8 +51,8 @@ void setLabel(Widget w, const std::string& text) {
 }
 
 void listFonts(const std::string& pattern) {
-    std::vector<std::string> names =
-        bdfListServerFonts(XtDisplay(dialog.shell), pattern.c_str(), kMaxNames);
+    std::vector<std::string> names = bdfListServerFonts(XtDisplay(dialog.shell), pattern.c_str(),
+                                                        kMaxNames);
     std::vector<XmString> items;
     items.reserve(names.size());
     for (const std::string& name : names)
@@ -131,9 +130,9 @@ void getFontCallback(Widget w, XtPointer, XtPointer) {
 Widget titledFrame(const char* name, const char* title, Widget* title_label = nullptr) {
     Widget frame = XtVaCreateManagedWidget(name, xmFrameWidgetClass, dialog.form, nullptr);
     XmString s = XmStringCreateLocalized(STR(title));
-    Widget label =
-        XtVaCreateManagedWidget("quorvin_grabfont_frame_title", xmLabelWidgetClass, frame,
-                                XmNlabelString, s, XmNchildType, XmFRAME_TITLE_CHILD, nullptr);
+    Widget label = XtVaCreateManagedWidget("quorvin_grabfont_frame_title", xmLabelWidgetClass,
+                                           frame, XmNlabelString, s, XmNchildType,
+                                           XmFRAME_TITLE_CHILD, nullptr);
     XmStringFree(s);
     if (title_label) *title_label = label;
     return frame;
@@ -141,11 +140,10 @@ Widget titledFrame(const char* name, const char* title, Widget* title_label = nu
 
 Widget button(Widget form, const char* label, int position, XtCallbackProc callback) {
     Widget b = XtVaCreateManagedWidget(
-        label, xmPushButtonWidgetClass, form, XmNtopAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-        XmNleftPosition, position, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
-        position + 1, XmNleftOffset, 4, XmNrightOffset, 4, XmNtopOffset, 4, XmNbottomOffset, 4,
-        nullptr);
+        label, xmPushButtonWidgetClass, form, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+        XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, position,
+        XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, position + 1, XmNleftOffset, 4,
+        XmNrightOffset, 4, XmNtopOffset, 4, XmNbottomOffset, 4, nullptr);
     AddGuardedCallback(b, XmNactivateCallback, callback, nullptr);
     return b;
 }
@@ -154,28 +152,26 @@ void create() {
     std::string title = appState.name + " - Grab Server Font";
     // Sized once for the whole list: a filter does not make the window
     // jump to the width of the names it leaves.
-    dialog.shell = XtVaCreatePopupShell("quorvin_grabfont_shell", xmDialogShellWidgetClass,
-                                        appState.toplevel, XmNtitle, title.c_str(),
-                                        XmNdeleteResponse, XmUNMAP, XtNallowShellResize, False,
-                                        nullptr);
+    dialog.shell = XtVaCreatePopupShell(
+        "quorvin_grabfont_shell", xmDialogShellWidgetClass, appState.toplevel, XmNtitle,
+        title.c_str(), XmNdeleteResponse, XmUNMAP, XtNallowShellResize, False, nullptr);
     dialog.form = XtVaCreateWidget("quorvin_grabfont_form", xmFormWidgetClass, dialog.shell,
                                    XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
                                    XmNautoUnmanage, False, nullptr);
 
     Widget filter_frame = titledFrame("quorvin_grabfont_filter_frame", "Filter");
-    XtVaSetValues(filter_frame, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
-                  XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+    XtVaSetValues(filter_frame, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_FORM, nullptr);
     dialog.filter = XtVaCreateManagedWidget("quorvin_grabfont_filter", xmTextFieldWidgetClass,
                                             filter_frame, XmNvalue, kAnyFont, nullptr);
     AddGuardedCallback(dialog.filter, XmNactivateCallback, filterCallback, nullptr);
 
-    Widget buttons = XtVaCreateManagedWidget(
-        "quorvin_grabfont_button_frame", xmFrameWidgetClass, dialog.form, XmNleftAttachment,
-        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-        nullptr);
-    Widget button_form = XtVaCreateManagedWidget("quorvin_grabfont_button_form",
-                                                 xmFormWidgetClass, buttons, XmNfractionBase, 3,
-                                                 nullptr);
+    Widget buttons = XtVaCreateManagedWidget("quorvin_grabfont_button_frame", xmFrameWidgetClass,
+                                             dialog.form, XmNleftAttachment, XmATTACH_FORM,
+                                             XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                             XmATTACH_FORM, nullptr);
+    Widget button_form = XtVaCreateManagedWidget("quorvin_grabfont_button_form", xmFormWidgetClass,
+                                                 buttons, XmNfractionBase, 3, nullptr);
     dialog.get_font = button(button_form, "Get Font", 0, getFontCallback);
     XtSetSensitive(dialog.get_font, False);
     button(button_form, "Filter", 1, filterCallback);
@@ -186,8 +182,8 @@ void create() {
     XtVaSetValues(selection_frame, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
                   XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, buttons,
                   nullptr);
-    dialog.selection = XtVaCreateManagedWidget(
-        "quorvin_grabfont_selection", xmTextFieldWidgetClass, selection_frame, nullptr);
+    dialog.selection = XtVaCreateManagedWidget("quorvin_grabfont_selection", xmTextFieldWidgetClass,
+                                               selection_frame, nullptr);
     AddGuardedCallback(dialog.selection, XmNvalueChangedCallback, selectionChanged, nullptr);
     AddGuardedCallback(dialog.selection, XmNactivateCallback, getFontCallback, nullptr);
 
@@ -196,8 +192,7 @@ void create() {
                                     &dialog.list_title);
     XtVaSetValues(list_frame, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, filter_frame,
                   XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                  XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, selection_frame,
-                  nullptr);
+                  XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, selection_frame, nullptr);
     Arg args[3];
     XtSetArg(args[0], XmNvisibleItemCount, 8);
     XtSetArg(args[1], XmNselectionPolicy, XmBROWSE_SELECT);

@@ -17,11 +17,11 @@
 #include <Xm/Frame.h>
 #include <Xm/Label.h>
 #include <Xm/MainW.h>
+#include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
-#include <Xm/Protocols.h>
 
 #include "FontGrid/FontGrid.h"
 #include "core/preload.h"
@@ -225,18 +225,18 @@ void createInfoArea(FontEditor* ed, EditorId n) {
     Widget form = XtVaCreateWidget(Format("quorvin_editor_%ld_info_form", n).c_str(),
                                    xmFormWidgetClass, frame, XmNmarginWidth, 2, XmNmarginHeight, 2,
                                    XmNverticalSpacing, 2, XmNhorizontalSpacing, 4, nullptr);
-    Widget font_label = XtVaCreateManagedWidget(
-        "Font:", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_END, XmNtopAttachment,
-        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, nullptr);
+    Widget font_label = XtVaCreateManagedWidget("Font:", xmLabelWidgetClass, form, XmNalignment,
+                                                XmALIGNMENT_END, XmNtopAttachment, XmATTACH_FORM,
+                                                XmNleftAttachment, XmATTACH_FORM, nullptr);
     ed->font_name_field = XtVaCreateManagedWidget(
         Format("quorvin_editor_%ld_fontname", n).c_str(), xmTextFieldWidgetClass, form, XmNcolumns,
         65, XmNmaxLength, static_cast<int>(BDF_MAX_TEXT_LENGTH), XmNtopAttachment, XmATTACH_FORM,
         XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, font_label, XmNrightAttachment,
         XmATTACH_FORM, nullptr);
-    Widget glyph_label = XtVaCreateManagedWidget(
-        "Glyph:", xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_END, XmNtopAttachment,
-        XmATTACH_WIDGET, XmNtopWidget, ed->font_name_field, XmNleftAttachment, XmATTACH_FORM,
-        nullptr);
+    Widget glyph_label = XtVaCreateManagedWidget("Glyph:", xmLabelWidgetClass, form, XmNalignment,
+                                                 XmALIGNMENT_END, XmNtopAttachment, XmATTACH_WIDGET,
+                                                 XmNtopWidget, ed->font_name_field,
+                                                 XmNleftAttachment, XmATTACH_FORM, nullptr);
     ed->glyph_info = XtVaCreateManagedWidget(
         Format("quorvin_editor_%ld_glyphinfo", n).c_str(), xmLabelWidgetClass, form, XmNalignment,
         XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ed->font_name_field,
@@ -268,8 +268,8 @@ void createPagingControls(FontEditor* ed, EditorId n) {
     XtPointer data = EditorClientData(n);
     ed->first_page = XtVaCreateManagedWidget("First Page", xmPushButtonWidgetClass, row, nullptr);
     XtAddCallback(ed->first_page, XmNactivateCallback, firstPageCallback, data);
-    ed->previous_page =
-        XtVaCreateManagedWidget("Previous Page", xmPushButtonWidgetClass, row, nullptr);
+    ed->previous_page = XtVaCreateManagedWidget("Previous Page", xmPushButtonWidgetClass, row,
+                                                nullptr);
     XtAddCallback(ed->previous_page, XmNactivateCallback, previousPageCallback, data);
     ed->next_page = XtVaCreateManagedWidget("Next Page", xmPushButtonWidgetClass, row, nullptr);
     XtAddCallback(ed->next_page, XmNactivateCallback, nextPageCallback, data);
@@ -384,15 +384,17 @@ std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph) {
         wide = Format(" U+%04lX", static_cast<unsigned long>(glyph->wide_code));
     const char* w = wide.c_str();
     switch (base) {
-    case 8:
-        return Format("\"%s\" %lo (%o,%o)%s\nascent %d descent %d right %d left %d", n,
-                      static_cast<unsigned long>(code), hi, lo, w, ascent, descent, right, left);
-    case 10:
-        return Format("\"%s\" %ld (%d,%d)%s\nascent %d descent %d right %d left %d", n, code,
-                      int(hi), int(lo), w, ascent, descent, right, left);
-    default:
-        return Format("\"%s\" %04lX (%02X,%02X)%s\nascent %d descent %d right %d left %d", n,
-                      static_cast<unsigned long>(code), hi, lo, w, ascent, descent, right, left);
+        case 8:
+            return Format("\"%s\" %lo (%o,%o)%s\nascent %d descent %d right %d left %d", n,
+                          static_cast<unsigned long>(code), hi, lo, w, ascent, descent, right,
+                          left);
+        case 10:
+            return Format("\"%s\" %ld (%d,%d)%s\nascent %d descent %d right %d left %d", n, code,
+                          int(hi), int(lo), w, ascent, descent, right, left);
+        default:
+            return Format("\"%s\" %04lX (%02X,%02X)%s\nascent %d descent %d right %d left %d", n,
+                          static_cast<unsigned long>(code), hi, lo, w, ascent, descent, right,
+                          left);
     }
 }
 
@@ -404,13 +406,13 @@ std::string SelectionInfoText(int base, long start, long end, bool sorted) {
     std::string prefix = sorted ? "Selection\n" : "";
     unsigned long ua = static_cast<unsigned long>(a), ub = static_cast<unsigned long>(b);
     switch (base) {
-    case 8:
-        return prefix + Format("%lo (%o,%o) - %lo (%o,%o)", ua, ah, al, ub, bh, bl);
-    case 10:
-        return prefix +
-               Format("%ld (%d,%d) - %ld (%d,%d)", a, int(ah), int(al), b, int(bh), int(bl));
-    default:
-        return prefix + Format("%04lX (%02X,%02X) - %04lX (%02X,%02X)", ua, ah, al, ub, bh, bl);
+        case 8:
+            return prefix + Format("%lo (%o,%o) - %lo (%o,%o)", ua, ah, al, ub, bh, bl);
+        case 10:
+            return prefix +
+                   Format("%ld (%d,%d) - %ld (%d,%d)", a, int(ah), int(al), b, int(bh), int(bl));
+        default:
+            return prefix + Format("%04lX (%02X,%02X) - %04lX (%02X,%02X)", ua, ah, al, ub, bh, bl);
     }
 }
 

@@ -26,18 +26,17 @@
 #include "FontGrid/FontGrid.h"
 #include "core/paths.h"
 #include "core/replace_file.h"
-#include "formats/psf.h"
 #include "core/settings.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/psf.h"
+#include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
-#include "ui/guard.h"
 #include "ui/place.h"
 #include "ui/shared_dialog.h"
-
 
 namespace {
 
@@ -90,8 +89,10 @@ void psfOptionCallback(Widget, XtPointer client_data, XtPointer) {
     const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = bdfFormatExtensionStart(text);
     // A name without a dot keeps its text; the whole name is selected.
-    if (dot < text.size() && dot > name_start) text = text.substr(0, dot) + extension;
-    else dot = text.size();
+    if (dot < text.size() && dot > name_start)
+        text = text.substr(0, dot) + extension;
+    else
+        dot = text.size();
     XmTextSetString(field, STR(text.c_str()));
     XmTextSetInsertionPosition(field, static_cast<XmTextPosition>(text.size()));
     XmTextSetSelection(field, static_cast<XmTextPosition>(name_start),
@@ -112,10 +113,14 @@ void exportCancelCallback(Widget, XtPointer, XtPointer) {
 // Why a PSF export was refused, as a second line of the message.
 std::string psfRefusal(int result) {
     switch (result) {
-        case BDF_PSF_ONE_GLYPH: return "The range holds a single code.";
-        case BDF_PSF_UNSUITABLE: return "No encoded glyph in the range, or an empty cell.";
-        case BDF_PSF_CORRUPT_UTF8: return "A glyph's Unicode mapping is malformed.";
-        default: return std::string();
+        case BDF_PSF_ONE_GLYPH:
+            return "The range holds a single code.";
+        case BDF_PSF_UNSUITABLE:
+            return "No encoded glyph in the range, or an empty cell.";
+        case BDF_PSF_CORRUPT_UTF8:
+            return "A glyph's Unicode mapping is malformed.";
+        default:
+            return std::string();
     }
 }
 
@@ -164,8 +169,9 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
             result = bdfExportPsfFont(file, font, &options, first, last);
             return result == 0 && std::fflush(file) == 0 && !std::ferror(file);
         });
-        if (!status) *error = result != 0 && !psfRefusal(result).empty() ? psfRefusal(result)
-                                                                          : status.error();
+        if (!status)
+            *error = result != 0 && !psfRefusal(result).empty() ? psfRefusal(result)
+                                                                : status.error();
         return status.ok();
     }
     const std::string base = PathBaseName(path);
@@ -296,8 +302,10 @@ void ShowExportDialog(long n, int kind) {
         pattern = kHexPattern;
         extension = ".hex";
     }
-    if (exportDialog) setPattern(pattern);
-    else createDialog(pattern);
+    if (exportDialog)
+        setPattern(pattern);
+    else
+        createDialog(pattern);
     XtVaSetValues(XtParent(exportDialog), XmNtitle, title.c_str(), nullptr);
     if (kind == QUORVIN_EXPORT_PSF) {
         Widget option = nullptr;

@@ -13,14 +13,14 @@
 #include "FontGrid/FontGrid.h"
 #include "core/io.h"
 #include "core/paths.h"
-#include "dialogs/fnt_select.h"
-#include "formats/console.h"
-#include "formats/tex_fonts.h"
 #include "core/settings.h"
+#include "dialogs/fnt_select.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/console.h"
+#include "formats/tex_fonts.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
@@ -99,8 +99,8 @@ bool importPkGfFont(long n, const std::string& path) {
         return false;
     }
     // cmr10.600pk read at 600 dpi becomes cmr10-600.bdf, its font cmr10-600.
-    std::string bdf_path =
-        ImportedFontPath(path, "-" + std::to_string(long(font->resolution_x)) + ".bdf");
+    std::string bdf_path = ImportedFontPath(
+        path, "-" + std::to_string(long(font->resolution_x)) + ".bdf");
     std::string bdf_name = PathBaseName(bdf_path);
     font->name = bdf_name.substr(0, bdfExtensionStart(bdf_name));
     InstallImportedFont(n, bdf_path, std::move(font));
@@ -111,9 +111,13 @@ bool importWindowsFont(long n, const std::string& path) {
     BdfFontPtr font;
     std::string bdf_path;
     switch (ImportWindowsFont(path, n, &font, &bdf_path)) {
-        case 1: InstallImportedFont(n, bdf_path, std::move(font)); return true;
-        case 2: return true;
-        default: return false;
+        case 1:
+            InstallImportedFont(n, bdf_path, std::move(font));
+            return true;
+        case 2:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -178,10 +182,14 @@ bool ImportChosenFile(long n, const std::string& path) {
     FontEditor* ed = EditorAt(n);
     if (!ed || path.empty()) return false;
     switch (ed->open_kind) {
-        case QUORVIN_IMPORT_CONSOLE: return importConsoleFont(n, path);
-        case QUORVIN_IMPORT_PKGF: return importPkGfFont(n, path);
-        case QUORVIN_IMPORT_WINDOWS: return importWindowsFont(n, path);
-        default: return false;
+        case QUORVIN_IMPORT_CONSOLE:
+            return importConsoleFont(n, path);
+        case QUORVIN_IMPORT_PKGF:
+            return importPkGfFont(n, path);
+        case QUORVIN_IMPORT_WINDOWS:
+            return importWindowsFont(n, path);
+        default:
+            return false;
     }
 }
 

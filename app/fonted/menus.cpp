@@ -48,8 +48,8 @@ Widget pulldown(Widget parent, const std::string& name) {
 }
 
 Widget cascade(Widget parent, const char* label, KeySym mnemonic, Widget submenu) {
-    return XtVaCreateManagedWidget(label, xmCascadeButtonWidgetClass, parent, XmNsubMenuId,
-                                   submenu, XmNmnemonic, mnemonic, nullptr);
+    return XtVaCreateManagedWidget(label, xmCascadeButtonWidgetClass, parent, XmNsubMenuId, submenu,
+                                   XmNmnemonic, mnemonic, nullptr);
 }
 
 void separator(Widget menu, const std::string& name) {
@@ -92,7 +92,6 @@ void openCallback(Widget w, XtPointer client_data, XtPointer) {
         ShowOpenDialog(ed->id);
     }
 }
-
 
 void serverFontCallback(Widget w, XtPointer client_data, XtPointer) {
     if (FontEditor* ed = usableEditor(w, client_data)) OpenServerFontDialog(ed->id);
@@ -155,8 +154,12 @@ void exportCallback(Widget w, XtPointer client_data, int kind) {
     ShowExportDialog(ed->id, kind);
 }
 
-void exportPsfCallback(Widget w, XtPointer c, XtPointer) { exportCallback(w, c, QUORVIN_EXPORT_PSF); }
-void exportHexCallback(Widget w, XtPointer c, XtPointer) { exportCallback(w, c, QUORVIN_EXPORT_HEX); }
+void exportPsfCallback(Widget w, XtPointer c, XtPointer) {
+    exportCallback(w, c, QUORVIN_EXPORT_PSF);
+}
+void exportHexCallback(Widget w, XtPointer c, XtPointer) {
+    exportCallback(w, c, QUORVIN_EXPORT_HEX);
+}
 
 void fileMenuCascading(Widget, XtPointer client_data, XtPointer) {
     FontEditor* ed = EditorOfClientData(client_data);
@@ -336,7 +339,8 @@ void codeBaseCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     XvorlFontGridGetSelectionInfo(ed->font_grid, &s);
     if (s.start != -1 && s.end != -1) {
         if (s.start == s.end)
-            SetGlyphInfoText(ed, GlyphInfoText(base, s.start, s.num_glyphs > 0 ? s.glyphs : nullptr));
+            SetGlyphInfoText(ed,
+                             GlyphInfoText(base, s.start, s.num_glyphs > 0 ? s.glyphs : nullptr));
         else
             SetGlyphInfoText(ed, SelectionInfoText(base, s.start, s.end, false));
     }
@@ -470,7 +474,8 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     ed->copy = item(edit, "Copy", XK_C, "Ctrl<Key>c", "Ctrl+C", copyCallback, n);
     ed->cut = item(edit, "Cut", XK_u, "Ctrl<Key>x", "Ctrl+X", cutCallback, n);
     ed->paste = item(edit, "Paste", XK_P, "Ctrl<Key>v", "Ctrl+V", pasteCallback, n);
-    ed->overlay = item(edit, "Overlay", XK_O, "Ctrl Shift<Key>V", "Ctrl+Shift+V", overlayCallback, n);
+    ed->overlay = item(edit, "Overlay", XK_O, "Ctrl Shift<Key>V", "Ctrl+Shift+V", overlayCallback,
+                       n);
     ed->insert = item(edit, "Insert", XK_I, "Ctrl Meta<Key>v", "Ctrl+Meta+V", insertCallback, n);
     separator(edit, name("quorvin_editor_%ld_editsep1"));
     item(edit, "Properties", XK_r, "Ctrl<Key>p", "Ctrl+P", nullptr, n);
@@ -489,7 +494,8 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     separator(edit, name("quorvin_editor_%ld_editsep3"));
     Widget gname = pulldown(edit, name("quorvin_editor_%ld_gname_menu"));
     ed->name_glyphs = cascade(edit, "Name Glyphs", XK_a, gname);
-    ed->unicode_names = item(gname, "Unicode Names", XK_U, nullptr, nullptr, unicodeNamesCallback, n);
+    ed->unicode_names = item(gname, "Unicode Names", XK_U, nullptr, nullptr, unicodeNamesCallback,
+                             n);
     ed->adobe_names = item(gname, "Adobe Names", XK_A, nullptr, nullptr, adobeNamesCallback, n);
     XtSetSensitive(ed->unicode_names, !appSettings.unicode_name_file.empty());
     XtSetSensitive(ed->adobe_names, !appSettings.adobe_name_file.empty());
@@ -507,14 +513,14 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     // View
     Widget view = pulldown(menubar, name("quorvin_editor_%ld_view_menu"));
     cascade(menubar, "View", XK_V, view);
-    ed->view_encoding = item(view, "Unencoded", XK_d, "Ctrl<Key>e", "Ctrl+E", viewEncodingCallback, n);
+    ed->view_encoding = item(view, "Unencoded", XK_d, "Ctrl<Key>e", "Ctrl+E", viewEncodingCallback,
+                             n);
     Widget code = pulldown(view, name("quorvin_editor_%ld_view_code_menu"));
     XtVaSetValues(code, XmNradioBehavior, True, XmNradioAlwaysOne, True, nullptr);
     cascade(view, "Code Base", XK_C, code);
     for (const char* label : {"Octal", "Decimal", "Hexadecimal"}) {
-        Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, code,
-                                           XmNindicatorType, XmONE_OF_MANY, XmNvisibleWhenOff,
-                                           True, nullptr);
+        Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, code, XmNindicatorType,
+                                           XmONE_OF_MANY, XmNvisibleWhenOff, True, nullptr);
         XtAddCallback(t, XmNvalueChangedCallback, codeBaseCallback, EditorClientData(n));
         (label[0] == 'O' ? ed->octal : label[0] == 'D' ? ed->decimal : ed->hexadecimal) = t;
     }
@@ -547,5 +553,6 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     Widget help = pulldown(menubar, name("quorvin_editor_%ld_help_menu"));
     Widget help_cascade = cascade(menubar, "Help", XK_H, help);
     XtVaSetValues(menubar, XmNmenuHelpWidget, help_cascade, nullptr);
-    for (const HelpTopic& t : kHelpTopics) item(help, t.label, t.mnemonic, nullptr, nullptr, nullptr, n);
+    for (const HelpTopic& t : kHelpTopics)
+        item(help, t.label, t.mnemonic, nullptr, nullptr, nullptr, n);
 }

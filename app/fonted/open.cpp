@@ -171,8 +171,8 @@ void ShowOpenDialog(EditorId n) {
     Arg args[2];
     Cardinal na = 0;
     XmString pattern = kind ? XmStringCreateLocalized(STR(kind->pattern)) : nullptr;
-    XmString directory =
-        ed->directory ? XmStringCreateLocalized(STR(ed->directory->c_str())) : nullptr;
+    XmString directory = ed->directory ? XmStringCreateLocalized(STR(ed->directory->c_str()))
+                                       : nullptr;
     if (pattern) XtSetArg(args[na], XmNpattern, pattern), ++na;
     if (directory) XtSetArg(args[na], XmNdirectory, directory), ++na;
     if (openDialog) {
@@ -323,8 +323,8 @@ void SaveDialogFilterCallback(Widget w, XtPointer client_data, XtPointer) {
 
 std::string DialogValueText(XmString value) {
     if (!value) return std::string();
-    char* text = static_cast<char*>(XmStringUnparse(value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
-                                                    nullptr, 0, XmOUTPUT_ALL));
+    char* text = static_cast<char*>(
+        XmStringUnparse(value, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
     std::string out = text ? text : "";
     XtFree(text);
     return out;

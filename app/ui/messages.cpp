@@ -101,7 +101,8 @@ void showQuestion(const Question& q) {
 void createQuestionDialog() {
     Arg args[1];
     XtSetArg(args[0], XmNautoUnmanage, False);
-    questionDialog = XmCreateQuestionDialog(appState.toplevel, STR("pramel_question_dialog"), args, 1);
+    questionDialog = XmCreateQuestionDialog(appState.toplevel, STR("pramel_question_dialog"), args,
+                                            1);
     Widget shell = XtParent(questionDialog);
     questionShared.shell = shell;
     questionShared.child = questionDialog;
@@ -145,8 +146,8 @@ void fitMessagesWidth(short columns) {
     Widget text = messagesWindow.text;
     XmFontList fonts = nullptr;
     Dimension margin = 0, shadow = 0, highlight = 0;
-    XtVaGetValues(text, XmNfontList, &fonts, XmNmarginWidth, &margin, XmNshadowThickness,
-                  &shadow, XmNhighlightThickness, &highlight, nullptr);
+    XtVaGetValues(text, XmNfontList, &fonts, XmNmarginWidth, &margin, XmNshadowThickness, &shadow,
+                  XmNhighlightThickness, &highlight, nullptr);
     XmString ten = XmStringCreateLocalized(STR("0123456789"));
     int per_column = fonts ? std::max(1, int(XmStringWidth(fonts, ten)) / 10) : 7;
     XmStringFree(ten);
@@ -215,7 +216,8 @@ void ShowErrorDialog(const std::string& text) {
         return;
     }
     if (!errorDialog) {
-        errorDialog = XmCreateErrorDialog(appState.toplevel, STR("pramel_error_dialog"), nullptr, 0);
+        errorDialog = XmCreateErrorDialog(appState.toplevel, STR("pramel_error_dialog"), nullptr,
+                                          0);
         std::string title = appState.name + ": Error Dialog";
         errorShared.shell = XtParent(errorDialog);
         errorShared.child = errorDialog;
@@ -328,7 +330,7 @@ void ExitProgram() {
         if (XvorlFontGridModified(ed->font_grid)) modified.push_back(ed->id);
 
     if (!modified.empty()) {
-        const char* text = modified.size() > 1 ? "Some fonts have been modified.  Save?"
+        const char* text = modified.size() > 1   ? "Some fonts have been modified.  Save?"
                            : editors.size() == 1 ? "The font has been modified.  Save?"
                                                  : "A font has been modified.  Save?";
         QuestionAnswer a = AskQuestionWithCancel(text, "Save And Exit", "Exit Without Save");

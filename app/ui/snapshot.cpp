@@ -80,8 +80,8 @@ bool WriteWindowPng(Display* dpy, Window window, const std::string& path, std::s
         return false;
     }
     int w = attributes.width, h = attributes.height;
-    XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(w),
-                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              AllPlanes, ZPixmap);
     if (!image) {
         *error = "cannot read the window's image";
         return false;

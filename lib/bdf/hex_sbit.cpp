@@ -24,7 +24,8 @@ void appendHex(std::string* out, uint32_t value, int min_digits) {
 }
 
 bool writeAll(std::FILE* file, const std::string& text) {
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) return false;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
+        return false;
     return true;
 }
 

@@ -185,7 +185,7 @@ struct ReadState {
     bool have_font_line = false;
     bool have_size = false;
     bool have_chars = false;
-    bool complete = false;  // ENDFONT seen
+    bool complete = false;        // ENDFONT seen
     bool maybe_unsorted = false;  // an encoded glyph came after a higher code
     bool glyph_reported = false;
 
@@ -202,12 +202,12 @@ struct ReadState {
     bool swidth_adjusted = false;
 
     uint32_t wide_codes = 0;  // unencoded glyphs that keep a code past 65535
-    uint32_t announced = 0;  // the CHARS count
-    uint32_t slots = 0;      // encoded slots as the progress reports count them
+    uint32_t announced = 0;   // the CHARS count
+    uint32_t slots = 0;       // encoded slots as the progress reports count them
     uint32_t row = 0;
     uint32_t bytes_per_row = 0;
-    uint32_t height = 0;       // rows of the current bitmap
-    uint8_t* bitmap = nullptr;  // the current glyph's bitmap
+    uint32_t height = 0;            // rows of the current bitmap
+    uint8_t* bitmap = nullptr;      // the current glyph's bitmap
     uint8_t last_byte_mask = 0xFF;  // the bits of a row's last byte inside the width
     std::string pending_name;
     long code = -1;  // the glyph's encoding (index when unencoded), for messages
@@ -284,8 +284,8 @@ inline int64_t readField(ReadState& st, const char* field, int64_t min, int64_t 
 }
 
 // readField at `field`, which then moves on to the next field.
-inline int64_t readNextField(ReadState& st, char*& field, int64_t min, int64_t max,
-                             Prefix prefixes, const char* keyword, long line_number) {
+inline int64_t readNextField(ReadState& st, char*& field, int64_t min, int64_t max, Prefix prefixes,
+                             const char* keyword, long line_number) {
     const char* end;
     int64_t value = parseWide(field, prefixes, &end);
     char* start = field;
@@ -298,13 +298,13 @@ inline int64_t readNextField(ReadState& st, char*& field, int64_t min, int64_t m
 inline uint16_t computeSwidth(ReadState& st, uint16_t dwidth) {
     const size_t slot = dwidth % ReadState::kSwidthCacheSize;
     if (st.swidth_key[slot] != dwidth) {
-        st.swidth_value[slot] = bdfComputeSwidth(dwidth, st.font->point_size, st.font->resolution_x);
+        st.swidth_value[slot] = bdfComputeSwidth(dwidth, st.font->point_size,
+                                                 st.font->resolution_x);
         st.swidth_key[slot] = dwidth;
     }
     return st.swidth_value[slot];
 }
-int propertiesHandler(char* line, long length, long line_number, BdfLineHandler* self,
-                      void* data);
+int propertiesHandler(char* line, long length, long line_number, BdfLineHandler* self, void* data);
 int glyphHandler(char* line, long length, long line_number, BdfLineHandler* self, void* data);
 
 int missingLine(ReadState& st, long line_number, const char* keyword) {
@@ -322,8 +322,7 @@ int missingLine(ReadState& st, long line_number, const char* keyword) {
 
 // A name, atom or comment of the file within the text limit; a longer one
 // is cut, with a message.
-[[gnu::noinline]] std::string_view cutText(ReadState& st, std::string_view text,
-                                           long line_number) {
+[[gnu::noinline]] std::string_view cutText(ReadState& st, std::string_view text, long line_number) {
     const size_t keep = bdfFitTextLength(text);
     bdfAppendMessageF(st.font.get(), "[line %ld] Text of %zu bytes cut to %zu bytes.", line_number,
                       text.size(), keep);
@@ -354,8 +353,8 @@ inline std::string_view fitText(ReadState& st, std::string_view text, long line_
     if (st.unknown_keywords.size() < kReported &&
         std::find(st.unknown_keywords.begin(), st.unknown_keywords.end(), keyword) ==
             st.unknown_keywords.end()) {
-        bdfAppendMessageF(st.font.get(), "[line %ld] Unknown keyword \"%s\" skipped.",
-                          line_number, keyword.c_str());
+        bdfAppendMessageF(st.font.get(), "[line %ld] Unknown keyword \"%s\" skipped.", line_number,
+                          keyword.c_str());
         st.unknown_keywords.push_back(std::move(keyword));
     }
     return kContinue;
@@ -461,8 +460,8 @@ int readPropertyLine(ReadState& st, char* line, long length, long line_number) {
 
     p.format = definition->format;
     if (p.format == BDF_PROPERTY_INTEGER) {
-        p.value.int32 = static_cast<int32_t>(readField(st, value, INT32_MIN, INT32_MAX,
-                                                       Prefix::kHexOrUnicode, name, line_number));
+        p.value.int32 = static_cast<int32_t>(
+            readField(st, value, INT32_MIN, INT32_MAX, Prefix::kHexOrUnicode, name, line_number));
     } else if (p.format == BDF_PROPERTY_CARDINAL) {
         p.value.card32 = static_cast<uint32_t>(
             readField(st, value, 0, UINT32_MAX, Prefix::kHexOrUnicode, name, line_number));
@@ -547,9 +546,9 @@ void readFontBoundingBox(ReadState& st, char* line, long length, long line_numbe
     const auto& f = st.fields.field;
     size_t used = st.fields.used;
     auto number = [&](size_t i, int64_t min, int64_t max) -> int64_t {
-        return i < used ? readField(st, f[i], min, max, Prefix::kHexOnly, "FONTBOUNDINGBOX",
-                                    line_number)
-                        : 0;
+        return i < used
+                   ? readField(st, f[i], min, max, Prefix::kHexOnly, "FONTBOUNDINGBOX", line_number)
+                   : 0;
     };
     font->bbx.width = static_cast<uint16_t>(number(1, 0, UINT16_MAX));
     font->bbx.height = static_cast<uint16_t>(number(2, 0, UINT16_MAX));
@@ -581,8 +580,7 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
 
     if (startsWith(line, length, "STARTPROPERTIES")) {
         int64_t count = readField(st, afterKeyword(line, "STARTPROPERTIES"), 0, UINT32_MAX,
-                                  Prefix::kHexOrUnicode,
-                                  "STARTPROPERTIES", line_number);
+                                  Prefix::kHexOrUnicode, "STARTPROPERTIES", line_number);
         font->props.reserve(static_cast<size_t>(std::min<int64_t>(count, kMaxReservedProperties)));
         self->function = propertiesHandler;
         return kContinue;
@@ -620,8 +618,7 @@ int headerHandler(char* line, long length, long line_number, BdfLineHandler* sel
 // ---------------------------------------------------------------------------
 // Properties
 
-int propertiesHandler(char* line, long length, long line_number, BdfLineHandler* self,
-                      void* data) {
+int propertiesHandler(char* line, long length, long line_number, BdfLineHandler* self, void* data) {
     ReadState& st = *static_cast<ReadState*>(data);
     // A line is taken by its first word, leading blanks and all, as it will
     // read once the property is written back at the start of a line; a
@@ -913,9 +910,8 @@ void sortGlyphs(ReadState& st) {
 
 int readChars(ReadState& st, char* line, long line_number) {
     BdfFont* font = st.font.get();
-    st.announced = static_cast<uint32_t>(
-        readField(st, afterKeyword(line, "CHARS"), 0, UINT32_MAX, Prefix::kHexOrUnicode, "CHARS",
-                  line_number));
+    st.announced = static_cast<uint32_t>(readField(st, afterKeyword(line, "CHARS"), 0, UINT32_MAX,
+                                                   Prefix::kHexOrUnicode, "CHARS", line_number));
     st.slots = st.announced == 0 ? kGlyphSlotStep : st.announced;
     font->glyphs.reserve(std::min(st.slots, kMaxReservedGlyphs));
     st.have_chars = true;
@@ -925,8 +921,8 @@ int readChars(ReadState& st, char* line, long line_number) {
     return kContinue;
 }
 
-[[gnu::noinline]] int glyphKeywordLine(ReadState& st, char* line, long length,
-                                       long line_number, BdfLineHandler* self);
+[[gnu::noinline]] int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
+                                       BdfLineHandler* self);
 
 int glyphHandler(char* line, long length, long line_number, BdfLineHandler* self, void* data) {
     ReadState& st = *static_cast<ReadState*>(data);
@@ -1001,9 +997,9 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
             // After BITMAP a SWIDTH line is a (bad) row like any other.
             if (!st.have_bitmap && startsWith(line, length, "SWIDTH") && !isWidth1(line, length)) {
                 if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
-                st.glyph->swidth = static_cast<uint16_t>(readField(
-                    st, afterKeyword(line, "SWIDTH"), 0, UINT16_MAX, Prefix::kHexOrUnicode, "SWIDTH",
-                    line_number));
+                st.glyph->swidth =
+                    static_cast<uint16_t>(readField(st, afterKeyword(line, "SWIDTH"), 0, UINT16_MAX,
+                                                    Prefix::kHexOrUnicode, "SWIDTH", line_number));
                 st.have_swidth = true;
                 return kContinue;
             }
@@ -1014,9 +1010,9 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
             if (first == 'D' && startsWith(line, length, "DWIDTH") && !isWidth1(line, length)) {
                 if (!st.have_encoding) return missingLine(st, line_number, "ENCODING");
                 BdfGlyph& g = *st.glyph;
-                g.dwidth = static_cast<uint16_t>(readField(
-                    st, afterKeyword(line, "DWIDTH"), 0, UINT16_MAX, Prefix::kHexOrUnicode, "DWIDTH",
-                    line_number));
+                g.dwidth =
+                    static_cast<uint16_t>(readField(st, afterKeyword(line, "DWIDTH"), 0, UINT16_MAX,
+                                                    Prefix::kHexOrUnicode, "DWIDTH", line_number));
                 if (!st.have_swidth) {
                     bdfAppendMessageF(st.font.get(),
                                       "SWIDTH field missing at line %ld.  Set automatically.",
@@ -1151,7 +1147,8 @@ void finishFont(ReadState& st, int result, long line_count, const BdfSource& sou
     }
     if (st.swidth_adjusted) st.markModified();
     if (st.wide_codes)
-        bdfAppendMessageF(font, "Encodings above 65535: %lu glyphs kept unencoded with their codes.",
+        bdfAppendMessageF(font,
+                          "Encodings above 65535: %lu glyphs kept unencoded with their codes.",
                           static_cast<unsigned long>(st.wide_codes));
     // Only boxes that were read count: a glyph without a BBX line says
     // nothing about the font box.
@@ -1161,7 +1158,8 @@ void finishFont(ReadState& st, int result, long line_count, const BdfSource& sou
         bdfAppendMessageF(font, "[line %ld] Read error: %s.", line_count, source.error().c_str());
 
     if (static_cast<size_t>(st.unknown_lines) > st.unknown_keywords.size())
-        bdfAppendMessageF(font, "%ld lines with unknown keywords skipped in all.", st.unknown_lines);
+        bdfAppendMessageF(font, "%ld lines with unknown keywords skipped in all.",
+                          st.unknown_lines);
 
     const bool stopped = result < 0;
     // What follows the point where reading stopped is not in the font.
@@ -1197,8 +1195,7 @@ BdfResult<BdfFontPtr> bdfLoadFont(BdfSource& source, const BdfOptions* options,
     handler.overlong = [](long line_number, void* data) {
         ReadState& st = *static_cast<ReadState*>(data);
         if (!st.font) return;  // before STARTFONT, as any other line
-        bdfAppendMessageF(st.font.get(),
-                          "[line %ld] Line longer than %zu MB skipped.", line_number,
+        bdfAppendMessageF(st.font.get(), "[line %ld] Line longer than %zu MB skipped.", line_number,
                           BDF_MAX_LINE_LENGTH >> 20);
         st.markModified();
     };

@@ -37,8 +37,8 @@ uint32_t availableRows(const BdfGlyph& glyph, uint32_t row_bytes) {
 
 // Copies `width` pixels of a row starting at pixel `first` into `out`,
 // left-aligned, with the padding bits of the last byte cleared.
-void shiftRow(const uint8_t* src, uint32_t src_bytes, uint32_t first, uint32_t width,
-              uint32_t bpp, uint8_t* out) {
+void shiftRow(const uint8_t* src, uint32_t src_bytes, uint32_t first, uint32_t width, uint32_t bpp,
+              uint8_t* out) {
     uint32_t out_bytes = bdfRowBytes(width, bpp);
     uint32_t bit = first * bpp;
     uint32_t byte = bit / 8;

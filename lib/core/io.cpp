@@ -1,7 +1,7 @@
 #include "core/io.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -186,7 +186,8 @@ BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path, size_t
     std::string error;
     // A regular file is read straight into a buffer of its size: growing
     // the buffer chunk by chunk would copy a large font several times.
-    if (have_stat && S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<size_t>(st.st_size) <= limit) {
+    if (have_stat && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<size_t>(st.st_size) <= limit) {
         out.resize(static_cast<size_t>(st.st_size));
         size_t n = std::fread(out.data(), 1, out.size(), file);
         out.resize(n);

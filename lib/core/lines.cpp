@@ -68,10 +68,10 @@ int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, l
     std::unique_ptr<char[]> storage(new char[capacity + kBlock + 1]());
     char* buffer = storage.get();
 
-    size_t start = 0;    // first byte of the current line
-    size_t end = 0;      // end of the valid bytes
-    size_t base = 0;     // start of the block that `mask` describes
-    uint64_t mask = 0;   // line ends in [max(base, start), min(base + 64, end))
+    size_t start = 0;   // first byte of the current line
+    size_t end = 0;     // end of the valid bytes
+    size_t base = 0;    // start of the block that `mask` describes
+    uint64_t mask = 0;  // line ends in [max(base, start), min(base + 64, end))
     long line_number = 1;
     int result = 0;
     bool overlong = false;  // the current line passed the limit: its bytes are dropped
@@ -90,8 +90,7 @@ int bdfReadLines(BdfSource& source, BdfLineHandler handler, void* client_data, l
         ++line_number;
     };
     auto loadBlock = [&]() {
-        mask = lineEndMask(buffer + base) &
-               bitRange(start > base ? start - base : 0, end - base);
+        mask = lineEndMask(buffer + base) & bitRange(start > base ? start - base : 0, end - base);
     };
 
     for (;;) {

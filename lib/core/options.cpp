@@ -85,8 +85,7 @@ constexpr BooleanKey kBooleanKeys[] = {
      "bdf: warning: %ld: correct_metrics <boolean>.\n"},
     {"keep_unencoded", &BdfOptions::keep_unencoded,
      "bdf: warning: %ld: keep_unencoded <boolean>.\n"},
-    {"keep_comments", &BdfOptions::keep_comments,
-     "bdf: warning: %ld: keep_comments <boolean>.\n"},
+    {"keep_comments", &BdfOptions::keep_comments, "bdf: warning: %ld: keep_comments <boolean>.\n"},
     {"pad_character_cells", &BdfOptions::pad_cells,
      "bdf: warning: %ld: pad_character_cells <boolean>.\n"},
 };
@@ -128,20 +127,20 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
             return true;
         }
         switch (f[1][0]) {
-        case 'D':
-        case 'd':
-            o->eol = BDF_EOL_DOS;
-            break;
-        case 'M':
-        case 'm':
-            o->eol = BDF_EOL_MAC;
-            break;
-        case 'U':
-        case 'u':
-            o->eol = BDF_EOL_UNIX;
-            break;
-        default:
-            break;  // other names are ignored without a word
+            case 'D':
+            case 'd':
+                o->eol = BDF_EOL_DOS;
+                break;
+            case 'M':
+            case 'm':
+                o->eol = BDF_EOL_MAC;
+                break;
+            case 'U':
+            case 'u':
+                o->eol = BDF_EOL_UNIX;
+                break;
+            default:
+                break;  // other names are ignored without a word
         }
         return true;
     }
@@ -175,21 +174,21 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
             return true;
         }
         switch (f[1][0]) {
-        case 'C':
-        case 'c':
-            o->font_spacing = BDF_SPACING_CHARCELL;
-            break;
-        case 'M':
-        case 'm':
-            o->font_spacing = BDF_SPACING_MONOWIDTH;
-            break;
-        case 'P':
-        case 'p':
-            o->font_spacing = BDF_SPACING_PROPORTIONAL;
-            break;
-        default:
-            std::fprintf(stderr, "bdf: warning: %ld: unknown font spacing '%s'.\n", line, f[1]);
-            break;
+            case 'C':
+            case 'c':
+                o->font_spacing = BDF_SPACING_CHARCELL;
+                break;
+            case 'M':
+            case 'm':
+                o->font_spacing = BDF_SPACING_MONOWIDTH;
+                break;
+            case 'P':
+            case 'p':
+                o->font_spacing = BDF_SPACING_PROPORTIONAL;
+                break;
+            default:
+                std::fprintf(stderr, "bdf: warning: %ld: unknown font spacing '%s'.\n", line, f[1]);
+                break;
         }
         return true;
     }
@@ -200,21 +199,22 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
         }
         int32_t format = 0;
         switch (f[2][0]) {
-        case 'A':
-        case 'a':
-            format = BDF_PROPERTY_ATOM;
-            break;
-        case 'C':
-        case 'c':
-            format = BDF_PROPERTY_CARDINAL;
-            break;
-        case 'I':
-        case 'i':
-            format = BDF_PROPERTY_INTEGER;
-            break;
-        default:
-            std::fprintf(stderr, "bdf: warning: %ld: unknown property type '%s'.\n", line, f[2]);
-            return true;
+            case 'A':
+            case 'a':
+                format = BDF_PROPERTY_ATOM;
+                break;
+            case 'C':
+            case 'c':
+                format = BDF_PROPERTY_CARDINAL;
+                break;
+            case 'I':
+            case 'i':
+                format = BDF_PROPERTY_INTEGER;
+                break;
+            default:
+                std::fprintf(stderr, "bdf: warning: %ld: unknown property type '%s'.\n", line,
+                             f[2]);
+                return true;
         }
         bdfCreateProperty(f[1], format);
         return true;
@@ -264,22 +264,22 @@ void bdfLoadOptions(std::FILE* file, BdfOptions* options, BdfOptionCallback call
 
 bool bdfConfigBoolean(const char* value, long line_number, const char* usage, int32_t* setting) {
     switch (value[0]) {
-    case '1':
-    case 'T':
-    case 'Y':
-    case 't':
-    case 'y':
-        *setting = 1;
-        return true;
-    case '0':
-    case 'F':
-    case 'N':
-    case 'f':
-    case 'n':
-        *setting = 0;
-        return true;
-    default:
-        break;
+        case '1':
+        case 'T':
+        case 'Y':
+        case 't':
+        case 'y':
+            *setting = 1;
+            return true;
+        case '0':
+        case 'F':
+        case 'N':
+        case 'f':
+        case 'n':
+            *setting = 0;
+            return true;
+        default:
+            break;
     }
     if (strcasecmp(value, "on") == 0 || strcasecmp(value, "off") == 0) {
         *setting = value[1] == 'n' || value[1] == 'N' ? 1 : 0;

@@ -261,7 +261,8 @@ BdfResult<std::string> bdfResolveLinks(const std::string& path) {
         if (n <= 0) return bdfFailure(current + ": " + errorText(n < 0 ? errno : ENOENT));
         std::string next(text.data(), static_cast<size_t>(n));
         auto slash = current.rfind('/');
-        if (next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+        if (next[0] != '/' && slash != std::string::npos)
+            next = current.substr(0, slash + 1) + next;
         current = next;
     }
     return bdfFailure(path + ": " + errorText(ELOOP));

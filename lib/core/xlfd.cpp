@@ -14,9 +14,10 @@ namespace {
 
 // The fourteen XLFD fields, in name order, and the properties they mirror.
 constexpr const char* kXlfdProperties[14] = {
-    "FOUNDRY",       "FAMILY_NAME",    "WEIGHT_NAME",  "SLANT",        "SETWIDTH_NAME",
-    "ADD_STYLE_NAME", "PIXEL_SIZE",    "POINT_SIZE",   "RESOLUTION_X", "RESOLUTION_Y",
-    "SPACING",       "AVERAGE_WIDTH", "CHARSET_REGISTRY", "CHARSET_ENCODING",
+    "FOUNDRY",          "FAMILY_NAME",      "WEIGHT_NAME", "SLANT",
+    "SETWIDTH_NAME",    "ADD_STYLE_NAME",   "PIXEL_SIZE",  "POINT_SIZE",
+    "RESOLUTION_X",     "RESOLUTION_Y",     "SPACING",     "AVERAGE_WIDTH",
+    "CHARSET_REGISTRY", "CHARSET_ENCODING",
 };
 constexpr size_t kAverageWidthField = 12;
 
@@ -197,8 +198,9 @@ std::string bdfMakeXlfdName(const BdfFont* font, const char* foundry, const char
     fields[4] = atomOr("SLANT", "R", true);
     fields[5] = atomOr("SETWIDTH_NAME", "Normal", true);
     fields[6] = atomOr("ADD_STYLE_NAME", "", true);
-    fields[7] = numberOr("PIXEL_SIZE",
-                         static_cast<int16_t>(defaultMetrics(font->point_size, font->resolution_y).height));
+    fields[7] = numberOr(
+        "PIXEL_SIZE",
+        static_cast<int16_t>(defaultMetrics(font->point_size, font->resolution_y).height));
     fields[8] = numberOr("POINT_SIZE", static_cast<int64_t>(font->point_size) * 10);
     fields[9] = numberOr("RESOLUTION_X", font->resolution_x);
     fields[10] = numberOr("RESOLUTION_Y", font->resolution_y);

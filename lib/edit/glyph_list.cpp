@@ -156,7 +156,8 @@ size_t convertListDepth(BdfGlyphList* list, uint16_t bpp) {
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x) {
                 int v = pixelAt(g, old_row, from, x, y);
-                if (v) bdfSetPixel(converted.data(), new_row, bpp, x, y, convertValue(v, from, bpp));
+                if (v)
+                    bdfSetPixel(converted.data(), new_row, bpp, x, y, convertValue(v, from, bpp));
             }
         g.bitmap = std::move(converted);
         kept.push_back(std::move(g));
@@ -551,8 +552,8 @@ int bdfMergeGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded
                 ++refused;
                 continue;
             }
-            glyphs[i].swidth =
-                bdfComputeSwidth(glyphs[i].dwidth, font->point_size, font->resolution_x);
+            glyphs[i].swidth = bdfComputeSwidth(glyphs[i].dwidth, font->point_size,
+                                                font->resolution_x);
         } else {
             BdfGlyph copy;
             if (!pastedCopy(*l, font->bpp, *font, code, &copy)) {

@@ -222,8 +222,8 @@ bool bdfDecodeGlyphList(std::span<const uint8_t> bytes, BdfGlyphList* list, std:
         uint32_t mapping_length = r.u16be();
         auto mapping = r.bytes(mapping_length);
         if (!r.ok()) {
-            setError(error, "clipboard glyph " + std::to_string(g.encoding) +
-                                ": data runs past the end");
+            setError(error,
+                     "clipboard glyph " + std::to_string(g.encoding) + ": data runs past the end");
             return false;
         }
         g.bitmap.assign(bitmap.begin(), bitmap.end());

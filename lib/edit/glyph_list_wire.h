@@ -43,8 +43,8 @@ bool bdfEncodeGlyphList(const BdfGlyphList& list, std::vector<uint8_t>* out,
 
 // Reads a serialized list.  The bytes must be exactly one well-formed list:
 // bpp 1, 2 or 4; 0 <= start <= end <= 65535; glyph codes strictly ascending
-// inside start..end (a code past 65535 standing for the next one); every length inside the data; no bytes left over.
-// On success `list` is replaced by the decoded list; on failure it is left
+// inside start..end (a code past 65535 standing for the next one); every length inside the data; no
+// bytes left over. On success `list` is replaced by the decoded list; on failure it is left
 // untouched, false is returned and `error` names the first fault.
 bool bdfDecodeGlyphList(std::span<const uint8_t> bytes, BdfGlyphList* list,
                         std::string* error = nullptr);

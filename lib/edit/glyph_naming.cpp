@@ -248,11 +248,20 @@ int bdfNameGlyphsByCode(int form, BdfFont* font, BdfCallback callback) {
     if (!font) return 0;
     const char* format = nullptr;
     switch (form) {
-        case 'u': format = "uni%04lX"; break;
-        case 'x': format = "0x%04lX"; break;
-        case '+': format = "U+%04lX"; break;
-        case '\\': format = "\\u%04lX"; break;
-        default: return 0;
+        case 'u':
+            format = "uni%04lX";
+            break;
+        case 'x':
+            format = "0x%04lX";
+            break;
+        case '+':
+            format = "U+%04lX";
+            break;
+        case '\\':
+            format = "\\u%04lX";
+            break;
+        default:
+            return 0;
     }
     NamingProgress progress(callback, font->glyphs.size());
     bool changed = false;

@@ -63,9 +63,7 @@ public:
     }
 
 private:
-    void send(int32_t reason) {
-        bdfReport(callback_, client_data_, reason, current_, maximum_);
-    }
+    void send(int32_t reason) { bdfReport(callback_, client_data_, reason, current_, maximum_); }
     BdfCallback callback_;
     void* client_data_;
     int32_t step_reason_;
@@ -164,7 +162,8 @@ void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
                 // mispredicts on dense ink.  Bits past the width are padding.
                 uint32_t bits = byte & (0xFF00u >> (x1 - x0));
                 while (bits) {
-                    uint32_t i = static_cast<uint32_t>(std::countl_zero(static_cast<uint8_t>(bits)));
+                    uint32_t i =
+                        static_cast<uint32_t>(std::countl_zero(static_cast<uint8_t>(bits)));
                     visit(long(x0 + i), long(y), 1);
                     bits &= ~(0x80u >> i);
                 }
@@ -235,9 +234,7 @@ void orScratch(Scratch& scratch, uint32_t bpp, long x, long y, int v) {
 struct Rotation {
     double cos_a, sin_a;
     bool right_angle;
-    long round(double v) const {
-        return right_angle ? static_cast<long>(v) : bdfRoundPixel(v);
-    }
+    long round(double v) const { return right_angle ? static_cast<long>(v) : bdfRoundPixel(v); }
     long mapX(long x, long y) const { return round(cos_a * x - sin_a * y); }
     long mapY(long x, long y) const { return round(cos_a * y + sin_a * x); }
 };
@@ -559,8 +556,8 @@ bool spreadRight(BdfGlyph& g, uint32_t bpp) {
 
 }  // namespace
 
-int bdfEmboldenGlyphs(BdfFont* font, long start, long end, BdfCallback callback,
-                      void* client_data, bool unencoded, int* resized) {
+int bdfEmboldenGlyphs(BdfFont* font, long start, long end, BdfCallback callback, void* client_data,
+                      bool unencoded, int* resized) {
     if (resized) *resized = 0;
     std::vector<BdfGlyph>* glyphs = chosenArea(font, unencoded);
     if (!glyphs) return 0;

@@ -100,12 +100,8 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
     VfontEntry entries[256];
     for (size_t code = 0; code < 256; ++code) {
         const size_t at = 10 + code * 10;
-        entries[code] = {be16(in, at),
-                         be16(in, at + 2),
-                         int8_t(in.at(at + 4)),
-                         int8_t(in.at(at + 5)),
-                         int8_t(in.at(at + 6)),
-                         int8_t(in.at(at + 7)),
+        entries[code] = {be16(in, at),          be16(in, at + 2),      int8_t(in.at(at + 4)),
+                         int8_t(in.at(at + 5)), int8_t(in.at(at + 6)), int8_t(in.at(at + 7)),
                          be16(in, at + 8)};
     }
 
@@ -176,7 +172,8 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
         font->glyphs.push_back(std::move(glyph));
         bdfReport(callback, client_data, BDF_LOADING, ++done, count);
     }
-    if (truncated) bdfAppendMessage(font.get(), "Sun vfont file is truncated; missing bytes read as 0.");
+    if (truncated)
+        bdfAppendMessage(font.get(), "Sun vfont file is truncated; missing bytes read as 0.");
     static constexpr char kConverted[] = "Font converted from VF to BDF.";
     bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
     bdfAppendMessage(font.get(), kConverted);
@@ -193,7 +190,7 @@ void addSizeProperties(BdfFont* font, int32_t average_width) {
     bdfAddFontPropertyInteger(font, "FONT_ASCENT", font->logical_ascent);
     bdfAddFontPropertyInteger(font, "FONT_DESCENT", font->logical_descent);
     bdfAddFontPropertyInteger(font, "AVERAGE_WIDTH", average_width * 10);
-    const char* spacing = font->spacing == BDF_SPACING_CHARCELL   ? "C"
+    const char* spacing = font->spacing == BDF_SPACING_CHARCELL    ? "C"
                           : font->spacing == BDF_SPACING_MONOWIDTH ? "M"
                                                                    : "P";
     bdfAddFontPropertyAtom(font, "SPACING", spacing);
@@ -207,15 +204,19 @@ BdfConsoleKind bdfConsoleFontKind(std::span<const uint8_t> bytes) {
     const size_t size = bytes.size();
     if (size >= 4 && std::memcmp(bytes.data(), "# co", 4) == 0) return BDF_CONSOLE_KIND_COMBINED;
     switch (bdfPsfVersion(bytes)) {
-        case 1: return BDF_CONSOLE_KIND_PSF1;
-        case 2: return BDF_CONSOLE_KIND_PSF2;
-        default: break;
+        case 1:
+            return BDF_CONSOLE_KIND_PSF1;
+        case 2:
+            return BDF_CONSOLE_KIND_PSF2;
+        default:
+            break;
     }
     if (size >= 2 && bytes[0] == 0x01 && bytes[1] == 0x1E) return BDF_CONSOLE_KIND_VFONT;
     if (size == BDF_CP_FILE_SIZE) return BDF_CONSOLE_KIND_CP;
     if (size % kGlyphsPerFont == 0) {
         const size_t height = size / kGlyphsPerFont;
-        if (height >= BDF_RAW_MIN_HEIGHT && height <= BDF_RAW_MAX_HEIGHT) return BDF_CONSOLE_KIND_RAW;
+        if (height >= BDF_RAW_MIN_HEIGHT && height <= BDF_RAW_MAX_HEIGHT)
+            return BDF_CONSOLE_KIND_RAW;
     }
     return BDF_CONSOLE_KIND_NONE;
 }

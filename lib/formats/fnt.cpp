@@ -83,8 +83,7 @@ bool scanNeResources(std::span<const uint8_t> bytes, std::vector<uint32_t>* offs
     return true;
 }
 
-bool scanFonts(std::span<const uint8_t> bytes, std::vector<uint32_t>* offsets,
-               std::string* error) {
+bool scanFonts(std::span<const uint8_t> bytes, std::vector<uint32_t>* offsets, std::string* error) {
     offsets->clear();
     if (bytes.size() < 62) {
         *error = "file too short for a Windows font";
@@ -201,7 +200,7 @@ const char* bdfFntCharsetRegistry(uint8_t charset, int* encoding) {
         int encoding;
     };
     static const Entry kTable[] = {
-        {0, "ISO8859", 1},        {1, "WinDefault", 0},  {2, "Symbol", 0},
+        {0, "ISO8859", 1},         {1, "WinDefault", 0}, {2, "Symbol", 0},
         {128, "JISX0208.1983", 0}, {129, "MSHangul", 0}, {134, "GB2312.1980", 0},
         {136, "Big5", 0},          {161, "CP1253", 1},   {162, "CP1254", 1},
         {177, "CP1255", 1},        {178, "CP1256", 1},   {186, "CP1257", 1},
@@ -219,11 +218,16 @@ const char* bdfFntCharsetRegistry(uint8_t charset, int* encoding) {
 const char* bdfFntFamilyStyle(uint8_t pitch_and_family) {
     if (pitch_and_family <= 15) return nullptr;
     switch (pitch_and_family & 0xF0) {
-        case 0x20: return "Swiss";
-        case 0x30: return "Modern";
-        case 0x40: return "Script";
-        case 0x50: return "Decorative";
-        default: return nullptr;
+        case 0x20:
+            return "Swiss";
+        case 0x30:
+            return "Modern";
+        case 0x40:
+            return "Script";
+        case 0x50:
+            return "Decorative";
+        default:
+            return nullptr;
     }
 }
 
@@ -396,8 +400,8 @@ void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& t
         const uint32_t strips = (uint32_t(e.width) + 7) / 8;
         const uint32_t size = strips * h.pixel_height;
         if (size > BDF_MAX_BITMAP_SIZE) {
-            bdfAppendMessageF(font, "Glyph %u: %ux%u bitmap too large, dropped.",
-                              h.first_char + i, e.width, h.pixel_height);
+            bdfAppendMessageF(font, "Glyph %u: %ux%u bitmap too large, dropped.", h.first_char + i,
+                              e.width, h.pixel_height);
             continue;
         }
         BdfGlyph g;
@@ -431,7 +435,7 @@ void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& t
         }
         font->glyphs.push_back(std::move(g));
         bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(i),
-               static_cast<int32_t>(n));
+                  static_cast<int32_t>(n));
     }
 }
 

@@ -60,10 +60,10 @@ struct BdfFntGlyphEntry {
 
 // An opened Windows font file.
 struct BdfFntFile {
-    std::vector<uint8_t> bytes;          // the whole file
-    std::vector<uint32_t> font_offsets;  // in resource-table order
-    BdfFntHeader header;                 // the last header parsed
-    long header_index = -1;              // font the header belongs to, -1: none
+    std::vector<uint8_t> bytes;           // the whole file
+    std::vector<uint32_t> font_offsets;   // in resource-table order
+    BdfFntHeader header;                  // the last header parsed
+    long header_index = -1;               // font the header belongs to, -1: none
     std::vector<BdfFntGlyphEntry> table;  // reused for the font being loaded
 };
 

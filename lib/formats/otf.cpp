@@ -64,7 +64,10 @@ struct FtErrorEntry {
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {v, s},
 #define FT_ERROR_START_LIST const FtErrorEntry kFtErrors[] = {
-#define FT_ERROR_END_LIST {0, nullptr}};
+#define FT_ERROR_END_LIST \
+    { 0, nullptr }        \
+    }                     \
+    ;
 #include FT_ERRORS_H
 
 }  // namespace
@@ -82,24 +85,28 @@ std::string bdfOtfErrorText(FT_Error error) {
 
 const char* bdfOtfPlatformName(int platform_id) {
     switch (platform_id) {
-        case 0: return "Apple Unicode";
-        case 1: return "Macintosh";
-        case 2: return "ISO";
-        case 3: return "Microsoft";
-        default: return "Unknown";
+        case 0:
+            return "Apple Unicode";
+        case 1:
+            return "Macintosh";
+        case 2:
+            return "ISO";
+        case 3:
+            return "Microsoft";
+        default:
+            return "Unknown";
     }
 }
 
 namespace {
 
 constexpr const char* kMacEncodings[] = {
-    "MacRoman",     "MacJapanese", "MacChinese",    "MacKorean",   "MacArabic",
-    "MacHebrew",    "MacGreek",    "MacRussian",    "MacRSymbol",  "MacDevanagari",
-    "MacGurmukhi",  "MacGujarati", "MacOriya",      "MacBengali",  "MacTamil",
-    "MacTelugu",    "MacKannada",  "MacMalayalam",  "MacSinhalese", "MacBurmese",
-    "MacKhmer",     "MacThai",     "MacLaotian",    "MacGeorgian", "MacArmenian",
-    "MacMaldivian", "MacTibetan",  "MacMongolian",  "MacGeez",     "MacSlavic",
-    "MacVietnamese", "MacSindhi",  "MacUninterp",
+    "MacRoman",      "MacJapanese",  "MacChinese",  "MacKorean",     "MacArabic",   "MacHebrew",
+    "MacGreek",      "MacRussian",   "MacRSymbol",  "MacDevanagari", "MacGurmukhi", "MacGujarati",
+    "MacOriya",      "MacBengali",   "MacTamil",    "MacTelugu",     "MacKannada",  "MacMalayalam",
+    "MacSinhalese",  "MacBurmese",   "MacKhmer",    "MacThai",       "MacLaotian",  "MacGeorgian",
+    "MacArmenian",   "MacMaldivian", "MacTibetan",  "MacMongolian",  "MacGeez",     "MacSlavic",
+    "MacVietnamese", "MacSindhi",    "MacUninterp",
 };
 constexpr const char* kIsoEncodings[] = {"ASCII", "ISO10646", "ISO8859-1"};
 constexpr const char* kMicrosoftEncodings[] = {
@@ -113,7 +120,12 @@ const char* pick(const char* const (&table)[N], int id) {
 
 bool isEnglish(FT_UShort language) {
     switch (language) {
-        case 0x0409: case 0x0809: case 0x0C09: case 0x1009: case 0x1409: case 0x1809:
+        case 0x0409:
+        case 0x0809:
+        case 0x0C09:
+        case 0x1009:
+        case 0x1409:
+        case 0x1809:
             return true;
         default:
             return false;
@@ -124,11 +136,16 @@ bool isEnglish(FT_UShort language) {
 
 const char* bdfOtfEncodingName(int platform_id, int encoding_id) {
     switch (platform_id) {
-        case 0: return "ISO10646";
-        case 1: return pick(kMacEncodings, encoding_id);
-        case 2: return pick(kIsoEncodings, encoding_id);
-        case 3: return pick(kMicrosoftEncodings, encoding_id);
-        default: return "Unknown";
+        case 0:
+            return "ISO10646";
+        case 1:
+            return pick(kMacEncodings, encoding_id);
+        case 2:
+            return pick(kIsoEncodings, encoding_id);
+        case 3:
+            return pick(kMicrosoftEncodings, encoding_id);
+        default:
+            return "Unknown";
     }
 }
 
@@ -167,9 +184,12 @@ int bdfOtfName(FT_Face face, int name_id, int hyphens_to_spaces, std::string* te
         unsigned high = entry.string[2 * i];
         unsigned char low = entry.string[2 * i + 1];
         char c;
-        if (high != 0) c = '?';  // outside Latin-1: a low byte alone would be another letter
-        else if (low < 0x20 || low == 0x7F) c = ' ';  // line breaks would break a BDF file
-        else c = static_cast<char>(low);
+        if (high != 0)
+            c = '?';  // outside Latin-1: a low byte alone would be another letter
+        else if (low < 0x20 || low == 0x7F)
+            c = ' ';  // line breaks would break a BDF file
+        else
+            c = static_cast<char>(low);
         if (hyphens_to_spaces && c == '-') c = ' ';
         result.push_back(c);
     }
@@ -373,14 +393,15 @@ std::string sizeProblem(FT_Face face, const BdfOptions& o, FT_Error e) {
                       o.point_size, o.resolution_x, o.resolution_y);
         return "The face has bitmaps only, of " + sizes + " pixels; " + buffer;
     }
-    std::snprintf(buffer, sizeof buffer, "Cannot render the face at %d points and %dx%d dpi: ",
-                  o.point_size, o.resolution_x, o.resolution_y);
+    std::snprintf(buffer, sizeof buffer,
+                  "Cannot render the face at %d points and %dx%d dpi: ", o.point_size,
+                  o.resolution_x, o.resolution_y);
     return buffer + bdfOtfErrorText(e) + ".";
 }
 
 BdfStatus checkSize(const BdfOptions& o) {
-    if (o.point_size < 1 || o.point_size > 65535 || o.resolution_x < 1 ||
-        o.resolution_x > 65535 || o.resolution_y < 1 || o.resolution_y > 65535) {
+    if (o.point_size < 1 || o.point_size > 65535 || o.resolution_x < 1 || o.resolution_x > 65535 ||
+        o.resolution_y < 1 || o.resolution_y > 65535) {
         char buffer[128];
         std::snprintf(buffer, sizeof buffer,
                       "Invalid size: %d points at %dx%d dpi (each must be 1 to 65535).",
@@ -414,8 +435,8 @@ struct GlyphTotals {
 // Renders the glyph at `index` and adds it under `code`, cut to its ink.
 // False when the glyph is not kept (no bitmap, or counted in `totals` as
 // too large or out of range).
-bool convertGlyph(FT_Face face, FT_UInt index, long code, FT_Int32 load_flags,
-                  const BdfOptions& o, MonoBitmap& mono, BdfFont* font, GlyphTotals& totals) {
+bool convertGlyph(FT_Face face, FT_UInt index, long code, FT_Int32 load_flags, const BdfOptions& o,
+                  MonoBitmap& mono, BdfFont* font, GlyphTotals& totals) {
     if (FT_Load_Glyph(face, index, load_flags)) return false;
     FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -426,8 +447,7 @@ bool convertGlyph(FT_Face face, FT_UInt index, long code, FT_Int32 load_flags,
             return false;
         }
     }
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
         return false;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP) return false;
     mono.storage.clear();
@@ -443,9 +463,8 @@ bool convertGlyph(FT_Face face, FT_UInt index, long code, FT_Int32 load_flags,
         x_offset = static_cast<int64_t>(slot->bitmap_left) + ink.left;
         y_offset = static_cast<int64_t>(slot->bitmap_top) - (ink.bottom + 1);
     }
-    if (advance < 0 || advance > 65535 || !fitsShort(x_offset) ||
-        !fitsShort(x_offset + width) || !fitsShort(y_offset) ||
-        !fitsShort(y_offset + height)) {
+    if (advance < 0 || advance > 65535 || !fitsShort(x_offset) || !fitsShort(x_offset + width) ||
+        !fitsShort(y_offset) || !fitsShort(y_offset + height)) {
         ++totals.out_of_range;
         return false;
     }
@@ -487,8 +506,7 @@ GlyphTotals convertGlyphs(FT_Face face, bool mapped, long face_glyphs, const Bdf
     // Hinting targets the 1-bit result (FreeType otherwise hints for gray
     // levels and leaves stems uneven once thresholded).
     const FT_Int32 load_flags = o.otf_flags | FT_LOAD_TARGET_MONO;
-    const long last_code =
-        mapped ? 0xFFFE : std::min<long>(face_glyphs, BDF_MAX_CODE) - 1;
+    const long last_code = mapped ? 0xFFFE : std::min<long>(face_glyphs, BDF_MAX_CODE) - 1;
     GlyphTotals totals;
     MonoBitmap mono;
 
@@ -501,7 +519,8 @@ GlyphTotals convertGlyphs(FT_Face face, bool mapped, long face_glyphs, const Bdf
         // can be made than the face has; the progress stays at its end then.
         const size_t made = font->glyphs.size();
         bdfReport(callback, client_data, BDF_LOADING,
-               static_cast<int32_t>(std::min<size_t>(made, static_cast<size_t>(maximum))), maximum);
+                  static_cast<int32_t>(std::min<size_t>(made, static_cast<size_t>(maximum))),
+                  maximum);
     }
 
     if (font->glyphs.size() < static_cast<size_t>(maximum))
@@ -580,9 +599,12 @@ void addProperties(FT_Face face, const BdfOptions& o, const GlyphTotals& totals,
 
     std::string weight;
     bool has_subfamily = bdfOtfName(face, BDF_OTF_NAME_SUBFAMILY, 1, &weight) > 0;
-    if (has_subfamily && weight == "Regular") weight = "Medium";
-    else if (bold) weight = "Bold";
-    else if (!has_subfamily) weight = "Medium";
+    if (has_subfamily && weight == "Regular")
+        weight = "Medium";
+    else if (bold)
+        weight = "Bold";
+    else if (!has_subfamily)
+        weight = "Medium";
     bdfAddFontPropertyAtom(font, "WEIGHT_NAME", weight);
     bdfAddFontPropertyAtom(font, "SLANT", italic ? "I" : "R");
     bdfAddFontPropertyAtom(font, "SETWIDTH_NAME", "Normal");
@@ -619,8 +641,8 @@ BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding
         return bdfFailure(sizeProblem(face, o, e));
     }
 
-    const GlyphTotals totals =
-        convertGlyphs(face, mapped, face_glyphs, o, font.get(), callback, client_data);
+    const GlyphTotals totals = convertGlyphs(face, mapped, face_glyphs, o, font.get(), callback,
+                                             client_data);
     if (font->glyphs.empty()) {
         std::string text = "No glyph of the face renders at this size";
         if (totals.too_large)

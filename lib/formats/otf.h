@@ -77,8 +77,8 @@ struct BdfOtfCharmap {
 };
 
 struct BdfOtfFaceInfo {
-    long index = 0;          // face index in the file
-    std::string full_name;   // name 4 (hyphens kept), or "Unknown<index>"
+    long index = 0;                       // face index in the file
+    std::string full_name;                // name 4 (hyphens kept), or "Unknown<index>"
     std::vector<BdfOtfCharmap> charmaps;  // in the face's order
 };
 

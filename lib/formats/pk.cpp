@@ -114,9 +114,9 @@ bool decodePkRuns(BdfByteReader& r, BdfGlyph& g, int dyn_f, bool black) {
                 // The row is complete: write it once plus its repeats.
                 int64_t copies = 1 + std::max<int64_t>(repeat, 0);
                 for (int64_t c = 0; c < copies && rows_done < h; ++c, ++rows_done)
-                    std::copy(row.begin(), row.end(),
-                              g.bitmap.begin() + static_cast<std::ptrdiff_t>(rows_done) *
-                                                     row_bytes);
+                    std::copy(
+                        row.begin(), row.end(),
+                        g.bitmap.begin() + static_cast<std::ptrdiff_t>(rows_done) * row_bytes);
                 repeat = 0;
                 column = 0;
                 std::fill(row.begin(), row.end(), 0);

@@ -88,7 +88,8 @@ int readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>& glyp
 }
 
 bool writeU32(std::FILE* file, uint32_t value) {
-    uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                    uint8_t(value >> 24)};
     return std::fwrite(b, 1, 4, file) == 4;
 }
 
@@ -193,9 +194,10 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
         return bdfFailure(
             format("PSF2 glyph size %u is too small for %u x %u pixels", charsize, width, height));
     if (charsize > needed)
-        notes.push_back(format("PSF2 glyph size %u is larger than %u x %u pixels need; the extra "
-                               "bytes are ignored.",
-                               charsize, width, height));
+        notes.push_back(
+            format("PSF2 glyph size %u is larger than %u x %u pixels need; the extra "
+                   "bytes are ignored.",
+                   charsize, width, height));
 
     uint64_t kept = std::min<uint64_t>(declared, BDF_PSF_MAX_GLYPHS);
     if (declared > kept)
@@ -209,10 +211,11 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
     if (present < kept) {
         truncated = true;
         if (available % charsize != 0)
-            notes.push_back(format("PSF font ends inside glyph %llu of %llu; its missing rows are "
-                                   "blank and the following glyphs are missing.",
-                                   static_cast<unsigned long long>(present - 1),
-                                   static_cast<unsigned long long>(declared)));
+            notes.push_back(
+                format("PSF font ends inside glyph %llu of %llu; its missing rows are "
+                       "blank and the following glyphs are missing.",
+                       static_cast<unsigned long long>(present - 1),
+                       static_cast<unsigned long long>(declared)));
         else
             notes.push_back(format("PSF font ends after %llu of %llu glyphs.",
                                    static_cast<unsigned long long>(present),
@@ -399,8 +402,9 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
 
     static constexpr uint8_t kMagic[4] = {0x72, 0xB5, 0x4A, 0x86};
     bool ok = std::fwrite(kMagic, 1, 4, file) == 4;
-    const uint32_t header[7] = {0, uint32_t(kPsf2HeaderSize), with_table ? 1u : 0u,
-                                uint32_t(count), charsize, height, width};
+    const uint32_t header[7] = {
+        0,    uint32_t(kPsf2HeaderSize), with_table ? 1u : 0u, uint32_t(count), charsize, height,
+        width};
     for (uint32_t value : header) ok = ok && writeU32(file, value);
 
     BdfGlyph cell;
@@ -481,18 +485,21 @@ int bdfPsfStringsToMappings(const std::vector<std::string>& strings,
     mapping->clear();
     std::vector<const std::string*> ordered;
     for (const auto& s : strings) ordered.push_back(&s);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const std::string* a, const std::string* b) {
-        if (a->size() != b->size()) return a->size() < b->size();
-        return *a < *b;
-    });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const std::string* a, const std::string* b) {
+                         if (a->size() != b->size()) return a->size() < b->size();
+                         return *a < *b;
+                     });
     // Every single code goes before the first sequence mark, or it would
     // read back as part of the sequence; the length order alone does not
     // ensure that (a single code with other text is a long string).
     std::vector<std::vector<uint32_t>> sequences;
     for (const std::string* s : ordered) {
         std::vector<uint32_t> codes = parseCodes(*s);
-        if (codes.size() > 1) sequences.push_back(std::move(codes));
-        else if (codes.size() == 1) bdfPsfAppendUtf8(mapping, codes[0]);
+        if (codes.size() > 1)
+            sequences.push_back(std::move(codes));
+        else if (codes.size() == 1)
+            bdfPsfAppendUtf8(mapping, codes[0]);
     }
     for (const auto& codes : sequences) {
         mapping->push_back(kSequenceMark);

@@ -110,5 +110,4 @@ std::vector<std::string> bdfPsfMappingsToStrings(std::span<const uint8_t> mappin
 
 // Replaces `mapping` by the mappings parsed from the strings (shorter
 // strings first; a string with several codes is a sequence).  Returns 0.
-int bdfPsfStringsToMappings(const std::vector<std::string>& strings,
-                            std::vector<uint8_t>* mapping);
+int bdfPsfStringsToMappings(const std::vector<std::string>& strings, std::vector<uint8_t>* mapping);

@@ -80,8 +80,8 @@ bool TexFontReader::readValueSpecial() {
     int32_t value = r.s32be();
     if (!r.ok()) return false;
     if (options.keep_comments) {
-        std::string text = std::to_string(static_cast<long>(value)) + " (" +
-                           bdfPrintScaled(value) + " scaled)";
+        std::string text = std::to_string(static_cast<long>(value)) + " (" + bdfPrintScaled(value) +
+                           " scaled)";
         bdfAppendComment(font.get(), text.data(), text.size());
     }
     return true;
@@ -107,14 +107,12 @@ void TexFontReader::truncated() {
 }
 
 bool TexFontReader::fits(const CharBox& box, long code) {
-    bool ok = box.width >= 0 && box.height >= 0 && box.width <= 65535 &&
-              box.height <= 65535 &&
+    bool ok = box.width >= 0 && box.height >= 0 && box.width <= 65535 && box.height <= 65535 &&
               ((box.width + 7) / 8) * box.height <= int64_t(BDF_MAX_BITMAP_SIZE) &&
               box.x_offset >= INT16_MIN && box.x_offset <= INT16_MAX &&
               // The descent (-y offset) must fit 16 bits as well.
               box.y_offset > INT16_MIN && box.y_offset <= INT16_MAX &&
-              box.height + box.y_offset >= INT16_MIN &&
-              box.height + box.y_offset <= INT16_MAX;
+              box.height + box.y_offset >= INT16_MIN && box.height + box.y_offset <= INT16_MAX;
     if (!ok) message("Character %ld is too large for a glyph and is dropped.", code);
     return ok;
 }

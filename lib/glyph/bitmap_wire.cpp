@@ -4,9 +4,9 @@
 // display, so the reader checks every length.
 #include <algorithm>
 
+#include "core/io.h"
 #include "glyph/glyph_grid.h"
 #include "glyph/glyph_grid_pixels.h"
-#include "core/io.h"
 
 std::vector<uint8_t> bdfGridClipboardData(const BdfGlyphGrid* grid) {
     std::vector<uint8_t> data;

@@ -295,8 +295,9 @@ BdfGlyphGridPtr bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded,
             for (uint32_t col = 0; col < glyph->bbx.width; col++) {
                 if (row * rb + col * g->bpp / 8 >= glyph->bitmap.size()) break;
                 int v = bdfGetPixel(glyph->bitmap.data(), rb, g->bpp, col, row);
-                if (v) setImagePixel(*g, g->glyph_x + static_cast<int>(col),
-                                     g->glyph_y + static_cast<int>(row), v);
+                if (v)
+                    setImagePixel(*g, g->glyph_x + static_cast<int>(col),
+                                  g->glyph_y + static_cast<int>(row), v);
             }
         }
         // Opening a glyph must not change its advance: the fit keeps dwidth.

@@ -79,9 +79,9 @@ struct BdfGlyphGrid {
     int16_t glyph_x = 0;  // base_x + glyph_bbx.x_offset
     int16_t glyph_y = 0;  // base_y - glyph_bbx.ascent
     uint16_t modified = 0;
-    int16_t cap_height = 0;  // CAP_HEIGHT of the font, 0 when none
-    int16_t x_height = 0;    // X_HEIGHT of the font, 0 when none
-    BdfBitmap selection;     // none while width and height are 0
+    int16_t cap_height = 0;        // CAP_HEIGHT of the font, 0 when none
+    int16_t x_height = 0;          // X_HEIGHT of the font, 0 when none
+    BdfBitmap selection;           // none while width and height are 0
     std::vector<uint8_t> unicode;  // copy of the glyph's PSF mapping bytes
     int32_t wide_code = -1;        // the glyph's code past 65535, if it keeps one
 
@@ -132,8 +132,7 @@ bool bdfGridFitGlyphBBX(BdfGlyphGrid* grid, bool mark);
 // Applies a new font box (only metrics->bbx is used); true when the grid grew.
 // Refused (false, grid unchanged, `result` BDF_GRID_TOO_LARGE) when the grid
 // would exceed BDF_GRID_MAX_SIDE.
-bool bdfGridSetFontMetrics(BdfGlyphGrid* grid, const BdfMetrics* metrics,
-                           int* result = nullptr);
+bool bdfGridSetFontMetrics(BdfGlyphGrid* grid, const BdfMetrics* metrics, int* result = nullptr);
 
 // ---------------------------------------------------------------------------
 // The floating selection (glyph/glyph_grid.cpp)

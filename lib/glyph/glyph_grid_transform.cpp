@@ -2,8 +2,8 @@
 // embolden.  They work in the grid's scratch rows (or in work squares for the
 // floating selection) and copy the result back over the image.
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -167,7 +167,8 @@ bool rotateSelection(BdfGlyphGrid& g, const Rotation& rot) {
     const uint32_t srb = bdfRowBytes(static_cast<uint32_t>(nw), g.bpp);
     for (int y = 0; y < nh; y++)
         for (int x = 0; x < nw; x++)
-            if (int v = target.get(L + x, T + y)) bdfSetPixel(sel.bitmap.data(), srb, g.bpp, x, y, v);
+            if (int v = target.get(L + x, T + y))
+                bdfSetPixel(sel.bitmap.data(), srb, g.bpp, x, y, v);
     int sx = sel.x + w / 2 - nw / 2;
     int sy = sel.y + h / 2 - nh / 2;
     sx = std::clamp(sx, 0, g.grid_width - nw);

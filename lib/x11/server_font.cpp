@@ -107,8 +107,7 @@ void setDefaultChar(const XFontStruct* fs, BdfFont* font) {
     if (fs->default_char > 0 && fs->default_char <= static_cast<unsigned>(BDF_MAX_CODE)) {
         bdfAddFontPropertyInteger(font, "DEFAULT_CHAR", static_cast<int32_t>(fs->default_char));
     } else {
-        if (bdfGetFontProperty(font, "DEFAULT_CHAR"))
-            bdfDeleteFontProperty(font, "DEFAULT_CHAR");
+        if (bdfGetFontProperty(font, "DEFAULT_CHAR")) bdfDeleteFontProperty(font, "DEFAULT_CHAR");
         font->default_code = -1;
     }
 }
@@ -154,9 +153,16 @@ void setSpacing(uint16_t monowidth, BdfFont* font) {
     if (const BdfProperty* p = bdfGetFontProperty(font, "SPACING");
         p && p->format == BDF_PROPERTY_ATOM && !p->value.atom.empty()) {
         switch (p->value.atom[0]) {
-            case 'C': case 'c': font->spacing = BDF_SPACING_CHARCELL; break;
-            case 'M': case 'm': font->spacing = BDF_SPACING_MONOWIDTH; break;
-            default: break;
+            case 'C':
+            case 'c':
+                font->spacing = BDF_SPACING_CHARCELL;
+                break;
+            case 'M':
+            case 'm':
+                font->spacing = BDF_SPACING_MONOWIDTH;
+                break;
+            default:
+                break;
         }
     }
     font->monowidth = monowidth;
@@ -224,8 +230,8 @@ struct GlyphCanvas {
         values.foreground = 1;
         values.background = 0;
         values.font = fs->fid;
-        draw_gc = XCreateGC(display, gc_drawable,
-                            GCFunction | GCForeground | GCBackground | GCFont, &values);
+        draw_gc = XCreateGC(display, gc_drawable, GCFunction | GCForeground | GCBackground | GCFont,
+                            &values);
     }
     ~GlyphCanvas() {
         XFreeGC(display, clear_gc);
@@ -299,8 +305,8 @@ GrabCounts grabGlyphs(Display* display, const XFontStruct* fs, const std::vector
             bdfUpdateBBXDerived(&glyph.bbx);
             glyph.bitmap.assign(static_cast<size_t>(bdfRowBytes(w, 1)) * h, 0);
             if (w > 0 && h > 0 && !canvas.draw(s.code, m, w, h, &glyph)) ++counts.unreadable;
-            bdfReport(callback, client_data, BDF_LOADING,
-                      static_cast<int32_t>(font->glyphs.size()), count);
+            bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(font->glyphs.size()),
+                      count);
         }
     }
     std::stable_sort(font->glyphs.begin(), font->glyphs.end(),
@@ -334,7 +340,8 @@ BdfResult<BdfFontPtr> bdfGrabServerFont(Display* display, XFontStruct* fs, const
     bdfAppendMessage(font.get(), kGrabbed, sizeof kGrabbed - 1);
     bdfAppendLeftOutMessages(font.get(), counts.too_large, counts.out_of_range);
     if (counts.unreadable)
-        bdfAppendMessageF(font.get(), "%ld glyphs could not be read back from the server and are blank.",
+        bdfAppendMessageF(font.get(),
+                          "%ld glyphs could not be read back from the server and are blank.",
                           counts.unreadable);
     font->modified = 1;
     return font;

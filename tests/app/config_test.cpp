@@ -63,10 +63,11 @@ private:
 
 TEST(SetupKeys, ApplicationBooleansLeaveTheSettingForUnclearValues) {
     std::string warnings;
-    AppSettings s = read("skip_blank_pages maybe\nreally_exit no\ngrid_overwrite_mode F\n"
-                         "generate_sbit_metrics yes\nshow_cap_height 1\nshow_x_height T\n"
-                         "power2 n\npercentage_only y\nprogress_bar 0\nmake_backups false\n",
-                         &warnings);
+    AppSettings s = read(
+        "skip_blank_pages maybe\nreally_exit no\ngrid_overwrite_mode F\n"
+        "generate_sbit_metrics yes\nshow_cap_height 1\nshow_x_height T\n"
+        "power2 n\npercentage_only y\nprogress_bar 0\nmake_backups false\n",
+        &warnings);
     EXPECT_EQ(warnings,
               "bdf: warning: 1: not a boolean: 'maybe'.\n"
               "bdf: warning: 1: skip_blank_pages <boolean>.\n");
@@ -97,9 +98,9 @@ TEST(SetupKeys, LibraryAndApplicationBooleansAgree) {
         const char* value;
         int expected;  // -1: the setting stays as it was
     };
-    const Case cases[] = {{"true", 1},  {"false", 0}, {"yes", 1},   {"No", 0},   {"1", 1},
-                          {"0", 0},     {"T", 1},     {"f", 0},     {"on", 1},   {"OFF", 0},
-                          {"maybe", -1}, {"2", -1},    {"-1", -1},   {"oui", -1}, {"", -1}};
+    const Case cases[] = {{"true", 1},   {"false", 0}, {"yes", 1}, {"No", 0},   {"1", 1},
+                          {"0", 0},      {"T", 1},     {"f", 0},   {"on", 1},   {"OFF", 0},
+                          {"maybe", -1}, {"2", -1},    {"-1", -1}, {"oui", -1}, {"", -1}};
     for (const Case& c : cases) {
         for (int start : {0, 1}) {
             std::string text = std::string("keep_comments ") + c.value + "\nmake_backups " +
@@ -190,9 +191,8 @@ TEST(SetupKeys, ARefusedPointSizeLeavesNewFontsTheirSize) {
 
 TEST(SetupKeys, AnOverlongLineIsSkippedAndTheFileReadToTheEnd) {
     std::string warnings;
-    AppSettings s = read("pixel_size 7\nname_file /" + std::string(80 * 1024, 'n') +
-                             "\nresolution 96\n",
-                         &warnings);
+    AppSettings s = read(
+        "pixel_size 7\nname_file /" + std::string(80 * 1024, 'n') + "\nresolution 96\n", &warnings);
     EXPECT_EQ(warnings, "bdf: warning: 2: line longer than 65536 bytes skipped.\n");
     EXPECT_EQ(s.pixel_size, 7);
     EXPECT_EQ(s.unicode_name_file, "");
@@ -237,9 +237,9 @@ TEST(SetupKeys, NumbersTextsColoursAndTheInvertedGridDirection) {
 TEST(SetupKeys, DefaultGrayLevels) {
     AppSettings s;
     SetDefaultSettings(&s);
-    const uint16_t expected[QUORVIN_COLOR_COUNT] = {
-        61430, 53238, 45046, 0,     61430, 59382, 57334, 55286, 53238, 51190,
-        49142, 47094, 45046, 42998, 40950, 32760, 24570, 16380, 8190,  0};
+    const uint16_t expected[QUORVIN_COLOR_COUNT] = {61430, 53238, 45046, 0,     61430, 59382, 57334,
+                                                    55286, 53238, 51190, 49142, 47094, 45046, 42998,
+                                                    40950, 32760, 24570, 16380, 8190,  0};
     for (int i = 0; i < QUORVIN_COLOR_COUNT; ++i) EXPECT_EQ(s.colors[i], expected[i]) << i;
     for (Pixel p : s.pixels) EXPECT_EQ(p, QUORVIN_NO_PIXEL);
 }

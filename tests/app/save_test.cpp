@@ -32,7 +32,8 @@ std::vector<std::string> entries(const std::string& dir) {
     std::vector<std::string> out;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) out.push_back(e->d_name);
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                out.push_back(e->d_name);
         closedir(d);
     }
     std::sort(out.begin(), out.end());
@@ -41,8 +42,8 @@ std::vector<std::string> entries(const std::string& dir) {
 
 // A font of `count` glyphs of 16 x 16 pixels.
 BdfFontPtr makeFont(int count) {
-    BdfFontPtr font = bdfNewFont("-test-big-medium-r-normal--16-160-75-75-c-160-iso10646-1", 16,
-                                 75, 75, BDF_SPACING_CHARCELL, 1);
+    BdfFontPtr font = bdfNewFont("-test-big-medium-r-normal--16-160-75-75-c-160-iso10646-1", 16, 75,
+                                 75, BDF_SPACING_CHARCELL, 1);
     font->bbx.width = font->bbx.height = 16;
     font->bbx.ascent = 14;
     font->bbx.descent = 2;

@@ -89,14 +89,12 @@ protected:
         if (!dpy) GTEST_SKIP() << "no X server";
     }
 
-    using Converter = Boolean (*)(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*,
-                                  XtPointer*);
+    using Converter = Boolean (*)(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*, XtPointer*);
 
     // Converts into an int; `warnings` receives what the toolkit printed.
     bool convert(Converter cvt, const char* text, int32_t* out, std::string* warnings,
                  Cardinal num_args = 0) {
-        XrmValue from = {static_cast<unsigned>(std::strlen(text) + 1),
-                         const_cast<XPointer>(text)};
+        XrmValue from = {static_cast<unsigned>(std::strlen(text) + 1), const_cast<XPointer>(text)};
         int32_t value = -12345;
         XrmValue to = {sizeof value, reinterpret_cast<XPointer>(&value)};
         XrmValue arg = {0, nullptr};
@@ -116,9 +114,9 @@ TEST_F(Converters, GlyphCodesInEveryAcceptedNotation) {
         const char* text;
         int32_t code;
     };
-    const Case good[] = {{"0x41", 65},   {"0X41", 65},   {"\\d65", 65},  {"\\o101", 65},
-                         {"\\u0041", 65}, {"\\x41", 65},  {"U+0041", 65}, {"U-41", 65},
-                         {"0101", 65},    {"0", 0},       {"0xFFFF", 65535}};
+    const Case good[] = {{"0x41", 65},    {"0X41", 65},  {"\\d65", 65},    {"\\o101", 65},
+                         {"\\u0041", 65}, {"\\x41", 65}, {"U+0041", 65},   {"U-41", 65},
+                         {"0101", 65},    {"0", 0},      {"0xFFFF", 65535}};
     for (const Case& c : good) {
         int32_t v;
         std::string warnings;
@@ -267,8 +265,8 @@ Started startUp(const std::vector<std::string>& args, const std::string& config,
           << s.resolution << "\nskip_blank_pages " << s.skip_blank_pages << "\nreally_exit "
           << s.really_exit << "\ngrid_overwrite_mode " << s.grid_overwrite_mode
           << "\ninitial_glyph " << s.initial_glyph << "\nprogress_bar " << s.progress_bar
-          << "\ncode_base " << s.code_base << "\nmake_backups " << s.make_backups
-          << "\ncolor5 " << s.colors[5] << "\nargc " << argc << "\n";
+          << "\ncode_base " << s.code_base << "\nmake_backups " << s.make_backups << "\ncolor5 "
+          << s.colors[5] << "\nargc " << argc << "\n";
         Screen* screen = DefaultScreenOfDisplay(XtDisplay(appState.toplevel));
         r << "screen_x " << bdfScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen))
           << "\nscreen_y " << bdfScreenResolution(HeightOfScreen(screen), HeightMMOfScreen(screen))
@@ -317,12 +315,12 @@ TEST_F(Layers, BuiltInDefaultsWithoutFileOrOptions) {
     ASSERT_TRUE(s.ok) << s.errors;
     EXPECT_EQ(s.errors, "");
     std::map<std::string, long> expected = {
-        {"correct_metrics", 1}, {"keep_unencoded", 1}, {"keep_comments", 1}, {"pad_cells", 1},
-        {"point_size", 12},     {"font_spacing", BDF_SPACING_PROPORTIONAL},
-        {"bits_per_pixel", 1},  {"eol", BDF_EOL_UNIX}, {"resolution", 0},
-        {"skip_blank_pages", 1}, {"really_exit", 1},  {"grid_overwrite_mode", 1},
-        {"initial_glyph", -1},  {"progress_bar", 1},  {"code_base", 16},
-        {"make_backups", 1},    {"color5", 59382}};
+        {"correct_metrics", 1},  {"keep_unencoded", 1}, {"keep_comments", 1},
+        {"pad_cells", 1},        {"point_size", 12},    {"font_spacing", BDF_SPACING_PROPORTIONAL},
+        {"bits_per_pixel", 1},   {"eol", BDF_EOL_UNIX}, {"resolution", 0},
+        {"skip_blank_pages", 1}, {"really_exit", 1},    {"grid_overwrite_mode", 1},
+        {"initial_glyph", -1},   {"progress_bar", 1},   {"code_base", 16},
+        {"make_backups", 1},     {"color5", 59382}};
     for (auto& [key, value] : expected) EXPECT_EQ(s.values[key], value) << key;
     // No resolution anywhere: the screen's.
     EXPECT_EQ(s.values["resolution_x"], s.values["screen_x"]);
@@ -374,9 +372,9 @@ TEST_F(Layers, TheFileSetsTheDefaultsAndOptionsAndResourcesOverrideThem) {
 TEST_F(Layers, OptionsWithoutArguments) {
     Started s = startUp({"-nm", "-nu", "-nc", "-np", "-bp", "-ed", "-im", "-pb"}, "");
     ASSERT_TRUE(s.ok) << s.errors;
-    for (const char* key : {"correct_metrics", "keep_unencoded", "keep_comments", "pad_cells",
-                            "skip_blank_pages", "really_exit", "grid_overwrite_mode",
-                            "progress_bar"})
+    for (const char* key :
+         {"correct_metrics", "keep_unencoded", "keep_comments", "pad_cells", "skip_blank_pages",
+          "really_exit", "grid_overwrite_mode", "progress_bar"})
         EXPECT_EQ(s.values[key], 0) << key;
 }
 
@@ -416,9 +414,9 @@ TEST_F(Layers, InitialGlyphNotations) {
         long expected;
         bool warns;
     };
-    for (const Case& c : {Case{"0x41", 65, false}, Case{"\\d65", 65, false},
-                          Case{"0101", 65, false}, Case{"U+263A", 0x263A, false},
-                          Case{"65", -1, true}}) {
+    for (const Case& c :
+         {Case{"0x41", 65, false}, Case{"\\d65", 65, false}, Case{"0101", 65, false},
+          Case{"U+263A", 0x263A, false}, Case{"65", -1, true}}) {
         Started s = startUp({"-g", c.value}, "");
         ASSERT_TRUE(s.ok);
         EXPECT_EQ(s.values["initial_glyph"], c.expected) << c.value;

@@ -244,9 +244,9 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo) {
 TEST_F(ConvertTest, HelpAndVersion) {
     RunResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* text : {"Usage: quorvin-convert [OPTIONS] INPUT [OUTPUT]", "-nm", "-nu", "-nc",
-                             "-np", "-eol unix|dos|mac", "-q", "--version", ".bdf", ".hex", ".met",
-                             "BDF font"})
+    for (const char* text :
+         {"Usage: quorvin-convert [OPTIONS] INPUT [OUTPUT]", "-nm", "-nu", "-nc", "-np",
+          "-eol unix|dos|mac", "-q", "--version", ".bdf", ".hex", ".met", "BDF font"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     RunResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -390,8 +390,7 @@ TEST_F(ConvertTest, FontsReadOnlyInPartNeedPartial) {
         if (!output.empty()) args.push_back(output);
         RunResult refused = run(args);
         EXPECT_EQ(refused.status, 1) << refused.err;
-        EXPECT_NE(refused.err.find("reading stopped before the end of the font"),
-                  std::string::npos)
+        EXPECT_NE(refused.err.find("reading stopped before the end of the font"), std::string::npos)
             << refused.err;
         EXPECT_NE(refused.err.find("--partial"), std::string::npos) << refused.err;
         EXPECT_EQ(refused.out, "");

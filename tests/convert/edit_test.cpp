@@ -156,7 +156,8 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
     EXPECT_EQ(glyphAt(*pasted, 0x103)->name, glyphAt(*fixed, 0x103)->name);
 
     // Without --at the glyphs keep their codes: overlay merges the ink.
-    ASSERT_EQ(convert({"--paste", helv_ + ":0x41-0x41", "--mode", "overlay", fixed_, out()}).status, 0);
+    ASSERT_EQ(convert({"--paste", helv_ + ":0x41-0x41", "--mode", "overlay", fixed_, out()}).status,
+              0);
     auto overlaid = loadBdfFile(out());
     auto mine = inkPositions(*glyphAt(*fixed, 0x41), 1);
     auto theirs = inkPositions(*glyphAt(*helv, 0x41), 1);
@@ -166,7 +167,8 @@ TEST_F(ConvertEdit, DeleteAndPaste) {
 
     // Past 65535: two glyphs land at 0xFFFE and 0xFFFF, two are appended to
     // the unencoded glyphs.
-    RunResult r = convert({"--paste", helv_ + ":0x41-0x44", "--at", "0xFFFE", fixed_, out("over.bdf")});
+    RunResult r =
+        convert({"--paste", helv_ + ":0x41-0x44", "--at", "0xFFFE", fixed_, out("over.bdf")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("2 glyph(s) beyond code 65535"), std::string::npos) << r.err;
     auto overflow = loadBdfFile(out("over.bdf"));
@@ -213,8 +215,7 @@ TEST_F(ConvertEdit, InsertPasteMovesByTheSourcesSpanAndCountsEveryUnencodedGlyph
     ASSERT_TRUE(inserted);
     ASSERT_NE(glyphAt(*inserted, 0x41 + span), nullptr);
     EXPECT_EQ(glyphAt(*inserted, 0x41 + span)->name, glyphAt(*fixed, 0x41)->name);
-    EXPECT_EQ(inkPositions(*glyphAt(*inserted, 0x41), 1),
-              inkPositions(helv->glyphs.front(), 1));
+    EXPECT_EQ(inkPositions(*glyphAt(*inserted, 0x41), 1), inkPositions(helv->glyphs.front(), 1));
     EXPECT_EQ(glyphAt(*inserted, 0x40)->name, glyphAt(*fixed, 0x40)->name);
     // The fixed font's glyphs within `span` of 65535 are the only ones moved
     // to the unencoded glyphs, and the message counts them.
@@ -230,8 +231,8 @@ TEST_F(ConvertEdit, InsertPasteMovesByTheSourcesSpanAndCountsEveryUnencodedGlyph
     // font's own U+FFFC and U+FFFD are pushed past it too.
     ASSERT_NE(glyphAt(*fixed, 0xFFFC), nullptr);
     ASSERT_NE(glyphAt(*fixed, 0xFFFD), nullptr);
-    r = convert({"--paste", helv_ + ":0x41-0x5a", "--at", "0xFFF0", "--mode", "insert", fixed_,
-                 out()});
+    r = convert(
+        {"--paste", helv_ + ":0x41-0x5a", "--at", "0xFFF0", "--mode", "insert", fixed_, out()});
     ASSERT_EQ(r.status, 0) << r.err;
     auto near_end = loadBdfFile(out());
     ASSERT_TRUE(near_end);

@@ -14,8 +14,8 @@
 #include <zlib.h>
 
 #include "bdf.h"
-#include "formats/fnt.h"
 #include "core/io.h"
+#include "formats/fnt.h"
 #include "formats/tex_fonts.h"
 #include "glyph_art.h"
 #include "load_bdf.h"

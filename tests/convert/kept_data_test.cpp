@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bdf.h"
-#include "formats/psf.h"
 #include "console_font_files.h"
+#include "formats/psf.h"
 #include "freetype_pixels.h"
 #include "glyph_art.h"
 #include "load_bdf.h"
@@ -118,10 +118,12 @@ TEST_F(KeptData, RangePastFfffSelectsTheGlyphsKeepingThoseCodes) {
     auto font = loadBdfFile(serif);
     ASSERT_TRUE(font);
     size_t in_plane1 = 0;
-    for (const auto& g : font->unencoded) in_plane1 += g.wide_code >= 0x10000 && g.wide_code <= 0x1FFFF;
+    for (const auto& g : font->unencoded)
+        in_plane1 += g.wide_code >= 0x10000 && g.wide_code <= 0x1FFFF;
     ASSERT_GT(in_plane1, 0u);
     const std::string out = file("deleted.bdf");
-    RunResult r = convert("-q --delete 0x10000-0x1FFFF " + shellQuote(serif) + " " + shellQuote(out));
+    RunResult r =
+        convert("-q --delete 0x10000-0x1FFFF " + shellQuote(serif) + " " + shellQuote(out));
     ASSERT_EQ(r.status, 0) << r.out;
     auto after = loadBdfFile(out);
     ASSERT_TRUE(after);
@@ -132,7 +134,8 @@ TEST_F(KeptData, RangePastFfffSelectsTheGlyphsKeepingThoseCodes) {
 
     // An operation on such a range changes those glyphs only.
     const std::string bold = file("bold.bdf");
-    r = convert("-q --range U+10000-U+1FFFF --embolden " + shellQuote(serif) + " " + shellQuote(bold));
+    r = convert("-q --range U+10000-U+1FFFF --embolden " + shellQuote(serif) + " " +
+                shellQuote(bold));
     ASSERT_EQ(r.status, 0) << r.out;
     auto thick = loadBdfFile(bold);
     ASSERT_TRUE(thick);
@@ -143,8 +146,8 @@ TEST_F(KeptData, RangePastFfffSelectsTheGlyphsKeepingThoseCodes) {
     for (size_t i = 0; i < font->unencoded.size(); ++i) {
         const bool selected = font->unencoded[i].wide_code >= 0x10000 &&
                               font->unencoded[i].wide_code <= 0x1FFFF;
-        const bool differs =
-            artInk(thick->unencoded[i], font->bpp) != artInk(font->unencoded[i], font->bpp);
+        const bool differs = artInk(thick->unencoded[i], font->bpp) !=
+                             artInk(font->unencoded[i], font->bpp);
         if (!selected) EXPECT_FALSE(differs) << "unencoded " << i;
         changed += differs;
     }
@@ -176,7 +179,8 @@ TEST_F(KeptData, ConsoleFontTablesSurvivePsfToBdfToPsf) {
         if (path.find("/Lat2-Terminus16.psf") == std::string::npos) continue;
         const std::string plain = file("terminus.psf"), table = file("sequences.txt");
         ASSERT_TRUE(writeBytes(plain, readInflated(path)));
-        RunResult listed = runProgram("/usr/bin/psfgettable " + shellQuote(plain), Stderr::Discarded);
+        RunResult listed = runProgram("/usr/bin/psfgettable " + shellQuote(plain),
+                                      Stderr::Discarded);
         ASSERT_EQ(listed.status, 0);
         std::istringstream lines(listed.out);
         std::string line, text;
@@ -222,7 +226,8 @@ TEST_F(KeptData, ConsoleFontTablesSurvivePsfToBdfToPsf) {
 TEST_F(KeptData, MappingCommentsAreInvisibleToFreeTypeBdftopcfAndPcf2bdf) {
     auto sample = consoleSample();
     if (sample.size() < 10) GTEST_SKIP() << "Debian's console fonts are not installed";
-    if (!haveProgram("bdftopcf") || !haveProgram("pcf2bdf")) GTEST_SKIP() << "bdftopcf or pcf2bdf missing";
+    if (!haveProgram("bdftopcf") || !haveProgram("pcf2bdf"))
+        GTEST_SKIP() << "bdftopcf or pcf2bdf missing";
     size_t checked = 0;
     for (size_t i = 0; i < sample.size(); i += 3) {
         SCOPED_TRACE(sample[i]);
@@ -244,13 +249,13 @@ TEST_F(KeptData, MappingCommentsAreInvisibleToFreeTypeBdftopcfAndPcf2bdf) {
         expectSameForFreeType(without, with);
         for (const char* name : {"with", "without"}) {
             const std::string base = file(name);
-            RunResult pcf = runProgram("bdftopcf -o " + shellQuote(base + ".pcf") + " " +
-                                           shellQuote(base + ".bdf"),
-                                       Stderr::Merged);
+            RunResult pcf = runProgram(
+                "bdftopcf -o " + shellQuote(base + ".pcf") + " " + shellQuote(base + ".bdf"),
+                Stderr::Merged);
             ASSERT_EQ(pcf.status, 0) << pcf.out;
-            RunResult back = runProgram("pcf2bdf -o " + shellQuote(base + ".pcf.bdf") + " " +
-                                            shellQuote(base + ".pcf"),
-                                        Stderr::Merged);
+            RunResult back = runProgram(
+                "pcf2bdf -o " + shellQuote(base + ".pcf.bdf") + " " + shellQuote(base + ".pcf"),
+                Stderr::Merged);
             ASSERT_EQ(back.status, 0) << back.out;
         }
         EXPECT_EQ(readFile(with + ".pcf"), readFile(without + ".pcf")) << "bdftopcf";

@@ -83,8 +83,8 @@ TEST_F(ConvertOtf, ImportsAsTheLibraryDoes) {
     for (const Case& c : cases) {
         RunResult r = convert(c.arguments + " " + c.path);
         ASSERT_EQ(r.status, 0) << c.arguments << ": " << r.out;
-        auto [name, glyphs] =
-            libraryImport(c.path, c.face, c.platform, c.encoding, c.points, c.hres, c.vres);
+        auto [name, glyphs] = libraryImport(c.path, c.face, c.platform, c.encoding, c.points,
+                                            c.hres, c.vres);
         ASSERT_FALSE(name.empty());
         EXPECT_EQ(summaryName(r.out), name) << c.arguments;
         EXPECT_NE(r.out.find("Encoded glyphs:   " + std::to_string(glyphs) + "\n"),

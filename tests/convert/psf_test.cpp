@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "bdf.h"
-#include "formats/console.h"
-#include "core/io.h"
-#include "formats/psf.h"
 #include "console_font_files.h"
+#include "core/io.h"
+#include "formats/console.h"
+#include "formats/psf.h"
 #include "load_bdf.h"
 #include "run_program.h"
 
@@ -124,10 +124,10 @@ TEST_F(ConvertPsf, ModesRangeAndMap) {
 TEST_F(ConvertPsf, CodepageFileGivesThreeFonts) {
     auto files = debianCpFiles();
     if (files.empty()) GTEST_SKIP() << "console-data's .cp files are not installed";
-    ASSERT_EQ(runProgram("gzip -c " + shellQuote(files[0]) + " > " + quoted("cp.gz"),
-                         Stderr::Inherited)
-                  .status,
-              0);
+    ASSERT_EQ(
+        runProgram("gzip -c " + shellQuote(files[0]) + " > " + quoted("cp.gz"), Stderr::Inherited)
+            .status,
+        0);
     for (const std::string& input : {files[0], path("cp.gz")}) {
         SCOPED_TRACE(input);
         RunResult r = convert(shellQuote(input) + " " + quoted("cp.bdf"));
@@ -173,7 +173,8 @@ TEST_F(ConvertPsf, OtherKindsAndRefusals) {
     // A vfont with two glyphs of different boxes is proportional: no PSF.
     Bytes vf(BDF_VFONT_BITMAP_OFFSET, 0);
     vf[0] = 0x01, vf[1] = 0x1E, vf[7] = 10;
-    const uint8_t entries[2][10] = {{0, 0, 0, 10, 8, 2, 0, 5, 0, 6}, {0, 10, 0, 4, 2, 0, 0, 2, 0, 3}};
+    const uint8_t entries[2][10] = {{0, 0, 0, 10, 8, 2, 0, 5, 0, 6},
+                                    {0, 10, 0, 4, 2, 0, 0, 2, 0, 3}};
     for (int k = 0; k < 2; ++k)
         std::copy(entries[k], entries[k] + 10, vf.begin() + 10 + (0x41 + k) * 10);
     for (int k = 0; k < 14; ++k) vf.push_back(0xF8);

@@ -16,10 +16,22 @@
 
 #include "fuzz_check.h"
 
-#define QUORVIN_FUZZ_TARGETS(X)                                                             \
-    X(bdf_load_fuzz) X(bdf_roundtrip_fuzz) X(console_load_fuzz) X(fnt_load_fuzz)           \
-    X(pkgf_load_fuzz) X(otf_load_fuzz) X(cliplist_decode_fuzz) X(cliplist_roundtrip_fuzz) \
-    X(clipboard_bitmap_fuzz) X(psf_mappings_fuzz) X(psf_roundtrip_fuzz) X(options_load_fuzz)
+// One target a line.
+// clang-format off
+#define QUORVIN_FUZZ_TARGETS(X) \
+    X(bdf_load_fuzz)            \
+    X(bdf_roundtrip_fuzz)       \
+    X(console_load_fuzz)        \
+    X(fnt_load_fuzz)            \
+    X(pkgf_load_fuzz)           \
+    X(otf_load_fuzz)            \
+    X(cliplist_decode_fuzz)     \
+    X(cliplist_roundtrip_fuzz)  \
+    X(clipboard_bitmap_fuzz)    \
+    X(psf_mappings_fuzz)        \
+    X(psf_roundtrip_fuzz)       \
+    X(options_load_fuzz)
+// clang-format on
 
 #define DECLARE_CHECK(name) extern "C" int name##_check(const uint8_t* data, size_t size);
 QUORVIN_FUZZ_TARGETS(DECLARE_CHECK)
@@ -82,7 +94,8 @@ TEST(RegressInputs, CoverEveryFuzzTarget) {
     std::set<std::string> sources;
     for (const auto& entry : fs::directory_iterator(fs::path(QUORVIN_SOURCE_DIR) / "fuzz")) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 9 && name.ends_with("_fuzz.cpp")) sources.insert(entry.path().stem().string());
+        if (name.size() > 9 && name.ends_with("_fuzz.cpp"))
+            sources.insert(entry.path().stem().string());
     }
     EXPECT_EQ(sources, known);
     ASSERT_TRUE(fs::is_directory(kRegressDir));

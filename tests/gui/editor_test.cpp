@@ -11,12 +11,12 @@
 #include "ui/messages.h"
 
 #include <X11/keysym.h>
+#include <Xm/FileSB.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
-#include <Xm/FileSB.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -124,10 +124,8 @@ const MenuItem kMenu[] = {
     {"quorvin_editor_%ld_edit_menu.Font Info", XK_F, "Ctrl<Key>i", "Ctrl+I", false},
     {"quorvin_editor_%ld_edit_menu.Font Name", XK_N, nullptr, nullptr, true},
     {"quorvin_editor_%ld_font_name_menu.Make XLFD Name", XK_X, nullptr, nullptr, true},
-    {"quorvin_editor_%ld_font_name_menu.Update Name From Properties", XK_N, nullptr, nullptr,
-     true},
-    {"quorvin_editor_%ld_font_name_menu.Update Properties From Name", XK_P, nullptr, nullptr,
-     true},
+    {"quorvin_editor_%ld_font_name_menu.Update Name From Properties", XK_N, nullptr, nullptr, true},
+    {"quorvin_editor_%ld_font_name_menu.Update Properties From Name", XK_P, nullptr, nullptr, true},
     {"quorvin_editor_%ld_font_name_menu.Update Average Width", XK_A, nullptr, nullptr, true},
     {"quorvin_editor_%ld_edit_menu.Name Glyphs", XK_a, nullptr, nullptr, true},
     {"quorvin_editor_%ld_gname_menu.Unicode Names", XK_U, nullptr, nullptr, false},
@@ -266,7 +264,8 @@ TEST_F(EditorTest, GlyphInformationFormats) {
     g.bbx.x_offset = -1;
     g.bbx.ascent = 9;
     g.bbx.descent = 2;
-    EXPECT_EQ(GlyphInfoText(16, 0x141, &g), "\"A\" 0141 (01,41)\nascent 9 descent 2 right 6 left -1");
+    EXPECT_EQ(GlyphInfoText(16, 0x141, &g),
+              "\"A\" 0141 (01,41)\nascent 9 descent 2 right 6 left -1");
     EXPECT_EQ(GlyphInfoText(10, 0x141, &g), "\"A\" 321 (1,65)\nascent 9 descent 2 right 6 left -1");
     EXPECT_EQ(GlyphInfoText(8, 0x141, &g), "\"A\" 501 (1,101)\nascent 9 descent 2 right 6 left -1");
     g.name.clear();
@@ -277,8 +276,10 @@ TEST_F(EditorTest, GlyphInformationFormats) {
     g.name = "linearb";
     g.encoding = 3;
     g.wide_code = 0x10300;
-    EXPECT_EQ(GlyphInfoText(16, 3, &g), "\"linearb\" 0003 (00,03) U+10300\nascent 9 descent 2 right 6 left -1");
-    EXPECT_EQ(GlyphInfoText(10, 3, &g), "\"linearb\" 3 (0,3) U+10300\nascent 9 descent 2 right 6 left -1");
+    EXPECT_EQ(GlyphInfoText(16, 3, &g),
+              "\"linearb\" 0003 (00,03) U+10300\nascent 9 descent 2 right 6 left -1");
+    EXPECT_EQ(GlyphInfoText(10, 3, &g),
+              "\"linearb\" 3 (0,3) U+10300\nascent 9 descent 2 right 6 left -1");
 }
 
 TEST_F(EditorTest, PagingButtonsFieldsAndOtherPage) {
@@ -369,7 +370,8 @@ TEST_F(EditorTest, TheViewMenuSwitchesEncodingAndDirection) {
 
 TEST_F(EditorTest, EditMenuSensitivityWhenMappedAndAfterwards) {
     FontEditor* ed = open(sampleFont());
-    Widget edit = XtNameToWidget(ed->shell, withNumber("*quorvin_editor_%ld_edit_menu", ed->id).c_str());
+    Widget edit = XtNameToWidget(ed->shell,
+                                 withNumber("*quorvin_editor_%ld_edit_menu", ed->id).c_str());
     ASSERT_NE(edit, nullptr);
     appSettings.unicode_name_file = "/nonexistent/UnicodeData.txt";
     appSettings.adobe_name_file.clear();

@@ -234,7 +234,7 @@ TEST_F(ExitTest, ClosingAPerFontQuestionDuringExitStopsTheExit) {
     wa = modify(wa, "a.bdf");
     wb = modify(wb, "b.bdf");
     keys(wa, {"ctrl+F4"});
-    answer(true);  // Save And Exit
+    answer(true);                        // Save And Exit
     Window per_font = questions.next();  // "a.bdf" has been modified
     ASSERT_NE(per_font, 0u);
     screen->closeFromWindowManager(per_font);

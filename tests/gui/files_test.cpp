@@ -28,7 +28,6 @@ protected:
         waitUntil([&] { return !(s = screen->selectionText()).empty(); }, 30);
         return s;
     }
-
 };
 
 TEST_F(FilesTest, OpenReadsTheChosenFontAndTheNextOpenStartsInItsDirectory) {
@@ -154,7 +153,8 @@ TEST_F(FilesTest, ConfigurationKeysShapeWhatSaveWrites) {
     Window w = screen->waitFor(editorTitle("a.bdf"));
     ASSERT_NE(w, 0u);
     keys(w, {"ctrl+x", "ctrl+s"});
-    ASSERT_TRUE(waitUntil([&] { return screen->find(editorTitle("a.bdf")) && exists(home / "a.met"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->find(editorTitle("a.bdf")) && exists(home / "a.met"); }));
     EXPECT_FALSE(exists(a + ".BAK"));
     std::string text = readFile(a);
     EXPECT_NE(text.find("STARTFONT 2.1\r\n"), std::string::npos);
@@ -412,9 +412,12 @@ TEST_F(FilesTest, AFontReadInPartFromTheCommandLineIsReportedAndItsFirstSaveAsks
     ASSERT_NE(w = modify(w, "cut.bdf"), 0u);
     keys(w, {"ctrl+s"});
     ASSERT_NE(screen->waitFor(editorTitle("cut.bdf")), 0u) << screen->describe();
-    EXPECT_FALSE(waitUntil([&] { return screen->find("quorvin: Question") &&
-                                        screen->viewable(screen->find("quorvin: Question")); },
-                           0.5));
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            return screen->find("quorvin: Question") &&
+                   screen->viewable(screen->find("quorvin: Question"));
+        },
+        0.5));
 }
 
 }  // namespace

@@ -100,8 +100,6 @@ inline std::string shellTitle(Widget shell) {
     return title ? title : "";
 }
 
-inline bool poppedUp(Widget shell) {
-    return reinterpret_cast<ShellWidget>(shell)->shell.popped_up;
-}
+inline bool poppedUp(Widget shell) { return reinterpret_cast<ShellWidget>(shell)->shell.popped_up; }
 
 }  // namespace qa

@@ -48,7 +48,9 @@ inline std::string programPath() {
 #endif
 }
 
-inline std::string samplePath() { return std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf"; }
+inline std::string samplePath() {
+    return std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf";
+}
 
 // Polls `done` every few milliseconds until it holds or `seconds` pass.
 // The deadlines are generous: a loaded machine (sanitizers, two cores)
@@ -199,8 +201,8 @@ inline void typeText(Window w, const std::string& text) {
 }
 
 inline void click(Window w, int x, int y, int button = 1, const std::string& modifier = "") {
-    ASSERT_TRUE(xdotool({"mousemove", "--sync", "--window", id(w), std::to_string(x),
-                         std::to_string(y)}));
+    ASSERT_TRUE(
+        xdotool({"mousemove", "--sync", "--window", id(w), std::to_string(x), std::to_string(y)}));
     if (!modifier.empty()) {
         ASSERT_TRUE(xdotool({"keydown", modifier}));
     }

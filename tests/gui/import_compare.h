@@ -52,12 +52,11 @@ inline void expectSameFont(const BdfFont& got, const BdfFont& want, const char* 
                     g.dwidth == w.dwidth && g.bbx == w.bbx && g.bitmap == w.bitmap;
         if (!same) {
             ++differences;
-            ADD_FAILURE() << "glyph " << i << " (code " << g.encoding << ", expected "
-                          << w.encoding << ") differs: name '" << g.name << "'/'" << w.name
-                          << "' swidth " << g.swidth << "/" << w.swidth << " dwidth "
-                          << g.dwidth << "/" << w.dwidth << " box "
-                          << (g.bbx == w.bbx ? "same" : "differs") << " bitmap "
-                          << (g.bitmap == w.bitmap ? "same" : "differs");
+            ADD_FAILURE() << "glyph " << i << " (code " << g.encoding << ", expected " << w.encoding
+                          << ") differs: name '" << g.name << "'/'" << w.name << "' swidth "
+                          << g.swidth << "/" << w.swidth << " dwidth " << g.dwidth << "/"
+                          << w.dwidth << " box " << (g.bbx == w.bbx ? "same" : "differs")
+                          << " bitmap " << (g.bitmap == w.bitmap ? "same" : "differs");
         }
     }
     EXPECT_EQ(got.unencoded.size(), want.unencoded.size());

@@ -84,8 +84,7 @@ TEST_F(ImportDialogsTest, DejaVuSansBecomesDejaVuSansBdf) {
     w = screen->waitFor(editorTitle("DejaVuSans.bdf", true));
     ASSERT_NE(w, 0u) << screen->describe();
     expectSaved(w, "DejaVuSans.bdf", home / "DejaVuSans.bdf",
-                "--face 0 --platform 3 --encoding 1 -ps 12 -hres 75 -vres 75 " +
-                    shellQuote(path));
+                "--face 0 --platform 3 --encoding 1 -ps 12 -hres 75 -vres 75 " + shellQuote(path));
 }
 
 TEST_F(ImportDialogsTest, TheSecondFaceOfTheCollection) {
@@ -101,8 +100,7 @@ TEST_F(ImportDialogsTest, TheSecondFaceOfTheCollection) {
     w = screen->waitFor(editorTitle("wqy-microhei.bdf", true));
     ASSERT_NE(w, 0u) << screen->describe();
     expectSaved(w, "wqy-microhei.bdf", home / "wqy-microhei.bdf",
-                "--face 1 --platform 3 --encoding 1 -ps 12 -hres 75 -vres 75 " +
-                    shellQuote(path));
+                "--face 1 --platform 3 --encoding 1 -ps 12 -hres 75 -vres 75 " + shellQuote(path));
 }
 
 TEST_F(ImportDialogsTest, CancelInTheSelectionDialogKeepsTheFontAndTheOpenDialog) {
@@ -165,7 +163,7 @@ TEST_F(ImportDialogsTest, FixedFromTheServerAndAPatternsFirstFont) {
     d = screen->waitFor("quorvin - Grab Server Font");
     ASSERT_NE(d, 0u);
     keys(d, {"shift+Tab", "shift+Tab"});  // from the selection over the list to the filter
-    keys(d, {"ctrl+slash"});  // all of the filter's text, replaced by the typing
+    keys(d, {"ctrl+slash"});              // all of the filter's text, replaced by the typing
     typeText(d, pattern);
     keys(d, {"Return", "Tab", "ctrl+Home", "Return"});
     ASSERT_TRUE(screen->waitGone("quorvin - Grab Server Font")) << screen->describe();

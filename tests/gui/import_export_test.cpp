@@ -200,7 +200,8 @@ TEST_F(ImportExportTest, PkAndGfFontsAreNamedAfterTheirResolution) {
         const char* bdf;
     };
     std::string title = "(unnamed0)";
-    for (const Case& c : {Case{"cmr10.600pk", "cmr10-600.bdf"}, Case{"cmbx12.300gf", "cmbx12-300.bdf"}}) {
+    for (const Case& c :
+         {Case{"cmr10.600pk", "cmr10-600.bdf"}, Case{"cmbx12.300gf", "cmbx12-300.bdf"}}) {
         std::string input = home / c.fixture;
         writeFile(input, readFile(texFixture(c.fixture)));
         importFile(w, "ctrl+k", "quorvin: Import PK/GF Font", input);
@@ -269,7 +270,8 @@ TEST_F(ImportExportTest, AWindowsFontFileListsItsFontsAndImportsTheChosenOrAll) 
         const char* file;
         const char* converted;
     };
-    for (const Case& c : {Case{w, "sserife8.bdf", "ss8.bdf"}, Case{e2, "sserife12.bdf", "ss12.bdf"}}) {
+    for (const Case& c :
+         {Case{w, "sserife8.bdf", "ss8.bdf"}, Case{e2, "sserife12.bdf", "ss12.bdf"}}) {
         // Saved under the derived name: no file of that name exists yet,
         // so Save does not ask.
         keys(c.window, {"ctrl+s"});
@@ -305,7 +307,8 @@ TEST_F(ImportExportTest, PsfExportsInTheThreeModesAndHexMatchTheConverter) {
     ASSERT_EQ(convert(shellQuote(input) + " " + shellQuote(home / "all.psfu")).status, 0);
     EXPECT_EQ(readFile(psfu), readFile(home / "all.psfu"));
     RunResult mine = runProgram("psfgettable " + shellQuote(psfu), Stderr::Discarded);
-    ASSERT_EQ(runProgram("zcat " + shellQuote(input) + " > " + shellQuote(home / "t.psf")).status, 0);
+    ASSERT_EQ(runProgram("zcat " + shellQuote(input) + " > " + shellQuote(home / "t.psf")).status,
+              0);
     RunResult original = runProgram("psfgettable " + shellQuote(home / "t.psf"), Stderr::Discarded);
     EXPECT_EQ(mine.status, 0);
     EXPECT_GT(mine.out.size(), 1000u);
@@ -387,8 +390,10 @@ TEST_F(ImportExportTest, AFailingExportIsReportedAndLeavesTheOldFile) {
         std::string dir;
         bool immutable;
         ~Restore() {
-            if (immutable) runProgram("chattr -i " + shellQuote(dir), Stderr::Merged);
-            else chmod(dir.c_str(), 0755);
+            if (immutable)
+                runProgram("chattr -i " + shellQuote(dir), Stderr::Merged);
+            else
+                chmod(dir.c_str(), 0755);
         }
     } restore{dir, immutable};
     Program q({}, home.path());

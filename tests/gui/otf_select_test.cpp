@@ -14,15 +14,15 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/settings.h"
+#include "dialogs/otf_select.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
-#include "ui/messages.h"
-#include "dialogs/otf_select.h"
 #include "formats/otf.h"
 #include "import_compare.h"
 #include "load_bdf.h"
 #include "run_program.h"
+#include "ui/messages.h"
 
 using namespace qa;
 
@@ -147,13 +147,12 @@ protected:
     BdfFontPtr converted(const std::string& path, long face, int platform, int encoding) {
         const BdfOptions& o = appSettings.font_options;
         std::string out = dir.file("converted.bdf");
-        std::string args = "--face " + std::to_string(face) + " --platform " +
-                           std::to_string(platform) + " --encoding " + std::to_string(encoding) +
-                           " -ps " + std::to_string(o.point_size) + " -hres " +
-                           std::to_string(o.resolution_x) + " -vres " +
-                           std::to_string(o.resolution_y) +
-                           ((o.otf_flags & BDF_OTF_NO_HINTING) ? " --no-hinting " : " ") +
-                           shellWords({path, out});
+        std::string args =
+            "--face " + std::to_string(face) + " --platform " + std::to_string(platform) +
+            " --encoding " + std::to_string(encoding) + " -ps " + std::to_string(o.point_size) +
+            " -hres " + std::to_string(o.resolution_x) + " -vres " +
+            std::to_string(o.resolution_y) +
+            ((o.otf_flags & BDF_OTF_NO_HINTING) ? " --no-hinting " : " ") + shellWords({path, out});
         RunResult r = convert(args);
         EXPECT_EQ(r.status, 0) << r.out;
         return loadBdfFile(out);
@@ -297,10 +296,10 @@ TEST_F(OtfSelectTest, AFileWithoutExtensionGetsBdfAppended) {
     BdfFontPtr font;
     int result = 0;
     Script run{this, [&] {
-        select(platformList(), "Microsoft");
-        select(encodingList(), "ISO10646");
-        press("Ok");
-    }};
+                   select(platformList(), "Microsoft");
+                   select(encodingList(), "ISO10646");
+                   press("Ok");
+               }};
     run.timer = XtAppAddTimeOut(appState.app, 5, Script::tick, &run);
     result = ImportOpenTypeFont(&target, 0, &font);
     if (run.timer) XtRemoveTimeOut(run.timer);

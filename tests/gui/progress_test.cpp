@@ -137,8 +137,10 @@ TEST_F(ProgressTest, AFullBarIsFilledToItsInnerWidth) {
     for (int x = r.x; x < r.x + r.width; ++x) {
         if (x >= tx && x < tx + tw) continue;
         unsigned long p = pixels[size_t(y) * bar->core.width + size_t(x)];
-        if (p == fg) ++filled;
-        else EXPECT_EQ(p, bg) << x;
+        if (p == fg)
+            ++filled;
+        else
+            EXPECT_EQ(p, bg) << x;
     }
     EXPECT_EQ(filled, r.width - 2);
     EXPECT_EQ(part(bar).last_fill, r.width - 2);
@@ -311,8 +313,7 @@ TEST_F(DialogTest, ReportsBetweenUpdatesAreGatheredWithoutLosingTheText) {
     session->pump();
     if (const char* dir = std::getenv("QUORVIN_TEST_SHOTS")) {
         std::string error;
-        WriteWindowPng(session->dpy(), XtWindow(shell), std::string(dir) + "/progress.png",
-                       &error);
+        WriteWindowPng(session->dpy(), XtWindow(shell), std::string(dir) + "/progress.png", &error);
     }
     report(BDF_LOADING, 60000, 60000);
     EXPECT_FALSE(poppedUp(shell));

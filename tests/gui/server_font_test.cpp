@@ -10,14 +10,14 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/settings.h"
+#include "dialogs/server_font.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
-#include "ui/messages.h"
-#include "dialogs/server_font.h"
 #include "import_compare.h"
 #include "load_bdf.h"
 #include "run_program.h"
+#include "ui/messages.h"
 #include "x11/server_font.h"
 
 using namespace qa;
@@ -52,7 +52,9 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    Widget button(const char* name) { return widget(std::string("quorvin_grabfont_button_form.") + name); }
+    Widget button(const char* name) {
+        return widget(std::string("quorvin_grabfont_button_form.") + name);
+    }
     Widget list() { return widget("quorvin_grabfont_fontlist"); }
     Widget filter() { return widget("quorvin_grabfont_filter"); }
     Widget selection() { return widget("quorvin_grabfont_selection"); }

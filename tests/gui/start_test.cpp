@@ -119,8 +119,8 @@ TEST_F(StartTest, AFontWithoutCorrectionsHasNoMessagesToShow) {
     ASSERT_NE(w, 0u) << screen->describe();
     keys(w, {"ctrl+a"});
     // The item is insensitive: its accelerator does nothing.
-    EXPECT_FALSE(waitUntil([&] { return screen->find("quorvin - Corrections: fixed-8x13.bdf"); },
-                           0.5));
+    EXPECT_FALSE(
+        waitUntil([&] { return screen->find("quorvin - Corrections: fixed-8x13.bdf"); }, 0.5));
 }
 
 TEST_F(StartTest, InvalidBitsPerPixelAreReplacedByOne) {
@@ -167,10 +167,10 @@ TEST_F(StartTest, ReadingOptionsFromEveryResourceSourceApply) {
         std::vector<std::string> args;
         bool comments;
     };
-    for (const Case& c : {Case{{}, true}, Case{{"-nc"}, false},
-                          Case{{"-xrm", "*noComments: 0"}, false},
-                          // The more specific resource wins over the option.
-                          Case{{"-xrm", "quorvin.noComments: 1", "-nc"}, true}}) {
+    for (const Case& c :
+         {Case{{}, true}, Case{{"-nc"}, false}, Case{{"-xrm", "*noComments: 0"}, false},
+          // The more specific resource wins over the option.
+          Case{{"-xrm", "quorvin.noComments: 1", "-nc"}, true}}) {
         TempDir h;
         std::string a = h / "a.bdf";
         writeFile(a, text);

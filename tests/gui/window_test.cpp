@@ -66,7 +66,6 @@ protected:
     AppSession* session = nullptr;
 };
 
-
 // ---------------------------------------------------------------------------
 // Geometry
 
@@ -226,12 +225,9 @@ TEST_F(WindowTest, TheGridFollowsTheWindowLargerAndSmallerAgain) {
     };
     // Larger both ways, back; taller only, back; smaller than at first,
     // back.
-    const Step steps[] = {{window.width + 300, window.height + 300},
-                          {window.width, window.height},
-                          {window.width, window.height + 250},
-                          {window.width, window.height},
-                          {window.width - 200, window.height - 120},
-                          {window.width, window.height}};
+    const Step steps[] = {{window.width + 300, window.height + 300}, {window.width, window.height},
+                          {window.width, window.height + 250},       {window.width, window.height},
+                          {window.width - 200, window.height - 120}, {window.width, window.height}};
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.width) + "x" + std::to_string(step.height));
         resizeWindow(session, ed, unsigned(step.width), unsigned(step.height));
@@ -270,8 +266,9 @@ std::string boxFont(AppSession* session, const std::string& name, int width, int
                  height, height, width, height, width, height, height);
     // Each glyph a bar the height of the box.
     for (int code : {0x41, 0x42}) {
-        std::fprintf(f, "STARTCHAR g%d\nENCODING %d\nSWIDTH 500 0\nDWIDTH %d 0\nBBX 1 %d 0 0\n"
-                        "BITMAP\n",
+        std::fprintf(f,
+                     "STARTCHAR g%d\nENCODING %d\nSWIDTH 500 0\nDWIDTH %d 0\nBBX 1 %d 0 0\n"
+                     "BITMAP\n",
                      code, code, width, height);
         for (int row = 0; row < height; ++row) std::fputs("80\n", f);
         std::fputs("ENDCHAR\n", f);
@@ -307,8 +304,7 @@ TEST_F(WindowTest, TurningTheViewTwiceGivesTheSamePageAndWindow) {
             EXPECT_EQ(orientation, XmVERTICAL);
             EXPECT_EQ(fw->fgrid.cell_rows, 16);
             expectGridInside(ed);
-            EXPECT_LE(windowBox(session, ed->shell).height,
-                      HeightOfScreen(XtScreen(ed->shell)));
+            EXPECT_LE(windowBox(session, ed->shell).height, HeightOfScreen(XtScreen(ed->shell)));
 
             turnView(ed);
             session->pump();
@@ -331,8 +327,8 @@ TEST_F(WindowTest, TurningTheViewTwiceGivesTheSamePageAndWindow) {
 // would do the same): its glyph information gets wide margins.
 void tallControlsForNextEditor(AppSession* session) {
     XrmDatabase db = XrmGetDatabase(session->dpy());
-    std::string line =
-        "*quorvin_editor_" + std::to_string(editors.size()) + "_glyphinfo.marginHeight: 70";
+    std::string line = "*quorvin_editor_" + std::to_string(editors.size()) +
+                       "_glyphinfo.marginHeight: 70";
     XrmPutLineResource(&db, line.c_str());
 }
 
@@ -505,8 +501,8 @@ TEST_F(WindowTest, EveryDialogComesUpOverTheEditorItConcerns) {
 void expectReadable(AppSession* session, Widget box, const char* what) {
     SCOPED_TRACE(what);
     session->pump();
-    for (unsigned char part : {XmDIALOG_DIR_LIST_LABEL, XmDIALOG_LIST_LABEL,
-                               XmDIALOG_FILTER_LABEL, XmDIALOG_SELECTION_LABEL}) {
+    for (unsigned char part : {XmDIALOG_DIR_LIST_LABEL, XmDIALOG_LIST_LABEL, XmDIALOG_FILTER_LABEL,
+                               XmDIALOG_SELECTION_LABEL}) {
         Widget label = XmFileSelectionBoxGetChild(box, part);
         ASSERT_NE(label, nullptr);
         XtWidgetGeometry wanted = {};
@@ -613,7 +609,8 @@ TEST_F(WindowTest, TheMessagesWindowShowsEveryMessageLineWhole) {
     Widget close = XtNameToWidget(shell, "*Close");
     ASSERT_NE(close, nullptr);
     EXPECT_GE(close->core.height, 10) << "Close has its room";
-    EXPECT_LE(close->core.height + XtParent(close)->core.y, int(XtParent(XtParent(close))->core.height));
+    EXPECT_LE(close->core.height + XtParent(close)->core.y,
+              int(XtParent(XtParent(close))->core.height));
     // The end of each of the first lines is drawn inside the text's width,
     // and a line starts at a line start or after a blank (never mid-word).
     XmTextSetTopCharacter(field, 0);

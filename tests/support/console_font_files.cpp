@@ -68,9 +68,8 @@ Bytes patternBytes(size_t count, size_t charsize, uint32_t seed) {
 }
 
 std::vector<std::string> debianPsfFonts() {
-    return listConsoleFonts([](const std::string& name) {
-        return name.find(".psf") != std::string::npos;
-    });
+    return listConsoleFonts(
+        [](const std::string& name) { return name.find(".psf") != std::string::npos; });
 }
 
 std::vector<std::string> debianCpFiles() {

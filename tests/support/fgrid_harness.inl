@@ -28,21 +28,21 @@ inline FGridSession* FGridSession::shared() {
     s->dpy_ = XtOpenDisplay(s->app_, server->display().c_str(), "quorvin", "Quorvin", nullptr, 0,
                             &argc, nullptr);
     if (!s->dpy_) return nullptr;
-    s->clock_window_ = XCreateSimpleWindow(s->dpy_, DefaultRootWindow(s->dpy_), 0, 0, 1, 1, 0,
-                                           0, 0);
+    s->clock_window_ = XCreateSimpleWindow(s->dpy_, DefaultRootWindow(s->dpy_), 0, 0, 1, 1, 0, 0,
+                                           0);
     XSelectInput(s->dpy_, s->clock_window_, PropertyChangeMask);
     // Keep the pointer out of every grid: crossing events carry the
     // server's real time, which would outrun the tests' own event clock.
     Screen* screen = DefaultScreenOfDisplay(s->dpy_);
-    XWarpPointer(s->dpy_, None, RootWindowOfScreen(screen), 0, 0, 0, 0,
-                 WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1);
+    XWarpPointer(s->dpy_, None, RootWindowOfScreen(screen), 0, 0, 0, 0, WidthOfScreen(screen) - 1,
+                 HeightOfScreen(screen) - 1);
     XSync(s->dpy_, False);
     session = std::move(s);
     return session.get();
 }
 
 inline Widget FGridSession::createGrid(BdfFont* font, std::vector<Arg> args, const char* name,
-                                      bool allow_shell_resize) {
+                                       bool allow_shell_resize) {
     Arg shell_args[2];
     XtSetArg(shell_args[0], XtNwaitForWm, False);
     XtSetArg(shell_args[1], XtNallowShellResize, allow_shell_resize);
@@ -244,9 +244,12 @@ inline void FGridInput::focusOut() {
 
 inline FGridRecorder::FGridRecorder(Widget grid) : grid_(grid) {
     static const char* const lists[][2] = {
-        {XmNactivateCallback, "activate"},       {XvorlNstartSelectionCallback, "start"},
-        {XvorlNextendSelectionCallback, "extend"}, {XvorlNendSelectionCallback, "end"},
-        {XvorlNpageCallback, "page"},            {XvorlNfontModified, "modified"},
+        {XmNactivateCallback, "activate"},
+        {XvorlNstartSelectionCallback, "start"},
+        {XvorlNextendSelectionCallback, "extend"},
+        {XvorlNendSelectionCallback, "end"},
+        {XvorlNpageCallback, "page"},
+        {XvorlNfontModified, "modified"},
     };
     tags_.reserve(6);
     for (auto& l : lists) {
@@ -275,8 +278,8 @@ inline void FGridRecorder::selection(Widget w, XtPointer client, XtPointer call)
     r.end = cb->end;
     r.num_glyphs = cb->num_glyphs;
     r.first_glyph = cb->glyphs ? cb->glyphs->encoding : -1;
-    r.placeholder =
-        cb->glyphs && cb->glyphs == reinterpret_cast<XvorlFontGridWidget>(w)->fgrid.placeholder;
+    r.placeholder = cb->glyphs &&
+                    cb->glyphs == reinterpret_cast<XvorlFontGridWidget>(w)->fgrid.placeholder;
     r.unencoded = cb->unencoded;
     tag->self->calls.push_back(r);
 }
@@ -314,10 +317,12 @@ inline WindowPixels::~WindowPixels() {
     if (image_) XDestroyImage(image_);
 }
 
-inline unsigned long WindowPixels::at(int x, int y) const { return XGetPixel(image_, x - x0_, y - y0_); }
+inline unsigned long WindowPixels::at(int x, int y) const {
+    return XGetPixel(image_, x - x0_, y - y0_);
+}
 
 inline BdfFont* makeTestFont(uint16_t bpp, int width, int height, int descent,
-                      const std::vector<int32_t>& codes, int (*fill)(int32_t, int, int)) {
+                             const std::vector<int32_t>& codes, int (*fill)(int32_t, int, int)) {
     auto font = std::make_unique<BdfFont>();
     font->bpp = bpp;
     font->point_size = 12;

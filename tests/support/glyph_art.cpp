@@ -18,7 +18,7 @@ BdfGlyph makeArtGlyph(int32_t encoding, const std::vector<std::string>& rows, in
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < rows[y].size() && x < g.bbx.width; ++x) {
             char c = rows[y][x];
-            int v = c == '#' ? full
+            int v = c == '#'               ? full
                     : c >= '0' && c <= '9' ? c - '0'
                     : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                            : 0;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,8 +62,9 @@ bool XvfbServer::start(std::string* error, const std::string& screen) {
     }
     std::string fd_text = std::to_string(fds[1]);
     std::string fp = fontPath();
-    std::vector<std::string> args = {"Xvfb",   "-displayfd", fd_text, "-screen", "0",     screen,
-                                     "-nolisten", "tcp",     "-fp",   fp,        "-noreset"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text,     "-screen",
+                                     "0",    screen,       "-nolisten", "tcp",
+                                     "-fp",  fp,           "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

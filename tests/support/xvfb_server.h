@@ -3,8 +3,8 @@
 // and X selections never cross between tests.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 class XvfbServer {
 public:

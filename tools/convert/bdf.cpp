@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/io.h"
 #include "convert.h"
+#include "core/io.h"
 #include "quorvin_version.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // tests them (magic numbers first, then the file size).
 #include <string>
 
+#include "convert.h"
 #include "core/paths.h"
 #include "formats/console.h"
-#include "convert.h"
 
 namespace {
 
@@ -54,16 +54,21 @@ bool loadConsoleFonts(ConvertContext& ctx, std::span<const uint8_t> bytes, const
 // (any file of 256 x 4..32 bytes), so every other format outranks them.
 int scoreFor(BdfConsoleKind want, std::span<const uint8_t> bytes) {
     const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
-    if (kind != want && !(want == BDF_CONSOLE_KIND_PSF1 && kind == BDF_CONSOLE_KIND_PSF2))
-        return 0;
+    if (kind != want && !(want == BDF_CONSOLE_KIND_PSF1 && kind == BDF_CONSOLE_KIND_PSF2)) return 0;
     switch (kind) {
         case BDF_CONSOLE_KIND_PSF1:
-        case BDF_CONSOLE_KIND_PSF2: return 100;
-        case BDF_CONSOLE_KIND_COMBINED: return 60;
-        case BDF_CONSOLE_KIND_VFONT: return 50;
-        case BDF_CONSOLE_KIND_CP: return 20;
-        case BDF_CONSOLE_KIND_RAW: return 5;
-        default: return 0;
+        case BDF_CONSOLE_KIND_PSF2:
+            return 100;
+        case BDF_CONSOLE_KIND_COMBINED:
+            return 60;
+        case BDF_CONSOLE_KIND_VFONT:
+            return 50;
+        case BDF_CONSOLE_KIND_CP:
+            return 20;
+        case BDF_CONSOLE_KIND_RAW:
+            return 5;
+        default:
+            return 0;
     }
 }
 

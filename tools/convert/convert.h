@@ -66,7 +66,8 @@ struct ConvertOutputFormat {
 // order the options were given.  Returns false (with a message) when it
 // failed; a refusal that leaves the font unchanged returns true after
 // saying so through ctx.warn().
-using ConvertOperation = std::function<bool(ConvertContext& ctx, BdfFont& font, std::string* error)>;
+using ConvertOperation =
+    std::function<bool(ConvertContext& ctx, BdfFont& font, std::string* error)>;
 
 struct ConvertOption {
     std::vector<std::string> names;  // "-nm", "--range"
@@ -74,7 +75,8 @@ struct ConvertOption {
     std::string help;
     // Handles the option when it appears; false means a usage error (with
     // a message in `error`).
-    std::function<bool(ConvertContext& ctx, const std::string& argument, std::string* error)> handle;
+    std::function<bool(ConvertContext& ctx, const std::string& argument, std::string* error)>
+        handle;
 };
 
 struct ConvertContext {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "core/io.h"
 #include "convert.h"
+#include "core/io.h"
 
 namespace {
 
@@ -241,9 +241,15 @@ bool applyPaste(ConvertContext& ctx, PasteRequest& request, BdfFont& font, std::
         list.end = static_cast<int32_t>(BDF_MAX_CODE - at + list.start);
     }
     switch (request.mode) {
-        case PasteMode::Replace: bdfReplaceGlyphs(&font, at, &list, false); break;
-        case PasteMode::Insert: bdfInsertGlyphs(&font, at, &list); break;
-        case PasteMode::Overlay: bdfMergeGlyphs(&font, at, &list, false); break;
+        case PasteMode::Replace:
+            bdfReplaceGlyphs(&font, at, &list, false);
+            break;
+        case PasteMode::Insert:
+            bdfInsertGlyphs(&font, at, &list);
+            break;
+        case PasteMode::Overlay:
+            bdfMergeGlyphs(&font, at, &list, false);
+            break;
     }
     const size_t moved = font.unencoded.size() - unencoded_before;
     if (moved > 0) {
@@ -350,7 +356,8 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
             if (comma == std::string::npos || !parseInteger(arg.substr(0, comma), &dx) ||
                 !parseInteger(arg.substr(comma + 1), &dy) || dx < INT16_MIN || dx > INT16_MAX ||
                 dy < INT16_MIN || dy > INT16_MAX) {
-                *error = "--translate takes DX,DY (whole pixels, -32768 to 32767), not '" + arg + "'";
+                *error = "--translate takes DX,DY (whole pixels, -32768 to 32767), not '" + arg +
+                         "'";
                 return false;
             }
             Target target = Target::of(ctx);
@@ -367,56 +374,56 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
             return true;
         }));
 
-    reg.addOption(option(
-        {"--rotate"}, "DEG",
-        "turn the glyphs by DEG whole degrees, clockwise on the screen (0 changes nothing)",
-        [](ConvertContext& ctx, const std::string& arg, std::string* error) {
-            long degrees;
-            if (!parseInteger(arg, &degrees)) {
-                *error = "--rotate takes whole degrees, not '" + arg + "'";
-                return false;
-            }
-            // Whole turns stay whole turns when the value is brought into range.
-            if (degrees > INT16_MAX || degrees < INT16_MIN) {
-                long reduced = degrees % 360;
-                degrees = reduced == 0 ? 360 : reduced;
-            }
-            Target target = Target::of(ctx);
-            ctx.operations.push_back([=](ConvertContext& c, BdfFont& font, std::string*) {
-                if (degrees == 0) return unchanged(c, "--rotate 0: a rotation by 0 degrees");
-                if (target.glyphsIn(font) == 0)
-                    return unchanged(c, "--rotate: no " + target.describe() + " to turn");
-                for (const Piece& piece : target.pieces(font))
-                    bdfRotateGlyphs(&font, int16_t(degrees), piece.start, piece.end, nullptr,
-                                    nullptr, piece.unencoded);
-                return true;
-            });
-            return true;
-        }));
+    reg.addOption(
+        option({"--rotate"}, "DEG",
+               "turn the glyphs by DEG whole degrees, clockwise on the screen (0 changes nothing)",
+               [](ConvertContext& ctx, const std::string& arg, std::string* error) {
+                   long degrees;
+                   if (!parseInteger(arg, &degrees)) {
+                       *error = "--rotate takes whole degrees, not '" + arg + "'";
+                       return false;
+                   }
+                   // Whole turns stay whole turns when the value is brought into range.
+                   if (degrees > INT16_MAX || degrees < INT16_MIN) {
+                       long reduced = degrees % 360;
+                       degrees = reduced == 0 ? 360 : reduced;
+                   }
+                   Target target = Target::of(ctx);
+                   ctx.operations.push_back([=](ConvertContext& c, BdfFont& font, std::string*) {
+                       if (degrees == 0) return unchanged(c, "--rotate 0: a rotation by 0 degrees");
+                       if (target.glyphsIn(font) == 0)
+                           return unchanged(c, "--rotate: no " + target.describe() + " to turn");
+                       for (const Piece& piece : target.pieces(font))
+                           bdfRotateGlyphs(&font, int16_t(degrees), piece.start, piece.end, nullptr,
+                                           nullptr, piece.unencoded);
+                       return true;
+                   });
+                   return true;
+               }));
 
-    reg.addOption(option(
-        {"--shear"}, "DEG",
-        "slant the glyphs by DEG whole degrees, -45 to 45 (positive: the top moves right)",
-        [](ConvertContext& ctx, const std::string& arg, std::string* error) {
-            long degrees;
-            if (!parseInteger(arg, &degrees)) {
-                *error = "--shear takes whole degrees, not '" + arg + "'";
-                return false;
-            }
-            Target target = Target::of(ctx);
-            ctx.operations.push_back([=](ConvertContext& c, BdfFont& font, std::string*) {
-                if (degrees == 0 || degrees < -45 || degrees > 45)
-                    return unchanged(c, "--shear " + std::to_string(degrees) +
-                                            ": the angle must lie in -45..45 and not be 0");
-                if (target.glyphsIn(font) == 0)
-                    return unchanged(c, "--shear: no " + target.describe() + " to slant");
-                for (const Piece& piece : target.pieces(font))
-                    bdfShearGlyphs(&font, int16_t(degrees), piece.start, piece.end, nullptr,
-                                   nullptr, piece.unencoded);
-                return true;
-            });
-            return true;
-        }));
+    reg.addOption(
+        option({"--shear"}, "DEG",
+               "slant the glyphs by DEG whole degrees, -45 to 45 (positive: the top moves right)",
+               [](ConvertContext& ctx, const std::string& arg, std::string* error) {
+                   long degrees;
+                   if (!parseInteger(arg, &degrees)) {
+                       *error = "--shear takes whole degrees, not '" + arg + "'";
+                       return false;
+                   }
+                   Target target = Target::of(ctx);
+                   ctx.operations.push_back([=](ConvertContext& c, BdfFont& font, std::string*) {
+                       if (degrees == 0 || degrees < -45 || degrees > 45)
+                           return unchanged(c, "--shear " + std::to_string(degrees) +
+                                                   ": the angle must lie in -45..45 and not be 0");
+                       if (target.glyphsIn(font) == 0)
+                           return unchanged(c, "--shear: no " + target.describe() + " to slant");
+                       for (const Piece& piece : target.pieces(font))
+                           bdfShearGlyphs(&font, int16_t(degrees), piece.start, piece.end, nullptr,
+                                          nullptr, piece.unencoded);
+                       return true;
+                   });
+                   return true;
+               }));
 
     reg.addOption(option(
         {"--embolden"}, "", "thicken the glyphs' strokes by one pixel to the right",
@@ -428,8 +435,8 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
                 bool thickened = false;
                 for (const Piece& piece : target.pieces(font)) {
                     int resized = 0;
-                    thickened |= bdfEmboldenGlyphs(&font, piece.start, piece.end, nullptr,
-                                                   nullptr, piece.unencoded, &resized) != 0;
+                    thickened |= bdfEmboldenGlyphs(&font, piece.start, piece.end, nullptr, nullptr,
+                                                   piece.unencoded, &resized) != 0;
                 }
                 if (!thickened) return unchanged(c, "--embolden: no pixel could be added");
                 return true;
@@ -507,7 +514,8 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
         [](ConvertContext& ctx, const std::string& arg, std::string* error) {
             PasteRequest* request = lastPaste(ctx);
             if (!request || request->has_at) {
-                *error = request ? "--at given twice for one --paste" : "--at must follow --paste FONT";
+                *error = request ? "--at given twice for one --paste"
+                                 : "--at must follow --paste FONT";
                 return false;
             }
             if (!convertParseCode(arg, &request->at)) {
@@ -518,29 +526,30 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
             return true;
         }));
 
-    reg.addOption(option(
-        {"--mode"}, "replace|insert|overlay",
-        "how the --paste before it treats the glyphs already there: replace them (default), "
-        "insert before them (they move up), or overlay the pasted ink on them",
-        [](ConvertContext& ctx, const std::string& arg, std::string* error) {
-            PasteRequest* request = lastPaste(ctx);
-            if (!request || request->has_mode) {
-                *error = request ? "--mode given twice for one --paste" : "--mode must follow --paste FONT";
-                return false;
-            }
-            if (arg == "replace")
-                request->mode = PasteMode::Replace;
-            else if (arg == "insert")
-                request->mode = PasteMode::Insert;
-            else if (arg == "overlay")
-                request->mode = PasteMode::Overlay;
-            else {
-                *error = "--mode takes replace, insert or overlay, not '" + arg + "'";
-                return false;
-            }
-            request->has_mode = true;
-            return true;
-        }));
+    reg.addOption(
+        option({"--mode"}, "replace|insert|overlay",
+               "how the --paste before it treats the glyphs already there: replace them (default), "
+               "insert before them (they move up), or overlay the pasted ink on them",
+               [](ConvertContext& ctx, const std::string& arg, std::string* error) {
+                   PasteRequest* request = lastPaste(ctx);
+                   if (!request || request->has_mode) {
+                       *error = request ? "--mode given twice for one --paste"
+                                        : "--mode must follow --paste FONT";
+                       return false;
+                   }
+                   if (arg == "replace")
+                       request->mode = PasteMode::Replace;
+                   else if (arg == "insert")
+                       request->mode = PasteMode::Insert;
+                   else if (arg == "overlay")
+                       request->mode = PasteMode::Overlay;
+                   else {
+                       *error = "--mode takes replace, insert or overlay, not '" + arg + "'";
+                       return false;
+                   }
+                   request->has_mode = true;
+                   return true;
+               }));
 });
 
 }  // namespace

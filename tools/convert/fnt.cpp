@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "formats/fnt.h"
 #include "convert.h"
+#include "formats/fnt.h"
 
 namespace {
 
@@ -119,8 +119,9 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     ConvertOption font;
     font.names = {"--font"};
     font.argument = "N|all";
-    font.help = "Windows FNT/FON/EXE/DLL: the font to convert (default 0), or all of them; "
-                "several fonts are written with their point size after OUTPUT's stem";
+    font.help =
+        "Windows FNT/FON/EXE/DLL: the font to convert (default 0), or all of them; "
+        "several fonts are written with their point size after OUTPUT's stem";
     font.handle = [](ConvertContext& ctx, const std::string& text, std::string* error) {
         ctx.settings["font"] = text;
         long index;
@@ -137,8 +138,9 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     if (!reg.findOption("--list")) {
         ConvertOption list;
         list.names = {"--list"};
-        list.help = "print what INPUT holds (the faces and character maps of an OpenType file, "
-                    "the fonts of a Windows file) instead of converting it";
+        list.help =
+            "print what INPUT holds (the faces and character maps of an OpenType file, "
+            "the fonts of a Windows file) instead of converting it";
         list.handle = [](ConvertContext& ctx, const std::string&, std::string*) {
             ctx.list_only = true;
             return true;

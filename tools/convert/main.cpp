@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/paths.h"
-#include "core/io.h"
 #include "convert.h"
+#include "core/io.h"
+#include "core/paths.h"
 #include "quorvin_version.h"
 
 namespace {
@@ -38,7 +38,6 @@ public:
 private:
     std::string text_;
 };
-
 
 // Inputs are never taken in beyond this size (also after inflation): the
 // limit the library's readers share.
@@ -401,8 +400,8 @@ int run(int argc, char** argv) {
         if (inputs) ctx.input_path = line.positional[0];
         if (line.positional.size() > inputs) ctx.output_path = line.positional[inputs];
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n",
-                     ctx.program.c_str(), e.text.c_str(), ctx.program.c_str());
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", ctx.program.c_str(),
+                     e.text.c_str(), ctx.program.c_str());
         return kExitUsage;
     }
 
@@ -425,7 +424,7 @@ int run(int argc, char** argv) {
 
     try {
         std::string input_name = ctx.input_path == "-" ? std::string("standard input")
-                                                      : ctx.input_path;
+                                                       : ctx.input_path;
         // The fonts live until the process ends: freeing tens of thousands
         // of glyphs one by one right before exit would only cost time.
         static auto* kept = new std::vector<ConvertLoadedFont>();
@@ -455,8 +454,9 @@ int run(int argc, char** argv) {
                     throw Failure(input_name +
                                   ": reading stopped before the end of the font (see the "
                                   "messages); --partial keeps the part that was read");
-                ctx.warn(input_name + ": reading stopped before the end of the font; keeping "
-                                      "the part that was read (--partial)");
+                ctx.warn(input_name +
+                         ": reading stopped before the end of the font; keeping "
+                         "the part that was read (--partial)");
             }
             for (const auto& operation : ctx.operations) {
                 std::string op_error;

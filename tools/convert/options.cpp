@@ -29,8 +29,9 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
                        [](ConvertContext& ctx) { ctx.options.keep_unencoded = 0; }));
     reg.addOption(flag("-nc", "drop the font's header comments while reading",
                        [](ConvertContext& ctx) { ctx.options.keep_comments = 0; }));
-    reg.addOption(flag("-np", "do not pad the glyphs of character-cell fonts to the font box "
-                              "when writing BDF",
+    reg.addOption(flag("-np",
+                       "do not pad the glyphs of character-cell fonts to the font box "
+                       "when writing BDF",
                        [](ConvertContext& ctx) { ctx.options.pad_cells = 0; }));
 
     ConvertOption eol;

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "formats/otf.h"
 #include "convert.h"
+#include "formats/otf.h"
 
 namespace {
 
@@ -122,8 +122,7 @@ bool listOtf(ConvertContext&, std::span<const uint8_t> bytes, const std::string&
 
 // An option that stores a number in the range as a setting or an option field.
 ConvertOption numberOption(std::vector<std::string> names, const char* argument, const char* help,
-                           long low, long high,
-                           std::function<void(ConvertContext&, long)> apply) {
+                           long low, long high, std::function<void(ConvertContext&, long)> apply) {
     ConvertOption option;
     option.names = std::move(names);
     option.argument = argument;
@@ -151,22 +150,22 @@ void addOnce(ConvertRegistry& reg, ConvertOption option) {
 
 static ConvertRegistration registration([](ConvertRegistry& reg) {
     ConvertInputFormat otf;
-    otf.name = "OpenType/TrueType font or collection (.otf, .ttf, .ttc, .otb), rendered by FreeType";
+    otf.name =
+        "OpenType/TrueType font or collection (.otf, .ttf, .ttc, .otb), rendered by FreeType";
     otf.probe = probeOtf;
     otf.load = loadOtf;
     otf.list = listOtf;
     reg.addInput(std::move(otf));
 
-    reg.addOption(numberOption({"--face"}, "N",
-                               "OpenType/TrueType: the face of a collection to import (default 0)",
-                               0, 65535, [](ConvertContext& ctx, long v) {
-                                   ctx.settings["face"] = std::to_string(v);
-                               }));
+    reg.addOption(numberOption(
+        {"--face"}, "N", "OpenType/TrueType: the face of a collection to import (default 0)", 0,
+        65535, [](ConvertContext& ctx, long v) { ctx.settings["face"] = std::to_string(v); }));
     reg.addOption(numberOption(
         {"--platform"}, "ID",
         "OpenType/TrueType: the platform id of the character map to import through, with "
         "--encoding (default: the Microsoft Unicode map, 3 and 1; without one, glyph-index mode)",
-        0, 65535, [](ConvertContext& ctx, long v) { ctx.settings["platform"] = std::to_string(v); }));
+        0, 65535,
+        [](ConvertContext& ctx, long v) { ctx.settings["platform"] = std::to_string(v); }));
     reg.addOption(numberOption(
         {"--encoding"}, "ID", "OpenType/TrueType: the encoding id of that character map", 0, 65535,
         [](ConvertContext& ctx, long v) { ctx.settings["encoding"] = std::to_string(v); }));
@@ -200,8 +199,9 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
 
     ConvertOption list;
     list.names = {"--list"};
-    list.help = "print what INPUT holds (the faces and character maps of an OpenType file, the "
-                "fonts of a Windows file) instead of converting it";
+    list.help =
+        "print what INPUT holds (the faces and character maps of an OpenType file, the "
+        "fonts of a Windows file) instead of converting it";
     list.handle = [](ConvertContext& ctx, const std::string&, std::string*) {
         ctx.list_only = true;
         return true;

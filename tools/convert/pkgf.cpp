@@ -1,9 +1,9 @@
 // TeX PK and GF input, recognised by their preamble.
 #include <string>
 
+#include "convert.h"
 #include "core/paths.h"
 #include "formats/tex_fonts.h"
-#include "convert.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "formats/psf.h"
 #include "convert.h"
+#include "formats/psf.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ bool exportPsf(ConvertContext& ctx, BdfFont& font, std::FILE* file, int32_t mode
         return false;
     }
     if (font.spacing == BDF_SPACING_PROPORTIONAL) {
-        *error = "Unable to export as PSF: the font is proportional; PSF needs a character cell "
-                 "or monowidth font.";
+        *error =
+            "Unable to export as PSF: the font is proportional; PSF needs a character cell "
+            "or monowidth font.";
         return false;
     }
     long first = font.glyphs.front().encoding;
@@ -46,7 +47,8 @@ bool exportPsf(ConvertContext& ctx, BdfFont& font, std::FILE* file, int32_t mode
     char range[64];
     std::snprintf(range, sizeof range, "%ld-%ld", first, last);
     switch (result) {
-        case 0: break;
+        case 0:
+            break;
         case BDF_PSF_ONE_GLYPH:
             *error = std::string("Unable to export as PSF: the range ") + range +
                      " holds a single code.";
@@ -76,8 +78,9 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     ConvertOption mode;
     mode.names = {"--psf-mode"};
     mode.argument = "font|unimap|all";
-    mode.help = "what .psf/.psfu output holds: glyphs only, the plain-text Unicode map only, or "
-                "glyphs with the Unicode table (default all)";
+    mode.help =
+        "what .psf/.psfu output holds: glyphs only, the plain-text Unicode map only, or "
+        "glyphs with the Unicode table (default all)";
     mode.handle = [](ConvertContext& ctx, const std::string& argument, std::string* error) {
         int32_t value = 0;
         if (!parseMode(argument, &value)) {

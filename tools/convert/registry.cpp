@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "convert.h"
 #include "core/paths.h"
 #include "core/replace_file.h"
-#include "convert.h"
 
 ConvertRegistry& ConvertRegistry::instance() {
     static ConvertRegistry registry;
@@ -26,7 +26,8 @@ const ConvertOutputFormat* ConvertRegistry::findOutput(const std::string& path) 
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const auto& f : outputs_)
-        if (std::find(f.extensions.begin(), f.extensions.end(), ext) != f.extensions.end()) return &f;
+        if (std::find(f.extensions.begin(), f.extensions.end(), ext) != f.extensions.end())
+            return &f;
     return nullptr;
 }
 
@@ -61,7 +62,8 @@ bool convertParseCode(const std::string& text, long* code, long max) {
     if (text.empty()) return false;
     const char* s = text.c_str();
     int base = 10;
-    if ((s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) || ((s[0] == 'U' || s[0] == 'u') && s[1] == '+')) {
+    if ((s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) ||
+        ((s[0] == 'U' || s[0] == 'u') && s[1] == '+')) {
         base = 16;
         s += 2;
     }

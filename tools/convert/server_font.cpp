@@ -51,8 +51,9 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     ConvertOption option;
     option.names = {"--server-font"};
     option.argument = "NAME";
-    option.help = "read the font NAME of the X server named by $DISPLAY instead of INPUT "
-                  "(with --list: list the server's fonts matching the pattern NAME)";
+    option.help =
+        "read the font NAME of the X server named by $DISPLAY instead of INPUT "
+        "(with --list: list the server's fonts matching the pattern NAME)";
     option.handle = [](ConvertContext& ctx, const std::string& name, std::string* error) {
         if (name.empty()) {
             *error = "--server-font needs a font name";

@@ -47,12 +47,12 @@ XtResource resources[] = {
      OFFSET(fgrid.margin_width), STR(XmRImmediate), (XtPointer)2},
     {STR(XmNmarginHeight), STR(XmCMarginHeight), STR(XmRVerticalDimension), sizeof(Dimension),
      OFFSET(fgrid.margin_height), STR(XmRImmediate), (XtPointer)2},
-    {STR(XvorlNbdfFont), STR(XvorlCBDFFont), STR(XtRPointer), sizeof(XtPointer),
-     OFFSET(fgrid.font), STR(XtRImmediate), nullptr},
+    {STR(XvorlNbdfFont), STR(XvorlCBDFFont), STR(XtRPointer), sizeof(XtPointer), OFFSET(fgrid.font),
+     STR(XtRImmediate), nullptr},
     {STR(XvorlNcodeBase), STR(XvorlCCodeBase), STR(XtRInt), sizeof(int), OFFSET(fgrid.code_base),
      STR(XtRImmediate), (XtPointer)16},
-    {STR(XvorlNpointSize), STR(XvorlCPointSize), STR(XtRInt), sizeof(int),
-     OFFSET(fgrid.point_size), STR(XtRImmediate), (XtPointer)12},
+    {STR(XvorlNpointSize), STR(XvorlCPointSize), STR(XtRInt), sizeof(int), OFFSET(fgrid.point_size),
+     STR(XtRImmediate), (XtPointer)12},
     {STR(XvorlNhorizontalResolution), STR(XvorlCHorizontalResolution), STR(XtRInt), sizeof(int),
      OFFSET(fgrid.hres), STR(XtRCallProc), (XtPointer)defaultHorizontalResolution},
     {STR(XvorlNverticalResolution), STR(XvorlCVerticalResolution), STR(XtRInt), sizeof(int),
@@ -67,8 +67,8 @@ XtResource resources[] = {
      OFFSET(fgrid.skip_blank_pages), STR(XtRImmediate), (XtPointer)True},
     {STR(XvorlNdisplayUnencoded), STR(XvorlCDisplayUnencoded), STR(XtRBoolean), sizeof(Boolean),
      OFFSET(fgrid.unencoded), STR(XtRImmediate), (XtPointer)False},
-    {STR(XvorlNgridOverwriteMode), STR(XvorlCGridOverwriteMode), STR(XtRBoolean),
-     sizeof(Boolean), OFFSET(fgrid.overwrite_mode), STR(XtRImmediate), (XtPointer)True},
+    {STR(XvorlNgridOverwriteMode), STR(XvorlCGridOverwriteMode), STR(XtRBoolean), sizeof(Boolean),
+     OFFSET(fgrid.overwrite_mode), STR(XtRImmediate), (XtPointer)True},
     {STR(XmNactivateCallback), STR(XtCCallback), STR(XtRCallback), sizeof(XtCallbackList),
      OFFSET(fgrid.activate_callback), STR(XtRImmediate), nullptr},
     {STR(XvorlNpageCallback), STR(XvorlCPageCallback), STR(XtRCallback), sizeof(XtCallbackList),
@@ -89,8 +89,8 @@ XtResource resources[] = {
      OFFSET(fgrid.orientation), STR(XmRImmediate), (XtPointer)XmHORIZONTAL},
     {STR(XvorlNpowersOfTwo), STR(XvorlCPowersOfTwo), STR(XtRBoolean), sizeof(Boolean),
      OFFSET(fgrid.powers_of_two), STR(XtRImmediate), (XtPointer)False},
-    {STR(XvorlNbitsPerPixel), STR(XvorlCBitsPerPixel), STR(XtRInt), sizeof(int),
-     OFFSET(fgrid.bpp), STR(XtRImmediate), (XtPointer)1},
+    {STR(XvorlNbitsPerPixel), STR(XvorlCBitsPerPixel), STR(XtRInt), sizeof(int), OFFSET(fgrid.bpp),
+     STR(XtRImmediate), (XtPointer)1},
     {STR(XvorlNcolorList), STR(XvorlCColorList), STR(XtRPointer), sizeof(XtPointer),
      OFFSET(fgrid.color_list), STR(XtRImmediate), nullptr},
     {STR(XvorlNinitialGlyph), STR(XvorlCInitialGlyph), STR(XtRInt), sizeof(int),
@@ -148,14 +148,13 @@ XtActionsRec actions[] = {
          "<Key>Up: " action "(up)\n" mods "<Key>Down: " action "(down)\n" mods             \
          "<Key>osfRight: " action "(right)\n" mods "<Key>osfLeft: " action "(left)\n" mods \
          "<Key>osfUp: " action "(up)\n" mods "<Key>osfDown: " action "(down)\n"
-#define PAGES(mods, action)                                                                   \
-    mods "<Key>osfBeginLine: " action "(first)\n" mods "<Key>osfEndLine: " action "(last)\n"  \
-         mods "<Key>osfPageUp: " action "(previous)\n" mods "<Key>osfPageDown: " action       \
-         "(next)\n" mods "<Key>KP_Home: " action "(first)\n" mods "<Key>KP_End: " action      \
-         "(last)\n" mods "<Key>KP_Prior: " action "(previous)\n" mods "<Key>KP_Next: " action \
-         "(next)\n" mods "<Key>Home: " action "(first)\n" mods "<Key>End: " action            \
-         "(last)\n" mods "<Key>Prior: " action "(previous)\n" mods "<Key>Next: " action       \
-         "(next)\n"
+#define PAGES(mods, action)                                                                        \
+    mods "<Key>osfBeginLine: " action "(first)\n" mods "<Key>osfEndLine: " action "(last)\n" mods  \
+         "<Key>osfPageUp: " action "(previous)\n" mods "<Key>osfPageDown: " action "(next)\n" mods \
+         "<Key>KP_Home: " action "(first)\n" mods "<Key>KP_End: " action "(last)\n" mods           \
+         "<Key>KP_Prior: " action "(previous)\n" mods "<Key>KP_Next: " action "(next)\n" mods      \
+         "<Key>Home: " action "(first)\n" mods "<Key>End: " action "(last)\n" mods                 \
+         "<Key>Prior: " action "(previous)\n" mods "<Key>Next: " action "(next)\n"
 
 const char default_translations[] =
     "<SelClr>: handle-clipboard(lose)\n"
@@ -203,8 +202,7 @@ void Realize(Widget w, XtValueMask* mask, XSetWindowAttributes* attributes);
 void Destroy(Widget w);
 void Resize(Widget w);
 void ExposeMethod(Widget w, XEvent* event, Region region);
-Boolean SetValues(Widget current, Widget request, Widget created, ArgList args,
-                  Cardinal* num_args);
+Boolean SetValues(Widget current, Widget request, Widget created, ArgList args, Cardinal* num_args);
 
 }  // namespace
 
@@ -417,8 +415,8 @@ void fgridUpdateLastPage(XvorlFontGridWidget fw, bool unencoded) {
     XvorlFontGridPageState* ps = viewState(fw, unencoded);
     const std::vector<BdfGlyph>& glyphs = viewGlyphs(fw, unencoded);
     if (fw->fgrid.skip_blank_pages) {
-        ps->last_page =
-            glyphs.empty() ? 0 : int32_t(pageOf(fw, std::max(0, glyphs.back().encoding)));
+        ps->last_page = glyphs.empty() ? 0
+                                       : int32_t(pageOf(fw, std::max(0, glyphs.back().encoding)));
         if (ps->first_page > ps->last_page) ps->first_page = ps->last_page;
     }
     fgridComputeNeighbours(fw, unencoded);
@@ -745,9 +743,7 @@ void fgridRemeasure(XvorlFontGridWidget fw, long a, long b) {
 
 BdfFont* XvorlFontGridFont(Widget w) { return fgridCheck(w)->fgrid.font; }
 
-const char* XvorlFontGridFontName(Widget w) {
-    return fgridCheck(w)->fgrid.font->name.c_str();
-}
+const char* XvorlFontGridFontName(Widget w) { return fgridCheck(w)->fgrid.font->name.c_str(); }
 
 const char* XvorlFontGridFontMessages(Widget w) {
     BdfFont* font = fgridCheck(w)->fgrid.font;

@@ -201,9 +201,8 @@ void XvorlFontGridSetGlyphMappings(Widget w, long code, const std::vector<uint8_
 void XvorlFontGridSetMonowidth(Widget w, int width);
 void XvorlFontGridTranslateGlyphs(Widget w, int16_t dx, int16_t dy, BdfCallback callback,
                                   void* client_data, Boolean all);
-void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback,
-                               void* client_data, Boolean all);
-void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback,
-                              void* client_data, Boolean all);
-void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_data,
-                                 Boolean all);
+void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback, void* client_data,
+                               Boolean all);
+void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback, void* client_data,
+                              Boolean all);
+void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_data, Boolean all);

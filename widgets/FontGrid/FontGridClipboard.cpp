@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr long CLIPBOARD_FIRST_READ = 10240;                   // four-byte units
-constexpr size_t CLIPBOARD_READ_LIMIT = size_t(64) << 20;      // bytes
+constexpr long CLIPBOARD_FIRST_READ = 10240;               // four-byte units
+constexpr size_t CLIPBOARD_READ_LIMIT = size_t(64) << 20;  // bytes
 
 Widget asWidget(XvorlFontGridWidget fw) { return reinterpret_cast<Widget>(fw); }
 
@@ -68,9 +68,9 @@ bool readClipboardProperty(XvorlFontGridWidget fw, Window owner, std::vector<uin
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        int status = XGetWindowProperty(dpy, owner, fw->fgrid.clipboard_atom, offset, length,
-                                        False, fw->fgrid.glyphlist_atom, &type, &format, &items,
-                                        &after, &data);
+        int status = XGetWindowProperty(dpy, owner, fw->fgrid.clipboard_atom, offset, length, False,
+                                        fw->fgrid.glyphlist_atom, &type, &format, &items, &after,
+                                        &data);
         if (status != Success || trap.failed()) {
             if (data) XFree(data);
             out->clear();
@@ -178,7 +178,8 @@ void fgridLoseClipboard(XvorlFontGridWidget fw) {
     if (!keep) return;
     keep->sel_start = keep->sel_end = int32_t(start);
     fgridSetBit(keep_unencoded ? &fw->fgrid.usel : &fw->fgrid.nsel, start, true);
-    if (keep_unencoded == (fw->fgrid.unencoded != False)) fgridDrawCells(fw, start, start, false, true);
+    if (keep_unencoded == (fw->fgrid.unencoded != False))
+        fgridDrawCells(fw, start, start, false, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -273,9 +274,10 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
     int grew = 0;
     if (!unencoded && target_end > BDF_MAX_CODE) {
         // Glyphs that would land beyond 65535 go to the unencoded glyphs.
-        auto beyond = std::find_if(list->glyphs.begin(), list->glyphs.end(), [&](const BdfGlyph& g) {
-            return long(g.encoding) - list->start + target_start > BDF_MAX_CODE;
-        });
+        auto beyond = std::find_if(
+            list->glyphs.begin(), list->glyphs.end(), [&](const BdfGlyph& g) {
+                return long(g.encoding) - list->start + target_start > BDF_MAX_CODE;
+            });
         if (beyond != list->glyphs.end()) {
             BdfGlyphList spill;
             spill.bpp = list->bpp;
@@ -311,7 +313,8 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
     for (long c = ps->sel_start; c <= ps->sel_end; ++c) fgridSetBit(fgridViewBits(fw), c, true);
 
     if (grew) {
-        long redraw_end = shifted ? long(ps->first_code) + fw->fgrid.cells_per_page - 1 : target_end;
+        long redraw_end = shifted ? long(ps->first_code) + fw->fgrid.cells_per_page - 1
+                                  : target_end;
         fgridRemeasure(fw, target_start, redraw_end);
     } else {
         if (shifted) {

@@ -62,8 +62,8 @@ XPoint* reserveLevelPoints(XvorlFontGridWidget fw, int32_t needed) {
 
 // Where a glyph's pixels go and which part of the cell they may cover.
 struct GlyphPlacement {
-    int left;      // x of glyph column 0
-    int top;       // y of glyph row 0
+    int left;                                // x of glyph column 0
+    int top;                                 // y of glyph row 0
     int clip_x0, clip_y0, clip_x1, clip_y1;  // drawable: x0 <= x < x1, y0 <= y < y1
 };
 
@@ -146,8 +146,9 @@ void drawInk(XvorlFontGridWidget fw, const BdfGlyph& g, const GlyphPlacement& p,
         ++n;
     });
     fw->fgrid.points_used = n;
-    if (n) XDrawPoints(dpy, XtWindow(reinterpret_cast<Widget>(fw)), gc, fw->fgrid.points, n,
-                       CoordModeOrigin);
+    if (n)
+        XDrawPoints(dpy, XtWindow(reinterpret_cast<Widget>(fw)), gc, fw->fgrid.points, n,
+                    CoordModeOrigin);
 }
 
 // Gray pixels: one request per level, each in its colour-list entry.
@@ -287,8 +288,7 @@ void flushBatch(XvorlFontGridWidget fw, CellBatch& batch) {
             for (const XRectangle& r : batch.clears)
                 XClearArea(dpy, win, r.x, r.y, r.width, r.height, False);
         } else {
-            XFillRectangles(dpy, win, fw->fgrid.igc, batch.clears.data(),
-                            int(batch.clears.size()));
+            XFillRectangles(dpy, win, fw->fgrid.igc, batch.clears.data(), int(batch.clears.size()));
         }
     }
     // An outline of w x h (as XDrawRectangle draws it: w + 1 by h + 1
@@ -417,8 +417,7 @@ void fgridDrawBorder(XvorlFontGridWidget fw) {
         else
             XmeClearBorder(dpy, win, 0, 0, fw->core.width, fw->core.height, ht);
     }
-    if (fw->primitive.shadow_thickness > 0 && fw->core.width > 2 * ht &&
-        fw->core.height > 2 * ht)
+    if (fw->primitive.shadow_thickness > 0 && fw->core.width > 2 * ht && fw->core.height > 2 * ht)
         XmeDrawShadows(dpy, win, fw->primitive.top_shadow_GC, fw->primitive.bottom_shadow_GC, ht,
                        ht, Dimension(fw->core.width - 2 * ht), Dimension(fw->core.height - 2 * ht),
                        fw->primitive.shadow_thickness, XmSHADOW_OUT);

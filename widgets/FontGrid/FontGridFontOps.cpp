@@ -253,8 +253,8 @@ void XvorlFontGridTranslateGlyphs(Widget w, int16_t dx, int16_t dy, BdfCallback 
     afterTransform(fw, start, end, true);
 }
 
-void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback,
-                               void* client_data, Boolean all) {
+void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback, void* client_data,
+                               Boolean all) {
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
@@ -264,8 +264,8 @@ void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback,
     afterTransform(fw, start, end, true);
 }
 
-void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback,
-                              void* client_data, Boolean all) {
+void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback, void* client_data,
+                              Boolean all) {
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
@@ -275,14 +275,13 @@ void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback,
     afterTransform(fw, start, end, true);
 }
 
-void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_data,
-                                 Boolean all) {
+void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_data, Boolean all) {
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
     int resized = 0;
-    if (!bdfEmboldenGlyphs(fw->fgrid.font, start, end, callback, client_data,
-                           fw->fgrid.unencoded, &resized))
+    if (!bdfEmboldenGlyphs(fw->fgrid.font, start, end, callback, client_data, fw->fgrid.unencoded,
+                           &resized))
         return;
     afterTransform(fw, start, end, resized != 0);
 }

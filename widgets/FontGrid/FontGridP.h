@@ -31,9 +31,9 @@ struct XvorlFontGridPageState {
     int32_t next_page;      // -1: none
     int32_t previous_page;  // -1: none
     int32_t current_page;
-    int32_t first_code;     // current_page * cells per page
-    int32_t sel_start;      // the anchor, -1: nothing selected
-    int32_t sel_end;        // the moving end, may lie below the start
+    int32_t first_code;  // current_page * cells per page
+    int32_t sel_start;   // the anchor, -1: nothing selected
+    int32_t sel_end;     // the moving end, may lie below the start
 };
 
 // One bit per code (encoded view) or per unencoded index.

@@ -20,19 +20,19 @@ void bell(Widget w) { XBell(XtDisplay(w), 0); }
 bool eventPosition(XEvent* event, int* x, int* y, Time* time) {
     if (!event) return false;
     switch (event->type) {
-    case ButtonPress:
-    case ButtonRelease:
-        *x = event->xbutton.x;
-        *y = event->xbutton.y;
-        *time = event->xbutton.time;
-        return true;
-    case MotionNotify:
-        *x = event->xmotion.x;
-        *y = event->xmotion.y;
-        *time = event->xmotion.time;
-        return true;
-    default:
-        return false;
+        case ButtonPress:
+        case ButtonRelease:
+            *x = event->xbutton.x;
+            *y = event->xbutton.y;
+            *time = event->xbutton.time;
+            return true;
+        case MotionNotify:
+            *x = event->xmotion.x;
+            *y = event->xmotion.y;
+            *time = event->xmotion.time;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -288,9 +288,8 @@ void XvorlFontGridStartSelection(Widget w, XEvent* event, String*, Cardinal*) {
         fgridSelectSingle(fw, code);
         fw->fgrid.last_click = 0;
     }
-    Time double_click =
-        std::max<Time>(Time(XtGetMultiClickTime(XtDisplay(w))),
-                       Time(std::max(fw->fgrid.multi_click_time, 0)));
+    Time double_click = std::max<Time>(Time(XtGetMultiClickTime(XtDisplay(w))),
+                                       Time(std::max(fw->fgrid.multi_click_time, 0)));
     // A last click time of 0 means the previous press chose another cell.
     bool activate = fw->fgrid.last_click != 0 && time - fw->fgrid.last_click < double_click;
     if (activate)
@@ -550,9 +549,7 @@ void XvorlFontGridGetSelectionInfo(Widget w, XvorlFontGridCallbackStruct* info) 
     fgridFillRange(fw, info);
 }
 
-Boolean XvorlFontGridHasSelection(Widget w) {
-    return fgridView(fgridCheck(w))->sel_start != -1;
-}
+Boolean XvorlFontGridHasSelection(Widget w) { return fgridView(fgridCheck(w))->sel_start != -1; }
 
 void XvorlFontGridGotoCode(Widget w, long code) {
     XvorlFontGridWidget fw = fgridCheck(w);

@@ -3,8 +3,8 @@
 // GlyphEditDraw.cpp, the actions, operations and transforms in
 // GlyphEditActions.cpp, the clipboard in GlyphEditClipboard.cpp, X bitmap
 // files in GlyphEditXbm.cpp and the undo history in GlyphEditUndo.cpp.
-#include "common/XvorlCommon.h"
 #include "GlyphEdit/GlyphEditP.h"
+#include "common/XvorlCommon.h"
 
 #include <algorithm>
 

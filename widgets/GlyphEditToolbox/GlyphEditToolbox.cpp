@@ -1,7 +1,7 @@
 // XvorlGlyphEditToolbox: class record, resources, life cycle, resource
 // changes and the public functions.
-#include "common/XvorlCommon.h"
 #include "GlyphEditToolbox/GlyphEditToolboxP.h"
+#include "common/XvorlCommon.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -90,8 +90,8 @@ void takeFontList(XvorlProgressBarWidget pw) {
         pw->progress.font = loadFixed(w);
         pw->progress.font_list = XmFontListCreate(pw->progress.font, XmFONTLIST_DEFAULT_TAG);
     }
-    pw->progress.font_height =
-        pw->progress.font->max_bounds.ascent + pw->progress.font->max_bounds.descent;
+    pw->progress.font_height = pw->progress.font->max_bounds.ascent +
+                               pw->progress.font->max_bounds.descent;
 }
 
 void measureLabel(XvorlProgressBarWidget pw) {
@@ -125,8 +125,8 @@ void computeBar(XvorlProgressBarWidget pw) {
     pw->progress.bar.width = static_cast<unsigned short>(std::max(w, 0));
     pw->progress.bar.height = static_cast<unsigned short>(std::max(h, 0));
     if (pw->progress.percent_gc)
-        XSetClipRectangles(XtDisplay(reinterpret_cast<Widget>(pw)), pw->progress.percent_gc, 0,
-                           0, &pw->progress.bar, 1, Unsorted);
+        XSetClipRectangles(XtDisplay(reinterpret_cast<Widget>(pw)), pw->progress.percent_gc, 0, 0,
+                           &pw->progress.bar, 1, Unsorted);
 }
 
 // The fill and the percentage of the current state; false when the range is
@@ -202,10 +202,12 @@ void fullRedraw(XvorlProgressBarWidget pw) {
     GC top = pw->primitive.top_shadow_GC, bottom = pw->primitive.bottom_shadow_GC;
 
     for (int i = 0; i < st; ++i) {
-        XPoint a[3] = {{short(i), short(H - 1 - i)}, {short(i), short(i)},
+        XPoint a[3] = {{short(i), short(H - 1 - i)},
+                       {short(i), short(i)},
                        {short(W - 1 - i), short(i)}};
         XDrawLines(dpy, win, top, a, 3, CoordModeOrigin);
-        XPoint b[3] = {{short(W - 1 - i), short(1 + i)}, {short(W - 1 - i), short(H - 1 - i)},
+        XPoint b[3] = {{short(W - 1 - i), short(1 + i)},
+                       {short(W - 1 - i), short(H - 1 - i)},
                        {short(1 + i), short(H - 1 - i)}};
         XDrawLines(dpy, win, bottom, b, 3, CoordModeOrigin);
     }
@@ -225,15 +227,18 @@ void fullRedraw(XvorlProgressBarWidget pw) {
     const XRectangle& b = pw->progress.bar;
     int R = W - st - mw - 1;
     int B = b.y + b.height + 1;
-    XPoint f1[3] = {{short(b.x - 2), short(B)}, {short(b.x - 2), short(b.y - 2)},
+    XPoint f1[3] = {{short(b.x - 2), short(B)},
+                    {short(b.x - 2), short(b.y - 2)},
                     {short(R), short(b.y - 2)}};
     XDrawLines(dpy, win, bottom, f1, 3, CoordModeOrigin);
     XPoint f2[3] = {{short(R), short(b.y - 1)}, {short(R), short(B)}, {short(b.x - 2), short(B)}};
     XDrawLines(dpy, win, top, f2, 3, CoordModeOrigin);
-    XPoint f3[3] = {{short(b.x - 1), short(B - 1)}, {short(b.x - 1), short(b.y - 1)},
+    XPoint f3[3] = {{short(b.x - 1), short(B - 1)},
+                    {short(b.x - 1), short(b.y - 1)},
                     {short(R - 1), short(b.y - 1)}};
     XDrawLines(dpy, win, bottom, f3, 3, CoordModeOrigin);
-    XPoint f4[3] = {{short(R - 1), short(b.y)}, {short(R - 1), short(B - 1)},
+    XPoint f4[3] = {{short(R - 1), short(b.y)},
+                    {short(R - 1), short(B - 1)},
                     {short(b.x - 1), short(B - 1)}};
     XDrawLines(dpy, win, top, f4, 3, CoordModeOrigin);
 

@@ -39,7 +39,7 @@ struct XvorlProgressBarPart {
     // Private state.
     GC label_gc;
     GC percent_gc;
-    GC fill_gc;  // GXxor: filling over the percentage inverts it
+    GC fill_gc;         // GXxor: filling over the percentage inverts it
     XFontStruct* font;  // of the first font-list entry, owned by the list
     int font_height;
     Dimension label_width;

@@ -144,7 +144,8 @@ TEST(BadInput, EveryPrefixOfAFont) {
             ASSERT_TRUE(quiet);
             EXPECT_EQ(quiet->messages.find("corrupted or missing fields.") != std::string::npos,
                       !complete)
-                << length << "\n" << quiet->messages;
+                << length << "\n"
+                << quiet->messages;
         }
     }
     auto whole = loadBdfText(kSmallFont);
@@ -177,14 +178,14 @@ TEST(BadInput, MutatedFonts) {
         lines.push_back(kSmallFont.substr(pos, end - pos));
         pos = end + 1;
     }
-    const char* numbers[] = {"0",          "-1",         "65535",       "65536",
+    const char* numbers[] = {"0",          "-1",          "65535",      "65536",
                              "2147483647", "-2147483648", "4294967295", "99999999999999",
-                             "-32768",     "32767",      "0x7fffffff",  "U+FFFF",
-                             "",           "-",          "4000000000",  "255"};
-    const char* keywords[] = {"STARTFONT 2.1", "FONT", "SIZE", "FONTBOUNDINGBOX",
-                              "STARTPROPERTIES", "ENDPROPERTIES", "CHARS", "STARTCHAR",
-                              "ENCODING", "SWIDTH", "DWIDTH", "BBX", "BITMAP", "ENDCHAR",
-                              "ENDFONT", "COMMENT"};
+                             "-32768",     "32767",       "0x7fffffff", "U+FFFF",
+                             "",           "-",           "4000000000", "255"};
+    const char* keywords[] = {"STARTFONT 2.1",   "FONT",          "SIZE",    "FONTBOUNDINGBOX",
+                              "STARTPROPERTIES", "ENDPROPERTIES", "CHARS",   "STARTCHAR",
+                              "ENCODING",        "SWIDTH",        "DWIDTH",  "BBX",
+                              "BITMAP",          "ENDCHAR",       "ENDFONT", "COMMENT"};
     Random random(7);
     for (int round = 0; round < 3000; ++round) {
         std::vector<std::string> mutated = lines;
@@ -241,10 +242,10 @@ TEST(BadInput, AbsurdCountsDoNotSizeAllocations) {
     std::string head = "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n";
     std::vector<BdfCallbackRecord> calls;
     auto font = loadBdfText(head +
-                             "STARTPROPERTIES 2147483647\nFONT_ASCENT 8\nFONT_DESCENT 2\n"
-                             "ENDPROPERTIES\nCHARS 4000000000\n" +
-                             glyph + "ENDFONT\n",
-                         nullptr, countCalls, &calls);
+                                "STARTPROPERTIES 2147483647\nFONT_ASCENT 8\nFONT_DESCENT 2\n"
+                                "ENDPROPERTIES\nCHARS 4000000000\n" +
+                                glyph + "ENDFONT\n",
+                            nullptr, countCalls, &calls);
     ASSERT_TRUE(font);
     expectSound(*font, "absurd counts");
     EXPECT_EQ(font->messages, "Incorrect glyph count: 4000000000 indicated but 1 found.\n");
@@ -257,8 +258,8 @@ TEST(BadInput, AbsurdCountsDoNotSizeAllocations) {
     // Counts that wrap or are not numbers at all.
     for (const char* count : {"99999999999999999999", "-1", "junk", ""}) {
         auto f = loadBdfText(head + "STARTPROPERTIES " + count +
-                          "\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS " + count + "\n" +
-                          glyph + "ENDFONT\n");
+                             "\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS " + count +
+                             "\n" + glyph + "ENDFONT\n");
         ASSERT_TRUE(f) << count;
         expectSound(*f, count);
         EXPECT_LE(f->glyphs.capacity(), size_t(BDF_CODE_COUNT));
@@ -287,13 +288,14 @@ TEST(BadInput, LongLinesAreReadAndOverlongOnesSkipped) {
         {"70 KB font name", font_with(huge, "", ""), nullptr},
         {"70 KB COPYRIGHT", font_with("f", "", "COPYRIGHT \"" + huge + "\"\n"), nullptr},
         {"70 KB comment", font_with("f", "COMMENT " + huge + "\n", ""), nullptr},
-        {"glyph name past the text limit", font_with("f", "", "").replace(
-             font_with("f", "", "").find("STARTCHAR a"), 11, "STARTCHAR " + past_text_limit),
+        {"glyph name past the text limit",
+         font_with("f", "", "")
+             .replace(font_with("f", "", "").find("STARTCHAR a"), 11,
+                      "STARTCHAR " + past_text_limit),
          "Text of 1048676 bytes cut to 1048576 bytes."},
         {"comment past the line limit", font_with("f", "COMMENT " + past_line_limit + "\n", ""),
          "[line 2] Line longer than 4 MB skipped."},
-        {"property past the line limit",
-         font_with("f", "", "COPYRIGHT " + past_line_limit + "\n"),
+        {"property past the line limit", font_with("f", "", "COPYRIGHT " + past_line_limit + "\n"),
          "[line 8] Line longer than 4 MB skipped."},
     };
     for (const auto& c : cases) {
@@ -302,7 +304,8 @@ TEST(BadInput, LongLinesAreReadAndOverlongOnesSkipped) {
         expectSound(*font, c.where);
         if (c.message) {
             EXPECT_NE(font->messages.find(c.message), std::string::npos)
-                << c.where << ":\n" << font->messages.substr(0, 2000);
+                << c.where << ":\n"
+                << font->messages.substr(0, 2000);
         } else {
             EXPECT_EQ(font->messages, "") << c.where;
         }
@@ -375,13 +378,14 @@ TEST(BadInput, KeywordsInTheWrongOrder) {
 }
 
 TEST(BadInput, ExtremeBoxesEncodingsAndWidths) {
-    const std::string head = "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n"
-                             "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\n"
-                             "CHARS 1\n";
+    const std::string head =
+        "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n"
+        "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\n"
+        "CHARS 1\n";
     struct Case {
-        const char* lines;   // ENCODING to BBX
+        const char* lines;    // ENCODING to BBX
         const char* message;  // a line the messages must contain
-        size_t kept;         // glyphs kept, encoded and unencoded
+        size_t kept;          // glyphs kept, encoded and unencoded
     } cases[] = {
         {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX 65535 65535 0 0", "too large", 0},
         {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX 4294967295 1 0 0", "too large", 0},
@@ -390,8 +394,10 @@ TEST(BadInput, ExtremeBoxesEncodingsAndWidths) {
         {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX 8 10 -32768 -32767", "Font", 1},
         {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX 8 10 -32768 32767", "box out of range", 0},
         {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX 8 10 99999 -99999", "box out of range", 0},
-        {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX -8 10 0 0", "BBX value -8 out of range; set to 0.", 1},
-        {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX 8 -10 0 0", "BBX value -10 out of range; set to 0.", 1},
+        {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX -8 10 0 0",
+         "BBX value -8 out of range; set to 0.", 1},
+        {"ENCODING 1\nSWIDTH 1 0\nDWIDTH 8 0\nBBX 8 -10 0 0",
+         "BBX value -10 out of range; set to 0.", 1},
         {"ENCODING 1\nSWIDTH -1 0\nDWIDTH -5 0\nBBX 8 10 0 -2", "SWIDTH", 1},
         {"ENCODING 1\nSWIDTH 99999999 0\nDWIDTH 99999999 0\nBBX 8 10 0 -2", "SWIDTH", 1},
         {"ENCODING 1114112\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2", "out of range", 1},
@@ -400,15 +406,16 @@ TEST(BadInput, ExtremeBoxesEncodingsAndWidths) {
         {"ENCODING 99999999999\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2", "out of range", 1},
     };
     for (const auto& c : cases) {
-        std::string text = head + "STARTCHAR g\n" + c.lines + "\nBITMAP\nFF\nFF\nENDCHAR\nENDFONT\n";
+        std::string text = head + "STARTCHAR g\n" + c.lines +
+                           "\nBITMAP\nFF\nFF\nENDCHAR\nENDFONT\n";
         for (int keep = 0; keep < 2; ++keep) {
             BdfOptions options = bdfDefaultOptions();
             options.keep_unencoded = keep;
             auto font = loadBdfText(text, &options);
             ASSERT_TRUE(font) << c.lines;
             expectSound(*font, c.lines);
-            EXPECT_NE(font->messages.find(c.message), std::string::npos)
-                << c.lines << ":\n" << font->messages;
+            EXPECT_NE(font->messages.find(c.message), std::string::npos) << c.lines << ":\n"
+                                                                         << font->messages;
             EXPECT_EQ(font->modified, 1) << c.lines;
             if (keep) {
                 EXPECT_EQ(font->glyphs_used() + font->unencoded_used(), c.kept) << c.lines;
@@ -435,7 +442,8 @@ namespace {
 // A source that repeats `unit` after `head` without end.
 class EndlessSource : public BdfSource {
 public:
-    EndlessSource(std::string head, std::string unit) : head_(std::move(head)), unit_(std::move(unit)) {}
+    EndlessSource(std::string head, std::string unit)
+        : head_(std::move(head)), unit_(std::move(unit)) {}
     long read(uint8_t* buffer, size_t size) override {
         size_t n = 0;
         while (n < size) {
@@ -489,8 +497,9 @@ TEST(BadInput, AFontHoldsNoMoreThanTheLimit) {
     const std::string head =
         "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nSTARTPROPERTIES 2\n"
         "FONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n";
-    EndlessSource source(head, "STARTCHAR\nENCODING -1\nSWIDTH 0 0\nDWIDTH 0 0\nBBX 0 0 0 0\n"
-                               "BITMAP\nENDCHAR\n");
+    EndlessSource source(head,
+                         "STARTCHAR\nENCODING -1\nSWIDTH 0 0\nDWIDTH 0 0\nBBX 0 0 0 0\n"
+                         "BITMAP\nENDCHAR\n");
     auto font = bdfLoadFont(source, nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(font);
     EXPECT_TRUE(font->partial);

@@ -109,7 +109,8 @@ TEST(HexExport, EmptyCellStillOneLinePerGlyph) {
 
 TEST(HexExport, ProgressCallback) {
     BdfFont font = unifontLike();
-    font.glyphs = {makeArtGlyph(1, column(8, 16, 0), 0, -2), makeArtGlyph(2, column(8, 16, 0), 0, -2)};
+    font.glyphs = {makeArtGlyph(1, column(8, 16, 0), 0, -2),
+                   makeArtGlyph(2, column(8, 16, 0), 0, -2)};
     std::vector<std::string> calls;
     capture([&](std::FILE* f) {
         return bdfExportHex(
@@ -203,9 +204,10 @@ TEST(HexExport, ReproducesUnifontThroughHex2bdf) {
     int result = 0;
     std::string text = hexOf(font.get(), &result);
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(text == sample) << "first difference at byte "
-                                << std::mismatch(text.begin(), text.end(), sample.begin(),
-                                                 sample.end()).first - text.begin();
+    EXPECT_TRUE(text == sample)
+        << "first difference at byte "
+        << std::mismatch(text.begin(), text.end(), sample.begin(), sample.end()).first -
+               text.begin();
 }
 
 // The advance decides a glyph's HEX width, not its box: a saved font's

@@ -27,8 +27,8 @@ std::string save(BdfFont* font) {
 std::string glyphText(const std::string& name, long code, const std::string& extra = "") {
     std::string text = name.empty() ? "STARTCHAR\n" : "STARTCHAR " + name + "\n";
     return text + "ENCODING " + std::to_string(code) + "\n" + extra +
-           "SWIDTH 600 0\nDWIDTH 6 0\nBBX 2 2 0 0\nBITMAP\n" + (code & 1 ? "80\n40\n" : "C0\n00\n") +
-           "ENDCHAR\n";
+           "SWIDTH 600 0\nDWIDTH 6 0\nBBX 2 2 0 0\nBITMAP\n" +
+           (code & 1 ? "80\n40\n" : "C0\n00\n") + "ENDCHAR\n";
 }
 
 std::string fontText(const std::string& glyphs, int chars) {
@@ -212,9 +212,8 @@ TEST(MappingComments, TravelInsideTheGlyphSection) {
     EXPECT_EQ(back->modified, 0);
 
     // Comments that are not mappings, or stand outside a glyph, stay comments.
-    auto other = loadBdfText(fontText("COMMENT PSF_UNICODE U+0042\n" +
-                                          glyphText("c", 65, "COMMENT PSF_UNICODE hello\n"),
-                                      1));
+    auto other = loadBdfText(fontText(
+        "COMMENT PSF_UNICODE U+0042\n" + glyphText("c", 65, "COMMENT PSF_UNICODE hello\n"), 1));
     ASSERT_TRUE(other);
     EXPECT_TRUE(other->glyphs[0].unicode.empty());
     EXPECT_EQ(other->comments, "PSF_UNICODE U+0042\nPSF_UNICODE hello\n");
@@ -264,7 +263,8 @@ TEST(PsfExportOfUnicodeFonts, GlyphsWithoutMappingsStandForTheirCodes) {
         std::vector<uint8_t> table(bytes.begin() + 32 + 4 * 2, bytes.end());
         if (std::string(registry) == "ISO8859") {
             EXPECT_EQ(bytes[12], 1) << "a glyph has mappings";
-            EXPECT_EQ(table, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xE2, 0x94, 0x80, 0x41, 0xFF}));
+            EXPECT_EQ(table,
+                      (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xE2, 0x94, 0x80, 0x41, 0xFF}));
         } else {
             EXPECT_EQ(bytes[12], 1);
             EXPECT_EQ(table, (std::vector<uint8_t>{0x41, 0xFF, 0xC3, 0xA9, 0xFF, 0xFF, 0xE2, 0x94,

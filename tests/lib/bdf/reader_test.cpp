@@ -76,8 +76,7 @@ int logLine(char* line, long length, long number, BdfLineHandler*, void* data) {
     return number == log->stop_at ? 7 : 0;
 }
 
-std::vector<SeenLine> readAllLines(BdfSource& source, long* count, int* result,
-                                   long stop_at = -1) {
+std::vector<SeenLine> readAllLines(BdfSource& source, long* count, int* result, long stop_at = -1) {
     LineLog log;
     log.stop_at = stop_at;
     *result = bdfReadLines(source, BdfLineHandler{logLine}, &log, count);
@@ -138,7 +137,8 @@ TEST(ReadLines, LineEndsCountsAndSkippedLines) {
     };
     for (const auto& c : cases) {
         // Every chunk size, so that line ends fall on every refill boundary.
-        for (size_t chunk : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(64), size_t(1) << 20}) {
+        for (size_t chunk :
+             {size_t(1), size_t(2), size_t(3), size_t(5), size_t(64), size_t(1) << 20}) {
             ChunkedSource source(c.text, chunk);
             long count = 0;
             int result = -5;
@@ -151,8 +151,8 @@ TEST(ReadLines, LineEndsCountsAndSkippedLines) {
 }
 
 TEST(ReadLines, StopsAtFirstNonZeroResult) {
-    BdfMemorySource source(std::span<const uint8_t>(
-        reinterpret_cast<const uint8_t*>("a\nb\nc\n"), 6));
+    BdfMemorySource source(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("a\nb\nc\n"), 6));
     long count = 0;
     int result = 0;
     auto lines = readAllLines(source, &count, &result, 2);
@@ -207,8 +207,8 @@ TEST(ReadLines, LongLinesAndTheLineLimit) {
     struct Case {
         size_t length;
         bool kept;
-    } cases[] = {{65535, true}, {65536, true}, {70000, true}, {limit, true}, {limit + 1, false},
-                 {3 * limit + 5, false}};
+    } cases[] = {{65535, true}, {65536, true},      {70000, true},
+                 {limit, true}, {limit + 1, false}, {3 * limit + 5, false}};
     for (size_t chunk : {size_t(4096), size_t(65536), size_t(1) << 20}) {
         for (const auto& c : cases) {
             for (const char* end : {"\n", "\r", "\n\r"}) {  // one line end each
@@ -362,9 +362,9 @@ TEST(LoadFont, BitsPerPixelFromSize) {
         {"SIZE 12 75 75 5", 4, "SIZE bits per pixel field adjusted to 4."},
         {"SIZE 12 75 75 0", 1, "SIZE bits per pixel field adjusted to 1."},
         {"SIZE 12 75 75 -2", 1, "SIZE bits per pixel field adjusted to 1."},
-        {"SIZE 12 75 75 ", 1, ""},      // empty fifth field after a trailing blank
-        {"SIZE 12 75 75 2 9", 1, ""},   // six fields: no depth field
-        {"SIZE  12  75  75  2", 2, ""}, // runs of blanks separate like one
+        {"SIZE 12 75 75 ", 1, ""},       // empty fifth field after a trailing blank
+        {"SIZE 12 75 75 2 9", 1, ""},    // six fields: no depth field
+        {"SIZE  12  75  75  2", 2, ""},  // runs of blanks separate like one
     };
     for (const auto& c : cases) {
         // No glyphs, so the depth only shows in the font and the messages.
@@ -410,8 +410,9 @@ TEST(LoadFont, RowsOfEveryLengthAndDepth) {
                                "\nFONTBOUNDINGBOX " + std::to_string(width) +
                                " 2 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 2\nFONT_DESCENT 0\n"
                                "ENDPROPERTIES\nCHARS 1\nSTARTCHAR g\nENCODING 1\nSWIDTH 0 0\n"
-                               "DWIDTH 0 0\nBBX " + std::to_string(width) + " 2 0 0\nBITMAP\n" +
-                               row + "\n" + row.substr(0, row.size() - 1) + "\nENDCHAR\nENDFONT\n";
+                               "DWIDTH 0 0\nBBX " +
+                               std::to_string(width) + " 2 0 0\nBITMAP\n" + row + "\n" +
+                               row.substr(0, row.size() - 1) + "\nENDCHAR\nENDFONT\n";
             BdfOptions options = bdfDefaultOptions();
             options.correct_metrics = 0;
             auto font = loadBdfText(text, &options);
@@ -421,7 +422,8 @@ TEST(LoadFont, RowsOfEveryLengthAndDepth) {
             ASSERT_EQ(g.bitmap_size(), 2 * row_bytes);
             const int ink = (1 << bpp) - 1;
             for (int x = 0; x < width; ++x) {
-                ASSERT_EQ(bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, 0), ink) << bpp << " " << width;
+                ASSERT_EQ(bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, 0), ink)
+                    << bpp << " " << width;
                 // The second row lacks its last digit: the last nibble is 0.
                 int expected = (x * bpp) / 4 == int(2 * row_bytes - 1) ? 0 : ink;
                 ASSERT_EQ(bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, 1), expected)
@@ -438,8 +440,7 @@ TEST(LoadFont, RowsOfEveryLengthAndDepth) {
 TEST(LoadFont, ExtraColumnsAndRowsReportedOncePerGlyph) {
     // Width 9: two bytes per row; FF80 fits, FF8000 has extra columns.
     auto make = [](const std::string& rows, int height) {
-        return "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 9 " +
-               std::to_string(height) +
+        return "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 9 " + std::to_string(height) +
                " 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 3\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
                "STARTCHAR w\nENCODING 7\nSWIDTH 900 0\nDWIDTH 9 0\nBBX 9 " +
                std::to_string(height) + " 0 0\nBITMAP\n" + rows + "ENDCHAR\nENDFONT\n";
@@ -543,10 +544,10 @@ TEST(LoadFont, MissingFontAscentAndDescentAreAdded) {
         "ENDPROPERTIES\nCHARS 0\nENDFONT\n";
     auto font = loadBdfText(text);
     ASSERT_TRUE(font);
-    EXPECT_EQ(messageLines(*font),
-              (std::vector<std::string>{
-                  "FONT_ASCENT property missing.  Added \"FONT_ASCENT 8\".",
-                  "FONT_DESCENT property missing.  Added \"FONT_DESCENT 2\"."}));
+    EXPECT_EQ(
+        messageLines(*font),
+        (std::vector<std::string>{"FONT_ASCENT property missing.  Added \"FONT_ASCENT 8\".",
+                                  "FONT_DESCENT property missing.  Added \"FONT_DESCENT 2\"."}));
     EXPECT_EQ(font->modified, 1);
     EXPECT_EQ(font->logical_ascent, 8);
     EXPECT_EQ(font->logical_descent, 2);
@@ -559,8 +560,9 @@ TEST(LoadFont, MissingFontAscentAndDescentAreAdded) {
 }
 
 TEST(LoadFont, WithoutPropertyBlockReadingStopsAtChars) {
-    std::string text = "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nCHARS 0\n"
-                       "ENDFONT\n";
+    std::string text =
+        "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nCHARS 0\n"
+        "ENDFONT\n";
     auto font = loadBdfText(text);
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
@@ -580,58 +582,71 @@ TEST(LoadFont, RepairAndStopMessages) {
         std::vector<std::string> messages;
         int modified;
     } cases[] = {
-        {"size before font", "STARTFONT 2.1\nSIZE 10 72 72\n",
+        {"size before font",
+         "STARTFONT 2.1\nSIZE 10 72 72\n",
          {"[line 2] Missing \"FONT\" line.", "[line 3] Font header corrupted or missing fields."},
          0},
-        {"box before size", "STARTFONT 2.1\nFONT f\nFONTBOUNDINGBOX 8 10 0 -2\n",
+        {"box before size",
+         "STARTFONT 2.1\nFONT f\nFONTBOUNDINGBOX 8 10 0 -2\n",
          {"[line 3] Missing \"SIZE\" line.", "[line 4] Font header corrupted or missing fields."},
          0},
-        {"unknown header line", "STARTFONT 2.1\nFONT f\nBOGUS 1\nCHARS 1\n",
+        {"unknown header line",
+         "STARTFONT 2.1\nFONT f\nBOGUS 1\nCHARS 1\n",
          {"[line 3] Unknown keyword \"BOGUS\" skipped.",
           "[line 5] Font header corrupted or missing fields."},
          1},
-        {"glyph line before chars", head + "STARTCHAR a\n",
+        {"glyph line before chars",
+         head + "STARTCHAR a\n",
          {"[line 9] Missing \"CHARS\" line.", "[line 10] Font header corrupted or missing fields."},
          0},
-        {"encoding outside a glyph", head + "CHARS 1\nENCODING 3\n",
+        {"encoding outside a glyph",
+         head + "CHARS 1\nENCODING 3\n",
          {"[line 10] Missing \"STARTCHAR\" line.",
           "Incorrect glyph count: 1 indicated but 0 found.",
           "[line 11] Font glyphs corrupted or missing fields."},
          1},
-        {"swidth before encoding", head + "CHARS 1\nSTARTCHAR a\nSWIDTH 600 0\n",
-         {"[line 11] Missing \"ENCODING\" line.",
-          "Incorrect glyph count: 1 indicated but 0 found.",
+        {"swidth before encoding",
+         head + "CHARS 1\nSTARTCHAR a\nSWIDTH 600 0\n",
+         {"[line 11] Missing \"ENCODING\" line.", "Incorrect glyph count: 1 indicated but 0 found.",
           "[line 12] Font glyphs corrupted or missing fields."},
          1},
-        {"bbx before encoding", head + "CHARS 0\nSTARTCHAR a\nBBX 1 1 0 0\n",
+        {"bbx before encoding",
+         head + "CHARS 0\nSTARTCHAR a\nBBX 1 1 0 0\n",
          {"[line 11] Missing \"ENCODING\" line.",
           "[line 12] Font glyphs corrupted or missing fields."},
          0},
-        {"bitmap before bbx", head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nBITMAP\n",
+        {"bitmap before bbx",
+         head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nBITMAP\n",
          {"[line 12] Missing \"BBX\" line.", "[line 13] Font glyphs corrupted or missing fields."},
          0},
-        {"unknown glyph line", head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nWHAT 1\n",
+        {"unknown glyph line",
+         head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nWHAT 1\n",
          {"[line 12] Unknown keyword \"WHAT\" skipped.",
           "[line 13] Font glyphs corrupted or missing fields."},
          1},
-        {"no endfont", head + "CHARS 1\nSTARTCHAR a\nENCODING 1\n" + body,
+        {"no endfont",
+         head + "CHARS 1\nSTARTCHAR a\nENCODING 1\n" + body,
          {"[line 17] Font glyphs corrupted or missing fields."},
          0},
-        {"missing swidth", head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nDWIDTH 6 0\nBBX 8 10 0 -2\n"
-                                  "BITMAP\nENDCHAR\nENDFONT\n",
+        {"missing swidth",
+         head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nDWIDTH 6 0\nBBX 8 10 0 -2\n"
+                "BITMAP\nENDCHAR\nENDFONT\n",
          {"SWIDTH field missing at line 12.  Set automatically."},
          0},
-        {"missing dwidth and swidth", head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nBBX 6 10 0 -2\n"
-                                             "BITMAP\nENDCHAR\nENDFONT\n",
+        {"missing dwidth and swidth",
+         head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nBBX 6 10 0 -2\n"
+                "BITMAP\nENDCHAR\nENDFONT\n",
          {"DWIDTH field missing at line 12.  Set to glyph width.",
           "Font width != actual width.  Old: 8 New: 6.",
           "Glyph scalable width (SWIDTH) adjustments made."},
          1},
-        {"wrong glyph count", head + "CHARS 3\nSTARTCHAR a\nENCODING 1\n" + body + "ENDFONT\n",
+        {"wrong glyph count",
+         head + "CHARS 3\nSTARTCHAR a\nENCODING 1\n" + body + "ENDFONT\n",
          {"Incorrect glyph count: 3 indicated but 1 found."},
          1},
-        {"wrong swidth", head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nSWIDTH 1 0\nDWIDTH 6 0\n"
-                                "BBX 8 10 0 -2\nBITMAP\nENDCHAR\nENDFONT\n",
+        {"wrong swidth",
+         head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nSWIDTH 1 0\nDWIDTH 6 0\n"
+                "BBX 8 10 0 -2\nBITMAP\nENDCHAR\nENDFONT\n",
          {"Glyph scalable width (SWIDTH) adjustments made."},
          1},
         {"font box corrections",
@@ -646,11 +661,12 @@ TEST(LoadFont, RepairAndStopMessages) {
           "Font descent != actual descent.  Old: 9 New: 2.",
           "Font height != actual height. Old: 30 New: 11."},
          1},
-        {"more glyphs than announced", "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n"
-                        "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n"
-                        "STARTCHAR a\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 8 0 -2\n"
-                        "BITMAP\nENDCHAR\nSTARTCHAR b\nENCODING 2\nSWIDTH 600 0\nDWIDTH 6 0\n"
-                        "BBX 8 1 0 7\nBITMAP\nENDCHAR\nENDFONT\n",
+        {"more glyphs than announced",
+         "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n"
+         "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n"
+         "STARTCHAR a\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 8 0 -2\n"
+         "BITMAP\nENDCHAR\nSTARTCHAR b\nENCODING 2\nSWIDTH 600 0\nDWIDTH 6 0\n"
+         "BBX 8 1 0 7\nBITMAP\nENDCHAR\nENDFONT\n",
          {"Incorrect glyph count: 1 indicated but 2 found."},
          1},
     };
@@ -682,9 +698,10 @@ TEST(LoadFont, FontBoxCorrectionsFollowTheGlyphs) {
 }
 
 TEST(LoadFont, GlyphWithoutBitmapLinesAndBlankRows) {
-    auto font = loadBdfText(fontWith("STARTCHAR e\nENCODING 5\nSWIDTH 600 0\nDWIDTH 6 0\n"
-                                  "BBX 8 10 0 -2\nBITMAP\nENDCHAR\n",
-                                  1));
+    auto font =
+        loadBdfText(fontWith("STARTCHAR e\nENCODING 5\nSWIDTH 600 0\nDWIDTH 6 0\n"
+                             "BBX 8 10 0 -2\nBITMAP\nENDCHAR\n",
+                             1));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->messages, "");
     ASSERT_EQ(font->glyphs_used(), 1u);
@@ -692,10 +709,11 @@ TEST(LoadFont, GlyphWithoutBitmapLinesAndBlankRows) {
 }
 
 TEST(LoadFont, NamesCollapseBlanks) {
-    std::string text = fontWith("STARTCHAR  two   words \nENCODING 5\nSWIDTH 600 0\nDWIDTH 6 0\n"
-                                "BBX 8 10 0 -2\nBITMAP\nENDCHAR\nSTARTCHAR\nENCODING 6\n"
-                                "SWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nENDCHAR\n",
-                                2);
+    std::string text = fontWith(
+        "STARTCHAR  two   words \nENCODING 5\nSWIDTH 600 0\nDWIDTH 6 0\n"
+        "BBX 8 10 0 -2\nBITMAP\nENDCHAR\nSTARTCHAR\nENCODING 6\n"
+        "SWIDTH 600 0\nDWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nENDCHAR\n",
+        2);
     size_t at = text.find("FONT -Test");
     text.replace(at, std::string("FONT -Test").size(), "FONT  a\t b   -Test");
     auto font = loadBdfText(text);
@@ -711,8 +729,9 @@ TEST(LoadFont, NamesCollapseBlanks) {
 
 TEST(LoadFont, OversizedBitmapIsRefused) {
     // 4 bits per pixel, 300 x 500: 150 bytes x 500 rows = 75000 bytes.
-    std::string big = "STARTCHAR huge\nENCODING 70\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 300 500 0 0\n"
-                      "BITMAP\nFFFF\nFFFF\nSWIDTH 1 0\nENDCHAR\n";
+    std::string big =
+        "STARTCHAR huge\nENCODING 70\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 300 500 0 0\n"
+        "BITMAP\nFFFF\nFFFF\nSWIDTH 1 0\nENDCHAR\n";
     auto font = loadBdfText(fontWith(big + glyph("after", 71), 2, "", "SIZE 10 72 72 4"));
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
@@ -725,8 +744,10 @@ TEST(LoadFont, OversizedBitmapIsRefused) {
     EXPECT_EQ(font->glyphs[0].name, "after");
 
     // The largest bitmap that fits is kept: 65535 bytes in one row.
-    std::string widest = "STARTCHAR wide\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 65535 1 0 0\n"
-                         "BITMAP\n" + std::string(2 * 8192, 'F') + "\nENDCHAR\n";
+    std::string widest =
+        "STARTCHAR wide\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 65535 1 0 0\n"
+        "BITMAP\n" +
+        std::string(2 * 8192, 'F') + "\nENDCHAR\n";
     auto wide = loadBdfText(fontWith(widest, 1));
     ASSERT_TRUE(wide);
     ASSERT_EQ(wide->glyphs_used(), 1u);
@@ -735,13 +756,14 @@ TEST(LoadFont, OversizedBitmapIsRefused) {
 }
 
 TEST(LoadFont, MissingEndcharEndsTheGlyph) {
-    std::string open = "STARTCHAR open\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 2 0 0\n"
-                       "BITMAP\nFF\n";
+    std::string open =
+        "STARTCHAR open\nENCODING 1\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 8 2 0 0\n"
+        "BITMAP\nFF\n";
     auto font = loadBdfText(fontWith(open + glyph("next", 2, "81\n"), 2));
     ASSERT_TRUE(font);
-    EXPECT_EQ(messageLines(*font),
-              (std::vector<std::string>{
-                  "[line 17] Glyph 1 (open) has no ENDCHAR line; ended here."}));
+    EXPECT_EQ(
+        messageLines(*font),
+        (std::vector<std::string>{"[line 17] Glyph 1 (open) has no ENDCHAR line; ended here."}));
     ASSERT_EQ(font->glyphs_used(), 2u);
     EXPECT_EQ(font->glyphs[0].bitmap, (std::vector<uint8_t>{0xFF, 0x00}));
     ASSERT_EQ(font->glyphs[1].bitmap_size(), 10);
@@ -752,13 +774,12 @@ TEST(LoadFont, MissingEndcharEndsTheGlyph) {
     auto twice = loadBdfText(fontWith(open + "ENCODING 9\n00\nENDCHAR\n", 1));
     ASSERT_TRUE(twice);
     EXPECT_EQ(messageLines(*twice),
-              (std::vector<std::string>{
-                  "[line 17] Glyph 1 (open) has no ENDCHAR line; ended here.",
-                  "[line 17] Missing \"STARTCHAR\" line.",
-                  "Font ascent != actual ascent.  Old: 8 New: 2.",
-                  "Font descent != actual descent.  Old: 2 New: 0.",
-                  "Font height != actual height. Old: 10 New: 2.",
-                  "[line 18] Font glyphs corrupted or missing fields."}));
+              (std::vector<std::string>{"[line 17] Glyph 1 (open) has no ENDCHAR line; ended here.",
+                                        "[line 17] Missing \"STARTCHAR\" line.",
+                                        "Font ascent != actual ascent.  Old: 8 New: 2.",
+                                        "Font descent != actual descent.  Old: 2 New: 0.",
+                                        "Font height != actual height. Old: 10 New: 2.",
+                                        "[line 18] Font glyphs corrupted or missing fields."}));
     ASSERT_EQ(twice->glyphs_used(), 1u);
     EXPECT_EQ(twice->glyphs[0].bitmap, (std::vector<uint8_t>{0xFF, 0x00}));
 }
@@ -881,20 +902,21 @@ TEST(LoadFont, SpacingFromNameAndProperty) {
 }
 
 TEST(LoadFont, CommentsAndKeepComments) {
-    std::string text = "COMMENT dropped before STARTFONT\n"
-                       "STARTFONT 2.1\n"
-                       "COMMENT header one\n"
-                       "COMMENT\n"
-                       "FONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n"
-                       "COMMENT header two\n"
-                       "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\n"
-                       "COMMENT a property\n"
-                       "ENDPROPERTIES\n"
-                       "COMMENT after properties\n"
-                       "CHARS 1\n"
-                       "STARTCHAR a\nENCODING 1\nCOMMENT inside a glyph\nSWIDTH 600 0\n"
-                       "DWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nCOMMENT between rows\nENDCHAR\n"
-                       "ENDFONT\n";
+    std::string text =
+        "COMMENT dropped before STARTFONT\n"
+        "STARTFONT 2.1\n"
+        "COMMENT header one\n"
+        "COMMENT\n"
+        "FONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\n"
+        "COMMENT header two\n"
+        "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\n"
+        "COMMENT a property\n"
+        "ENDPROPERTIES\n"
+        "COMMENT after properties\n"
+        "CHARS 1\n"
+        "STARTCHAR a\nENCODING 1\nCOMMENT inside a glyph\nSWIDTH 600 0\n"
+        "DWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nCOMMENT between rows\nENDCHAR\n"
+        "ENDFONT\n";
     auto kept = loadBdfText(text);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->messages, "");
@@ -932,9 +954,10 @@ TEST(LoadFont, UnencodedGlyphsWithKeepUnencodedOff) {
 }
 
 TEST(LoadFont, SwidthCorrectionMarksGlyphs) {
-    std::string wrong = "STARTCHAR a\nENCODING 65\nSWIDTH 999 0\nDWIDTH 6 0\nBBX 8 10 0 -2\n"
-                        "BITMAP\nENDCHAR\nSTARTCHAR u\nENCODING -1\nSWIDTH 999 0\nDWIDTH 6 0\n"
-                        "BBX 8 10 0 -2\nBITMAP\nENDCHAR\n";
+    std::string wrong =
+        "STARTCHAR a\nENCODING 65\nSWIDTH 999 0\nDWIDTH 6 0\nBBX 8 10 0 -2\n"
+        "BITMAP\nENDCHAR\nSTARTCHAR u\nENCODING -1\nSWIDTH 999 0\nDWIDTH 6 0\n"
+        "BBX 8 10 0 -2\nBITMAP\nENDCHAR\n";
     auto font = loadBdfText(fontWith(wrong + glyph("b", 66), 3));
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
@@ -982,7 +1005,8 @@ TEST(LoadFont, RepairsSurviveSavingAndReadingAgain) {
     ASSERT_EQ(second->glyphs_used(), 1u);
     ASSERT_EQ(second->unencoded_used(), 1u);
     for (const auto* pair : {&second->glyphs[0], &second->unencoded[0]}) {
-        const BdfGlyph& before = pair == &second->glyphs[0] ? first->glyphs[0] : first->unencoded[0];
+        const BdfGlyph& before = pair == &second->glyphs[0] ? first->glyphs[0]
+                                                            : first->unencoded[0];
         EXPECT_EQ(pair->name, before.name);
         EXPECT_EQ(pair->swidth, before.swidth);
         EXPECT_EQ(pair->dwidth, before.dwidth);
@@ -1038,10 +1062,10 @@ TEST(LoadFont, ErrorCallbackReplacesTheCorruptionMessage) {
 
     // Ending before ENDFONT gives both the message and the error.
     Recorded early;
-    auto truncated = loadBdfText(fontWith(glyph("a", 1), 1).substr(0, 150), nullptr, record, &early);
+    auto truncated = loadBdfText(fontWith(glyph("a", 1), 1).substr(0, 150), nullptr, record,
+                                 &early);
     ASSERT_TRUE(truncated);
-    EXPECT_NE(truncated->messages.find("corrupted or missing fields."),
-              std::string::npos);
+    EXPECT_NE(truncated->messages.find("corrupted or missing fields."), std::string::npos);
     ASSERT_FALSE(early.records.empty());
     EXPECT_EQ(early.records.back().reason, BDF_ERROR);
 }
@@ -1050,8 +1074,9 @@ TEST(LoadFont, Bdf22KeywordsAreSkippedAndTheGlyphsKept) {
     // METRICSSET and the vertical metrics of BDF 2.2, in the header and in
     // the glyphs: each unknown keyword is reported once, the font is whole,
     // and DWIDTH1 is not taken for DWIDTH.
-    std::string vertical = "SWIDTH 600 0\nDWIDTH 6 0\nSWIDTH1 1000 0\nDWIDTH1 0 12\n"
-                           "VVECTOR 4 10\nBBX 8 10 0 -2\nBITMAP\n";
+    std::string vertical =
+        "SWIDTH 600 0\nDWIDTH 6 0\nSWIDTH1 1000 0\nDWIDTH1 0 12\n"
+        "VVECTOR 4 10\nBBX 8 10 0 -2\nBITMAP\n";
     std::string glyphs;
     for (int code : {65, 66, 67})
         glyphs += "STARTCHAR g\nENCODING " + std::to_string(code) + "\n" + vertical + "ENDCHAR\n";
@@ -1135,9 +1160,10 @@ std::string compareWithFreeType(FT_Face face, const BdfFont& font, const BdfGlyp
         why << "size " << b.width << "x" << b.rows << " vs " << g.bbx.width << "x" << g.bbx.height;
         return why.str();
     }
-    if (b.width && b.rows && (slot->bitmap_left != g.bbx.x_offset || slot->bitmap_top != g.bbx.ascent)) {
-        why << "origin " << slot->bitmap_left << "," << slot->bitmap_top << " vs "
-            << g.bbx.x_offset << "," << g.bbx.ascent;
+    if (b.width && b.rows &&
+        (slot->bitmap_left != g.bbx.x_offset || slot->bitmap_top != g.bbx.ascent)) {
+        why << "origin " << slot->bitmap_left << "," << slot->bitmap_top << " vs " << g.bbx.x_offset
+            << "," << g.bbx.ascent;
         return why.str();
     }
     if ((slot->advance.x >> 6) != g.dwidth) {
@@ -1224,10 +1250,10 @@ TEST(RealFonts, GzipCompressedBdfIsRecognisedByContent) {
 TEST(RealFonts, PcfFontsConvertedByPcf2bdfMatchFreeType) {
     if (!haveProgram("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed";
     const fs::path fonts[] = {
-        "/usr/share/fonts/X11/misc/6x13.pcf.gz",           // ISO 10646, thousands of glyphs
+        "/usr/share/fonts/X11/misc/6x13.pcf.gz",  // ISO 10646, thousands of glyphs
         "/usr/share/fonts/X11/misc/9x15B.pcf.gz",
-        "/usr/share/fonts/X11/misc/12x13ja.pcf.gz",        // two-byte JIS codes
-        "/usr/share/fonts/X11/misc/cursor.pcf.gz",         // odd metrics
+        "/usr/share/fonts/X11/misc/12x13ja.pcf.gz",             // two-byte JIS codes
+        "/usr/share/fonts/X11/misc/cursor.pcf.gz",              // odd metrics
         "/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz",  // proportional
     };
     TempDir dir("reader");

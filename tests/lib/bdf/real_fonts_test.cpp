@@ -48,7 +48,8 @@ std::vector<Sample> samples() {
             if (e.path().string().ends_with(".pcf.gz")) names.push_back(e.path().string());
         std::sort(names.begin(), names.end());
         for (size_t i = 0; i < names.size(); i += 20)
-            out.push_back({names[i], std::string(dir) + "_" + fs::path(names[i]).stem().stem().string()});
+            out.push_back(
+                {names[i], std::string(dir) + "_" + fs::path(names[i]).stem().stem().string()});
     }
     for (const char* name : {"10x20", "18x18ja", "cursor"}) {
         std::string p = std::string("/usr/share/fonts/X11/misc/") + name + ".pcf.gz";
@@ -179,7 +180,8 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
     }
 
     RunResult bdftopcf = runProgram(
-        "bdftopcf -o " + shellQuote(dir_ + "/written.pcf") + " " + shellQuote(written), Stderr::Merged);
+        "bdftopcf -o " + shellQuote(dir_ + "/written.pcf") + " " + shellQuote(written),
+        Stderr::Merged);
     EXPECT_EQ(bdftopcf.status, 0) << "bdftopcf rejects " << written << ": " << bdftopcf.out;
 
     FT_Library lib;
@@ -222,7 +224,9 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, RealFontRoundTrip, ::testing::ValuesIn(samples()),
-                         [](const ::testing::TestParamInfo<Sample>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                             return info.param.label;
+                         });
 
 namespace {
 
@@ -317,8 +321,8 @@ TEST(SeveralWidths, CourierKeepsItsAdvances) {
     TempDir temp("courier");
     ASSERT_FALSE(temp.path().empty());
     std::string why;
-    const std::string original =
-        pcfToBdf("/usr/share/fonts/X11/75dpi/courR08.pcf.gz", temp.path(), &why);
+    const std::string original = pcfToBdf("/usr/share/fonts/X11/75dpi/courR08.pcf.gz", temp.path(),
+                                          &why);
     if (original.empty()) GTEST_SKIP() << why;
     BdfFontPtr font = loadBdfFile(original);
     ASSERT_TRUE(font);

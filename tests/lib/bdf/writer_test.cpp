@@ -220,13 +220,14 @@ TEST(BdfWriter, ProgressCallback) {
     font.glyphs = {makeArtGlyph(65, {"#"}, 0, 0), makeArtGlyph(66, {"#"}, 0, 0)};
     font.unencoded = {makeArtGlyph(0, {"#"}, 0, 0)};
     std::vector<std::string> calls;
-    save(&font, nullptr, nullptr,
-         [](BdfCallbackRecord* r, void* data) {
-             static_cast<std::vector<std::string>*>(data)->push_back(
-                 std::to_string(r->reason) + ":" + std::to_string(r->current) + "/" +
-                 std::to_string(r->maximum));
-         },
-         &calls);
+    save(
+        &font, nullptr, nullptr,
+        [](BdfCallbackRecord* r, void* data) {
+            static_cast<std::vector<std::string>*>(data)->push_back(
+                std::to_string(r->reason) + ":" + std::to_string(r->current) + "/" +
+                std::to_string(r->maximum));
+        },
+        &calls);
     EXPECT_EQ(calls, (std::vector<std::string>{"3:0/3", "4:1/3", "4:2/3", "4:3/3", "4:3/3"}));
 }
 
@@ -251,7 +252,12 @@ TEST(CropGlyph, ShrinksToInk) {
         BdfBBX box;
     } cases[] = {
         // Ink in the middle: box and bitmap shrink, offsets follow.
-        {{".......", "..#.#..", "...#...", "......."}, -1, -1, 1, {"#.#", ".#."}, {3, 2, 1, 0, 2, 0}},
+        {{".......", "..#.#..", "...#...", "......."},
+         -1,
+         -1,
+         1,
+         {"#.#", ".#."},
+         {3, 2, 1, 0, 2, 0}},
         // Shift across a byte boundary.
         {{"..........", ".........#", "........##"}, 0, 0, 1, {".#", "##"}, {2, 2, 8, 0, 2, 0}},
         // Two bits per pixel keep their values when shifted.
@@ -273,8 +279,8 @@ TEST(CropGlyph, ShrinksToInk) {
         BdfGlyph g = makeArtGlyph(65, c.art, c.x_offset, c.y_offset, c.bpp);
         bdfCropGlyph(&font, &g);
         EXPECT_EQ(glyphArt(g, c.bpp), c.expected) << "case " << i;
-        EXPECT_EQ(g.bbx, c.box) << "case " << i << ": " << g.bbx.width << " " << g.bbx.height
-                                << " " << g.bbx.x_offset << " " << g.bbx.y_offset;
+        EXPECT_EQ(g.bbx, c.box) << "case " << i << ": " << g.bbx.width << " " << g.bbx.height << " "
+                                << g.bbx.x_offset << " " << g.bbx.y_offset;
         EXPECT_EQ(g.bitmap.size(), size_t(bdfRowBytes(g.bbx.width, c.bpp)) * g.bbx.height)
             << "case " << i;
     }
@@ -300,10 +306,14 @@ TEST(PadGlyph, PlacesGlyphInFontBox) {
     } cases[] = {
         {{"##", "#."}, 0, 1, {"......", ".##...", ".#....", "......", "......"}},
         // Same box as the font: copied as it is.
-        {{"#.....", "......", "......", "......", ".....#"}, -1, -1,
+        {{"#.....", "......", "......", "......", ".....#"},
+         -1,
+         -1,
          {"#.....", "......", "......", "......", ".....#"}},
         // Same size but another position is placed, not copied.
-        {{"#.....", "......", "......", "......", "......"}, 0, -1,
+        {{"#.....", "......", "......", "......", "......"},
+         0,
+         -1,
          {".#....", "......", "......", "......", "......"}},
         // Sticking out on the left and at the top: those pixels are dropped
         // (not mirrored into the cell).
@@ -404,10 +414,10 @@ TEST(BdfRoundTrip, CharacterCellFontReadsBackAsCells) {
     font.monowidth = 5;
     bdfAddFontPropertyInteger(&font, "FONT_ASCENT", 6);
     bdfAddFontPropertyInteger(&font, "FONT_DESCENT", 2);
-    font.glyphs = {makeArtGlyph(65, {"#.#", ".#."}, 1, 0, 1, 5),
-                   makeArtGlyph(66, {"#####", "#####", "#####", "#####", "#####", "#####", "#####",
-                                     "#####"},
-                                0, -2, 1, 5)};
+    font.glyphs = {
+        makeArtGlyph(65, {"#.#", ".#."}, 1, 0, 1, 5),
+        makeArtGlyph(66, {"#####", "#####", "#####", "#####", "#####", "#####", "#####", "#####"},
+                     0, -2, 1, 5)};
     std::vector<std::vector<int64_t>> ink;
     for (const auto& g : font.glyphs) ink.push_back(artInk(g));
     BdfFontPtr again = loadBdfText(save(&font));

@@ -11,8 +11,8 @@ TEST(NumberParsing, PrefixesAndBases) {
         long end_offset;
     } cases[] = {
         {"U+00E9", 10, 'u', 233, 6}, {"-0x10", 10, 's', -16, 5}, {"U+10", 10, 'h', 0, 0},
-        {"1fz", 10, 'u', 1, 1},      {"1fz", 16, 'u', 31, 2},     {"0777", 8, 'u', 511, 4},
-        {"", 10, 'u', 0, 0},         {"-12", 10, 'h', -12, 3},    {"u-41", 10, 's', 0x41, 4},
+        {"1fz", 10, 'u', 1, 1},      {"1fz", 16, 'u', 31, 2},    {"0777", 8, 'u', 511, 4},
+        {"", 10, 'u', 0, 0},         {"-12", 10, 'h', -12, 3},   {"u-41", 10, 's', 0x41, 4},
     };
     for (const auto& c : cases) {
         const char* end = nullptr;
@@ -82,7 +82,8 @@ TEST(Definitions, StandardAndUser) {
     EXPECT_EQ(bdfCreateProperty("MODEL_TEST_FOO", BDF_PROPERTY_ATOM)->format, BDF_PROPERTY_INTEGER);
     std::vector<BdfProperty> all;
     EXPECT_EQ(bdfListProperties(&all), before + 1);
-    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto& a, auto& b) { return a.name < b.name; }));
+    EXPECT_TRUE(
+        std::is_sorted(all.begin(), all.end(), [](auto& a, auto& b) { return a.name < b.name; }));
 }
 
 TEST(Pixels, PackingAtEveryDepth) {
@@ -90,8 +91,10 @@ TEST(Pixels, PackingAtEveryDepth) {
         uint32_t width = 9, rb = bdfRowBytes(width, bpp);
         std::vector<uint8_t> bm(rb * 2, 0);
         int full = (1 << bpp) - 1;
-        for (uint32_t x = 0; x < width; ++x) bdfSetPixel(bm.data(), rb, bpp, x, 1, x % 2 ? full : 0);
-        for (uint32_t x = 0; x < width; ++x) EXPECT_EQ(bdfGetPixel(bm.data(), rb, bpp, x, 1), x % 2 ? full : 0);
+        for (uint32_t x = 0; x < width; ++x)
+            bdfSetPixel(bm.data(), rb, bpp, x, 1, x % 2 ? full : 0);
+        for (uint32_t x = 0; x < width; ++x)
+            EXPECT_EQ(bdfGetPixel(bm.data(), rb, bpp, x, 1), x % 2 ? full : 0);
         for (uint32_t i = 0; i < rb; ++i) EXPECT_EQ(bm[i], 0);
     }
     uint8_t row[2] = {0, 0};

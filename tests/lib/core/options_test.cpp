@@ -184,7 +184,8 @@ TEST_F(OptionsTest, WarningsNameTheLineAndKeepTheSetting) {
         {"bits_per_pixel -\n",
          "bdf: warning: 1: not a number: '-'.\n"
          "bdf: warning: 1: bits_per_pixel <1, 2, or 4>.\n"},
-        {"eol\n", "bdf: warning: 1: incorrect number of fields 1.\nbdf: warning: 1: eol <eolname>.\n"},
+        {"eol\n",
+         "bdf: warning: 1: incorrect number of fields 1.\nbdf: warning: 1: eol <eolname>.\n"},
         {"font_spacing xyz\n", "bdf: warning: 1: unknown font spacing 'xyz'.\n"},
         {"font_spacing\n",
          "bdf: warning: 1: incorrect number of fields 1.\n"
@@ -221,9 +222,10 @@ TEST_F(OptionsTest, WarningsNameTheLineAndKeepTheSetting) {
         // A leading blank makes an empty key.
         {" keep_comments false\n", "bdf: warning: 1: unknown configuration option ''.\n"},
         // CR, LF CR and a last line without a line end count lines alike.
-        {"x\ry\n\rz", "bdf: warning: 1: unknown configuration option 'x'.\n"
-                      "bdf: warning: 2: unknown configuration option 'y'.\n"
-                      "bdf: warning: 3: unknown configuration option 'z'.\n"},
+        {"x\ry\n\rz",
+         "bdf: warning: 1: unknown configuration option 'x'.\n"
+         "bdf: warning: 2: unknown configuration option 'y'.\n"
+         "bdf: warning: 3: unknown configuration option 'z'.\n"},
     };
     for (const Case& c : cases) {
         auto r = load(c.text);
@@ -272,8 +274,9 @@ TEST_F(OptionsTest, UnknownLinesGoToTheCallback) {
 }
 
 TEST_F(OptionsTest, PropertiesAreDefinedForTheRunAndWrittenBack) {
-    auto r = load("property QUORVIN_TEST_FOO integer\nproperty QUORVIN_TEST_BAR Cardinal\n"
-                  "property QUORVIN_TEST_BAZ atom\n");
+    auto r = load(
+        "property QUORVIN_TEST_FOO integer\nproperty QUORVIN_TEST_BAR Cardinal\n"
+        "property QUORVIN_TEST_BAZ atom\n");
     EXPECT_EQ(r.warnings, "");
     const BdfProperty* foo = bdfGetProperty("QUORVIN_TEST_FOO");
     ASSERT_NE(foo, nullptr);
@@ -352,7 +355,7 @@ TEST_F(OptionsTest, WriteErrorsAreReported) {
 // options.
 TEST_F(OptionsTest, HostileFilesAreReadToTheEnd) {
     std::vector<std::string> inputs;
-    inputs.push_back(std::string(200000, 'x'));               // one endless key
+    inputs.push_back(std::string(200000, 'x'));  // one endless key
     inputs.push_back("property " + std::string(100000, 'P') + " atom\n");
     inputs.push_back(std::string("keep\0comments false\n", 21));
     std::string many = "point_size";
@@ -366,9 +369,21 @@ TEST_F(OptionsTest, HostileFilesAreReadToTheEnd) {
         for (char& c : junk) c = static_cast<char>(rng());
         inputs.push_back(junk);
     }
-    const char* words[] = {"eol",   "property", "font_spacing", "bits_per_pixel", "point_size",
-                           "color", " ",        "\t",           "+",              "\n",
-                           "A",     "1",        "-",            "0x",             "#"};
+    const char* words[] = {"eol",
+                           "property",
+                           "font_spacing",
+                           "bits_per_pixel",
+                           "point_size",
+                           "color",
+                           " ",
+                           "\t",
+                           "+",
+                           "\n",
+                           "A",
+                           "1",
+                           "-",
+                           "0x",
+                           "#"};
     for (int k = 0; k < 40; ++k) {
         std::string text;
         for (int i = 0; i < 300; ++i) text += words[rng() % (sizeof words / sizeof *words)];

@@ -177,7 +177,8 @@ TEST(FontProperties, DeleteKeepsOrderAndLookups) {
     bdfDeleteFontProperty(&font, "DEFAULT_CHAR");
     EXPECT_EQ(font.default_code, -1);
     EXPECT_EQ(font.modified, 1);
-    EXPECT_EQ(names(font.props), (std::vector<std::string>{"FOUNDRY", "FAMILY_NAME", "PIXEL_SIZE"}));
+    EXPECT_EQ(names(font.props),
+              (std::vector<std::string>{"FOUNDRY", "FAMILY_NAME", "PIXEL_SIZE"}));
     EXPECT_EQ(bdfGetFontProperty(&font, "DEFAULT_CHAR"), nullptr);
     for (const char* n : {"FOUNDRY", "FAMILY_NAME", "PIXEL_SIZE"}) {
         const BdfProperty* p = bdfGetFontProperty(&font, n);

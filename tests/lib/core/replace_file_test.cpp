@@ -43,7 +43,8 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int rename(const char* from, const char* to) {
-    static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    static auto real =
+        reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
     if (listening) calls.push_back("rename");
     return real(from, to);
 }
@@ -51,7 +52,8 @@ extern "C" int rename(const char* from, const char* to) {
 namespace {
 
 std::function<bool(std::FILE*)> writing(const std::string& text) {
-    return [text](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); };
+    return
+        [text](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); };
 }
 
 std::vector<std::string> entries(const std::string& dir) {
@@ -89,8 +91,8 @@ TEST_F(Replace, ThroughSymbolicLinksTheTargetIsWrittenAndTheLinksStay) {
     std::string target = dir + "/real/font.bdf";
     ASSERT_TRUE(writeFile(target, "old\n"));
     std::string link = dir + "/font.bdf", second = dir + "/again.bdf";
-    ASSERT_EQ(symlink("real/font.bdf", link.c_str()), 0);    // relative
-    ASSERT_EQ(symlink(link.c_str(), second.c_str()), 0);      // absolute, to a link
+    ASSERT_EQ(symlink("real/font.bdf", link.c_str()), 0);  // relative
+    ASSERT_EQ(symlink(link.c_str(), second.c_str()), 0);   // absolute, to a link
     BdfStatus status;
     ASSERT_TRUE((status = bdfReplaceFile(second, writing("new\n"))).ok()) << status.error();
     EXPECT_EQ(readFile(target), "new\n");
@@ -173,7 +175,8 @@ TEST_F(Replace, AFileWithSeveralHardLinksIsOverwrittenInPlace) {
     BdfFileVersion now;
     ASSERT_TRUE(bdfFileVersionAt(path, &now));
     EXPECT_EQ(replacement.written, now);
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{"font.bdf", "font.bdf.BAK", "other-name.bdf"}));
+    EXPECT_EQ(entries(dir),
+              (std::vector<std::string>{"font.bdf", "font.bdf.BAK", "other-name.bdf"}));
 }
 
 TEST_F(Replace, AFileWhoseOwnerCannotBeGivenToTheNewFileIsOverwrittenInPlace) {
@@ -209,7 +212,8 @@ TEST_F(Replace, AFileWhoseOwnerCannotBeGivenToTheNewFileIsOverwrittenInPlace) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(readFile(theirs), "theirs\n");
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{"shared.bdf", "shared.bdf.BAK", "theirs.bdf"}));
+    EXPECT_EQ(entries(dir),
+              (std::vector<std::string>{"shared.bdf", "shared.bdf.BAK", "theirs.bdf"}));
     struct stat st = statOf(path);
     EXPECT_EQ(st.st_ino, inode);
     EXPECT_EQ(st.st_uid, 12346u);
@@ -248,7 +252,8 @@ TEST_F(Replace, ANameEndingInGzIsWrittenCompressed) {
     std::string packed = readFile(dir + "/font.bdf.gz");
     ASSERT_GE(packed.size(), 2u);
     EXPECT_EQ(packed.substr(0, 2), "\x1f\x8b");
-    RunResult unpacked = runProgram("gzip -dc " + shellQuote(dir + "/font.bdf.gz"), Stderr::Captured);
+    RunResult unpacked = runProgram("gzip -dc " + shellQuote(dir + "/font.bdf.gz"),
+                                    Stderr::Captured);
     EXPECT_EQ(unpacked.status, 0) << unpacked.err;
     EXPECT_EQ(unpacked.out, text);
     // Other names stay plain.

@@ -32,8 +32,8 @@ TEST(NewFont, DefaultMetricsFromPointSizeAndResolution) {
         uint16_t height, width;
         int16_t ascent, descent;
     } cases[] = {
-        {12, 75, 12, 8, 9, 3},     // 12.45 + 0.5 truncated
-        {10, 100, 14, 9, 11, 3},   // 13.84 + 0.5
+        {12, 75, 12, 8, 9, 3},    // 12.45 + 0.5 truncated
+        {10, 100, 14, 9, 11, 3},  // 13.84 + 0.5
         {1, 72, 1, 0, 1, 0},
         {0, 75, 0, 0, 0, 0},
         {100000, 100000, 32767, 21844, 24576, 8191},  // kept inside 16 signed bits
@@ -113,10 +113,10 @@ TEST(XlfdName, FifteenFieldsWithoutCollapsing) {
         {"fixed", 0},
         {"", 0},
         {"-A-B-Medium-R-Normal--12-120-75-75-P-80-ISO8859-1", 1},
-        {"-A-B-Medium-R-Normal-12-120-75-75-P-80-ISO8859-1", 0},     // 13 dashes
-        {"-A-B-Medium-R-Normal--12-120-75-75-P-80-ISO8859-1-", 0},   // 15 dashes
-        {"--------------", 1},                                       // all fields empty
-        {"x-A-B-Medium-R-Normal--12-120-75-75-P-80-ISO8859-1", 1},   // 14 dashes count
+        {"-A-B-Medium-R-Normal-12-120-75-75-P-80-ISO8859-1", 0},    // 13 dashes
+        {"-A-B-Medium-R-Normal--12-120-75-75-P-80-ISO8859-1-", 0},  // 15 dashes
+        {"--------------", 1},                                      // all fields empty
+        {"x-A-B-Medium-R-Normal--12-120-75-75-P-80-ISO8859-1", 1},  // 14 dashes count
     };
     for (const auto& c : cases) EXPECT_EQ(bdfIsXlfdName(c.name), c.xlfd) << c.name;
     BdfFont font;

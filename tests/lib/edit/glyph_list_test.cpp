@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 
 #include "bdf.h"
 #include "edit_fonts.h"
@@ -67,8 +67,8 @@ TEST(CopyGlyphs, RangeWithGapsKeepsCodesAndCopies) {
 
 TEST(CopyGlyphs, ListBox) {
     auto font = makeFont();
-    font->glyphs.push_back(makeGlyph(1, {"#", "#", "#"}, -2, -1));        // ascent 2, descent 1
-    font->glyphs.push_back(makeGlyph(2, {"####", "####"}, 3, 4));         // right edge 7, ascent 6
+    font->glyphs.push_back(makeGlyph(1, {"#", "#", "#"}, -2, -1));  // ascent 2, descent 1
+    font->glyphs.push_back(makeGlyph(2, {"####", "####"}, 3, 4));   // right edge 7, ascent 6
     BdfGlyphList list;
     bdfCopyGlyphs(font.get(), 0, 5, &list, false);
     EXPECT_EQ(list.bbx.width, 9);   // 7 - (-2)
@@ -84,7 +84,7 @@ TEST(DeleteGlyphs, EncodedAndUnencoded) {
         long start, end;
         std::vector<long> left;
     } cases[] = {
-        {12, 15, {9, 21}}, {15, 12, {9, 21}}, {16, 20, {9, 12, 15, 21}},
+        {12, 15, {9, 21}}, {15, 12, {9, 21}},     {16, 20, {9, 12, 15, 21}},
         {0, 65535, {}},    {21, 21, {9, 12, 15}}, {-5, 9, {12, 15, 21}},
     };
     for (const auto& c : cases) {
@@ -123,8 +123,7 @@ TEST(ReplaceGlyphs, PartCases) {
     EXPECT_EQ(bdfReplaceGlyphs(font.get(), 100, &list, false), 0);
     EXPECT_EQ(codes(font->glyphs), (std::vector<long>{99, 102, 105, 111}));
     EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"keep99", "g12", "g15", "keep111"}));
-    EXPECT_EQ(modifiedCodes(font->encoded_modified),
-              (std::vector<long>{100, 101, 102, 105, 110}));
+    EXPECT_EQ(modifiedCodes(font->encoded_modified), (std::vector<long>{100, 101, 102, 105, 110}));
     EXPECT_EQ(font->glyphs[1].swidth, 72000 * 3 / (12 * 100));  // dwidth 3
     EXPECT_EQ(font->modified, 1);
 
@@ -193,9 +192,8 @@ TEST(InsertGlyphs, ShiftsAndOverflowsIntoUnencoded) {
     EXPECT_EQ(bdfInsertGlyphs(font.get(), 1000, &list), 0);
     EXPECT_EQ(codes(font->glyphs),
               (std::vector<long>{10, 999, 1000, 1003, 1009, 1010, 1015, 65535}));
-    EXPECT_EQ(names(font->glyphs),
-              (std::vector<std::string>{"f10", "f999", "g500", "g503", "g509", "f1000", "f1005",
-                                        "f65525"}));
+    EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"f10", "f999", "g500", "g503", "g509",
+                                                             "f1000", "f1005", "f65525"}));
     EXPECT_EQ(names(font->unencoded), (std::vector<std::string>{"u0", "u1", "f65526", "f65530"}));
     expectInvariants(*font);
     for (long c : {1010L, 1015L, 65535L, 1000L, 1003L, 1009L, 65526L, 65530L})
@@ -247,10 +245,26 @@ TEST(MergeGlyphs, BoxCases) {
         BdfBBX box;
         uint16_t dwidth;
     } cases[] = {
-        {"list inside font", {"....", "....", "...."}, 0, 0, {"#"}, 2, 1, {"....", "..#.", "...."},
-         {4, 3, 0, 0, 3, 0}, 4},
-        {"font inside list", {"#"}, 1, 1, {"....", "...."}, 0, 0, {".#..", "...."},
-         {4, 2, 0, 0, 2, 0}, 4},
+        {"list inside font",
+         {"....", "....", "...."},
+         0,
+         0,
+         {"#"},
+         2,
+         1,
+         {"....", "..#.", "...."},
+         {4, 3, 0, 0, 3, 0},
+         4},
+        {"font inside list",
+         {"#"},
+         1,
+         1,
+         {"....", "...."},
+         0,
+         0,
+         {".#..", "...."},
+         {4, 2, 0, 0, 2, 0},
+         4},
         {"neither", {"#."}, 0, 0, {".#"}, 3, 1, {"....#", "#...."}, {5, 2, 0, 0, 2, 0}, 5},
     };
     for (const auto& c : cases) {
@@ -297,8 +311,8 @@ TEST(MergeGlyphs, InsertsMissingGlyphsInOrder) {
     for (auto& g : list.glyphs) g.name = "new";
     bdfMergeGlyphs(font.get(), 2, &list, false);  // targets 2..9
     EXPECT_EQ(codes(font->glyphs), (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"g1", "new", "g3", "new", "g5",
-                                                             "new", "new", "new", "g9"}));
+    EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"g1", "new", "g3", "new", "g5", "new",
+                                                             "new", "new", "g9"}));
     expectInvariants(*font);
 }
 
@@ -346,8 +360,8 @@ TEST(ConvertDepth, ValueTables) {
         int from, to;
         std::string in, out;
     } cases[] = {
-        {1, 2, "#.#", "#.#"},       {1, 4, "#..", "#.."},       {2, 1, "123.", "###."},
-        {4, 1, "1f8.", "###."},     {2, 4, ".123", ".7b#"},     {4, 2, "13478bcf", "..1122##"},
+        {1, 2, "#.#", "#.#"},   {1, 4, "#..", "#.."},   {2, 1, "123.", "###."},
+        {4, 1, "1f8.", "###."}, {2, 4, ".123", ".7b#"}, {4, 2, "13478bcf", "..1122##"},
     };
     for (const auto& c : cases) {
         BdfGlyphList list;
@@ -609,7 +623,8 @@ TEST(GlyphListsOnRealFonts, RoundTrips) {
                 if (bpp > original->bpp)
                     ASSERT_EQ(ink, before) << bpp;  // widening keeps every pixel
                 else
-                    ASSERT_TRUE(std::includes(before.begin(), before.end(), ink.begin(), ink.end()));
+                    ASSERT_TRUE(
+                        std::includes(before.begin(), before.end(), ink.begin(), ink.end()));
             }
         }
     }

@@ -65,7 +65,7 @@ TEST(AdobeNames, PartCase) {
     auto font = fontWithCodes({10, 65, 0xE001});
     EXPECT_EQ(nameFrom(list, font.get(), true), 1);
     EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"char10", "A", "uniE001"}));
-    EXPECT_EQ(font->modified, 0);  // the caller marks the font
+    EXPECT_EQ(font->modified, 0);                    // the caller marks the font
     EXPECT_EQ(nameFrom(list, font.get(), true), 0);  // already named so
 }
 
@@ -81,13 +81,14 @@ TEST(AdobeNames, ControlCodesPrivateUseAndOrder) {
         "\n"
         "FFFD;replacement\n"
         "0080;notchar\n");
-    auto font = fontWithCodes({0x1F, 0x20, 0x7F, 0x80, 0x9F, 0xA0, 0xE9, 0xE000, 0xFFFD, 0xFFFE, 0xFFFF});
+    auto font =
+        fontWithCodes({0x1F, 0x20, 0x7F, 0x80, 0x9F, 0xA0, 0xE9, 0xE000, 0xFFFD, 0xFFFE, 0xFFFF});
     font->unencoded.push_back(makeGlyph(0, {"#"}, 0, 0, 1, "keep"));
     EXPECT_EQ(nameFrom(list, font.get(), true), 1);
-    EXPECT_EQ(names(font->glyphs),
-              (std::vector<std::string>{"char31", "space", "char127", "char128", "char159",
-                                        "uni00A0", "eacute", "uniE000", "replacement",
-                                        "char65534", "char65535"}));
+    EXPECT_EQ(
+        names(font->glyphs),
+        (std::vector<std::string>{"char31", "space", "char127", "char128", "char159", "uni00A0",
+                                  "eacute", "uniE000", "replacement", "char65534", "char65535"}));
     EXPECT_EQ(font->unencoded[0].name, "keep");
 }
 
@@ -116,7 +117,8 @@ TEST(AdobeNames, IndexFollowsTheFile) {
 }
 
 TEST(UnicodeNames, PartCaseAndSequentialLookup) {
-    NameFile ucd("0040;COMMERCIAL AT;Po;0;ON;;;;;N;;;;;\n0042;LATIN CAPITAL LETTER B;Lu;0;L;;;;;N;;;;0062;\n");
+    NameFile ucd(
+        "0040;COMMERCIAL AT;Po;0;ON;;;;;N;;;;;\n0042;LATIN CAPITAL LETTER B;Lu;0;L;;;;;N;;;;0062;\n");
     auto font = fontWithCodes({0x41, 0x42});
     EXPECT_EQ(nameFrom(ucd, font.get(), false), 1);
     EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"old", "LATIN CAPITAL LETTER B"}));

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
-#include <fstream>
 
 #include "bdf.h"
 #include "core/io.h"
@@ -63,7 +63,7 @@ TEST(SharedTables, RoundedToSixDecimalsAndPixelRounding) {
     struct Case {
         double v;
         long r;
-    } cases[] = {{0.2, 1}, {1.0, 1}, {1.5, 2}, {0, 0},      {-0.4, 0},
+    } cases[] = {{0.2, 1},  {1.0, 1},   {1.5, 2},   {0, 0},    {-0.4, 0},
                  {-1.0, 0}, {-1.2, -1}, {-2.0, -1}, {-2.5, -2}};
     for (const auto& c : cases) EXPECT_EQ(bdfRoundPixel(c.v), c.r) << c.v;
 }
@@ -157,7 +157,8 @@ TEST(Rotate, FullTurnsAndEquivalentAngles) {
     const std::vector<std::string> shape = {"##...", "#.#..", "#..#.", "####."};
     for (int degrees : {360, -360, 720}) {
         auto font = fontOf({makeGlyph(5, shape)});
-        EXPECT_EQ(bdfRotateGlyphs(font.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false), 1);
+        EXPECT_EQ(bdfRotateGlyphs(font.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false),
+                  1);
         EXPECT_EQ(glyphRows(font->glyphs[0]), shape) << degrees;
         EXPECT_TRUE(bdfGlyphModified(font.get(), 5, false)) << degrees;
     }
@@ -184,8 +185,8 @@ TEST(Rotate, AnyAngleKeepsInkInsideTheBitmap) {
             for (const BdfGlyph& g : font->glyphs) {
                 EXPECT_TRUE(encloses(font->bbx, g.bbx)) << degrees;
                 if (g.encoding != 3) {
-                    EXPECT_TRUE(std::any_of(g.bitmap.begin(), g.bitmap.end(),
-                                            [](uint8_t b) { return b; }))
+                    EXPECT_TRUE(
+                        std::any_of(g.bitmap.begin(), g.bitmap.end(), [](uint8_t b) { return b; }))
                         << degrees << " bpp " << bpp;
                 }
             }
@@ -222,7 +223,8 @@ TEST(Shear, PartCases) {
     std::vector<std::string> rows(10, "########");
     for (int degrees : {46, -46, 0, 90}) {
         auto font = fontOf({makeGlyph(1, rows)});
-        EXPECT_EQ(bdfShearGlyphs(font.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false), 0);
+        EXPECT_EQ(bdfShearGlyphs(font.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false),
+                  0);
         EXPECT_EQ(font->glyphs[0].bbx.width, 8);
         EXPECT_EQ(font->modified, 0);
     }
@@ -283,8 +285,8 @@ TEST(Embolden, PartCases) {
 }
 
 TEST(Embolden, GrayValuesSpreadAndBlankGlyphsStay) {
-    auto font = fontOf({makeGlyph(1, {"3.1.", "..2."}, 0, 0, 2), makeGlyph(2, {"....", "...."}, 0, 0, 2)},
-                       2);
+    auto font = fontOf(
+        {makeGlyph(1, {"3.1.", "..2."}, 0, 0, 2), makeGlyph(2, {"....", "...."}, 0, 0, 2)}, 2);
     int resized = 0;
     EXPECT_EQ(bdfEmboldenGlyphs(font.get(), 0, 65535, nullptr, nullptr, false, &resized), 1);
     EXPECT_EQ(glyphRows(font->glyphs[0], 2), (std::vector<std::string>{"##11.", "..22."}));
@@ -300,10 +302,17 @@ TEST(Embolden, GrayValuesSpreadAndBlankGlyphsStay) {
 TEST(Transforms, RangeEndWithoutGlyphLeavesTheNextOneAlone) {
     using Op = std::function<int(BdfFont*)>;
     std::vector<std::pair<const char*, Op>> ops = {
-        {"translate", [](BdfFont* f) { return bdfTranslateGlyphs(f, 1, 1, 10, 20, nullptr, nullptr, false); }},
-        {"rotate", [](BdfFont* f) { return bdfRotateGlyphs(f, 90, 10, 20, nullptr, nullptr, false); }},
-        {"shear", [](BdfFont* f) { return bdfShearGlyphs(f, 20, 10, 20, nullptr, nullptr, false); }},
-        {"embolden", [](BdfFont* f) { int r; return bdfEmboldenGlyphs(f, 10, 20, nullptr, nullptr, false, &r); }},
+        {"translate",
+         [](BdfFont* f) { return bdfTranslateGlyphs(f, 1, 1, 10, 20, nullptr, nullptr, false); }},
+        {"rotate",
+         [](BdfFont* f) { return bdfRotateGlyphs(f, 90, 10, 20, nullptr, nullptr, false); }},
+        {"shear",
+         [](BdfFont* f) { return bdfShearGlyphs(f, 20, 10, 20, nullptr, nullptr, false); }},
+        {"embolden",
+         [](BdfFont* f) {
+             int r;
+             return bdfEmboldenGlyphs(f, 10, 20, nullptr, nullptr, false, &r);
+         }},
     };
     for (auto& [name, op] : ops) {
         auto font = fontOf({makeGlyph(9, kL), makeGlyph(15, kL), makeGlyph(21, kL)});
@@ -311,7 +320,8 @@ TEST(Transforms, RangeEndWithoutGlyphLeavesTheNextOneAlone) {
         EXPECT_EQ(glyphRows(font->glyphs[0]), kL) << name;
         EXPECT_EQ(glyphRows(font->glyphs[2]), kL) << name;
         EXPECT_EQ(font->glyphs[2].bbx, makeGlyph(21, kL).bbx) << name;
-        EXPECT_TRUE(glyphRows(font->glyphs[1]) != kL || font->glyphs[1].bbx != makeGlyph(15, kL).bbx)
+        EXPECT_TRUE(glyphRows(font->glyphs[1]) != kL ||
+                    font->glyphs[1].bbx != makeGlyph(15, kL).bbx)
             << name;
         EXPECT_TRUE(bdfGlyphModified(font.get(), 15, false)) << name;
         EXPECT_FALSE(bdfGlyphModified(font.get(), 21, false)) << name;
@@ -345,13 +355,22 @@ TEST(Transforms, ProgressReports) {
         std::function<void(BdfCallback, void*)> run;
         int start_reason, step_reason;
     } cases[] = {
-        {"translate", [&](BdfCallback cb, void* d) { bdfTranslateGlyphs(font.get(), 1, 0, 10, 19, cb, d, false); },
+        {"translate",
+         [&](BdfCallback cb, void* d) {
+             bdfTranslateGlyphs(font.get(), 1, 0, 10, 19, cb, d, false);
+         },
          BDF_TRANSLATE_START, BDF_TRANSLATING},
-        {"rotate", [&](BdfCallback cb, void* d) { bdfRotateGlyphs(font.get(), 180, 10, 19, cb, d, false); },
+        {"rotate",
+         [&](BdfCallback cb, void* d) { bdfRotateGlyphs(font.get(), 180, 10, 19, cb, d, false); },
          BDF_ROTATE_START, BDF_ROTATING},
-        {"shear", [&](BdfCallback cb, void* d) { bdfShearGlyphs(font.get(), 5, 10, 19, cb, d, false); },
+        {"shear",
+         [&](BdfCallback cb, void* d) { bdfShearGlyphs(font.get(), 5, 10, 19, cb, d, false); },
          BDF_SHEAR_START, BDF_SHEARING},
-        {"embolden", [&](BdfCallback cb, void* d) { int r; bdfEmboldenGlyphs(font.get(), 10, 19, cb, d, false, &r); },
+        {"embolden",
+         [&](BdfCallback cb, void* d) {
+             int r;
+             bdfEmboldenGlyphs(font.get(), 10, 19, cb, d, false, &r);
+         },
          BDF_EMBOLDEN_START, BDF_EMBOLDENING},
     };
     for (const auto& c : cases) {
@@ -509,7 +528,8 @@ TEST(TransformAlgebra, RealFonts) {
             auto turned = copy();
             bdfRotateGlyphs(turned.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false);
             ASSERT_NO_FATAL_FAILURE(expectInvariants(*turned));
-            for (const auto& g : turned->glyphs) ASSERT_TRUE(encloses(turned->bbx, g.bbx)) << degrees;
+            for (const auto& g : turned->glyphs)
+                ASSERT_TRUE(encloses(turned->bbx, g.bbx)) << degrees;
         }
         for (int degrees : {20, -45}) {
             auto sheared = copy();

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "bdf.h"
-#include "formats/console.h"
-#include "core/io.h"
-#include "formats/psf.h"
 #include "console_font_files.h"
+#include "core/io.h"
+#include "formats/console.h"
+#include "formats/psf.h"
 #include "glyph_art.h"
 
 namespace {
@@ -177,9 +177,7 @@ TEST(ConsoleRaw, HeightsAndBaseline) {
     } cases[] = {
         {4096, {8, 16, 0, -4, 12, 4}},  // 16 rows keep the default baseline
         {3584, {8, 14, 0, -2, 12, 2}},  // the others sit one row lower
-        {2048, {8, 8, 0, -1, 7, 1}},
-        {1024, {8, 4, 0, 0, 4, 0}},
-        {8192, {8, 32, 0, -7, 25, 7}},
+        {2048, {8, 8, 0, -1, 7, 1}},   {1024, {8, 4, 0, 0, 4, 0}}, {8192, {8, 32, 0, -7, 25, 7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
@@ -261,9 +259,8 @@ TEST(ConsoleCp, ThreeFontsOneProgressBar) {
         BdfFont& font = *l.fonts[k];
         EXPECT_EQ(font.bbx.height, heights[k]);
         EXPECT_EQ(font.glyphs_used(), 256u);
-        EXPECT_EQ(font.glyphs[255].bitmap,
-                  Bytes(cp.begin() + offsets[k] + 255 * heights[k],
-                        cp.begin() + offsets[k] + 256 * heights[k]));
+        EXPECT_EQ(font.glyphs[255].bitmap, Bytes(cp.begin() + offsets[k] + 255 * heights[k],
+                                                 cp.begin() + offsets[k] + 256 * heights[k]));
         EXPECT_EQ(propertyText(font, "AVERAGE_WIDTH"), "80");
     }
     EXPECT_EQ(l.fonts[0]->comments, "");
@@ -344,8 +341,8 @@ TEST(ConsoleVfont, BoxesAndMetrics) {
     EXPECT_EQ(font.comments, "Font converted from VF to BDF.\n");
 
     // Same box and escapement everywhere: monowidth, advancing by that width.
-    Bytes mono = makeVfont(8, {{0x41, 6, 2, 0, 5, 6, Bytes(8, 0xF8)},
-                               {0x42, 6, 2, 0, 5, 6, Bytes(8, 0x88)}});
+    Bytes mono = makeVfont(
+        8, {{0x41, 6, 2, 0, 5, 6, Bytes(8, 0xF8)}, {0x42, 6, 2, 0, 5, 6, Bytes(8, 0x88)}});
     Loaded m = loadConsole(mono);
     ASSERT_TRUE(m.ok) << m.error;
     EXPECT_EQ(m.fonts[0]->spacing, BDF_SPACING_MONOWIDTH);
@@ -353,8 +350,8 @@ TEST(ConsoleVfont, BoxesAndMetrics) {
     EXPECT_EQ(propertyText(*m.fonts[0], "SPACING"), "\"M\"");
     // Same boxes but different escapements stay proportional, so that
     // saving keeps each advance.
-    Bytes mixed = makeVfont(8, {{0x41, 6, 2, 0, 5, 6, Bytes(8, 0xF8)},
-                                {0x42, 6, 2, 0, 5, 7, Bytes(8, 0x88)}});
+    Bytes mixed = makeVfont(
+        8, {{0x41, 6, 2, 0, 5, 6, Bytes(8, 0xF8)}, {0x42, 6, 2, 0, 5, 7, Bytes(8, 0x88)}});
     EXPECT_EQ(loadConsole(mixed).fonts[0]->spacing, BDF_SPACING_PROPORTIONAL);
 
     // Empty or negative boxes give glyphs without bitmaps and a message.

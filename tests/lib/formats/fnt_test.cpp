@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bdf.h"
-#include "formats/fnt.h"
 #include "core/io.h"
+#include "formats/fnt.h"
 #include "test_files.h"
 
 namespace {
@@ -301,7 +301,7 @@ TEST(FntOpen, ResourceTableSkipsOtherTypesAndNonFonts) {
     std::vector<uint8_t> bogus = makeFnt(c);
     put16(bogus, 0, 0x0100);  // a font resource that is not a bitmap font
     auto ne = makeNe({
-        {0x8007, {std::vector<uint8_t>(30, 1)}},                          // font directory
+        {0x8007, {std::vector<uint8_t>(30, 1)}},                               // font directory
         {0x0040, {std::vector<uint8_t>(10, 2), std::vector<uint8_t>(10, 3)}},  // named type
         {0x8008, {makeFnt(a), bogus, makeFnt(b)}},
         {0x8008, {makeFnt(c)}},  // only the first font type entry counts
@@ -372,19 +372,19 @@ TEST(FntNames, WeightAndCharsetTables) {
     struct W {
         int16_t weight;
         const char* name;
-    } weights[] = {{0, "Medium"},      {1, "Thin"},      {100, "Thin"},     {101, "UltraLight"},
-                   {250, "Light"},     {301, "Medium"},  {400, "Medium"},   {500, "Medium"},
-                   {600, "DemiBold"},  {700, "Bold"},    {701, "UltraBold"}, {800, "UltraBold"},
-                   {801, "Black"},     {900, "Black"},   {-5, "Black"}};
+    } weights[] = {{0, "Medium"},     {1, "Thin"},     {100, "Thin"},      {101, "UltraLight"},
+                   {250, "Light"},    {301, "Medium"}, {400, "Medium"},    {500, "Medium"},
+                   {600, "DemiBold"}, {700, "Bold"},   {701, "UltraBold"}, {800, "UltraBold"},
+                   {801, "Black"},    {900, "Black"},  {-5, "Black"}};
     for (const auto& w : weights) EXPECT_STREQ(bdfFntWeightName(w.weight), w.name) << w.weight;
 
     struct C {
         uint8_t charset;
         const char* registry;
         int encoding;
-    } sets[] = {{0, "ISO8859", 1},   {1, "WinDefault", 0}, {2, "Symbol", 0},
-                {128, "JISX0208.1983", 0}, {204, "CP1251", 1}, {238, "CP1250", 1},
-                {255, "OEM", 0},     {77, "Unknown", 0}};
+    } sets[] = {{0, "ISO8859", 1},         {1, "WinDefault", 0}, {2, "Symbol", 0},
+                {128, "JISX0208.1983", 0}, {204, "CP1251", 1},   {238, "CP1250", 1},
+                {255, "OEM", 0},           {77, "Unknown", 0}};
     for (const auto& c : sets) {
         int encoding = -1;
         EXPECT_STREQ(bdfFntCharsetRegistry(c.charset, &encoding), c.registry);
@@ -504,7 +504,8 @@ TEST(FntLoad, SpacingOfBothVersions) {
         EXPECT_EQ(font->bbx.width, c.monowidth ? c.monowidth : 12);
         std::vector<std::string> fields;
         size_t start = 0;
-        for (size_t dash; (dash = font->name.find('-', start)) != std::string::npos; start = dash + 1)
+        for (size_t dash; (dash = font->name.find('-', start)) != std::string::npos;
+             start = dash + 1)
             fields.push_back(font->name.substr(start, dash - start));
         fields.push_back(font->name.substr(start));
         ASSERT_EQ(fields.size(), 15u) << font->name;
@@ -628,8 +629,8 @@ void compareWithFreeType(FT_Library library, const std::string& path, long* comp
         for (long i = 0; i < n; ++i) {
             const BdfGlyph& g = font->glyphs[i];
             ASSERT_EQ(g.encoding, header.first_char + i);
-            FT_Error error =
-                FT_Load_Glyph(face, FT_UInt(i + 1), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+            FT_Error error = FT_Load_Glyph(face, FT_UInt(i + 1),
+                                           FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
             if (error) {
                 // FreeType refuses glyphs of width 0 (Wine's fonts have a
                 // few); we keep them as empty glyphs.
@@ -702,7 +703,8 @@ TEST(FntFreeType, Version2MadeFromRealFontMatchesFreeType) {
     for (size_t i = 0; i < n; ++i) {
         size_t e = 148 + 6 * i;
         uint32_t width = v3[e] | (v3[e + 1] << 8);
-        uint32_t offset = v3[e + 2] | (v3[e + 3] << 8) | (v3[e + 4] << 16) | (uint32_t(v3[e + 5]) << 24);
+        uint32_t offset = v3[e + 2] | (v3[e + 3] << 8) | (v3[e + 4] << 16) |
+                          (uint32_t(v3[e + 5]) << 24);
         uint32_t size = ((width + 7) / 8) * (v3[88] | (v3[89] << 8));
         ASSERT_LE(size_t(offset) + size, v3.size());
         size_t at = v2.size();
@@ -786,8 +788,12 @@ TEST(FntDamaged, RandomAndMutatedInput) {
         std::vector<uint8_t> bytes(62 + rng() % 600);
         for (auto& b : bytes) b = static_cast<uint8_t>(rng());
         switch (round % 3) {
-            case 0: put16(bytes, 0, 0x0200); break;
-            case 1: put16(bytes, 0, 0x0300); break;
+            case 0:
+                put16(bytes, 0, 0x0200);
+                break;
+            case 1:
+                put16(bytes, 0, 0x0300);
+                break;
             default:
                 bytes[0] = 'M';
                 bytes[1] = 'Z';

@@ -155,14 +155,22 @@ TEST(OtfNames, PlatformAndEncodingTables) {
         const char* platform_name;
         const char* encoding_name;
     } cases[] = {
-        {0, 0, "Apple Unicode", "ISO10646"},  {0, 99, "Apple Unicode", "ISO10646"},
-        {1, 0, "Macintosh", "MacRoman"},      {1, 8, "Macintosh", "MacRSymbol"},
-        {1, 32, "Macintosh", "MacUninterp"},  {1, 33, "Macintosh", "Unknown"},
-        {2, 0, "ISO", "ASCII"},               {2, 2, "ISO", "ISO8859-1"},
-        {2, 3, "ISO", "Unknown"},             {3, 0, "Microsoft", "Symbol"},
-        {3, 1, "Microsoft", "ISO10646"},      {3, 6, "Microsoft", "KSC5601.1992"},
-        {3, 7, "Microsoft", "Unknown"},       {3, 10, "Microsoft", "Unknown"},
-        {3, -1, "Microsoft", "Unknown"},      {4, 0, "Unknown", "Unknown"},
+        {0, 0, "Apple Unicode", "ISO10646"},
+        {0, 99, "Apple Unicode", "ISO10646"},
+        {1, 0, "Macintosh", "MacRoman"},
+        {1, 8, "Macintosh", "MacRSymbol"},
+        {1, 32, "Macintosh", "MacUninterp"},
+        {1, 33, "Macintosh", "Unknown"},
+        {2, 0, "ISO", "ASCII"},
+        {2, 2, "ISO", "ISO8859-1"},
+        {2, 3, "ISO", "Unknown"},
+        {3, 0, "Microsoft", "Symbol"},
+        {3, 1, "Microsoft", "ISO10646"},
+        {3, 6, "Microsoft", "KSC5601.1992"},
+        {3, 7, "Microsoft", "Unknown"},
+        {3, 10, "Microsoft", "Unknown"},
+        {3, -1, "Microsoft", "Unknown"},
+        {4, 0, "Unknown", "Unknown"},
         {-1, -1, "Unknown", "Unknown"},
     };
     for (const Case& c : cases) {
@@ -276,10 +284,10 @@ TEST(OtfImport, DejaVuSansMatchesFreeTypeWithProperties) {
     std::vector<std::string> names;
     for (const BdfProperty& p : font->props) names.push_back(p.name);
     EXPECT_EQ(names, (std::vector<std::string>{
-                         "POINT_SIZE", "PIXEL_SIZE", "RESOLUTION_X", "RESOLUTION_Y",
-                         "FONT_ASCENT", "FONT_DESCENT", "AVERAGE_WIDTH", "SPACING", "FOUNDRY",
-                         "FAMILY_NAME", "CHARSET_REGISTRY", "CHARSET_ENCODING", "WEIGHT_NAME",
-                         "SLANT", "SETWIDTH_NAME", "COPYRIGHT", "_TTF_PSNAME"}));
+                         "POINT_SIZE", "PIXEL_SIZE", "RESOLUTION_X", "RESOLUTION_Y", "FONT_ASCENT",
+                         "FONT_DESCENT", "AVERAGE_WIDTH", "SPACING", "FOUNDRY", "FAMILY_NAME",
+                         "CHARSET_REGISTRY", "CHARSET_ENCODING", "WEIGHT_NAME", "SLANT",
+                         "SETWIDTH_NAME", "COPYRIGHT", "_TTF_PSNAME"}));
     EXPECT_EQ(integer(*font, "POINT_SIZE"), 120);
     EXPECT_EQ(integer(*font, "PIXEL_SIZE"), 12);
     EXPECT_EQ(integer(*font, "RESOLUTION_X"), 75);
@@ -384,10 +392,10 @@ TEST(OtfImport, StyleNamesFromNameTableAndOs2) {
         const char* weight;
         const char* slant;
     } cases[] = {
-        {kDejaVuBoldOblique, "DejaVu Sans", "Bold", "I"},       // bold bit set
+        {kDejaVuBoldOblique, "DejaVu Sans", "Bold", "I"},             // bold bit set
         {kDejaVuExtraLight, "DejaVu Sans Light", "ExtraLight", "R"},  // subfamily as is
-        {kFreeSans, "FreeSans", "Medium", "R"},                 // Regular -> Medium
-        {kUnifontJp, "Unifont JP", "Medium", "R"},              // hyphen becomes a space
+        {kFreeSans, "FreeSans", "Medium", "R"},                       // Regular -> Medium
+        {kUnifontJp, "Unifont JP", "Medium", "R"},                    // hyphen becomes a space
     };
     for (const Case& c : cases) {
         if (readBytes(c.path).empty()) {
@@ -416,10 +424,10 @@ TEST(OtfImport, CharacterMapChoice) {
         const char* encoding_name;
         long code_of_A;
     } cases[] = {
-        {1, 0, "MacRoman", "0", 0x41},   // the requested map exists
-        {3, 4, "ISO10646", "1", 0x41},   // no Big5 map: Microsoft Unicode instead
-        {0, 3, "ISO10646", "1", 0x41},   // Apple Unicode
-        {3, 10, "Unknown", "0", 0x41},   // UCS-4 map, named Unknown by the table
+        {1, 0, "MacRoman", "0", 0x41},  // the requested map exists
+        {3, 4, "ISO10646", "1", 0x41},  // no Big5 map: Microsoft Unicode instead
+        {0, 3, "ISO10646", "1", 0x41},  // Apple Unicode
+        {3, 10, "Unknown", "0", 0x41},  // UCS-4 map, named Unknown by the table
     };
     for (const Case& c : cases) {
         BdfOptions o = sizeOptions(12, 75);
@@ -533,7 +541,8 @@ size_t tableEntry(const std::vector<uint8_t>& font, const char* tag) {
 }
 size_t tableOffset(const std::vector<uint8_t>& font, const char* tag) {
     size_t e = tableEntry(font, tag);
-    return e ? (size_t(font[e + 8]) << 24) | (font[e + 9] << 16) | (font[e + 10] << 8) | font[e + 11]
+    return e ? (size_t(font[e + 8]) << 24) | (font[e + 9] << 16) | (font[e + 10] << 8) |
+                   font[e + 11]
              : 0;
 }
 

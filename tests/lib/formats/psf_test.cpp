@@ -6,9 +6,9 @@
 #include <random>
 
 #include "bdf.h"
+#include "console_font_files.h"
 #include "core/io.h"
 #include "formats/psf.h"
-#include "console_font_files.h"
 #include "run_program.h"
 
 namespace {
@@ -170,7 +170,7 @@ TEST(PsfRead, Psf2TableProblemsBecomeMessages) {
     struct Case {
         const char* name;
         Bytes table;
-        const char* message;  // nullptr: none besides the conversion note
+        const char* message;     // nullptr: none besides the conversion note
         uint32_t glyphs_mapped;  // glyphs 0..n-1 keep their full mapping
     } cases[] = {
         {"ends after glyph 10", closed(11), nullptr, 11},
@@ -264,7 +264,8 @@ TEST(PsfRead, HostileHeadersAreRefusedOrBounded) {
     } refused[] = {
         {"no magic", {0x00, 0x01, 0x02, 0x03}},
         {"PSF1 header cut", {0x36, 0x04, 0x02}},
-        {"PSF2 header cut", [] {
+        {"PSF2 header cut",
+         [] {
              Bytes b = makePsf2(0, 1, 8, 8, 8, {});
              b.resize(31);
              return b;
@@ -438,8 +439,9 @@ TEST(PsfWrite, TableByMode) {
     ASSERT_EQ(all.result, 0);
     EXPECT_EQ(le32(all.bytes, 12), 1u);
     Bytes table(all.bytes.begin() + 32 + 4 * 16, all.bytes.end());
-    EXPECT_EQ(table, concat({{0xFF}, font->glyphs[1].unicode, {0xFF, 0xFF},
-                             font->glyphs[3].unicode, {0xFF}}));
+    EXPECT_EQ(
+        table,
+        concat({{0xFF}, font->glyphs[1].unicode, {0xFF, 0xFF}, font->glyphs[3].unicode, {0xFF}}));
     auto back = load(all.bytes);
     ASSERT_TRUE(back);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(back->glyphs[i].unicode, font->glyphs[i].unicode);
@@ -449,7 +451,8 @@ TEST(PsfWrite, TableByMode) {
 TEST(PsfWrite, TextMapLine) {
     auto font = makeCellFont(codeRange(0, 0x50));
     font->glyphs[0x41].unicode = Bytes{0xC3, 0xA9, 0xFE, 0x41, 0xCC, 0x8A};
-    font->glyphs[0x42].unicode = concat({utf8({0x42, 0x1F600}), {0xFE}, utf8({0x61, 0x301, 0x302})});
+    font->glyphs[0x42].unicode =
+        concat({utf8({0x42, 0x1F600}), {0xFE}, utf8({0x61, 0x301, 0x302})});
     auto map = exportFont(font.get(), BDF_PSF_UNIMAP, 0, 0x50);
     ASSERT_EQ(map.result, 0);
     std::string text(map.bytes.begin(), map.bytes.end());
@@ -576,9 +579,9 @@ TEST(PsfMappingText, StringsToMappings) {
         {{"U+0041 U+030A", "0x41"}, {0x41, 0xFE, 0x41, 0xCC, 0x8A}},
         {{"U+00e9"}, {0xC3, 0xA9}},
         {{"u-20ac", "U+1F600"}, concat({utf8({0x20AC}), utf8({0x1F600})})},
-        {{"041"}, {0x41}},                          // a "0" starts a number
-        {{"Unicode U+41"}, {0x41}},                 // "U"s that start no number are skipped
-        {{"U+", "x", ""}, {}},                      // no codes, nothing added
+        {{"041"}, {0x41}},                             // a "0" starts a number
+        {{"Unicode U+41"}, {0x41}},                    // "U"s that start no number are skipped
+        {{"U+", "x", ""}, {}},                         // no codes, nothing added
         {{"U+200000", "U+1FFFFF"}, utf8({0x1FFFFF})},  // beyond 21 bits: dropped
         {{"U+0062 U+0063", "U+0061 U+0063"},
          concat({{0xFE}, utf8({0x61, 0x63}), {0xFE}, utf8({0x62, 0x63})})},
@@ -594,16 +597,15 @@ TEST(PsfMappingText, MappingsToStringsAndBack) {
     const Bytes mapping =
         concat({utf8({0xE9, 0x41}), {0xFE}, utf8({0x41, 0x30A}), {0xFE}, utf8({0x1F600})});
     auto strings = bdfPsfMappingsToStrings(mapping);
-    EXPECT_EQ(strings, (std::vector<std::string>{"U+000e9", "U+00041", "U+00041 U+0030a",
-                                                 "U+1f600"}));
+    EXPECT_EQ(strings,
+              (std::vector<std::string>{"U+000e9", "U+00041", "U+00041 U+0030a", "U+1f600"}));
     EXPECT_TRUE(bdfPsfMappingsToStrings({}).empty());
     // A one-code sequence comes back as a single: the text form cannot tell.
     Bytes round;
     bdfPsfStringsToMappings(strings, &round);
     EXPECT_EQ(round, concat({utf8({0x41, 0xE9, 0x1F600}), {0xFE}, utf8({0x41, 0x30A})}));
     // Decoding stops at a malformed character and keeps what came before.
-    EXPECT_EQ(bdfPsfMappingsToStrings(Bytes{0x41, 0xC3}),
-              (std::vector<std::string>{"U+00041"}));
+    EXPECT_EQ(bdfPsfMappingsToStrings(Bytes{0x41, 0xC3}), (std::vector<std::string>{"U+00041"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -794,11 +796,13 @@ TEST(PsfRealFonts, TextMapReadByKbd) {
         if (c % 5 == 0) continue;  // some glyphs without mappings
         g.unicode = utf8({0x100 + c});
         if (c % 3 == 0) bdfPsfAppendUtf8(&g.unicode, 0x2000 + c);
-        if (c % 7 == 0) g.unicode = concat({g.unicode, {0xFE}, utf8({0x41 + c % 26, 0x300 + c % 16})});
+        if (c % 7 == 0)
+            g.unicode = concat({g.unicode, {0xFE}, utf8({0x41 + c % 26, 0x300 + c % 16})});
     }
     const std::string map_path = dir + "/map.uni", plain = dir + "/plain.psf",
                       narrow = dir + "/narrow.uni", joined = dir + "/joined.psf";
-    for (auto [path, mode] : {std::pair{map_path, BDF_PSF_UNIMAP}, std::pair{plain, BDF_PSF_FONT}}) {
+    for (auto [path, mode] :
+         {std::pair{map_path, BDF_PSF_UNIMAP}, std::pair{plain, BDF_PSF_FONT}}) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_TRUE(file);
         BdfOptions options = bdfDefaultOptions();

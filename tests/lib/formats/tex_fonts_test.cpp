@@ -73,7 +73,14 @@ void pkLong(Bytes& p, int dyn_f, uint32_t code, int32_t dx, uint32_t w, uint32_t
             int32_t voff, const std::vector<uint8_t>& raster) {
     p.u8((dyn_f << 4) | 7);
     p.u32(28 + static_cast<uint32_t>(raster.size()));
-    p.u32(code).u32(0).u32(uint32_t(dx)).u32(0).u32(w).u32(h).u32(uint32_t(hoff)).u32(uint32_t(voff));
+    p.u32(code)
+        .u32(0)
+        .u32(uint32_t(dx))
+        .u32(0)
+        .u32(w)
+        .u32(h)
+        .u32(uint32_t(hoff))
+        .u32(uint32_t(voff));
     p.raw(raster);
 }
 
@@ -221,9 +228,11 @@ TEST_P(PkGfFixture, GfAgreesWithGftype) {
     ASSERT_TRUE(std::regex_search(out, m, std::regex("vppp = (-?[0-9]+)")));
     EXPECT_EQ(long(font->resolution_y), resolution(std::stol(m[1])));
 
-    std::regex box("beginning of char ([0-9]+): (-?[0-9]+)<=m<=(-?[0-9]+) (-?[0-9]+)<=n<=(-?[0-9]+)");
+    std::regex box(
+        "beginning of char ([0-9]+): (-?[0-9]+)<=m<=(-?[0-9]+) (-?[0-9]+)<=n<=(-?[0-9]+)");
     std::map<int, std::smatch> last;  // a code shipped twice: the last one counts
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), box); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), box); it != std::sregex_iterator();
+         ++it)
         last[std::stoi((*it)[1])] = *it;
     EXPECT_EQ(last.size(), font->glyphs_used());
     for (const auto& [code, c] : last) {
@@ -260,8 +269,9 @@ INSTANTIATE_TEST_SUITE_P(Tex, PkGfFixture, testing::Values("cmr10.600", "cmbx12.
 // Hand-made files
 
 TEST(PkGf, WrongPreambleIsNotPkGf) {
-    for (std::vector<uint8_t> bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{247},
-                                       std::vector<uint8_t>{247, 90, 0}, std::vector<uint8_t>{1, 89}}) {
+    for (std::vector<uint8_t> bytes :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{247}, std::vector<uint8_t>{247, 90, 0},
+          std::vector<uint8_t>{1, 89}}) {
         BdfResult<BdfFontPtr> font = bdfLoadPkGfFont(bytes, nullptr, nullptr, nullptr);
         EXPECT_FALSE(font.ok());
         EXPECT_EQ(font.error(), "not a PK or GF file (no PK or GF preamble)");
@@ -320,7 +330,12 @@ TEST(PkGf, PkRasterEncodings) {
         // 14 3: the row is written four times; the last run spans two rows.
         {"repeat count 3", 5, true, 3, 5, {0xE3, 0x11, 0x40}, {"#.#", "#.#", "#.#", "#.#", "###"}},
         // A large count: 0 1 5 is 0x15 = 21, that is 21 - 15 + 12 * 16 + 1.
-        {"large run", 1, true, 20, 10, {0x01, 0x51},
+        {"large run",
+         1,
+         true,
+         20,
+         10,
+         {0x01, 0x51},
          {std::vector<std::string>(9, std::string(20, '#'))}},
         // dyn_f 0, white first (flag byte 0): every count takes two nybbles.
         {"flag byte 0", 0, false, 2, 1, {0x10, 0x10}, {".#"}},
@@ -395,9 +410,17 @@ TEST(PkGf, PrintScaledAsTeX) {
     struct Case {
         int32_t value;
         const char* text;
-    } cases[] = {{0, "0"},           {65536, "1"},         {98304, "1.5"},   {-98304, "-1.5"},
-                 {1, "0.00002"},     {21845, "0.33333"},   {32768, "0.5"},   {-1, "-0.00002"},
-                 {INT32_MIN, "-32768"}, {INT32_MAX, "32767.99998"}, {6554, "0.1"}};
+    } cases[] = {{0, "0"},
+                 {65536, "1"},
+                 {98304, "1.5"},
+                 {-98304, "-1.5"},
+                 {1, "0.00002"},
+                 {21845, "0.33333"},
+                 {32768, "0.5"},
+                 {-1, "-0.00002"},
+                 {INT32_MIN, "-32768"},
+                 {INT32_MAX, "32767.99998"},
+                 {6554, "0.1"}};
     for (const auto& c : cases) EXPECT_EQ(bdfPrintScaled(c.value), c.text) << c.value;
 }
 
@@ -405,11 +428,11 @@ TEST(PkGf, GfBoxesAndRows) {
     Bytes g = gfPreamble();
     // boc1: code 65, del_m 4, max_m 5, del_n 4, max_n 3: width 5, x offset 1.
     g.u8(68).u8(65).u8(4).u8(5).u8(4).u8(3);
-    g.u8(0).u8(5);  // row 0: paint_0 (white nothing), paint_5 black
-    g.u8(70);       // skip0: next row, no blank row between
-    g.u8(1).u8(1);  // row 1: white 1, black 1
-    g.u8(71).u8(2); // skip1 2: rows 2 and 3 blank, on to row 4
-    g.u8(4).u8(1);  // row 4: white 4, black 1
+    g.u8(0).u8(5);   // row 0: paint_0 (white nothing), paint_5 black
+    g.u8(70);        // skip0: next row, no blank row between
+    g.u8(1).u8(1);   // row 1: white 1, black 1
+    g.u8(71).u8(2);  // skip1 2: rows 2 and 3 blank, on to row 4
+    g.u8(4).u8(1);   // row 4: white 4, black 1
     g.u8(69);
     // boc: code 66 with min_m 1, max_m 5: the same box.
     g.u8(67).u32(66).u32(0xFFFFFFFF).u32(1).u32(5).u32(uint32_t(-1)).u32(0);
@@ -456,7 +479,7 @@ TEST(PkGf, GfDamagedRastersStayInsideTheBox) {
 
 TEST(PkGf, DuplicateCodeKeepsTheLast) {
     Bytes g = gfPreamble();
-    g.u8(68).u8(65).u8(0).u8(0).u8(0).u8(0).u8(69);        // empty (white) 1 x 1
+    g.u8(68).u8(65).u8(0).u8(0).u8(0).u8(0).u8(69);              // empty (white) 1 x 1
     g.u8(68).u8(65).u8(0).u8(0).u8(0).u8(0).u8(0).u8(1).u8(69);  // black 1 x 1
     gfPostamble(g, {{65, 2 << 16}});
     auto font = load(g.b);

@@ -56,7 +56,8 @@ TEST(GlyphGridBuild, NullFontAndBadDepth) {
 
 TEST(GlyphGridBuild, CopiesFontValuesAndProperties) {
     bdfInitLibrary();
-    auto font = makeFont(2, BDF_SPACING_MONOWIDTH, kBox8x10, {makeGlyph(65, 2, 1, 0, {"3", "3"}, 7)});
+    auto font = makeFont(2, BDF_SPACING_MONOWIDTH, kBox8x10,
+                         {makeGlyph(65, 2, 1, 0, {"3", "3"}, 7)});
     font->point_size = 14;
     font->resolution_x = 96;
     font->resolution_y = 72;
@@ -87,9 +88,10 @@ TEST(GlyphGridBuild, CopiesFontValuesAndProperties) {
 // each glyph at its own advance; a glyph not yet in the font starts at the
 // common one.
 TEST(GlyphGridBuild, FontOfSeveralWidthsKeepsTheGlyphsAdvance) {
-    auto font = makeFont(1, BDF_SPACING_CHARCELL, makeBox(16, 4, 0, -1),
-                         {makeGlyph(65, 1, 0, -1, {"#.......", "#.......", "#.......", "#......."}, 8),
-                          makeGlyph(66, 1, 0, -1, {"###############."}, 16)});
+    auto font = makeFont(
+        1, BDF_SPACING_CHARCELL, makeBox(16, 4, 0, -1),
+        {makeGlyph(65, 1, 0, -1, {"#.......", "#.......", "#.......", "#......."}, 8),
+         makeGlyph(66, 1, 0, -1, {"###############."}, 16)});
     font->several_widths = true;
     auto narrow = gridOf(*font, 65);
     EXPECT_EQ(narrow->dwidth, 8);
@@ -162,8 +164,11 @@ TEST(GlyphGridBuild, GlyphOutsideTheFontBoxStaysInsideTheGrid) {
         const char* what;
         int x_offset, y_offset;
     } cases[] = {
-        {"high above", 0, 9}, {"far below", 0, -14}, {"far left", -12, 0},
-        {"far right", 11, 0}, {"right of a positive offset", 6, 0},
+        {"high above", 0, 9},
+        {"far below", 0, -14},
+        {"far left", -12, 0},
+        {"far right", 11, 0},
+        {"right of a positive offset", 6, 0},
     };
     for (const Case& c : cases) {
         BdfBBX fbox = makeBox(8, 8, c.x_offset == 6 ? 2 : 0, -2);
@@ -236,7 +241,8 @@ TEST(GlyphGridWriteBack, CharacterCellDropsColumnsOutsideTheCell) {
     auto font = makeFont(1, BDF_SPACING_CHARCELL, makeBox(8, 16, 0, -4));
     auto g = gridOf(*font, 65);
     // Ink from two columns left of the origin to the cell's right edge and one past it.
-    for (int x = g->base_x - 2; x <= g->base_x + 8; x++) bdfGridSetPixel(g.get(), x, g->base_y - 1, 1);
+    for (int x = g->base_x - 2; x <= g->base_x + 8; x++)
+        bdfGridSetPixel(g.get(), x, g->base_y - 1, 1);
     ASSERT_EQ(g->glyph_bbx.x_offset, -2);
     auto back = bdfGetGridGlyph(g.get());
     EXPECT_EQ(back->bbx.x_offset, 0);
@@ -294,10 +300,10 @@ TEST(GlyphGridPixels, BoxFollowsEverySideAndTheFirstPixel) {
         int dx, dy;
         BdfBBX box;
     } steps[] = {
-        {5, -4, makeBox(3, 1, 3, 3)},   // right
-        {1, -4, makeBox(5, 1, 1, 3)},   // left
-        {1, -6, makeBox(5, 3, 1, 3)},   // up
-        {1, 1, makeBox(5, 8, 1, -2)},   // below the base line
+        {5, -4, makeBox(3, 1, 3, 3)},  // right
+        {1, -4, makeBox(5, 1, 1, 3)},  // left
+        {1, -6, makeBox(5, 3, 1, 3)},  // up
+        {1, 1, makeBox(5, 8, 1, -2)},  // below the base line
     };
     for (const Step& s : steps) {
         ASSERT_TRUE(bdfGridSetPixel(g.get(), bx + s.dx, by + s.dy, 1));
@@ -443,7 +449,8 @@ TEST(GlyphGridLimits, GridsBeyondTheOld16BitSizesWork) {
         rows[c.height / 2][c.width / 2] = '1';
         BdfGlyph glyph = makeGlyph(5, c.bpp, 0, -1, rows);
         ASSERT_LE(glyph.bitmap.size(), BDF_MAX_BITMAP_SIZE);
-        auto font = makeFont(c.bpp, BDF_SPACING_PROPORTIONAL, makeBox(c.width, c.height, 0, -1), {glyph});
+        auto font = makeFont(c.bpp, BDF_SPACING_PROPORTIONAL, makeBox(c.width, c.height, 0, -1),
+                             {glyph});
         auto g = gridOf(*font, 5);
         EXPECT_EQ(g->grid_width, std::max(c.width, c.height));
         auto back = bdfGetGridGlyph(g.get());
@@ -504,8 +511,8 @@ TEST(GlyphGridSelection, SetCopiesAndClipsTheRectangle) {
         int ex, ey, ew, eh;
     } cases[] = {
         {gx, gy, 2, 2, gx, gy, 2, 2},
-        {-5, gy, 3, 1, 0, gy, 3, 1},                             // x outside becomes 0
-        {gx, 99, 1, 1, gx, 0, 1, 1},                             // y outside becomes 0
+        {-5, gy, 3, 1, 0, gy, 3, 1},                                  // x outside becomes 0
+        {gx, 99, 1, 1, gx, 0, 1, 1},                                  // y outside becomes 0
         {8, 8, 50, 50, 8, 8, g->grid_width - 8, g->grid_height - 8},  // cut at the edges
     };
     for (const Case& c : cases) {
@@ -578,7 +585,8 @@ TEST(GlyphGridSelection, PasteConvertsDepthAndStaysInside) {
         b.width = static_cast<uint16_t>(c.values.size());
         b.height = 1;
         b.bitmap.assign(bdfRowBytes(b.width, b.bpp), 0);
-        for (size_t i = 0; i < c.values.size(); i++) bdfSetPixel(b.bitmap.data(), 0, b.bpp, i, 0, c.values[i]);
+        for (size_t i = 0; i < c.values.size(); i++)
+            bdfSetPixel(b.bitmap.data(), 0, b.bpp, i, 0, c.values[i]);
 
         BdfBitmap converted = b;
         bdfConvertBitmapDepth(&converted, c.to);
@@ -644,7 +652,9 @@ TEST(GlyphGridClipboard, SelectionTravelsThroughClipboardData) {
     std::vector<uint8_t> data = bdfGridClipboardData(g.get());
     ASSERT_EQ(data.size(), 6 + g->selection.bitmap_size() / 2);
     const bool little = bdfLittleEndian();
-    auto header = [&](int i) { return little ? data[2 * i] | data[2 * i + 1] << 8 : data[2 * i] << 8 | data[2 * i + 1]; };
+    auto header = [&](int i) {
+        return little ? data[2 * i] | data[2 * i + 1] << 8 : data[2 * i] << 8 | data[2 * i + 1];
+    };
     EXPECT_EQ(header(0), 2);
     EXPECT_EQ(header(1), 3);
     EXPECT_EQ(header(2), 5);
@@ -721,7 +731,8 @@ int expectEveryGlyphRoundTrips(const BdfFont& font, const std::string& what) {
             continue;
         }
         EXPECT_EQ(g->modified, 0);
-        EXPECT_EQ(g->name, glyph.name.empty() ? "char" + std::to_string(glyph.encoding) : glyph.name);
+        EXPECT_EQ(g->name,
+                  glyph.name.empty() ? "char" + std::to_string(glyph.encoding) : glyph.name);
         auto back = bdfGetGridGlyph(g.get(), &result);
         if (!back) {
             ADD_FAILURE() << bdfGridResultMessage(result);
@@ -733,8 +744,9 @@ int expectEveryGlyphRoundTrips(const BdfFont& font, const std::string& what) {
             // wide as the font box.
             int start = std::max(0, static_cast<int>(inkBox(ink).x_offset));
             for (auto it = ink.begin(); it != ink.end();)
-                it = it->first.first < start || it->first.first >= start + font.bbx.width ? ink.erase(it)
-                                                                                          : std::next(it);
+                it = it->first.first < start || it->first.first >= start + font.bbx.width
+                         ? ink.erase(it)
+                         : std::next(it);
         }
         EXPECT_EQ(glyphInk(*back, font.bpp), ink);
         EXPECT_EQ(back->bbx, inkBox(ink));
@@ -765,7 +777,7 @@ TEST(GlyphGridRealFonts, GrayFixturesRoundTrip) {
 
 TEST(GlyphGridRealFonts, PcfFontsRoundTrip) {
     const char* fonts[] = {
-        "/usr/share/fonts/X11/misc/6x13.pcf.gz",                // character cell, thousands of glyphs
+        "/usr/share/fonts/X11/misc/6x13.pcf.gz",  // character cell, thousands of glyphs
         "/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz",  // proportional
         "/usr/share/fonts/X11/misc/cursor.pcf.gz",              // odd metrics
     };

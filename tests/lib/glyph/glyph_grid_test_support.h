@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bdf.h"
-#include "glyph/glyph_grid.h"
 #include "core/io.h"
+#include "glyph/glyph_grid.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 
@@ -106,8 +106,8 @@ inline Ink normalized(const Ink& ink) {
 }
 
 inline int selectionPixel(const BdfGlyphGrid& g, int x, int y) {
-    return bdfGetPixel(g.selection.bitmap.data(), bdfRowBytes(g.selection.width, g.bpp), g.bpp,
-                       x, y);
+    return bdfGetPixel(g.selection.bitmap.data(), bdfRowBytes(g.selection.width, g.bpp), g.bpp, x,
+                       y);
 }
 
 // Every invariant of a grid; the ink must lie inside the glyph box.
@@ -134,9 +134,8 @@ inline void expectGridInvariants(const BdfGlyphGrid& g, const char* where) {
     int outside = 0;
     for (int y = 0; y < g.grid_height; y++)
         for (int x = 0; x < g.grid_width; x++)
-            if (gridPixel(g, x, y) &&
-                (x < g.glyph_x || x >= g.glyph_x + b.width || y < g.glyph_y ||
-                 y >= g.glyph_y + b.height))
+            if (gridPixel(g, x, y) && (x < g.glyph_x || x >= g.glyph_x + b.width || y < g.glyph_y ||
+                                       y >= g.glyph_y + b.height))
                 outside++;
     EXPECT_EQ(outside, 0) << "ink outside the glyph box";
     if (g.selection.width && g.selection.height) {

@@ -43,8 +43,8 @@ TEST(GridRoundPixel, RoundsOutwardsAsSpecified) {
     struct Case {
         double v;
         long expected;
-    } cases[] = {{0.2, 1}, {1.0, 1}, {1.5, 2}, {0, 0}, {-0.4, 0}, {-1.0, 0},
-                 {-1.2, -1}, {-2.0, -1}, {-2.5, -2}};
+    } cases[] = {{0.2, 1},  {1.0, 1},   {1.5, 2},   {0, 0},    {-0.4, 0},
+                 {-1.0, 0}, {-1.2, -1}, {-2.0, -1}, {-2.5, -2}};
     for (const Case& c : cases) EXPECT_EQ(bdfRoundPixel(c.v), c.expected) << c.v;
     EXPECT_DOUBLE_EQ(BDF_TAN_TABLE[1], 0.017455);
     EXPECT_DOUBLE_EQ(BDF_TAN_TABLE[45], 1.0);
@@ -120,7 +120,11 @@ TEST(GridRotate, QuarterTurnsAndHalfTurnsComposeToTheImage) {
         const Ink start = gridInk(*g);
         struct Sequence {
             std::vector<int> angles;
-        } sequences[] = {{{90, 90, 90, 90}}, {{180, 180}}, {{90, 270}}, {{-90, 90}}, {{270, 270, 180}}};
+        } sequences[] = {{{90, 90, 90, 90}},
+                         {{180, 180}},
+                         {{90, 270}},
+                         {{-90, 90}},
+                         {{270, 270, 180}}};
         for (const auto& s : sequences) {
             for (int a : s.angles) {
                 ASSERT_TRUE(bdfGridRotate(g.get(), a, nullptr));
@@ -149,7 +153,10 @@ TEST(GridRotate, SelectionKeepsItsCentreAndStaysInside) {
     struct Case {
         const char* what;
         int x, y;
-    } cases[] = {{"middle", 6, 5}, {"left edge", 0, 5}, {"top edge", 6, 0}, {"bottom right", 14, 14}};
+    } cases[] = {{"middle", 6, 5},
+                 {"left edge", 0, 5},
+                 {"top edge", 6, 0},
+                 {"bottom right", 14, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, makeBox(16, 16, 0, -4));
@@ -230,7 +237,8 @@ TEST(GridRotate, FreeAnglesKeepTheGridConsistent) {
 TEST(GridShear, AngleLimitsAndGrowth) {
     auto g = gridWith(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {"#"});
     Snapshot before(*g);
-    for (int degrees : {0, 46, -46, 90, -32768}) EXPECT_FALSE(bdfGridShear(g.get(), degrees, nullptr));
+    for (int degrees : {0, 46, -46, 90, -32768})
+        EXPECT_FALSE(bdfGridShear(g.get(), degrees, nullptr));
     EXPECT_TRUE(Snapshot(*g) == before);
 
     auto tall = gridWith(1, BDF_SPACING_PROPORTIONAL, makeBox(8, 16, 0, -4),
@@ -441,9 +449,12 @@ TEST(GridTransformLimits, GrowthBeyondTheLimitIsRefusedAndChangesNothing) {
         const char* what;
         bool (*op)(BdfGlyphGrid*, bool*, int*);
     } cases[] = {
-        {"rotate 45", [](BdfGlyphGrid* gr, bool* r, int* res) { return bdfGridRotate(gr, 45, r, res); }},
-        {"shear 30", [](BdfGlyphGrid* gr, bool* r, int* res) { return bdfGridShear(gr, 30, r, res); }},
-        {"shear -10", [](BdfGlyphGrid* gr, bool* r, int* res) { return bdfGridShear(gr, -10, r, res); }},
+        {"rotate 45",
+         [](BdfGlyphGrid* gr, bool* r, int* res) { return bdfGridRotate(gr, 45, r, res); }},
+        {"shear 30",
+         [](BdfGlyphGrid* gr, bool* r, int* res) { return bdfGridShear(gr, 30, r, res); }},
+        {"shear -10",
+         [](BdfGlyphGrid* gr, bool* r, int* res) { return bdfGridShear(gr, -10, r, res); }},
     };
     for (const Case& c : cases) {
         bool resized = true;
@@ -503,7 +514,8 @@ void expectTransformAlgebra(const BdfFont& font, const std::string& what, size_t
         EXPECT_TRUE(Snapshot(*g) == start) << "shift there and back";
 
         // The same turns of the glyph lifted into a floating selection.
-        bdfGridSetSelection(g.get(), g->glyph_x, g->glyph_y, g->glyph_bbx.width, g->glyph_bbx.height);
+        bdfGridSetSelection(g.get(), g->glyph_x, g->glyph_y, g->glyph_bbx.width,
+                            g->glyph_bbx.height);
         bdfGridEraseSelection(g.get());
         for (int turn = 0; turn < 4; turn++) ASSERT_TRUE(bdfGridRotate(g.get(), -90, nullptr));
         bdfGridFlip(g.get(), -1);

@@ -16,12 +16,12 @@
 #include <set>
 #include <sstream>
 
-#include "x11/server_font.h"
 #include "core/io.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "run_program.h"
 #include "test_files.h"
+#include "x11/server_font.h"
 #include "xvfb_server.h"
 
 #include <X11/Xatom.h>
@@ -259,11 +259,11 @@ TEST_F(Grab, PropertyCopyCornerCases) {
     EXPECT_EQ(font->point_size, 12);
     int screen = DefaultScreen(display_);
     EXPECT_EQ(font->resolution_x,
-              static_cast<uint32_t>(DisplayWidth(display_, screen) * 25.4 /
-                                        DisplayWidthMM(display_, screen) + 0.5));
-    EXPECT_EQ(font->resolution_y,
-              static_cast<uint32_t>(DisplayHeight(display_, screen) * 25.4 /
-                                        DisplayHeightMM(display_, screen) + 0.5));
+              static_cast<uint32_t>(
+                  DisplayWidth(display_, screen) * 25.4 / DisplayWidthMM(display_, screen) + 0.5));
+    EXPECT_EQ(font->resolution_y, static_cast<uint32_t>(DisplayHeight(display_, screen) * 25.4 /
+                                                            DisplayHeightMM(display_, screen) +
+                                                        0.5));
     // FONT_ASCENT and FONT_DESCENT are added from the box.
     EXPECT_EQ(value(*font, "FONT_ASCENT"), f.real->max_bounds.ascent);
     EXPECT_EQ(value(*font, "FONT_DESCENT"), f.real->max_bounds.descent);
@@ -293,8 +293,7 @@ TEST_F(Grab, PropertyCopyCornerCases) {
     EXPECT_EQ(value(*font, "DEFAULT_CHAR"), 'A');
     EXPECT_EQ(font->default_code, 'A');
     EXPECT_EQ(font->spacing, BDF_SPACING_PROPORTIONAL);
-    EXPECT_EQ(font->glyphs.front().swidth,
-              bdfComputeSwidth(font->glyphs.front().dwidth, 14, 120));
+    EXPECT_EQ(font->glyphs.front().swidth, bdfComputeSwidth(font->glyphs.front().dwidth, 14, 120));
 }
 
 // Metrics from the per-character array: a character whose metrics are all
@@ -403,8 +402,8 @@ TEST_F(Grab, TwoByteRows) {
 }
 
 TEST_F(Grab, ListingAndLoadFailures) {
-    std::vector<std::string> names =
-        bdfListServerFonts(display_, "-misc-fixed-medium-r-semicondensed--13-*");
+    std::vector<std::string> names = bdfListServerFonts(display_,
+                                                        "-misc-fixed-medium-r-semicondensed--13-*");
     ASSERT_FALSE(names.empty());
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     for (const std::string& n : names)

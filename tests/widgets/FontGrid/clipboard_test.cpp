@@ -29,7 +29,8 @@ std::vector<int32_t> codes(const BdfFont* font, bool unencoded = false) {
 void selectRange(Widget w, long a, long b) {
     XvorlFontGridGotoCode(w, a);
     XvorlFontGridPageState* ps = fgridView(G(w));
-    for (long c = std::min(a, b); c <= std::max(a, b); ++c) fgridSetBit(fgridViewBits(G(w)), c, true);
+    for (long c = std::min(a, b); c <= std::max(a, b); ++c)
+        fgridSetBit(fgridViewBits(G(w)), c, true);
     ps->sel_start = int32_t(a);
     ps->sel_end = int32_t(b);
 }
@@ -169,10 +170,10 @@ TEST_F(FGridClipboard, PastingPast65535SpillsIntoTheUnencodedGlyphs) {
 }
 
 TEST_F(FGridClipboard, InsertShiftsAndOverlayMergesThroughTheButtons) {
-    Widget a = grid(makeTestFont(1, 8, 8, 0, {0x41}, [](int32_t, int x, int) { return int(x < 2); }));
-    Widget b = grid(makeTestFont(1, 8, 8, 0, {0x50, 0x51}, [](int32_t, int x, int) {
-        return int(x > 5);
-    }));
+    Widget a =
+        grid(makeTestFont(1, 8, 8, 0, {0x41}, [](int32_t, int x, int) { return int(x < 2); }));
+    Widget b = grid(
+        makeTestFont(1, 8, 8, 0, {0x50, 0x51}, [](int32_t, int x, int) { return int(x > 5); }));
     XvorlFontGridGotoCode(a, 0x41);
     XvorlFontGridCopySelection(a);
     FGridInput in(b);
@@ -527,7 +528,8 @@ namespace {
     if (!dpy) _exit(2);
     Arg arg;
     XtSetArg(arg, XtNwaitForWm, False);
-    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, dpy, &arg, 1);
+    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, dpy, &arg,
+                                    1);
     XtSetArg(arg, XvorlNbdfFont, sampleFont());
     Widget w = XtCreateManagedWidget("child", xvorlFontGridWidgetClass, shell, &arg, 1);
     XtRealizeWidget(shell);

@@ -37,10 +37,10 @@ TEST(FGridDisplay, ClassHasFifteenActionsInOrder) {
     XtActionList list;
     Cardinal n;
     XtGetActionList(xvorlFontGridWidgetClass, &list, &n);
-    const char* expected[] = {"gain-focus",       "lose-focus",     "traverse",
-                              "start-selection",  "extend-selection", "end-selection",
-                              "adjust-selection", "handle-clipboard", "page",
-                              "set-count",        "move-cursor",    "extend-cursor",
+    const char* expected[] = {"gain-focus",       "lose-focus",         "traverse",
+                              "start-selection",  "extend-selection",   "end-selection",
+                              "adjust-selection", "handle-clipboard",   "page",
+                              "set-count",        "move-cursor",        "extend-cursor",
                               "activate-cursor",  "send-end-selection", "page-extend-cursor"};
     ASSERT_EQ(n, 15u);
     // Xt hands the table back in its own order.
@@ -351,8 +351,7 @@ TEST(FGridDisplay, GrayGlyphsUseTheColourList) {
         int x, y;
         cellCorner(w, 2, 4, &x, &y);  // 0x42, not selected
         {
-            WindowPixels px(s->display(), XtWindow(w), 0, 0, G(w)->core.width,
-                            G(w)->core.height);
+            WindowPixels px(s->display(), XtWindow(w), 0, 0, G(w)->core.width, G(w)->core.height);
             for (int i = 0; i < 16; ++i)
                 for (int j = 0; j < 8; ++j) {
                     int v = c.fill(0x42, j, i);
@@ -420,8 +419,8 @@ TEST(FGridDisplayDeathTest, PublicFunctionsRefuseOtherWidgets) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     FGridSession* s = gridSession();
     ASSERT_TRUE(s);
-    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass,
-                                    s->display(), nullptr, 0);
+    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, s->display(),
+                                    nullptr, 0);
     Widget other = XtCreateManagedWidget("notagrid", xmPrimitiveWidgetClass, shell, nullptr, 0);
     XtRealizeWidget(shell);
     EXPECT_EXIT(XvorlFontGridCodeBase(other), ::testing::ExitedWithCode(1),
@@ -493,9 +492,11 @@ TEST(FGridDisplay, EachCellSendsOnePointRequestPerColour) {
     XtSetArg(args[0], XvorlNcolorList, colours);
     XtSetArg(args[1], XvorlNinitialGlyph, 0);
     // Glyph 0x42 uses all fifteen gray levels; 0x43 only levels 1..3.
-    Widget w = s->createGrid(makeTestFont(4, 8, 16, 4, {0x42, 0x43}, [](int32_t code, int x, int y) {
-        return code == 0x42 ? (x + 8 * y) % 16 : (x % 4);
-    }), {args, args + 2});
+    Widget w = s->createGrid(makeTestFont(4, 8, 16, 4, {0x42, 0x43},
+                                          [](int32_t code, int x, int y) {
+                                              return code == 0x42 ? (x + 8 * y) % 16 : (x % 4);
+                                          }),
+                             {args, args + 2});
     Display* dpy = s->display();
     auto requests = [&](long code) {
         XSync(dpy, False);

@@ -298,9 +298,8 @@ TEST_F(FGridFontOps, TransformAllCoversEveryPageBetweenTheBounds) {
 }
 
 TEST_F(FGridFontOps, TransformsOfTheSelectionRedrawAndRemeasure) {
-    Widget w = grid(makeTestFont(1, 8, 4, 0, codeRange(0x41, 0x44), [](int32_t, int x, int) {
-        return int(x == 0);
-    }));
+    Widget w = grid(makeTestFont(1, 8, 4, 0, codeRange(0x41, 0x44),
+                                 [](int32_t, int x, int) { return int(x == 0); }));
     FGridRecorder rec(w);
     BdfFont* font = XvorlFontGridFont(w);
     XvorlFontGridGotoCode(w, 0x42);
