@@ -16,6 +16,7 @@
 
 #include "FontGrid/FontGridP.h"
 #include "common/XvorlCommon.h"
+#include "common/XvorlSelection.h"
 #include "edit/glyph_list_wire.h"
 
 namespace {
@@ -25,42 +26,13 @@ constexpr size_t CLIPBOARD_READ_LIMIT = size_t(64) << 20;  // bytes
 
 Widget asWidget(XvorlFontGridWidget fw) { return reinterpret_cast<Widget>(fw); }
 
-// X errors of the requests issued while a trap is alive are recorded
-// instead of ending the program: the owner's window may vanish at any time.
-int trapped_error_code = 0;
-int trapHandler(Display*, XErrorEvent* event) {
-    trapped_error_code = event->error_code;
-    return 0;
-}
-
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* dpy) : dpy_(dpy) {
-        XSync(dpy_, False);
-        trapped_error_code = 0;
-        previous_ = XSetErrorHandler(trapHandler);
-    }
-    ~ErrorTrap() {
-        XSync(dpy_, False);
-        XSetErrorHandler(previous_);
-    }
-    bool failed() {
-        XSync(dpy_, False);
-        return trapped_error_code != 0;
-    }
-
-private:
-    Display* dpy_;
-    XErrorHandler previous_;
-};
-
 // Reads the whole FONTGRID_CLIPBOARD property of `owner`.  Returns false when
 // there is no usable property (none, another type or format, an X error, a
 // property that changes under the read, or one beyond the limit).
 bool readClipboardProperty(XvorlFontGridWidget fw, Window owner, std::vector<uint8_t>* out) {
     Display* dpy = XtDisplay(asWidget(fw));
     out->clear();
-    ErrorTrap trap(dpy);
+    XvorlErrorTrap trap(dpy);
     long offset = 0;
     long length = CLIPBOARD_FIRST_READ;
     for (;;) {
@@ -142,23 +114,7 @@ void updatePagesAfterEdit(XvorlFontGridWidget fw) {
 void fgridClaimClipboard(XvorlFontGridWidget fw) {
     Widget w = asWidget(fw);
     if (fw->fgrid.owner || !XtIsRealized(w)) return;
-    Display* dpy = XtDisplay(w);
-    Window win = XtWindow(w);
-    Atom selection = fw->fgrid.clipboard_atom;
-    Window previous = XGetSelectionOwner(dpy, selection);
-    Time time = XtLastTimestampProcessed(dpy);
-    XSetSelectionOwner(dpy, selection, win, time);
-    fw->fgrid.owner = XGetSelectionOwner(dpy, selection) == win;
-    if (previous != None && previous != win) {
-        XEvent event = {};
-        event.xselectionclear.type = SelectionClear;
-        event.xselectionclear.display = dpy;
-        event.xselectionclear.window = previous;
-        event.xselectionclear.selection = selection;
-        event.xselectionclear.time = time;
-        ErrorTrap trap(dpy);
-        XSendEvent(dpy, previous, False, NoEventMask, &event);
-    }
+    fw->fgrid.owner = xvorlClaimSelection(w, fw->fgrid.clipboard_atom);
 }
 
 void fgridLoseClipboard(XvorlFontGridWidget fw) {
@@ -337,7 +293,7 @@ Boolean XvorlFontGridClipboardEmpty(Widget w) {
     Display* dpy = XtDisplay(w);
     Window owner = XGetSelectionOwner(dpy, fw->fgrid.clipboard_atom);
     if (owner == None) return True;
-    ErrorTrap trap(dpy);
+    XvorlErrorTrap trap(dpy);
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;

@@ -205,20 +205,8 @@ XvorlGlyphEditClassRec xvorlGlyphEditClassRec = {
 WidgetClass xvorlGlyphEditWidgetClass = reinterpret_cast<WidgetClass>(&xvorlGlyphEditClassRec);
 
 XvorlGlyphEditWidget geditCheck(Widget w) {
-    if (!w || !XtIsSubclass(w, xvorlGlyphEditWidgetClass)) {
-        String params[1] = {const_cast<char*>(w ? XtName(w) : "(null)")};
-        Cardinal count = 1;
-        const char* message = "XvorlGlyphEdit: %s not an XvorlGlyphEditWidget.";
-        // A toolkit error ends the program through the application's error
-        // handler (by default with status 1).
-        if (w)
-            XtAppErrorMsg(XtWidgetToApplicationContext(w), STR("wrongClass"), STR("xvorlGlyphEdit"),
-                          STR("XvorlGlyphEdit"), STR(message), params, &count);
-        else
-            XtErrorMsg(STR("wrongClass"), STR("xvorlGlyphEdit"), STR("XvorlGlyphEdit"),
-                       STR(message), params, &count);
-    }
-    return reinterpret_cast<XvorlGlyphEditWidget>(w);
+    return reinterpret_cast<XvorlGlyphEditWidget>(
+        xvorlCheckClass(w, xvorlGlyphEditWidgetClass, "XvorlGlyphEdit"));
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <X11/Xatom.h>
 
 #include "GlyphEdit/GlyphEditP.h"
+#include "common/XvorlSelection.h"
 
 namespace {
 
@@ -22,38 +23,9 @@ constexpr size_t HEADER_BYTES = 6;
 // Pixel rows of the largest grid at 4 bits per pixel.
 constexpr size_t MAX_ROW_BYTES = size_t(BDF_GRID_MAX_SIDE) * BDF_GRID_MAX_SIDE / 2;
 
-// X errors met while a trap lives are recorded instead of ending the
-// program: the owner's window may vanish at any moment.
-int trapped_error = 0;
-int trapHandler(Display*, XErrorEvent* event) {
-    trapped_error = event->error_code;
-    return 0;
-}
-
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* dpy) : dpy_(dpy) {
-        XSync(dpy_, False);
-        trapped_error = 0;
-        previous_ = XSetErrorHandler(trapHandler);
-    }
-    ~ErrorTrap() {
-        XSync(dpy_, False);
-        XSetErrorHandler(previous_);
-    }
-    bool failed() {
-        XSync(dpy_, False);
-        return trapped_error != 0;
-    }
-
-private:
-    Display* dpy_;
-    XErrorHandler previous_;
-};
-
 // One read of the property; false on an X error or data of another kind.
 // The server's buffer is released with XFree in every case.
-bool readChunk(XvorlGlyphEditWidget gw, Window owner, ErrorTrap& trap, long offset, long units,
+bool readChunk(XvorlGlyphEditWidget gw, Window owner, XvorlErrorTrap& trap, long offset, long units,
                std::vector<uint8_t>* out, unsigned long* after) {
     Display* dpy = XtDisplay(geditWidget(gw));
     Atom type = None;
@@ -80,7 +52,7 @@ uint16_t header16(const std::vector<uint8_t>& data, size_t at) {
 std::vector<uint8_t> readClipboard(XvorlGlyphEditWidget gw, Window owner) {
     std::vector<uint8_t> data;
     if (owner == None) return data;
-    ErrorTrap trap(XtDisplay(geditWidget(gw)));
+    XvorlErrorTrap trap(XtDisplay(geditWidget(gw)));
     unsigned long after = 0;
     if (!readChunk(gw, owner, trap, 0, FIRST_READ_UNITS, &data, &after)) return {};
     if (after == 0 || data.size() < HEADER_BYTES) return data;
@@ -105,23 +77,7 @@ Window clipboardOwner(XvorlGlyphEditWidget gw) {
 void geditTakeClipboard(XvorlGlyphEditWidget gw) {
     Widget w = geditWidget(gw);
     if (!XtIsRealized(w) || gw->gedit.owner) return;
-    Display* dpy = XtDisplay(w);
-    Window win = XtWindow(w);
-    Atom selection = gw->gedit.clipboard_atom;
-    Window previous = XGetSelectionOwner(dpy, selection);
-    Time time = XtLastTimestampProcessed(dpy);
-    XSetSelectionOwner(dpy, selection, win, time);
-    gw->gedit.owner = XGetSelectionOwner(dpy, selection) == win;
-    if (previous != None && previous != win) {
-        XEvent event = {};
-        event.xselectionclear.type = SelectionClear;
-        event.xselectionclear.display = dpy;
-        event.xselectionclear.window = previous;
-        event.xselectionclear.selection = selection;
-        event.xselectionclear.time = time;
-        ErrorTrap trap(dpy);
-        XSendEvent(dpy, previous, False, NoEventMask, &event);
-    }
+    gw->gedit.owner = xvorlClaimSelection(w, gw->gedit.clipboard_atom);
 }
 
 void geditLoseClipboard(XvorlGlyphEditWidget gw) {

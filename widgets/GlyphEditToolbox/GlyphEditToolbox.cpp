@@ -298,18 +298,7 @@ WidgetClass xvorlGlyphEditToolboxWidgetClass =
     reinterpret_cast<WidgetClass>(&xvorlGlyphEditToolboxClassRec);
 
 XvorlGlyphEditToolboxWidget toolboxCheck(Widget w) {
-    if (w && XtIsSubclass(w, xvorlGlyphEditToolboxWidgetClass)) return toolbox(w);
-    const char* format = "XvorlGlyphEditToolbox: %s not an XvorlGlyphEditToolboxWidget.";
-    if (!w) {
-        std::fprintf(stderr, "XvorlGlyphEditToolbox: (null) not an XvorlGlyphEditToolboxWidget.\n");
-        std::exit(1);
-    }
-    // The toolkit's error handler prints the message and ends the program.
-    String params[1] = {XtName(w)};
-    Cardinal num_params = 1;
-    XtAppErrorMsg(XtWidgetToApplicationContext(w), "wrongClass", "XvorlGlyphEditToolbox",
-                  "XvorlGlyphEditToolboxError", format, params, &num_params);
-    std::exit(1);  // an error handler that returns
+    return toolbox(xvorlCheckClass(w, xvorlGlyphEditToolboxWidgetClass, "XvorlGlyphEditToolbox"));
 }
 
 int toolboxMaxColor(XvorlGlyphEditToolboxWidget tw) {
