@@ -24,27 +24,9 @@ done
 . bench/unifont.sh
 bench_unifont "$data" app_bench
 
-tmp=$(mktemp -d)
-. scripts/xvfb.sh
-cleanup() {
-  stop_private_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-start_private_xvfb "$tmp" || { echo "app_bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY="$xvfb_display"
-mkdir -p "$tmp/home"
-export HOME="$tmp/home"
+. bench/editor_session.sh
+bench_editor_session app_bench
 
-# seconds CMD...: the wall time of one run.
-seconds() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || { echo "app_bench: failed: $*" >&2; return 1; }
-  end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }'
-}
-smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
 # The converter and the editor take turns, so that both meet the same
 # load of the machine; the best run of each counts.

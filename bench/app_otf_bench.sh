@@ -18,28 +18,11 @@ for program in "$converter" "$importer"; do
   [ -x "$program" ] || { echo "app_otf: $program is missing (run bench/run)" >&2; exit 1; }
 done
 
-tmp=$(mktemp -d)
-. scripts/xvfb.sh
-cleanup() {
-  stop_private_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-start_private_xvfb "$tmp" || { echo "app_otf: Xvfb did not start" >&2; exit 1; }
-export DISPLAY="$xvfb_display"
-mkdir -p "$tmp/home"
-export HOME="$tmp/home"
+. bench/editor_session.sh
+bench_editor_session app_otf
 # The import names the editor after the file: a copy in the temporary directory.
 cp "$font" "$tmp/DejaVuSans.ttf"
 
-seconds() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || { echo "app_otf: failed: $*" >&2; return 1; }
-  end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }'
-}
-smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
 read_best="" import_best="" glyphs=""
 for ((i = 0; i < turns; i++)); do

@@ -26,27 +26,9 @@ console="${QUORVIN_CONSOLE_FONT:-/usr/share/consolefonts/Lat15-Terminus16.psf.gz
 . bench/unifont.sh
 bench_unifont "$data" impexp_bench
 
-tmp=$(mktemp -d)
-. scripts/xvfb.sh
-cleanup() {
-  stop_private_xvfb
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-start_private_xvfb "$tmp" || { echo "impexp_bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY="$xvfb_display"
-mkdir -p "$tmp/home"
-export HOME="$tmp/home"
-export TMPDIR="$tmp"
+. bench/editor_session.sh
+bench_editor_session impexp_bench
 
-seconds() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || { echo "impexp_bench: failed: $*" >&2; return 1; }
-  end=$EPOCHREALTIME
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }'
-}
-smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 report() {  # name editor base
   local ratio verdict="meets target"
   ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.3f", a / b }')
