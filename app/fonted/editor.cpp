@@ -30,7 +30,9 @@
 #include "fonted/editor.h"
 #include "fonted/menus.h"
 #include "fonted/open.h"
+#include "glyphed/glyph_editor.h"
 #include "ui/colors.h"
+#include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
@@ -558,6 +560,8 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     XtAddCallback(ed->font_grid, XvorlNextendSelectionCallback, glyphInfoCallback, data);
     XtAddCallback(ed->font_grid, XvorlNendSelectionCallback, glyphInfoCallback, data);
     XtAddCallback(ed->font_grid, XvorlNfontModified, fontModifiedCallback, data);
+    // A double click or Return on a glyph opens a glyph editor on it.
+    AddGuardedCallback(ed->font_grid, XmNactivateCallback, OpenGlyphEditor, data);
 
     ShowSelectionInfo(ed);
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
