@@ -70,6 +70,13 @@ void fillInfo(GlyphEditor* ge, const BdfGlyphGrid* grid, int base) {
     ge->fields_armed = true;
 }
 
+// The editor draws in the colour the toolbox shows chosen (each keeps its
+// own within the depth of a new image).
+void matchColors(GlyphEditor* ge) {
+    int color = XvorlGlyphEditToolboxGetColor(ge->toolbox);
+    if (color >= 0) XvorlGlyphEditSetColor(ge->editor, color);
+}
+
 // Gives the editor and the toolbox a new grid and shows its fields.
 void showGrid(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     fillInfo(ge, grid.get(), base);
@@ -78,6 +85,7 @@ void showGrid(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     BdfBitmap image;
     XvorlGlyphEditGetImage(ge->editor, &image);
     XtVaSetValues(ge->toolbox, XvorlNglyphImage, &image, nullptr);
+    matchColors(ge);
     SetUpdateItems(ge, modified);
 }
 
@@ -292,6 +300,7 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
         &image, XvorlNcolorList, appSettings.pixels, XmNtopAttachment, XmATTACH_WIDGET,
         XmNtopWidget, ge->message_label, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
         XmATTACH_FORM, nullptr);
+    matchColors(ge);
     XtManageChild(left);
     XtManageChild(right);
     XtManageChild(editor_form);

@@ -12,6 +12,9 @@
 
 #include <functional>
 
+#include <X11/Xatom.h>
+#include <unistd.h>
+
 #include "FontGrid/FontGridP.h"
 #include "GlyphEdit/GlyphEditP.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
@@ -91,9 +94,30 @@ protected:
         return EditorAt(n);
     }
 
+    // The server's clock, from a property change on a window of our own.
+    Time serverTime() {
+        Display* dpy = session->dpy();
+        static Window clock = 0;
+        if (!clock) {
+            clock = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+            XSelectInput(dpy, clock, PropertyChangeMask);
+        }
+        Atom atom = XInternAtom(dpy, "QUORVIN_TEST_CLOCK", False);
+        XChangeProperty(dpy, clock, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        XEvent e;
+        XWindowEvent(dpy, clock, PropertyChangeMask, &e);
+        return e.xproperty.time;
+    }
+
+    // Times of synthetic events: increasing, and never ahead of the
+    // server's clock (the server ignores a selection owned at a time to
+    // come, and the toolkit takes the events' times for its own).
     Time nextTime() {
-        time_ = std::max(time_ + 5, XtLastTimestampProcessed(session->dpy()) + 1);
-        return time_;
+        if (time_ == 0) time_ = serverTime() - 100000;
+        Time t = std::max(time_ + 5, XtLastTimestampProcessed(session->dpy()) + 1);
+        while (t > serverTime()) usleep(10000);
+        time_ = t;
+        return t;
     }
 
     void send(Widget w, XEvent& e, long mask) {
@@ -148,12 +172,12 @@ protected:
              fw->fgrid.cell_height * int(row) + (fw->fgrid.label_height + fw->fgrid.cell_height) / 2;
     }
 
+    // Codes of the first page only, which the grid shows at first.
     void doubleClick(FontEditor* ed, long code) {
-        XvorlFontGridGotoCode(ed->font_grid, code);
-        session->pump();
         int x, y;
         cellCentre(ed->font_grid, code, &x, &y);
-        time_ += 1000;  // far from any earlier click
+        nextTime();
+        time_ += 300;  // longer than a double click after any earlier click
         click(ed->font_grid, x, y);
         click(ed->font_grid, x, y);
     }
@@ -186,8 +210,14 @@ protected:
         return bdfGetPixel(g->bitmap.data(), bdfGridRowBytes(g), g->bpp, x, y);
     }
 
-    static int fontPixel(FontEditor* ed, long code, int x, int y) {
+    // The font's glyph at `code` (the library's search gives the nearest).
+    static BdfGlyph* glyphAt(FontEditor* ed, long code) {
         BdfGlyph* g = bdfFindGlyph(XvorlFontGridFont(ed->font_grid), code, false);
+        return g && g->encoding == code ? g : nullptr;
+    }
+
+    static int fontPixel(FontEditor* ed, long code, int x, int y) {
+        BdfGlyph* g = glyphAt(ed, code);
         if (!g) return -1;
         return bdfGetPixel(g->bitmap.data(), bdfRowBytes(g->bbx.width, 1), 1, x, y);
     }
@@ -276,7 +306,8 @@ TEST_F(GlyphEditorTest, DrawingThenUpdateWritesTheGlyphIntoTheFont) {
     activate(item(ge, Format("quorvin_glyphedit%ld_file_menu.Update", ge->id)));
     session->pump();
     EXPECT_EQ(fontPixel(ed, 65, 3, 3), 1);
-    EXPECT_EQ(bdfFindGlyph(XvorlFontGridFont(ed->font_grid), 65, false)->name, "boxed");
+    ASSERT_NE(glyphAt(ed, 65), nullptr);
+    EXPECT_EQ(glyphAt(ed, 65)->name, "boxed");
     EXPECT_EQ(fontPixel(ed, 66, 3, 3), 0);
     EXPECT_TRUE(XvorlFontGridModified(ed->font_grid));
     EXPECT_NE(shellTitle(ed->shell).find("[modified]"), std::string::npos);
@@ -495,6 +526,92 @@ TEST_F(GlyphEditorTest, ClosingTheFontEditorClosesItsGlyphEditorsFirst) {
     EXPECT_FALSE(poppedUp(changed->shell));
     EXPECT_EQ(fontPixel(ed, 66, 3, 3), 1);
     EXPECT_FALSE(poppedUp(ed->shell));
+}
+
+TEST_F(GlyphEditorTest, AGrayGlyphShowsColourCellsAndThePixelValueUnderThePointer) {
+    std::string path = session->home() + "/gray.bdf";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("STARTFONT 2.3\nFONT gray\nSIZE 4 75 75 4\nFONTBOUNDINGBOX 2 2 0 0\n"
+               "STARTPROPERTIES 2\nFONT_ASCENT 2\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
+               "STARTCHAR g\nENCODING 65\nSWIDTH 500 0\nDWIDTH 2 0\nBBX 2 2 0 0\nBITMAP\n"
+               "7F\n0F\nENDCHAR\nENDFONT\n",
+               f);
+    std::fclose(f);
+    long n = CreateFontEditor(session->toplevel(), path.c_str(), true);
+    ASSERT_GE(n, 0);
+    ShowFontEditor(n);
+    session->pump();
+    FontEditor* ed = EditorAt(n);
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    ASSERT_EQ(g->bpp, 4);
+    auto gw = reinterpret_cast<XvorlGlyphEditWidget>(ge->editor);
+    // The editor draws in the colour the toolbox shows.
+    int shown = XvorlGlyphEditToolboxGetColor(ge->toolbox);
+    EXPECT_GE(shown, 0);
+    EXPECT_LE(shown, 15);
+    EXPECT_EQ(gw->gedit.color, shown);
+    int m = geditMargin(gw), p = geditPitch(gw);
+    XEvent e = {};
+    e.xmotion.type = MotionNotify;
+    e.xmotion.root = DefaultRootWindow(session->dpy());
+    e.xmotion.time = nextTime();
+    e.xmotion.x = m + g->glyph_x * p + p / 2;
+    e.xmotion.y = m + g->glyph_y * p + p / 2;
+    e.xmotion.same_screen = True;
+    send(ge->editor, e, PointerMotionMask);
+    // The glyph's top-left pixel, value 7, on the row above the base line's
+    // neighbour (the glyph is two rows high and sits on the base line).
+    EXPECT_EQ(compoundText(ge->pointer_label), "(0,1) color 7");
+    // Choosing a colour in the toolbox gives it to the editor.
+    XvorlGlyphEditToolboxCallbackStruct cb = {XVORL_TOOLBOX_COLOR, nullptr, nullptr, 0, 9};
+    XtCallCallbacks(ge->toolbox, XmNactivateCallback, &cb);
+    EXPECT_EQ(gw->gedit.color, 9);
+}
+
+TEST_F(GlyphEditorTest, TheWindowManagersCloseAsksAndCancelKeepsTheWindow) {
+    FontEditor* ed = openFont("wmclose.bdf", {65});
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
+    auto deleteWindow = [&] {
+        XEvent e = {};
+        e.xclient.type = ClientMessage;
+        e.xclient.message_type = XInternAtom(session->dpy(), "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(session->dpy(), "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = static_cast<long>(nextTime());
+        send(ge->shell, e, NoEventMask);
+    };
+    Step step;
+    answerLater(&step, 2, nullptr);
+    deleteWindow();
+    EXPECT_TRUE(poppedUp(ge->shell));
+    EXPECT_GE(ge->font_editor, 0);
+    answerLater(&step, 1, nullptr);
+    deleteWindow();
+    EXPECT_FALSE(poppedUp(ge->shell));
+    EXPECT_EQ(fontPixel(ed, 65, 3, 3), 0);
+}
+
+TEST_F(GlyphEditorTest, UpdateAfterTheGlyphWasCutFromTheFontWritesItBack) {
+    FontEditor* ed = openFont("cut.bdf", {65, 66});
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
+    XvorlFontGridCallbackStruct info;
+    XvorlFontGridGetSelectionInfo(ed->font_grid, &info);
+    ASSERT_EQ(info.start, 65);
+    XvorlFontGridCutSelection(ed->font_grid);
+    session->pump();
+    ASSERT_EQ(glyphAt(ed, 65), nullptr);
+    UpdateGlyph(ge);
+    EXPECT_EQ(fontPixel(ed, 65, 3, 3), 1);
+    EXPECT_EQ(fontPixel(ed, 65, 0, 0), 1);
+    EXPECT_EQ(fontPixel(ed, 66, 3, 3), 0);
 }
 
 struct MenuItem {
