@@ -394,7 +394,7 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     BdfGlyphGridPtr glyph_grid =
         bdfMakeGlyphGrid(XvorlFontGridFont(grid), cb->start, cb->unencoded != 0, &result);
     if (!glyph_grid) {
-        ShowErrorDialog("The glyph is too large to edit.");
+        ShowErrorDialog(Format("The glyph cannot be edited: %s.", bdfGridResultMessage(result)));
         return;
     }
     int base = XvorlFontGridCodeBase(grid);

@@ -19,6 +19,7 @@
 #include "GlyphEdit/GlyphEditP.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
 #include "glyphed/glyph_editor.h"
+#include "ui/messages.h"
 #include "ui/motif.h"
 
 using namespace qa;
@@ -612,6 +613,48 @@ TEST_F(GlyphEditorTest, UpdateAfterTheGlyphWasCutFromTheFontWritesItBack) {
     EXPECT_EQ(fontPixel(ed, 65, 3, 3), 1);
     EXPECT_EQ(fontPixel(ed, 65, 0, 0), 1);
     EXPECT_EQ(fontPixel(ed, 66, 3, 3), 0);
+}
+
+TEST_F(GlyphEditorTest, ExitOffersTheGlyphsChangesFirstAndCancelStays) {
+    FontEditor* ed = openFont("exit.bdf", {65});
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
+    Step step;
+    std::string asked;
+    answerLater(&step, 2, &asked);
+    ExitProgram();  // returns: the question was cancelled
+    EXPECT_EQ(asked, "The glyph has been modified.\nDo you want to update?");
+    EXPECT_TRUE(poppedUp(ge->shell));
+    EXPECT_TRUE(XtIsSensitive(ge->update));
+}
+
+TEST_F(GlyphEditorTest, UpdateWithAFloatingSelectionWritesItInPlaceAndMovesOn) {
+    FontEditor* ed = openFont("float.bdf", {65});
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    // A character-cell font: the device width is fixed.
+    EXPECT_FALSE(XtIsSensitive(ge->dwidth_field));
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    ASSERT_EQ(g->glyph_bbx.x_offset, 0);
+    // Select All lifts the whole glyph into a floating selection (its place
+    // is cleared), and a name change makes the glyph one to update.
+    XvorlGlyphEditSelectAll(ge->editor);
+    ASSERT_EQ(XvorlGlyphEditToolboxGetOperation(ge->toolbox), XVORL_TOOLBOX_MOVE);
+    XmTextFieldSetString(ge->name_field, STR("floated"));
+    ASSERT_TRUE(XtIsSensitive(ge->update));
+    UpdateGlyph(ge);
+    // The selection was put down first: the font's glyph keeps its outline.
+    BdfGlyph* glyph = glyphAt(ed, 65);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->name, "floated");
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(fontPixel(ed, 65, x, 0), 1) << x;
+        EXPECT_EQ(fontPixel(ed, 65, x, 3), x == 0 || x == 7) << x;
+    }
+    EXPECT_EQ(XvorlGlyphEditToolboxGetOperation(ge->toolbox), XVORL_TOOLBOX_MOVE);
+    EXPECT_FALSE(XtIsSensitive(ge->update));
 }
 
 struct MenuItem {
