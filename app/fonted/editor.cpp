@@ -328,6 +328,8 @@ void UpdateEditorTitle(FontEditor* ed) {
     if (modified) title += " [modified]";
     XtVaSetValues(ed->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
     if (ed->save_item) XtSetSensitive(ed->save_item, modified);
+    // A new file name shows in the glyph editors' titles too.
+    UpdateGlyphEditorTitles(ed);
 }
 
 void SetFontNameField(FontEditor* ed, const char* name) {

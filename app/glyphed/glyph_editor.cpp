@@ -57,6 +57,15 @@ std::string titleFor(const FontEditor* fe) {
                   static_cast<long>(fe->id));
 }
 
+void setTitle(GlyphEditor* ge, const FontEditor* fe) {
+    std::string title = titleFor(fe);
+    // Called on every change of the font: only a new title is set.
+    char* shown = nullptr;
+    XtVaGetValues(ge->shell, XmNtitle, &shown, nullptr);
+    if (shown && title == shown) return;
+    XtVaSetValues(ge->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
+}
+
 bool hasUnsavedChanges(const GlyphEditor* ge) { return XtIsSensitive(ge->update); }
 
 // The info fields from the grid about to be shown.
@@ -406,8 +415,7 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
         showGrid(ge, std::move(glyph_grid), base);
         SetLabel(ge->pointer_label, "(0,0)");
     }
-    std::string title = titleFor(fe);
-    XtVaSetValues(ge->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
+    setTitle(ge, fe);
     XtManageChild(ge->mainw);
     XtPopup(ge->shell, XtGrabNone);
     if (XtIsRealized(ge->shell)) XMapRaised(XtDisplay(ge->shell), XtWindow(ge->shell));
@@ -510,4 +518,9 @@ void UpdateGlyphEditorCodeBase(EditorId font_editor, int base) {
         if (grid && !grid->unencoded)
             SetLabel(ge->encoding_label, encodingText(grid->encoding, false, base));
     }
+}
+
+void UpdateGlyphEditorTitles(const FontEditor* fe) {
+    for (auto& ge : glyphEditors)
+        if (ge->font_editor == static_cast<EditorId>(fe->id) && ge->shell) setTitle(ge.get(), fe);
 }

@@ -71,6 +71,9 @@ bool CloseGlyphEditors(EditorId font_editor);
 // Rewrites the encoding labels of a font editor's glyph editors in `base`.
 void UpdateGlyphEditorCodeBase(EditorId font_editor, int base);
 
+// Retitles a font editor's glyph editors after its file name changed.
+void UpdateGlyphEditorTitles(const FontEditor* fe);
+
 // Sensitivity of the three Update items.
 void SetUpdateItems(GlyphEditor* ge, bool sensitive);
 

@@ -657,6 +657,16 @@ TEST_F(GlyphEditorTest, UpdateWithAFloatingSelectionWritesItInPlaceAndMovesOn) {
     EXPECT_FALSE(XtIsSensitive(ge->update));
 }
 
+TEST_F(GlyphEditorTest, TheTitleFollowsTheFontEditorsFileName) {
+    FontEditor* ed = openFont("before.bdf", {65});
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    EXPECT_EQ(shellTitle(ge->shell), "quorvin - Glyph Edit: before.bdf");
+    SetEditorPath(ed, session->home() + "/after.bdf");
+    UpdateEditorTitle(ed);
+    EXPECT_EQ(shellTitle(ge->shell), "quorvin - Glyph Edit: after.bdf");
+}
+
 struct MenuItem {
     const char* path;  // %ld: the editor's id
     KeySym mnemonic;
