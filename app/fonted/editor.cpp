@@ -30,7 +30,9 @@
 #include "fonted/editor.h"
 #include "fonted/menus.h"
 #include "fonted/open.h"
+#include "glyphed/glyph_editor.h"
 #include "ui/colors.h"
+#include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
@@ -326,6 +328,8 @@ void UpdateEditorTitle(FontEditor* ed) {
     if (modified) title += " [modified]";
     XtVaSetValues(ed->shell, XmNtitle, title.c_str(), XmNiconName, title.c_str(), nullptr);
     if (ed->save_item) XtSetSensitive(ed->save_item, modified);
+    // A new file name shows in the glyph editors' titles too.
+    UpdateGlyphEditorTitles(ed);
 }
 
 void SetFontNameField(FontEditor* ed, const char* name) {
@@ -560,6 +564,8 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     XtAddCallback(ed->font_grid, XvorlNextendSelectionCallback, glyphInfoCallback, data);
     XtAddCallback(ed->font_grid, XvorlNendSelectionCallback, glyphInfoCallback, data);
     XtAddCallback(ed->font_grid, XvorlNfontModified, fontModifiedCallback, data);
+    // A double click or Return on a glyph opens a glyph editor on it.
+    AddGuardedCallback(ed->font_grid, XmNactivateCallback, OpenGlyphEditor, data);
 
     ShowSelectionInfo(ed);
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));

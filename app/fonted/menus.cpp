@@ -23,6 +23,7 @@
 #include "fonted/menus.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "glyphed/glyph_editor.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -113,9 +114,12 @@ void exitCallback(Widget, XtPointer, XtPointer) {
 void closeCallback(Widget w, XtPointer client_data, XtPointer) {
     FontEditor* ed = usableEditor(w, client_data);
     if (!ed) return;
+    EditorId id = ed->id;
+    // Its glyph editors go first, each offering its own changes for the
+    // font; one whose question is cancelled keeps the font editor open.
+    if (!CloseGlyphEditors(id) || !(ed = EditorAt(id))) return;
     // Cancelled, or a wanted save that did not happen: the window stays.
     if (XvorlFontGridModified(ed->font_grid)) {
-        EditorId id = ed->id;
         QuestionAnswer a = AskSaveFont(id);
         ed = EditorAt(id);  // the question waited in a nested loop
         if (!ed || (a != QuestionAnswer::No && XvorlFontGridModified(ed->font_grid))) return;
@@ -335,6 +339,7 @@ void codeBaseCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     if (!ed || !cb || !cb->set) return;
     int base = w == ed->octal ? 8 : w == ed->decimal ? 10 : 16;
     XvorlFontGridSetCodeBase(ed->font_grid, base);
+    UpdateGlyphEditorCodeBase(ed->id, base);
     XvorlFontGridCallbackStruct s;
     XvorlFontGridGetSelectionInfo(ed->font_grid, &s);
     if (s.start != -1 && s.end != -1) {

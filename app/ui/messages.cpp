@@ -31,6 +31,7 @@
 #include "ui/colors.h"
 #include "ui/loop.h"
 #include "ui/messages.h"
+#include "glyphed/glyph_editor.h"
 #include "ui/motif.h"
 #include "ui/place.h"
 #include "ui/shared_dialog.h"
@@ -324,6 +325,10 @@ void ExitProgram() {
             return;
         }
     }
+    // Glyph editors offer their unsaved changes to their fonts first, so
+    // that the save questions below see them; a cancelled one stays.
+    for (size_t i = 0; i < editors.size(); ++i)
+        if (!CloseGlyphEditors(editors[i]->id)) return;
     appState.exit_allowed = true;
     std::vector<EditorId> modified;
     for (auto& ed : editors)

@@ -203,8 +203,8 @@ TEST_F(EditorTest, EveryMenuItemHasItsMnemonicAcceleratorAndSensitivity) {
     XtVaGetValues(item(ed, withNumber("quorvin_editor_%ld_menubar", n)), XmNmenuHelpWidget,
                   &help_widget, nullptr);
     EXPECT_EQ(help_widget, item(ed, withNumber("quorvin_editor_%ld_menubar.Help", n)));
-    // Activating the glyph cells opens nothing yet.
-    EXPECT_FALSE(XtHasCallbacks(ed->font_grid, XmNactivateCallback) == XtCallbackHasSome);
+    // Activating a glyph cell opens a glyph editor on it.
+    EXPECT_TRUE(XtHasCallbacks(ed->font_grid, XmNactivateCallback) == XtCallbackHasSome);
 }
 
 TEST_F(EditorTest, TheTitleAndSaveFollowTheModifiedState) {

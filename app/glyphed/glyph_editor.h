@@ -1,0 +1,81 @@
+// Glyph editor windows: one glyph of one font editor's font, edited in an
+// XvorlGlyphEdit beside its toolbox and written back into the font on
+// Update.  Any number may be open, several on one font; a closed window is
+// kept and reused by the next opening.
+#pragma once
+
+#include <X11/Intrinsic.h>
+
+#include <memory>
+#include <vector>
+
+#include "fonted/editor.h"
+
+// Glyph editors are known by their id, the number in their widget names:
+// records are never removed, so an id always names the same record, free
+// or in use.  Callbacks get the id as client data.
+using GlyphEditorId = long;
+
+struct GlyphEditor {
+    GlyphEditorId id = 0;
+    EditorId font_editor = -1;  // -1: the record is free
+    Widget shell = nullptr;
+    Widget mainw = nullptr;
+    // Edit menu items whose sensitivity changes.
+    Widget reload = nullptr, cut = nullptr, copy = nullptr, paste = nullptr;
+    Widget next = nullptr, previous = nullptr, psf_mappings = nullptr;
+    Widget undo = nullptr, redo = nullptr;
+    // File menu items, sensitive while the glyph has unsaved changes.
+    Widget update = nullptr, update_next = nullptr, update_previous = nullptr;
+    Widget name_field = nullptr;
+    Widget encoding_label = nullptr;
+    Widget dwidth_field = nullptr;
+    Widget metrics_label = nullptr;
+    Widget pointer_label = nullptr;
+    Widget message_label = nullptr;
+    Widget editor = nullptr;   // the XvorlGlyphEdit
+    Widget toolbox = nullptr;  // the XvorlGlyphEditToolbox
+    bool fields_armed = true;  // typing in the fields marks the glyph changed
+};
+
+// The editors, index = id.
+extern std::vector<std::unique_ptr<GlyphEditor>> glyphEditors;
+
+// The editor with this id, or null when there is none.
+GlyphEditor* GlyphEditorAt(GlyphEditorId id);
+inline XtPointer GlyphEditorClientData(GlyphEditorId id) {
+    return reinterpret_cast<XtPointer>(static_cast<intptr_t>(id));
+}
+// The editor in use that the client data names, or null.
+GlyphEditor* GlyphEditorOfClientData(XtPointer client_data);
+// The font editor a glyph editor edits for, or null when it is gone.
+FontEditor* FontEditorOf(const GlyphEditor* ge);
+
+// The font grid's activate callback: client data the font editor's id,
+// call data its XvorlFontGridCallbackStruct.
+void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data);
+
+// Writes the edited glyph into the font (when it has changes).
+void UpdateGlyph(GlyphEditor* ge);
+// Moves to the next (+1) or previous (-1) glyph, offering to update the
+// changes first; false when the move was cancelled or is not possible.
+bool StepGlyph(GlyphEditor* ge, int direction);
+// Shows the font's glyph again, dropping the changes.
+void ReloadGlyph(GlyphEditor* ge);
+// Closes the window, offering to update the changes first; false when the
+// question was cancelled and the window stays.
+bool CloseGlyphEditor(GlyphEditorId id);
+// Closes every glyph editor of a font editor (as Close does); false when
+// one of the questions was cancelled (the others are closed still).
+bool CloseGlyphEditors(EditorId font_editor);
+// Rewrites the encoding labels of a font editor's glyph editors in `base`.
+void UpdateGlyphEditorCodeBase(EditorId font_editor, int base);
+
+// Retitles a font editor's glyph editors after its file name changed.
+void UpdateGlyphEditorTitles(const FontEditor* fe);
+
+// Sensitivity of the three Update items.
+void SetUpdateItems(GlyphEditor* ge, bool sensitive);
+
+// The menu bar (glyph_menus.cpp).
+void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar);
