@@ -33,8 +33,8 @@ constexpr const char* kUpdateQuestion = "The glyph has been modified.\nDo you wa
 
 void setField(Widget field, const std::string& text, XmTextPosition cursor) {
     XmTextFieldSetString(field, STR(text.c_str()));
-    XmTextFieldSetInsertionPosition(field, std::min<XmTextPosition>(
-                                               cursor, static_cast<XmTextPosition>(text.size())));
+    XmTextFieldSetInsertionPosition(
+        field, std::min<XmTextPosition>(cursor, static_cast<XmTextPosition>(text.size())));
 }
 
 std::string encodingText(int32_t encoding, bool unencoded, int base) {
@@ -46,13 +46,13 @@ std::string encodingText(int32_t encoding, bool unencoded, int base) {
 }
 
 std::string metricsText(const BdfBBX& bbx) {
-    return Format("width %hd height %hd\nascent %hd descent %hd", bbx.width, bbx.height,
-                  bbx.ascent, bbx.descent);
+    return Format("width %hd height %hd\nascent %hd descent %hd", bbx.width, bbx.height, bbx.ascent,
+                  bbx.descent);
 }
 
 std::string titleFor(const FontEditor* fe) {
-    if (fe->file_name) return Format("%s - Glyph Edit: %s", appState.name.c_str(),
-                                     fe->file_name->c_str());
+    if (fe->file_name)
+        return Format("%s - Glyph Edit: %s", appState.name.c_str(), fe->file_name->c_str());
     return Format("%s - Glyph Edit: (unnamed%ld)", appState.name.c_str(),
                   static_cast<long>(fe->id));
 }
@@ -165,27 +165,35 @@ void toolboxActivated(Widget w, XtPointer client_data, XtPointer call_data) {
     static const int16_t shifts[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                          {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
     switch (cb->button) {
-    case XVORL_TOOLBOX_DRAW:
-    case XVORL_TOOLBOX_MOVE:
-    case XVORL_TOOLBOX_COPY:
-        XvorlGlyphEditChangeOperation(ge->editor, cb->button);
-        break;
-    case XVORL_TOOLBOX_FLIP_HORIZONTAL: XvorlGlyphEditFlip(ge->editor, 1); break;
-    case XVORL_TOOLBOX_FLIP_VERTICAL: XvorlGlyphEditFlip(ge->editor, 2); break;
-    case XVORL_TOOLBOX_ROTATE_LEFT: XvorlGlyphEditRotate(ge->editor, -90); break;
-    case XVORL_TOOLBOX_ROTATE_RIGHT: XvorlGlyphEditRotate(ge->editor, 90); break;
-    case XVORL_TOOLBOX_SHEAR:
-    case XVORL_TOOLBOX_ROTATE:
-        // Their angle dialogs are not part of this window yet.
-        XBell(XtDisplay(w), 0);
-        break;
-    default:
-        if (cb->button >= XVORL_TOOLBOX_SHIFT_UP_LEFT &&
-            cb->button <= XVORL_TOOLBOX_SHIFT_DOWN_RIGHT) {
-            const int16_t* d = shifts[cb->button - XVORL_TOOLBOX_SHIFT_UP_LEFT];
-            XvorlGlyphEditShift(ge->editor, d[0], d[1]);
-        }
-        break;
+        case XVORL_TOOLBOX_DRAW:
+        case XVORL_TOOLBOX_MOVE:
+        case XVORL_TOOLBOX_COPY:
+            XvorlGlyphEditChangeOperation(ge->editor, cb->button);
+            break;
+        case XVORL_TOOLBOX_FLIP_HORIZONTAL:
+            XvorlGlyphEditFlip(ge->editor, 1);
+            break;
+        case XVORL_TOOLBOX_FLIP_VERTICAL:
+            XvorlGlyphEditFlip(ge->editor, 2);
+            break;
+        case XVORL_TOOLBOX_ROTATE_LEFT:
+            XvorlGlyphEditRotate(ge->editor, -90);
+            break;
+        case XVORL_TOOLBOX_ROTATE_RIGHT:
+            XvorlGlyphEditRotate(ge->editor, 90);
+            break;
+        case XVORL_TOOLBOX_SHEAR:
+        case XVORL_TOOLBOX_ROTATE:
+            // Their angle dialogs are not part of this window yet.
+            XBell(XtDisplay(w), 0);
+            break;
+        default:
+            if (cb->button >= XVORL_TOOLBOX_SHIFT_UP_LEFT &&
+                cb->button <= XVORL_TOOLBOX_SHIFT_DOWN_RIGHT) {
+                const int16_t* d = shifts[cb->button - XVORL_TOOLBOX_SHIFT_UP_LEFT];
+                XvorlGlyphEditShift(ge->editor, d[0], d[1]);
+            }
+            break;
     }
 }
 
@@ -209,11 +217,10 @@ Widget frameForm(Widget work, const std::string& prefix, const char* part, Widge
 
 // A label and the widget right of it on one row of a form, after `left`.
 Widget rowLabel(Widget form, const char* text, Widget left) {
-    return XtVaCreateManagedWidget(text, xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_END,
-                                   XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-                                   XmATTACH_FORM, XmNleftAttachment,
-                                   left ? XmATTACH_WIDGET : XmATTACH_FORM, XmNleftWidget, left,
-                                   nullptr);
+    return XtVaCreateManagedWidget(
+        text, xmLabelWidgetClass, form, XmNalignment, XmALIGNMENT_END, XmNtopAttachment,
+        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
+        left ? XmATTACH_WIDGET : XmATTACH_FORM, XmNleftWidget, left, nullptr);
 }
 
 void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
@@ -232,8 +239,8 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     XtManageChild(menubar);
 
     Widget work = XtVaCreateWidget((p + "_form").c_str(), xmFormWidgetClass, ge->mainw,
-                                   XmNmarginWidth, 0, XmNmarginHeight, 0, XmNhorizontalSpacing,
-                                   3, XmNverticalSpacing, 3, nullptr);
+                                   XmNmarginWidth, 0, XmNmarginHeight, 0, XmNhorizontalSpacing, 3,
+                                   XmNverticalSpacing, 3, nullptr);
 
     // Glyph name and encoding.
     Widget info_frame = nullptr;
@@ -241,14 +248,14 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     Widget name_label = rowLabel(info, "Glyph Name:", nullptr);
     ge->name_field = XtVaCreateManagedWidget(
         (p + "_info_name").c_str(), xmTextFieldWidgetClass, info, XmNcolumns, 24, XmNmaxLength,
-        static_cast<int>(BDF_MAX_TEXT_LENGTH), XmNtopAttachment, XmATTACH_FORM,
-        XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, name_label, nullptr);
+        static_cast<int>(BDF_MAX_TEXT_LENGTH), XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
+        XmATTACH_WIDGET, XmNleftWidget, name_label, nullptr);
     Widget encoding_label = rowLabel(info, "Encoding:", ge->name_field);
     ge->encoding_label = XtVaCreateManagedWidget(
         (p + "_info_encoding").c_str(), xmLabelWidgetClass, info, XmNalignment,
-        XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-        XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, encoding_label,
-        XmNrightAttachment, XmATTACH_FORM, nullptr);
+        XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+        XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, encoding_label, XmNrightAttachment,
+        XmATTACH_FORM, nullptr);
     XtManageChild(info);
 
     // Device width and metrics.
@@ -262,9 +269,9 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     Widget metrics_label = rowLabel(metrics, "Metrics:", ge->dwidth_field);
     ge->metrics_label = XtVaCreateManagedWidget(
         (p + "_editor_metrics").c_str(), xmLabelWidgetClass, metrics, XmNalignment,
-        XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-        XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, metrics_label,
-        XmNrightAttachment, XmATTACH_FORM, nullptr);
+        XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+        XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, metrics_label, XmNrightAttachment,
+        XmATTACH_FORM, nullptr);
     XtManageChild(metrics);
 
     // The editing widget beside its toolbox.
@@ -277,14 +284,13 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
                                     XmATTACH_FORM, nullptr);
     ge->message_label = XtVaCreateManagedWidget(
         (p + "_message").c_str(), xmLabelWidgetClass, right, XmNalignment, XmALIGNMENT_BEGINNING,
-        XmNrecomputeSize, False, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
-        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+        XmNrecomputeSize, False, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_FORM, nullptr);
     SetLabel(ge->message_label, "None");
-    Widget left = XtVaCreateWidget((p + "_editor_left_form").c_str(), xmFormWidgetClass,
-                                   editor_form, XmNtopAttachment, XmATTACH_FORM,
-                                   XmNleftAttachment, XmATTACH_FORM, XmNbottomAttachment,
-                                   XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
-                                   XmNrightWidget, right, nullptr);
+    Widget left = XtVaCreateWidget(
+        (p + "_editor_left_form").c_str(), xmFormWidgetClass, editor_form, XmNtopAttachment,
+        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, right, nullptr);
     ge->pointer_label = XtVaCreateManagedWidget(
         (p + "_pointer").c_str(), xmLabelWidgetClass, left, XmNalignment, XmALIGNMENT_BEGINNING,
         XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
@@ -305,10 +311,10 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     BdfBitmap image;
     XvorlGlyphEditGetImage(ge->editor, &image);
     ge->toolbox = XtVaCreateManagedWidget(
-        (p + "_toolbox").c_str(), xvorlGlyphEditToolboxWidgetClass, right, XvorlNglyphImage,
-        &image, XvorlNcolorList, appSettings.pixels, XmNtopAttachment, XmATTACH_WIDGET,
-        XmNtopWidget, ge->message_label, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-        XmATTACH_FORM, nullptr);
+        (p + "_toolbox").c_str(), xvorlGlyphEditToolboxWidgetClass, right, XvorlNglyphImage, &image,
+        XvorlNcolorList, appSettings.pixels, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
+        ge->message_label, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+        nullptr);
     matchColors(ge);
     XtManageChild(left);
     XtManageChild(right);
@@ -377,7 +383,8 @@ GlyphEditor* GlyphEditorAt(GlyphEditorId id) {
 }
 
 GlyphEditor* GlyphEditorOfClientData(XtPointer client_data) {
-    GlyphEditor* ge = GlyphEditorAt(static_cast<GlyphEditorId>(reinterpret_cast<intptr_t>(client_data)));
+    GlyphEditor* ge =
+        GlyphEditorAt(static_cast<GlyphEditorId>(reinterpret_cast<intptr_t>(client_data)));
     return ge && ge->font_editor >= 0 ? ge : nullptr;
 }
 
@@ -400,8 +407,8 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     }
     SetDialogEditor(fe->id);
     int result = 0;
-    BdfGlyphGridPtr glyph_grid =
-        bdfMakeGlyphGrid(XvorlFontGridFont(grid), cb->start, cb->unencoded != 0, &result);
+    BdfGlyphGridPtr glyph_grid = bdfMakeGlyphGrid(XvorlFontGridFont(grid), cb->start,
+                                                  cb->unencoded != 0, &result);
     if (!glyph_grid) {
         ShowErrorDialog(Format("The glyph cannot be edited: %s.", bdfGridResultMessage(result)));
         return;

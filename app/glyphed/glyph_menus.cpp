@@ -23,9 +23,9 @@ namespace {
 Widget item(Widget menu, const char* label, KeySym mnemonic, const char* accelerator,
             const char* accelerator_text, XtCallbackProc callback, GlyphEditorId id) {
     XmString text = XmStringCreateLocalized(STR(accelerator_text));
-    Widget w = XtVaCreateManagedWidget(label, xmPushButtonWidgetClass, menu, XmNmnemonic,
-                                       mnemonic, XmNaccelerator, accelerator, XmNacceleratorText,
-                                       text, nullptr);
+    Widget w = XtVaCreateManagedWidget(label, xmPushButtonWidgetClass, menu, XmNmnemonic, mnemonic,
+                                       XmNaccelerator, accelerator, XmNacceleratorText, text,
+                                       nullptr);
     XmStringFree(text);
     if (callback)
         AddGuardedCallback(w, XmNactivateCallback, callback, GlyphEditorClientData(id));
@@ -45,7 +45,7 @@ Widget pulldown(Widget menubar, const std::string& name, const char* label, KeyS
     return menu;
 }
 
-#define GLYPH_EDITOR(ge)                                     \
+#define GLYPH_EDITOR(ge)                                    \
     GlyphEditor* ge = GlyphEditorOfClientData(client_data); \
     if (!ge) return
 
@@ -62,9 +62,7 @@ void updateAndStep(XtPointer client_data, int direction) {
     if ((ge = GlyphEditorOfClientData(client_data))) StepGlyph(ge, direction);
 }
 
-void updateNextCallback(Widget, XtPointer client_data, XtPointer) {
-    updateAndStep(client_data, 1);
-}
+void updateNextCallback(Widget, XtPointer client_data, XtPointer) { updateAndStep(client_data, 1); }
 
 void updatePreviousCallback(Widget, XtPointer client_data, XtPointer) {
     updateAndStep(client_data, -1);
@@ -141,8 +139,8 @@ void editMenuMapped(Widget, XtPointer client_data, XtPointer) {
 
 void editMenuUnmapped(Widget, XtPointer client_data, XtPointer) {
     GLYPH_EDITOR(ge);
-    for (Widget w : {ge->paste, ge->copy, ge->cut, ge->previous, ge->next, ge->reload, ge->undo,
-                     ge->redo})
+    for (Widget w :
+         {ge->paste, ge->copy, ge->cut, ge->previous, ge->next, ge->reload, ge->undo, ge->redo})
         XtSetSensitive(w, True);
 }
 
@@ -176,8 +174,8 @@ void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar) {
 
     Widget file = pulldown(menubar, p + "_file_menu", "File", XK_F);
     ge->update = item(file, "Update", XK_U, "Ctrl<Key>s", "Ctrl+S", updateCallback, id);
-    ge->update_next =
-        item(file, "Update and Next", XK_N, "Ctrl<Key>u", "Ctrl+U", updateNextCallback, id);
+    ge->update_next = item(file, "Update and Next", XK_N, "Ctrl<Key>u", "Ctrl+U",
+                           updateNextCallback, id);
     ge->update_previous = item(file, "Update and Previous", XK_P, "Ctrl<Key>b", "Ctrl+B",
                                updatePreviousCallback, id);
     separator(file, p + "_file_menu_sep1");
@@ -206,11 +204,10 @@ void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar) {
     item(edit, "Select All", XK_A, "Ctrl<Key>a", "Ctrl+A", selectAllCallback, id);
     separator(edit, p + "_edit_menu_sep3");
     ge->next = item(edit, "Next Glyph", XK_N, "Ctrl<Key>n", "Ctrl+N", nextCallback, id);
-    ge->previous =
-        item(edit, "Previous Glyph", XK_v, "Ctrl<Key>p", "Ctrl+P", previousCallback, id);
+    ge->previous = item(edit, "Previous Glyph", XK_v, "Ctrl<Key>p", "Ctrl+P", previousCallback, id);
     separator(edit, p + "_edit_menu_sep4");
-    ge->psf_mappings =
-        item(edit, "Edit PSF Unicode Mappings", XK_M, "Ctrl<Key>f", "Ctrl+F", nullptr, id);
+    ge->psf_mappings = item(edit, "Edit PSF Unicode Mappings", XK_M, "Ctrl<Key>f", "Ctrl+F",
+                            nullptr, id);
 
     Widget operation = pulldown(menubar, p + "_operation_menu", "Operation", XK_O);
     item(operation, "Draw", XK_D, "Ctrl<Key>d", "Ctrl+D", drawCallback, id);

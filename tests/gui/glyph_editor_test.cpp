@@ -167,10 +167,11 @@ protected:
             col = d / fw->fgrid.cell_rows;
             row = d % fw->fgrid.cell_rows;
         }
-        *x = base / 2 + fw->fgrid.margin_width + fw->fgrid.xoff +
-             fw->fgrid.cell_width * int(col) + fw->fgrid.cell_width / 2;
+        *x = base / 2 + fw->fgrid.margin_width + fw->fgrid.xoff + fw->fgrid.cell_width * int(col) +
+             fw->fgrid.cell_width / 2;
         *y = base / 2 + fw->fgrid.margin_height + fw->fgrid.yoff +
-             fw->fgrid.cell_height * int(row) + (fw->fgrid.label_height + fw->fgrid.cell_height) / 2;
+             fw->fgrid.cell_height * int(row) +
+             (fw->fgrid.label_height + fw->fgrid.cell_height) / 2;
     }
 
     // Codes of the first page only, which the grid shows at first.
@@ -503,8 +504,9 @@ TEST_F(GlyphEditorTest, ClosingTheFontEditorClosesItsGlyphEditorsFirst) {
     ASSERT_NE(changed, nullptr);
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(changed->editor);
     drawPixel(changed, g->glyph_x + 3, g->glyph_y + 3);
-    Widget close = XtNameToWidget(ed->shell, Format("*quorvin_editor_%ld_file_menu.Close",
-                                                    static_cast<long>(ed->id)).c_str());
+    Widget close = XtNameToWidget(
+        ed->shell,
+        Format("*quorvin_editor_%ld_file_menu.Close", static_cast<long>(ed->id)).c_str());
     ASSERT_NE(close, nullptr);
     // Cancelling the glyph's question keeps that glyph editor and the font
     // editor open.
@@ -532,11 +534,12 @@ TEST_F(GlyphEditorTest, ClosingTheFontEditorClosesItsGlyphEditorsFirst) {
 TEST_F(GlyphEditorTest, AGrayGlyphShowsColourCellsAndThePixelValueUnderThePointer) {
     std::string path = session->home() + "/gray.bdf";
     std::FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs("STARTFONT 2.3\nFONT gray\nSIZE 4 75 75 4\nFONTBOUNDINGBOX 2 2 0 0\n"
-               "STARTPROPERTIES 2\nFONT_ASCENT 2\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
-               "STARTCHAR g\nENCODING 65\nSWIDTH 500 0\nDWIDTH 2 0\nBBX 2 2 0 0\nBITMAP\n"
-               "7F\n0F\nENDCHAR\nENDFONT\n",
-               f);
+    std::fputs(
+        "STARTFONT 2.3\nFONT gray\nSIZE 4 75 75 4\nFONTBOUNDINGBOX 2 2 0 0\n"
+        "STARTPROPERTIES 2\nFONT_ASCENT 2\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR g\nENCODING 65\nSWIDTH 500 0\nDWIDTH 2 0\nBBX 2 2 0 0\nBITMAP\n"
+        "7F\n0F\nENDCHAR\nENDFONT\n",
+        f);
     std::fclose(f);
     long n = CreateFontEditor(session->toplevel(), path.c_str(), true);
     ASSERT_GE(n, 0);
@@ -582,7 +585,8 @@ TEST_F(GlyphEditorTest, TheWindowManagersCloseAsksAndCancelKeepsTheWindow) {
         e.xclient.type = ClientMessage;
         e.xclient.message_type = XInternAtom(session->dpy(), "WM_PROTOCOLS", False);
         e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(session->dpy(), "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(session->dpy(), "WM_DELETE_WINDOW", False));
         e.xclient.data.l[1] = static_cast<long>(nextTime());
         send(ge->shell, e, NoEventMask);
     };
