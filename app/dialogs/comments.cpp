@@ -13,6 +13,7 @@
 #include "FontGrid/FontGrid.h"
 #include "dialogs/edit_dialog.h"
 #include "ui/motif.h"
+#include "ui/place.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void doneCallback(Widget, XtPointer client_data, XtPointer) {
     CommentsDialog* d = dialogOf(client_data);
     if (!d) return;
     EditorId id = idOf(client_data);
+    SetDialogEditor(id);
     if (!FinishPendingEdits(d->update, "Comments have been modified.",
                             [id] { return ApplyComments(id); }))
         return;
@@ -72,7 +74,8 @@ CommentsDialog& createDialog(FontEditor* ed) {
                                              xmFormWidgetClass, frame, XmNfractionBase, 5,
                                              nullptr);
     d.update = EditDialogButton(buttons, "Update", 1, updateCallback, data);
-    EditDialogButton(buttons, "Done", 3, doneCallback, data);
+    Widget done = EditDialogButton(buttons, "Done", 3, doneCallback, data);
+    XtVaSetValues(d.form, XmNcancelButton, done, nullptr);
 
     Arg args[4];
     Cardinal na = 0;
@@ -108,6 +111,8 @@ bool ApplyComments(EditorId id) {
     FontEditor* ed = EditorAt(id);
     auto it = dialogs.find(id);
     if (!ed || it == dialogs.end()) return false;
+    // Errors and questions about it show over this editor.
+    SetDialogEditor(id);
     CommentsDialog& d = it->second;
     if (ed->busy) {
         XBell(XtDisplay(d.shell), 0);

@@ -17,6 +17,7 @@
 #include "FontGrid/FontGrid.h"
 #include "dialogs/edit_dialog.h"
 #include "ui/motif.h"
+#include "ui/place.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ void doneCallback(Widget, XtPointer client_data, XtPointer) {
     FontInfoDialog* d = dialogOf(client_data);
     if (!d) return;
     EditorId id = idOf(client_data);
+    SetDialogEditor(id);
     if (!FinishPendingEdits(d->update, "Font info has been modified.",
                             [id] { return ApplyFontInfo(id); }))
         return;
@@ -83,7 +85,8 @@ Widget frameWithTitle(Widget form, const std::string& name, const char* title, W
 // A row column of label and value pairs, one pair per row.
 Widget pairs(Widget frame, const std::string& name, short rows) {
     return XtVaCreateManagedWidget(name.c_str(), xmRowColumnWidgetClass, frame, XmNorientation,
-                                   XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, rows,
+                                   XmHORIZONTAL, XmNpacking,
+                                   rows > 1 ? XmPACK_COLUMN : XmPACK_TIGHT, XmNnumColumns, rows,
                                    XmNisAligned, True, XmNentryAlignment, XmALIGNMENT_END,
                                    nullptr);
 }
@@ -214,6 +217,8 @@ bool ApplyFontInfo(EditorId id) {
     FontEditor* ed = EditorAt(id);
     auto it = dialogs.find(id);
     if (!ed || it == dialogs.end()) return false;
+    // Errors and questions about it show over this editor.
+    SetDialogEditor(id);
     FontInfoDialog& d = it->second;
     if (ed->busy) {
         XBell(XtDisplay(d.shell), 0);

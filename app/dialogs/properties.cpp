@@ -22,6 +22,7 @@
 #include "dialogs/edit_dialog.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
+#include "ui/place.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ void doneCallback(Widget, XtPointer client_data, XtPointer) {
     PropertiesDialog* d = dialogOf(client_data);
     if (!d) return;
     EditorId id = idOf(client_data);
+    SetDialogEditor(id);
     if (!FinishPendingEdits(d->update, "Properties have been modified.",
                             [id] { return ApplyProperty(id); }))
         return;
@@ -304,6 +306,8 @@ bool ApplyProperty(EditorId id) {
     FontEditor* ed = EditorAt(id);
     auto it = dialogs.find(id);
     if (!ed || it == dialogs.end()) return false;
+    // Errors and questions about it show over this editor.
+    SetDialogEditor(id);
     PropertiesDialog& d = it->second;
     std::string name = fieldText(d.name);
     if (name.empty() || ed->busy) {

@@ -20,6 +20,7 @@
 #include "fonted/save.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
+#include "ui/place.h"
 #include "dialogs/comments.h"
 #include "dialogs/font_info.h"
 #include "dialogs/properties.h"
@@ -608,6 +609,37 @@ TEST_F(FontDialogsTest, EachEditorHasItsOwnDialogs) {
         }
     }
     session->pump();
+}
+
+// Done's question and the errors of Update show over the dialog's own
+// editor, also when another editor was the last to show something.
+TEST_F(FontDialogsTest, QuestionsAndErrorsShowOverTheDialogsEditor) {
+    FontEditor* a = open("over_a.bdf");
+    FontEditor* b = open("over_b.bdf");
+    ShowFontInfo(a->id);
+    session->pump();
+    SetDialogEditor(b->id);
+    type(child(a, "quorvin_fontinfo%ld_resolution_horizontal"), "123456");
+    press(child(a, "quorvin_fontinfo%ld_button_form.Update"));
+    session->pump();
+    Widget error = XtNameToWidget(appState.toplevel, "*pramel_error_dialog");
+    ASSERT_NE(error, nullptr);
+    Widget transient = nullptr;
+    XtVaGetValues(XtParent(error), XmNtransientFor, &transient, nullptr);
+    EXPECT_EQ(transient, a->shell) << "the error shows over the other editor";
+    EXPECT_NE(errorText(), "");
+    SetDialogEditor(b->id);
+    Widget question_over = nullptr;
+    Step step;
+    step.run = [&] {
+        Widget q = XtNameToWidget(appState.toplevel, "*pramel_question_dialog");
+        XtVaGetValues(XtParent(q), XmNtransientFor, &question_over, nullptr);
+        answer(Answer::DoNotUpdate);
+    };
+    later(&step);
+    press(child(a, "quorvin_fontinfo%ld_button_form.Done"));
+    session->pump();
+    EXPECT_EQ(question_over, a->shell) << "the question shows over the other editor";
 }
 
 }  // namespace
