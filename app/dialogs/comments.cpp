@@ -92,6 +92,15 @@ CommentsDialog& createDialog(FontEditor* ed) {
     return d;
 }
 
+// The text, the title and Update from the editor's font as it is now.
+void fill(CommentsDialog& d, FontEditor* ed) {
+    const char* comments = XvorlFontGridFontComments(ed->font_grid);
+    XmTextSetString(d.text, STR(comments ? comments : ""));
+    XmTextSetInsertionPosition(d.text, 0);
+    XtSetSensitive(d.update, False);
+    XtVaSetValues(d.shell, XmNtitle, EditDialogTitle(ed, "Comments").c_str(), nullptr);
+}
+
 }  // namespace
 
 void ShowComments(EditorId id) {
@@ -99,12 +108,14 @@ void ShowComments(EditorId id) {
     if (!ed) return;
     auto it = dialogs.find(id);
     CommentsDialog& d = it == dialogs.end() ? createDialog(ed) : it->second;
-    const char* comments = XvorlFontGridFontComments(ed->font_grid);
-    XmTextSetString(d.text, STR(comments ? comments : ""));
-    XmTextSetInsertionPosition(d.text, 0);
-    XtSetSensitive(d.update, False);
-    XtVaSetValues(d.shell, XmNtitle, EditDialogTitle(ed, "Comments").c_str(), nullptr);
+    fill(d, ed);
     PopUpEditDialog(d.shell, d.form, id);
+}
+
+void RefreshComments(EditorId id) {
+    FontEditor* ed = EditorAt(id);
+    auto it = dialogs.find(id);
+    if (ed && it != dialogs.end() && IsEditDialogUp(it->second.shell)) fill(it->second, ed);
 }
 
 bool ApplyComments(EditorId id) {

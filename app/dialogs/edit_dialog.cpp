@@ -1,5 +1,7 @@
 #include "dialogs/edit_dialog.h"
 
+#include <X11/IntrinsicP.h>
+#include <X11/ShellP.h>
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/TextF.h>
@@ -90,6 +92,10 @@ void PopUpEditDialog(Widget shell, Widget form, EditorId id) {
 void PopDownEditDialog(Widget shell, Widget form) {
     XtUnmanageChild(form);
     XtPopdown(shell);
+}
+
+bool IsEditDialogUp(Widget shell) {
+    return shell && reinterpret_cast<ShellWidget>(shell)->shell.popped_up;
 }
 
 void OnWindowClose(Widget shell, XtCallbackProc callback, XtPointer client_data) {

@@ -35,6 +35,7 @@ Widget EditDialogButton(Widget form, const char* label, int left, XtCallbackProc
 // Pops a dialog shell up without a grab over editor `id`, or raises it.
 void PopUpEditDialog(Widget shell, Widget form, EditorId id);
 void PopDownEditDialog(Widget shell, Widget form);
+bool IsEditDialogUp(Widget shell);
 
 // Routes the window manager's close of `shell` to `callback` (the dialog's
 // Done), with `client_data`.

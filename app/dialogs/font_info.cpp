@@ -181,14 +181,8 @@ FontInfoDialog& createDialog(FontEditor* ed) {
 
 void setField(Widget w, long value) { XmTextFieldSetString(w, STR(Format("%ld", value).c_str())); }
 
-}  // namespace
-
-void ShowFontInfo(EditorId id) {
-    FontEditor* ed = EditorAt(id);
-    if (!ed) return;
-    auto it = dialogs.find(id);
-    FontInfoDialog& d = it == dialogs.end() ? createDialog(ed) : it->second;
-
+// The fields, the title and Update from the editor's font as it is now.
+void fill(FontInfoDialog& d, FontEditor* ed) {
     XvorlFontGridPageInfo pages;
     XvorlFontGridGetPageInfo(ed->font_grid, &pages);
     SetLabel(d.encoded, Format("%ld", long(pages.encoded_count)));
@@ -210,7 +204,23 @@ void ShowFontInfo(EditorId id) {
 
     XtSetSensitive(d.update, False);
     XtVaSetValues(d.shell, XmNtitle, EditDialogTitle(ed, "Font Info").c_str(), nullptr);
+}
+
+}  // namespace
+
+void ShowFontInfo(EditorId id) {
+    FontEditor* ed = EditorAt(id);
+    if (!ed) return;
+    auto it = dialogs.find(id);
+    FontInfoDialog& d = it == dialogs.end() ? createDialog(ed) : it->second;
+    fill(d, ed);
     PopUpEditDialog(d.shell, d.form, id);
+}
+
+void RefreshFontInfo(EditorId id) {
+    FontEditor* ed = EditorAt(id);
+    auto it = dialogs.find(id);
+    if (ed && it != dialogs.end() && IsEditDialogUp(it->second.shell)) fill(it->second, ed);
 }
 
 bool ApplyFontInfo(EditorId id) {

@@ -302,6 +302,15 @@ void ShowProperties(EditorId id) {
     PopUpEditDialog(d.shell, d.form, id);
 }
 
+void RefreshProperties(EditorId id) {
+    FontEditor* ed = EditorAt(id);
+    auto it = dialogs.find(id);
+    if (!ed || it == dialogs.end() || !IsEditDialogUp(it->second.shell)) return;
+    fillList(id, it->second, "");
+    XtSetSensitive(it->second.update, False);
+    XtVaSetValues(it->second.shell, XmNtitle, EditDialogTitle(ed, "Properties").c_str(), nullptr);
+}
+
 bool ApplyProperty(EditorId id) {
     FontEditor* ed = EditorAt(id);
     auto it = dialogs.find(id);

@@ -6,6 +6,8 @@
 
 // Creates editor `id`'s dialog on first use, fills the list and shows it.
 void ShowProperties(EditorId id);
+// Fills editor `id`'s dialog again when it is up (its font was replaced).
+void RefreshProperties(EditorId id);
 // Adds or changes the property in the fields (Update); false when nothing
 // was applied (an empty name, a value out of range).
 bool ApplyProperty(EditorId id);

@@ -17,6 +17,7 @@
 
 #include "FontGrid/FontGrid.h"
 #include "bdf.h"
+#include "fonted/open.h"
 #include "fonted/save.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -640,6 +641,70 @@ TEST_F(FontDialogsTest, QuestionsAndErrorsShowOverTheDialogsEditor) {
     press(child(a, "quorvin_fontinfo%ld_button_form.Done"));
     session->pump();
     EXPECT_EQ(question_over, a->shell) << "the question shows over the other editor";
+}
+
+// A font read into the editor replaces the one the dialogs showed: they
+// show the new font, and edits meant for the old one are not applied to it.
+TEST_F(FontDialogsTest, DialogsThatAreUpFollowAFontReadIntoTheirEditor) {
+    FontEditor* ed = open("old.bdf");
+    ShowFontInfo(ed->id);
+    ShowComments(ed->id);
+    ShowProperties(ed->id);
+    session->pump();
+    type(child(ed, "quorvin_fontinfo%ld_metrics_ascent"), "30");
+    XmTextSetString(child(ed, "quorvin_comments%ld_text"), STR("for the old font"));
+    type(child(ed, "quorvin_properties%ld_value"), "99");
+
+    std::string path = writeFont("new.bdf");
+    {
+        std::string text;
+        std::FILE* f = std::fopen(path.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+        text.replace(text.find("FONT_ASCENT 7"), 13, "FONT_ASCENT 5");
+        text.replace(text.find("COMMENT first line"), 18, "COMMENT new font");
+        f = std::fopen(path.c_str(), "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    BdfFontPtr font = bdfLoadFont(f, nullptr, nullptr, nullptr).take();
+    std::fclose(f);
+    ASSERT_TRUE(font);
+    InstallFont(ed->id, path, font.release());
+    session->pump();
+
+    EXPECT_EQ(shellTitle(child(ed, "quorvin_fontinfo%ld_shell")), "quorvin - Font Info: new.bdf");
+    EXPECT_EQ(text(child(ed, "quorvin_fontinfo%ld_metrics_ascent")), "5");
+    EXPECT_FALSE(XtIsSensitive(child(ed, "quorvin_fontinfo%ld_button_form.Update")));
+    char* comments = XmTextGetString(child(ed, "quorvin_comments%ld_text"));
+    EXPECT_STREQ(comments, "new font\n");
+    XtFree(comments);
+    EXPECT_FALSE(XtIsSensitive(child(ed, "quorvin_comments%ld_button_form.Update")));
+    EXPECT_EQ(text(child(ed, "quorvin_properties%ld_value")), "65");
+    EXPECT_FALSE(XtIsSensitive(child(ed, "quorvin_properties%ld_button_form.Update")));
+    EXPECT_EQ(shellTitle(child(ed, "quorvin_properties%ld_shell")),
+              "quorvin - Properties: new.bdf");
+    // Done asks nothing: no edit is pending for the new font (any question
+    // that came would be answered Update, and show in the font).
+    Step answer_any;
+    XtIntervalId timer = 0;
+    answer_any.run = [&] {
+        Widget q = XtNameToWidget(appState.toplevel, "*pramel_question_dialog");
+        if (q && XtIsManaged(q)) answer(Answer::Update);
+        timer = XtAppAddTimeOut(appState.app, 20, runStep, &answer_any);
+    };
+    timer = XtAppAddTimeOut(appState.app, 20, runStep, &answer_any);
+    for (const char* done : {"quorvin_fontinfo%ld_button_form.Done",
+                             "quorvin_comments%ld_button_form.Done",
+                             "quorvin_properties%ld_button_form.Done"})
+        press(child(ed, done));
+    XtRemoveTimeOut(timer);
+    session->pump();
+    EXPECT_EQ(XvorlFontGridFont(ed->font_grid)->logical_ascent, 5);
+    EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
 }
 
 }  // namespace
