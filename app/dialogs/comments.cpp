@@ -63,16 +63,15 @@ CommentsDialog& createDialog(FontEditor* ed) {
                                    XmNdeleteResponse, XmDO_NOTHING, nullptr);
     XtAddCallback(d.shell, XtNdestroyCallback, destroyedCallback, data);
     OnWindowClose(d.shell, doneCallback, data);
-    d.form = XtVaCreateWidget(name("quorvin_comments%ld_form").c_str(), xmFormWidgetClass,
-                              d.shell, XmNverticalSpacing, 5, XmNmarginWidth, 2,
-                              XmNmarginHeight, 2, XmNautoUnmanage, False, nullptr);
-    Widget frame = XtVaCreateManagedWidget(
-        name("quorvin_comments%ld_frame").c_str(), xmFrameWidgetClass, d.form, XmNleftAttachment,
-        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-        nullptr);
+    d.form = XtVaCreateWidget(name("quorvin_comments%ld_form").c_str(), xmFormWidgetClass, d.shell,
+                              XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
+                              XmNautoUnmanage, False, nullptr);
+    Widget frame = XtVaCreateManagedWidget(name("quorvin_comments%ld_frame").c_str(),
+                                           xmFrameWidgetClass, d.form, XmNleftAttachment,
+                                           XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                           XmNbottomAttachment, XmATTACH_FORM, nullptr);
     Widget buttons = XtVaCreateManagedWidget(name("quorvin_comments%ld_button_form").c_str(),
-                                             xmFormWidgetClass, frame, XmNfractionBase, 5,
-                                             nullptr);
+                                             xmFormWidgetClass, frame, XmNfractionBase, 5, nullptr);
     d.update = EditDialogButton(buttons, "Update", 1, updateCallback, data);
     Widget done = EditDialogButton(buttons, "Done", 3, doneCallback, data);
     XtVaSetValues(d.form, XmNcancelButton, done, nullptr);

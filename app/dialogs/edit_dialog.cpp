@@ -21,8 +21,8 @@ std::string EditDialogTitle(const FontEditor* ed, const char* what) {
     return appState.name + " - " + what + ": " + EditorLabel(ed);
 }
 
-bool ReadNumberField(Widget field, const char* label, int64_t low, int64_t high,
-                     bool hex_prefixes, int64_t* value) {
+bool ReadNumberField(Widget field, const char* label, int64_t low, int64_t high, bool hex_prefixes,
+                     int64_t* value) {
     char* raw = XmTextFieldGetString(field);
     std::string text = raw ? raw : "";
     XtFree(raw);
@@ -43,8 +43,10 @@ bool ReadNumberField(Widget field, const char* label, int64_t low, int64_t high,
         char* end = nullptr;
         v = std::strtoll(s, &end, base);
         if (end == s) v = 0;
-        if (errno == ERANGE) v = negative ? INT64_MIN : INT64_MAX;
-        else if (negative) v = -v;
+        if (errno == ERANGE)
+            v = negative ? INT64_MIN : INT64_MAX;
+        else if (negative)
+            v = -v;
     }
     if (v < low || v > high) {
         ShowErrorDialog(Format("%s %s is out of range: it must be between %lld and %lld.", label,
@@ -72,11 +74,11 @@ bool FinishPendingEdits(Widget update_button, const char* question,
 
 Widget EditDialogButton(Widget form, const char* label, int left, XtCallbackProc callback,
                         XtPointer client_data) {
-    Widget b = XtVaCreateManagedWidget(
-        label, xmPushButtonWidgetClass, form, XmNtopAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
-        XmNleftPosition, left, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
-        left + 1, XmNtopOffset, 4, XmNbottomOffset, 4, nullptr);
+    Widget b = XtVaCreateManagedWidget(label, xmPushButtonWidgetClass, form, XmNtopAttachment,
+                                       XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                                       XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, left,
+                                       XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
+                                       left + 1, XmNtopOffset, 4, XmNbottomOffset, 4, nullptr);
     AddGuardedCallback(b, XmNactivateCallback, callback, client_data);
     return b;
 }

@@ -17,8 +17,8 @@ std::string EditDialogTitle(const FontEditor* ed, const char* what);
 // Reads a number field in base 10 (with `hex_prefixes` also "0x" and "U+"
 // in base 16).  A text without digits reads as 0; a number outside
 // [low, high] is reported with the field's label and gives false.
-bool ReadNumberField(Widget field, const char* label, int64_t low, int64_t high,
-                     bool hex_prefixes, int64_t* value);
+bool ReadNumberField(Widget field, const char* label, int64_t low, int64_t high, bool hex_prefixes,
+                     int64_t* value);
 
 // Done of such a dialog: with Update sensitive (edits pending) asks
 // `question` with Update, Do Not Update and Cancel; Update runs `apply`.

@@ -77,8 +77,8 @@ Widget frameWithTitle(Widget form, const std::string& name, const char* title, W
         XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
         above ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above, nullptr);
     if (title)
-        XtVaCreateManagedWidget(title, xmLabelWidgetClass, frame, XmNchildType,
-                                XmFRAME_TITLE_CHILD, nullptr);
+        XtVaCreateManagedWidget(title, xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
+                                nullptr);
     return frame;
 }
 
@@ -87,8 +87,7 @@ Widget pairs(Widget frame, const std::string& name, short rows) {
     return XtVaCreateManagedWidget(name.c_str(), xmRowColumnWidgetClass, frame, XmNorientation,
                                    XmHORIZONTAL, XmNpacking,
                                    rows > 1 ? XmPACK_COLUMN : XmPACK_TIGHT, XmNnumColumns, rows,
-                                   XmNisAligned, True, XmNentryAlignment, XmALIGNMENT_END,
-                                   nullptr);
+                                   XmNisAligned, True, XmNentryAlignment, XmALIGNMENT_END, nullptr);
 }
 
 Widget label(Widget parent, const char* text) {
@@ -112,9 +111,9 @@ FontInfoDialog& createDialog(FontEditor* ed) {
                                    XmNdeleteResponse, XmDO_NOTHING, nullptr);
     XtAddCallback(d.shell, XtNdestroyCallback, destroyedCallback, data);
     OnWindowClose(d.shell, doneCallback, data);
-    d.form = XtVaCreateWidget(name("quorvin_fontinfo%ld_form").c_str(), xmFormWidgetClass,
-                              d.shell, XmNverticalSpacing, 5, XmNmarginWidth, 2,
-                              XmNmarginHeight, 2, XmNautoUnmanage, False, nullptr);
+    d.form = XtVaCreateWidget(name("quorvin_fontinfo%ld_form").c_str(), xmFormWidgetClass, d.shell,
+                              XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
+                              XmNautoUnmanage, False, nullptr);
 
     Widget frame = frameWithTitle(d.form, name("quorvin_fontinfo%ld_gcount_frame"),
                                   "Font Glyph Counts", nullptr);
@@ -142,8 +141,8 @@ FontInfoDialog& createDialog(FontEditor* ed) {
     label(rc, "Font Descent:");
     d.descent = field(rc, name("quorvin_fontinfo%ld_metrics_descent"), data);
 
-    frame = frameWithTitle(d.form, name("quorvin_fontinfo%ld_resolution_frame"),
-                           "Font Resolution", frame);
+    frame = frameWithTitle(d.form, name("quorvin_fontinfo%ld_resolution_frame"), "Font Resolution",
+                           frame);
     Widget column = XtVaCreateManagedWidget("quorvin_fontinfo_resolution_column",
                                             xmRowColumnWidgetClass, frame, nullptr);
     rc = pairs(column, name("quorvin_fontinfo%ld_resolution_rowcol"), 2);
@@ -161,8 +160,7 @@ FontInfoDialog& createDialog(FontEditor* ed) {
     d.proportional = XtVaCreateManagedWidget("Proportional", xmToggleButtonWidgetClass, rc,
                                              nullptr);
     d.monowidth = XtVaCreateManagedWidget("Monowidth", xmToggleButtonWidgetClass, rc, nullptr);
-    d.charcell = XtVaCreateManagedWidget("Character Cell", xmToggleButtonWidgetClass, rc,
-                                         nullptr);
+    d.charcell = XtVaCreateManagedWidget("Character Cell", xmToggleButtonWidgetClass, rc, nullptr);
     for (Widget t : {d.proportional, d.monowidth, d.charcell})
         XtAddCallback(t, XmNvalueChangedCallback, spacingCallback, data);
 
@@ -171,8 +169,8 @@ FontInfoDialog& createDialog(FontEditor* ed) {
         XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
         XmATTACH_WIDGET, XmNtopWidget, frame, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     Widget buttons = XtVaCreateManagedWidget(name("quorvin_fontinfo%ld_button_form").c_str(),
-                                             xmFormWidgetClass, buttons_frame, XmNfractionBase,
-                                             5, nullptr);
+                                             xmFormWidgetClass, buttons_frame, XmNfractionBase, 5,
+                                             nullptr);
     d.update = EditDialogButton(buttons, "Update", 1, updateCallback, data);
     Widget done = EditDialogButton(buttons, "Done", 3, doneCallback, data);
     XtVaSetValues(d.form, XmNcancelButton, done, nullptr);

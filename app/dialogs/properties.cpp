@@ -74,9 +74,10 @@ void selectItem(EditorId id, PropertiesDialog& d, int position) {
     BdfFont* font = fontOf(id);
     const BdfProperty* p = font ? bdfGetFontProperty(font, name.c_str()) : nullptr;
     if (p) {
-        std::string value = p->format == BDF_PROPERTY_ATOM      ? p->value.atom
-                            : p->format == BDF_PROPERTY_INTEGER ? Format("%ld", long(p->value.int32))
-                                                                : Format("%ld", long(p->value.card32));
+        std::string value = p->format == BDF_PROPERTY_ATOM ? p->value.atom
+                            : p->format == BDF_PROPERTY_INTEGER
+                                ? Format("%ld", long(p->value.int32))
+                                : Format("%ld", long(p->value.card32));
         XmTextFieldSetString(d.value, STR(value.c_str()));
         setType(d, p->format);
     } else {
@@ -130,8 +131,7 @@ void editedCallback(Widget, XtPointer client_data, XtPointer) {
 
 void typeCallback(Widget, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call_data);
-    if (PropertiesDialog* d = dialogOf(client_data); d && cb->set)
-        XtSetSensitive(d->update, True);
+    if (PropertiesDialog* d = dialogOf(client_data); d && cb->set) XtSetSensitive(d->update, True);
 }
 
 void showCallback(Widget, XtPointer client_data, XtPointer call_data) {
@@ -205,8 +205,8 @@ Widget group(Widget form, const std::string& name, const char* title, Widget bel
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
         below ? XmATTACH_WIDGET : XmATTACH_FORM, XmNbottomWidget, below, nullptr);
     if (title)
-        XtVaCreateManagedWidget(title, xmLabelWidgetClass, frame, XmNchildType,
-                                XmFRAME_TITLE_CHILD, nullptr);
+        XtVaCreateManagedWidget(title, xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
+                                nullptr);
     return frame;
 }
 
@@ -233,15 +233,14 @@ PropertiesDialog& createDialog(FontEditor* ed) {
     XtAddCallback(d.shell, XtNdestroyCallback, destroyedCallback, data);
     OnWindowClose(d.shell, doneCallback, data);
     d.form = XtVaCreateWidget(name("quorvin_properties%ld_form").c_str(), xmFormWidgetClass,
-                              d.shell, XmNverticalSpacing, 5, XmNmarginWidth, 2,
-                              XmNmarginHeight, 2, XmNautoUnmanage, False, nullptr);
+                              d.shell, XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
+                              XmNautoUnmanage, False, nullptr);
 
     // Stacked from the bottom: buttons, show options, type, value, name;
     // the list takes the rest.
     Widget frame = group(d.form, name("quorvin_properties%ld_frame5"), nullptr, nullptr);
     Widget buttons = XtVaCreateManagedWidget(name("quorvin_properties%ld_button_form").c_str(),
-                                             xmFormWidgetClass, frame, XmNfractionBase, 7,
-                                             nullptr);
+                                             xmFormWidgetClass, frame, XmNfractionBase, 7, nullptr);
     d.update = EditDialogButton(buttons, "Update", 1, updateCallback, data);
     d.remove = EditDialogButton(buttons, "Delete", 3, deleteCallback, data);
     Widget done = EditDialogButton(buttons, "Done", 5, doneCallback, data);
@@ -270,10 +269,9 @@ PropertiesDialog& createDialog(FontEditor* ed) {
                                      xmTextFieldWidgetClass, frame, XmNcolumns, 40, nullptr);
     XtAddCallback(d.name, XmNvalueChangedCallback, editedCallback, data);
 
-    Widget title = XtVaCreateManagedWidget("Properties", xmLabelWidgetClass, d.form,
-                                           XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment,
-                                           XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING,
-                                           nullptr);
+    Widget title = XtVaCreateManagedWidget(
+        "Properties", xmLabelWidgetClass, d.form, XmNtopAttachment, XmATTACH_FORM,
+        XmNleftAttachment, XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
     Arg args[4];
     Cardinal na = 0;
     XtSetArg(args[na], XmNvisibleItemCount, 10), ++na;

@@ -20,9 +20,9 @@ TEST_F(FontDialogsKeysTest, EachDialogOpensByItsAcceleratorAndEscapeClosesIt) {
         const char* key;
         const char* title;
     };
-    for (const Case& c : {Case{"ctrl+i", "quorvin - Font Info: a.bdf"},
-                          Case{"ctrl+m", "quorvin - Comments: a.bdf"},
-                          Case{"ctrl+p", "quorvin - Properties: a.bdf"}}) {
+    for (const Case& c :
+         {Case{"ctrl+i", "quorvin - Font Info: a.bdf"}, Case{"ctrl+m", "quorvin - Comments: a.bdf"},
+          Case{"ctrl+p", "quorvin - Properties: a.bdf"}}) {
         keys(w, {c.key});
         Window d = screen->waitFor(c.title);
         ASSERT_NE(d, 0u) << c.key << ": " << screen->describe();

@@ -17,14 +17,14 @@
 
 #include "FontGrid/FontGrid.h"
 #include "bdf.h"
+#include "dialogs/comments.h"
+#include "dialogs/font_info.h"
+#include "dialogs/properties.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
-#include "dialogs/comments.h"
-#include "dialogs/font_info.h"
-#include "dialogs/properties.h"
 
 using namespace qa;
 
@@ -400,8 +400,8 @@ TEST_F(FontDialogsTest, CommentsAreEditedAndSaved) {
 // Properties
 
 struct PropertiesWidgets {
-    Widget shell, list, name, value, atom, integer, cardinal, font_props, all_props, update,
-        remove, done;
+    Widget shell, list, name, value, atom, integer, cardinal, font_props, all_props, update, remove,
+        done;
 };
 
 TEST_F(FontDialogsTest, PropertiesAreListedChangedAddedAndDeleted) {
@@ -429,9 +429,8 @@ TEST_F(FontDialogsTest, PropertiesAreListedChangedAddedAndDeleted) {
         int n = 0;
         XtVaGetValues(w.list, XmNitems, &table, XmNitemCount, &n, nullptr);
         for (int i = 0; i < n; ++i) {
-            char* s = static_cast<char*>(
-                XmStringUnparse(table[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
-                                XmOUTPUT_ALL));
+            char* s = static_cast<char*>(XmStringUnparse(table[i], nullptr, XmCHARSET_TEXT,
+                                                         XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
             out.push_back(s);
             XtFree(s);
         }
@@ -522,8 +521,7 @@ TEST_F(FontDialogsTest, PropertiesAreListedChangedAddedAndDeleted) {
     // Delete under Font Properties: the item goes, the next one is selected.
     XmToggleButtonSetState(w.font_props, True, True);
     EXPECT_EQ(items(), (std::vector<std::string>{"DEFAULT_CHAR", "FONT_ASCENT", "FONT_DESCENT",
-                                                 "QV_TEST_CARD", "QV_TEST_NUMBER",
-                                                 "WEIGHT_NAME"}));
+                                                 "QV_TEST_CARD", "QV_TEST_NUMBER", "WEIGHT_NAME"}));
     selectName("DEFAULT_CHAR");
     press(w.remove);
     EXPECT_EQ(bdfGetFontProperty(font, "DEFAULT_CHAR"), nullptr);
@@ -697,9 +695,9 @@ TEST_F(FontDialogsTest, DialogsThatAreUpFollowAFontReadIntoTheirEditor) {
         timer = XtAppAddTimeOut(appState.app, 20, runStep, &answer_any);
     };
     timer = XtAppAddTimeOut(appState.app, 20, runStep, &answer_any);
-    for (const char* done : {"quorvin_fontinfo%ld_button_form.Done",
-                             "quorvin_comments%ld_button_form.Done",
-                             "quorvin_properties%ld_button_form.Done"})
+    for (const char* done :
+         {"quorvin_fontinfo%ld_button_form.Done", "quorvin_comments%ld_button_form.Done",
+          "quorvin_properties%ld_button_form.Done"})
         press(child(ed, done));
     XtRemoveTimeOut(timer);
     session->pump();
