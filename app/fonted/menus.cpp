@@ -16,6 +16,9 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/settings.h"
+#include "dialogs/comments.h"
+#include "dialogs/font_info.h"
+#include "dialogs/properties.h"
 #include "dialogs/server_font.h"
 #include "fonted/editor.h"
 #include "fonted/export.h"
@@ -264,6 +267,18 @@ void nameByCode(Widget w, XtPointer client_data, int form) {
 }
 
 void uniNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, 'u'); }
+void propertiesCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) ShowProperties(ed->id);
+}
+
+void commentsCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) ShowComments(ed->id);
+}
+
+void fontInfoCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) ShowFontInfo(ed->id);
+}
+
 void hexNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, 'x'); }
 void plusNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '+'); }
 void backslashNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '\\'); }
@@ -483,10 +498,10 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
                        n);
     ed->insert = item(edit, "Insert", XK_I, "Ctrl Meta<Key>v", "Ctrl+Meta+V", insertCallback, n);
     separator(edit, name("quorvin_editor_%ld_editsep1"));
-    item(edit, "Properties", XK_r, "Ctrl<Key>p", "Ctrl+P", nullptr, n);
-    item(edit, "Comments", XK_m, "Ctrl<Key>m", "Ctrl+M", nullptr, n);
+    item(edit, "Properties", XK_r, "Ctrl<Key>p", "Ctrl+P", propertiesCallback, n);
+    item(edit, "Comments", XK_m, "Ctrl<Key>m", "Ctrl+M", commentsCallback, n);
     separator(edit, name("quorvin_editor_%ld_editsep2"));
-    ed->font_info = item(edit, "Font Info", XK_F, "Ctrl<Key>i", "Ctrl+I", nullptr, n);
+    ed->font_info = item(edit, "Font Info", XK_F, "Ctrl<Key>i", "Ctrl+I", fontInfoCallback, n);
     Widget font_name = pulldown(edit, name("quorvin_editor_%ld_font_name_menu"));
     cascade(edit, "Font Name", XK_N, font_name);
     ed->make_xlfd = item(font_name, "Make XLFD Name", XK_X, nullptr, nullptr, makeXlfdCallback, n);

@@ -18,7 +18,10 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/settings.h"
+#include "dialogs/comments.h"
+#include "dialogs/font_info.h"
 #include "dialogs/otf_select.h"
+#include "dialogs/properties.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
@@ -216,6 +219,10 @@ void InstallFont(EditorId n, const std::string& path, BdfFont* font) {
     SetLabel(ed->view_encoding, "Unencoded");
     UpdateMessagesItem(ed);
     UpdateEditorTitle(ed);
+    // The font dialogs that are up show the new font.
+    RefreshFontInfo(n);
+    RefreshComments(n);
+    RefreshProperties(n);
     if (ed->partial_unreported) {
         ed->partial_unreported = false;
         reportPartialRead(n);
