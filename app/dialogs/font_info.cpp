@@ -16,6 +16,7 @@
 
 #include "FontGrid/FontGrid.h"
 #include "dialogs/edit_dialog.h"
+#include "glyphed/glyph_editor.h"
 #include "ui/motif.h"
 #include "ui/place.h"
 
@@ -234,6 +235,7 @@ bool ApplyFontInfo(EditorId id) {
     }
     XvorlFontGridFontInfo info;
     XvorlFontGridGetFontInfo(ed->font_grid, &info);
+    const XvorlFontGridFontInfo before = info;
     int64_t default_char = 0, device_width = 0, ascent = 0, descent = 0, rx = 0, ry = 0;
     // Negative default characters mean none; widths, ascents and descents
     // are kept within a glyph box's 16 bits.
@@ -254,6 +256,10 @@ bool ApplyFontInfo(EditorId id) {
     info.font_descent = static_cast<int32_t>(descent);
     info.resolution_x = static_cast<int32_t>(rx);
     info.resolution_y = static_cast<int32_t>(ry);
+    // Open glyph editors hear of a new spacing or width only: applying the
+    // same again keeps each glyph's own width in a font of several widths.
+    if (info.spacing != before.spacing || info.monowidth != before.monowidth)
+        UpdateGlyphEditorSpacing(id, info.spacing, info.monowidth);
     XvorlFontGridSetFontInfo(ed->font_grid, &info);
     XtSetSensitive(d.update, False);
     return true;

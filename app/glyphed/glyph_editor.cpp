@@ -518,6 +518,19 @@ bool CloseGlyphEditors(EditorId font_editor) {
     return all;
 }
 
+void UpdateGlyphEditorSpacing(EditorId font_editor, int spacing, int monowidth) {
+    for (auto& ge : glyphEditors) {
+        if (ge->font_editor != font_editor) continue;
+        if (spacing != BDF_SPACING_PROPORTIONAL) {
+            XvorlGlyphEditSetSpacing(ge->editor, spacing, monowidth);
+            ge->fields_armed = false;
+            setField(ge->dwidth_field, Format("%hd", static_cast<short>(monowidth)), 4);
+            ge->fields_armed = true;
+        }
+        XtSetSensitive(ge->dwidth_field, spacing == BDF_SPACING_PROPORTIONAL);
+    }
+}
+
 void UpdateGlyphEditorCodeBase(EditorId font_editor, int base) {
     for (auto& ge : glyphEditors) {
         if (ge->font_editor != font_editor) continue;

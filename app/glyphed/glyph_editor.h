@@ -55,6 +55,10 @@ FontEditor* FontEditorOf(const GlyphEditor* ge);
 // call data its XvorlFontGridCallbackStruct.
 void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data);
 
+// Tells the editors of the font editor's font its new spacing and width:
+// a monowidth or character-cell spacing gives each glyph the width, and
+// the device width field can be edited exactly in a proportional font.
+void UpdateGlyphEditorSpacing(EditorId font_editor, int spacing, int monowidth);
 // Writes the edited glyph into the font (when it has changes).
 void UpdateGlyph(GlyphEditor* ge);
 // Moves to the next (+1) or previous (-1) glyph, offering to update the

@@ -18,6 +18,7 @@
 #include "FontGrid/FontGridP.h"
 #include "GlyphEdit/GlyphEditP.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
+#include "dialogs/font_info.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -729,3 +730,26 @@ TEST_F(GlyphEditorTest, EveryMenuItemHasItsMnemonicAndAccelerator) {
 }
 
 }  // namespace
+
+TEST_F(GlyphEditorTest, FontInfoTellsOpenEditorsANewSpacingAndWidth) {
+    FontEditor* ed = openFont("spacing.bdf", {65, 66});
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    EXPECT_FALSE(XtIsSensitive(ge->dwidth_field)) << "a character-cell font";
+    ShowFontInfo(ed->id);
+    auto fontInfo = [&](const char* name) {
+        Widget w = XtNameToWidget(ed->shell, ("*" + Format(name, long(ed->id))).c_str());
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    };
+    XmToggleButtonSetState(fontInfo("quorvin_fontinfo%ld_spacing_rowcol.Proportional"), True, True);
+    ASSERT_TRUE(ApplyFontInfo(ed->id));
+    EXPECT_TRUE(XtIsSensitive(ge->dwidth_field)) << "a proportional font's glyph has its width";
+
+    XmToggleButtonSetState(fontInfo("quorvin_fontinfo%ld_spacing_rowcol.Monowidth"), True, True);
+    XmTextFieldSetString(fontInfo("quorvin_fontinfo%ld_metrics_dwidth"), STR("6"));
+    ASSERT_TRUE(ApplyFontInfo(ed->id));
+    EXPECT_FALSE(XtIsSensitive(ge->dwidth_field));
+    EXPECT_EQ(XvorlGlyphEditGetGrid(ge->editor)->dwidth, 6) << "the glyph takes the new width";
+    EXPECT_EQ(text(ge->dwidth_field), "6");
+}
