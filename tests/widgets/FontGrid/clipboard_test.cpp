@@ -3,6 +3,7 @@
 // passing of ownership with its SelectionClear, the clipboard outliving its
 // first owner, and properties planted by a foreign client that are hostile,
 // cut short or of the wrong kind.
+#include "child_process.h"
 #include "fgrid_harness.h"
 
 #include <X11/Xatom.h>
@@ -561,21 +562,10 @@ namespace {
 
 TEST_F(FGridClipboard, CopyAndPasteBetweenTwoProcesses) {
     std::string display = XvfbServer::shared()->display();
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(up[0]);
-        close(down[1]);
-        runChildGrid(display, up[1], down[0]);
-    }
-    close(up[1]);
-    close(down[0]);
-    char ready = 0;
-    ASSERT_EQ(read(up[0], &ready, 1), 1);
-    ASSERT_EQ(ready, 'R');
+    ChildProcess child;
+    ASSERT_TRUE(child.start(
+        [&](int to_parent, int from_parent) { runChildGrid(display, to_parent, from_parent); }));
+    ASSERT_EQ(child.ready(), 'R');
     Window child_window = owner(dpy);
     ASSERT_NE(child_window, None);
 
@@ -592,17 +582,10 @@ TEST_F(FGridClipboard, CopyAndPasteBetweenTwoProcesses) {
     // The child got SelectionClear: it no longer owns, and its range shrank
     // to its start.
     int32_t state[3] = {-9, -9, -9};
-    char ask = 'Q';
-    ASSERT_EQ(write(down[1], &ask, 1), 1);
-    ASSERT_EQ(read(up[0], state, sizeof state), ssize_t(sizeof state));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(child.finish('Q', state)) << "the child reports and ends";
     EXPECT_EQ(state[0], 0) << "owner flag";
     EXPECT_EQ(state[1], 0x41);
     EXPECT_EQ(state[2], 0x41);
-    close(up[0]);
-    close(down[1]);
 
     // The child is gone; its glyphs live on in this process's clipboard.
     s->pump();

@@ -3,6 +3,7 @@
 // its SelectionClear, and properties planted by a foreign client that are
 // short, inconsistent, of another depth, type or format, or larger than the
 // first read.
+#include "child_process.h"
 #include "gedit_harness.h"
 
 #include <X11/Xatom.h>
@@ -321,21 +322,10 @@ namespace {
 
 TEST_F(GEditClipboard, CopyAndPasteBetweenTwoProcesses) {
     std::string display = XvfbServer::shared()->display();
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(up[0]);
-        close(down[1]);
-        runChild(display, up[1], down[0]);
-    }
-    close(up[1]);
-    close(down[0]);
-    char ready = 0;
-    ASSERT_EQ(read(up[0], &ready, 1), 1);
-    ASSERT_EQ(ready, 'R');
+    ChildProcess child;
+    ASSERT_TRUE(child.start(
+        [&](int to_parent, int from_parent) { runChild(display, to_parent, from_parent); }));
+    ASSERT_EQ(child.ready(), 'R');
     ASSERT_NE(owner(dpy), None);
 
     Widget w = focused(makeEditGrid(1, 8, 8, 0));
@@ -349,17 +339,10 @@ TEST_F(GEditClipboard, CopyAndPasteBetweenTwoProcesses) {
     EXPECT_EQ(owner(dpy), XtWindow(w));
 
     int32_t state[3] = {-9, -9, -9};
-    char ask = 'Q';
-    ASSERT_EQ(write(down[1], &ask, 1), 1);
-    ASSERT_EQ(read(up[0], state, sizeof state), ssize_t(sizeof state));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(child.finish('Q', state)) << "the child reports and ends";
     EXPECT_EQ(state[0], 0) << "owner flag";
     EXPECT_EQ(state[1], 0) << "the child's selection was put down";
     EXPECT_EQ(state[2], 3) << "and merged back into its grid";
-    close(up[0]);
-    close(down[1]);
 }
 
 TEST_F(GEditClipboard, TheKeysAndShiftButtonTwoDriveTheClipboard) {
