@@ -1,7 +1,10 @@
 // Imports and exports through the editor's own code, in its process
 // (start-up done, one editor window shown on the display DISPLAY, the
 // progress dialog on as by default): the console import of FILE, or the
-// HEX export of the BDF font FILE.  Prints the best time in seconds.
+// HEX export of the BDF font FILE.  Prints the best time in seconds; for
+// the HEX export also the best time of the library writing the same file
+// the same way (bdfReplaceFile around bdfExportHex, no progress), in turns
+// with the editor in the same process, so both see the same machine.
 //
 // usage: quorvin-bench-app-impexp console|hex FILE [ROUNDS]
 #include <chrono>
@@ -9,6 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "FontGrid/FontGrid.h"
+#include "bdf.h"
+#include "core/replace_file.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "dialogs/progress.h"
@@ -73,10 +79,22 @@ int main(int argc, char** argv) {
         const char* tmp = std::getenv("TMPDIR");
         const std::string out = std::string(tmp && *tmp ? tmp : "/tmp") +
                                 "/quorvin-bench-export.hex";
-        for (int i = 0; i < rounds && ok; ++i)
+        BdfFont* installed = XvorlFontGridFont(EditorAt(0)->font_grid);
+        double library = 1e9;
+        for (int i = 0; i < rounds && ok; ++i) {
             best = std::min(best,
                             seconds([&] { ok = ExportEditorFont(0, QUORVIN_EXPORT_HEX, out); }));
+            library = std::min(library, seconds([&] {
+                                   ok = ok && bdfReplaceFile(out, [&](std::FILE* f) {
+                                                  return bdfExportHex(f, installed,
+                                                                      &appSettings.font_options,
+                                                                      nullptr, nullptr) == 1 &&
+                                                         std::fflush(f) == 0 && !std::ferror(f);
+                                              }).ok();
+                               }));
+        }
         std::remove(out.c_str());
+        if (ok) std::printf("%.6f ", library);
     } else {
         std::fprintf(stderr, "unknown kind %s\n", kind.c_str());
         return 2;
