@@ -19,6 +19,7 @@
 #include "GlyphEdit/GlyphEditP.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
 #include "dialogs/font_info.h"
+#include "fonted/open.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -752,4 +753,28 @@ TEST_F(GlyphEditorTest, FontInfoTellsOpenEditorsANewSpacingAndWidth) {
     EXPECT_FALSE(XtIsSensitive(ge->dwidth_field));
     EXPECT_EQ(XvorlGlyphEditGetGrid(ge->editor)->dwidth, 6) << "the glyph takes the new width";
     EXPECT_EQ(text(ge->dwidth_field), "6");
+}
+
+TEST_F(GlyphEditorTest, UpdateAfterTheFontWasReplacedWritesIntoTheNewFont) {
+    FontEditor* ed = openFont("replaced.bdf", {65, 66});
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
+    // Another font opened into the same editor frees the first one.
+    openFont("replacement.bdf", {65, 67});
+    const std::string path = session->home() + "/replacement.bdf";
+    std::FILE* file = OpenFontFile(path);
+    ASSERT_NE(file, nullptr);
+    BdfFont* replacement = bdfLoadFont(file, nullptr, nullptr, nullptr).take().release();
+    std::fclose(file);
+    ASSERT_NE(replacement, nullptr);
+    InstallFont(ed->id, path, replacement);
+    session->pump();
+    ASSERT_EQ(XvorlFontGridFont(ed->font_grid), replacement);
+    ASSERT_EQ(fontPixel(ed, 65, 3, 3), 0);
+    UpdateGlyph(ge);
+    EXPECT_EQ(fontPixel(ed, 65, 3, 3), 1) << "written into the font as it is now";
+    EXPECT_EQ(fontPixel(ed, 67, 0, 0), 1) << "the new font's other glyph is kept";
+    EXPECT_EQ(glyphAt(ed, 66), nullptr);
 }
