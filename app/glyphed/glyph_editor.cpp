@@ -19,7 +19,9 @@
 #include "GlyphEdit/GlyphEdit.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
 #include "core/settings.h"
+#include "dialogs/operations.h"
 #include "glyph/glyph_grid.h"
+#include "glyphed/glyph_operations.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -183,9 +185,10 @@ void toolboxActivated(Widget w, XtPointer client_data, XtPointer call_data) {
             XvorlGlyphEditRotate(ge->editor, 90);
             break;
         case XVORL_TOOLBOX_SHEAR:
+            OpenGlyphAngleDialog(ge, OP_SHEAR);
+            break;
         case XVORL_TOOLBOX_ROTATE:
-            // Their angle dialogs are not part of this window yet.
-            XBell(XtDisplay(w), 0);
+            OpenGlyphAngleDialog(ge, OP_ROTATE);
             break;
         default:
             if (cb->button >= XVORL_TOOLBOX_SHIFT_UP_LEFT &&
@@ -388,6 +391,12 @@ GlyphEditor* GlyphEditorOfClientData(XtPointer client_data) {
     return ge && ge->font_editor >= 0 ? ge : nullptr;
 }
 
+GlyphEditor* GlyphEditorOfOpening(unsigned long opening) {
+    for (auto& ge : glyphEditors)
+        if (ge->font_editor >= 0 && ge->opening == opening) return ge.get();
+    return nullptr;
+}
+
 FontEditor* FontEditorOf(const GlyphEditor* ge) {
     return ge && ge->font_editor >= 0 ? EditorAt(ge->font_editor) : nullptr;
 }
@@ -416,6 +425,8 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     int base = XvorlFontGridCodeBase(grid);
     GlyphEditor* ge = freeRecord();
     ge->font_editor = fe->id;
+    static unsigned long openings = 0;
+    ge->opening = ++openings;
     if (!ge->shell) {
         buildWindow(ge, std::move(glyph_grid), base);
     } else {
