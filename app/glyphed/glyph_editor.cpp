@@ -161,9 +161,10 @@ void toolboxActivated(Widget w, XtPointer client_data, XtPointer call_data) {
         XvorlGlyphEditSetColor(ge->editor, cb->color);
         return;
     }
-    // A press acts (and each auto-repeat step of the shifts); the release
-    // only ends it.
-    if (cb->reason != XVORL_TOOLBOX_ARMED) return;
+    // Each use of a button comes once: the press of a radio button, each
+    // auto-repeat step of a shift, or the release of a push button clicked
+    // without a step.
+    if (cb->reason != XVORL_TOOLBOX_ARMED && cb->reason != XVORL_TOOLBOX_DISARMED) return;
     static const int16_t shifts[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                          {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
     switch (cb->button) {

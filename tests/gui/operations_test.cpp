@@ -20,6 +20,7 @@
 #include "FontGrid/FontGrid.h"
 #include "GlyphEdit/GlyphEdit.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
+#include "GlyphEditToolbox/GlyphEditToolboxP.h"
 #include "bdf.h"
 #include "dialogs/operations.h"
 #include "edit/transform.h"
@@ -244,6 +245,30 @@ protected:
         cb.button = button;
         XtCallCallbacks(ge->toolbox, XmNactivateCallback, &cb);
         session->pump();
+    }
+
+    // A click of button 1 on toolbox button `button` (1..17), as the server
+    // would send it.
+    void clickToolbox(GlyphEditor* ge, int button) {
+        auto tw = reinterpret_cast<XvorlGlyphEditToolboxWidget>(ge->toolbox);
+        const XvorlToolboxButton& b = tw->toolbox.buttons[button - 1];
+        ASSERT_FALSE(b.radio);
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e = {};
+            e.xbutton.type = type;
+            e.xbutton.display = session->dpy();
+            e.xbutton.window = XtWindow(ge->toolbox);
+            e.xbutton.root = DefaultRootWindow(session->dpy());
+            e.xbutton.time = XtLastTimestampProcessed(session->dpy()) + 10;
+            e.xbutton.x = b.position.x + TOOLBOX_SQUARE_SIZE / 2;
+            e.xbutton.y = b.position.y + TOOLBOX_SQUARE_SIZE / 2;
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.same_screen = True;
+            XSendEvent(session->dpy(), XtWindow(ge->toolbox), True,
+                       type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+            session->pump();
+        }
     }
 
     AppSession* session = nullptr;
@@ -631,6 +656,25 @@ TEST_F(OperationsTest, AGlyphEditorRotatesAndShearsItsGlyphWithoutTheRangeChoice
     operation(ed, "Rotate Glyphs");
     EXPECT_TRUE(XtIsSensitive(selected));
     EXPECT_TRUE(XtIsSensitive(all));
+}
+
+TEST_F(OperationsTest, ClicksOnTheToolboxsAngleButtonsOpenTheDialogAndTurnsAct) {
+    FontEditor* ed = openFont("clicks.bdf");
+    GlyphEditor* ge = openGlyphEditor(ed, 66);
+    ASSERT_NE(ge, nullptr);
+    clickToolbox(ge, XVORL_TOOLBOX_SHEAR);
+    Widget shell = dialogShell("quorvin_otherops_shell");
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(poppedUp(shell));
+    EXPECT_EQ(shellTitle(shell), "quorvin - Shear Glyphs");
+    XtPopdown(shell);
+    clickToolbox(ge, XVORL_TOOLBOX_ROTATE);
+    EXPECT_TRUE(poppedUp(shell));
+    EXPECT_EQ(shellTitle(shell), "quorvin - Rotate Glyphs");
+    // A quick click on a turn of a quarter acts once.
+    clickToolbox(ge, XVORL_TOOLBOX_ROTATE_RIGHT);
+    EXPECT_EQ(image(ge),
+              expectedImage(66, [](BdfGlyphGrid* g, bool* r) { bdfGridRotate(g, 90, r); }));
 }
 
 TEST_F(OperationsTest, AnAngleForAGlyphEditorClosedOrReusedMeanwhileChangesNothing) {
