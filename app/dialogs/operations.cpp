@@ -101,6 +101,13 @@ void makeButtons(OperationDialog& d, const char* frame_name, const char* form_na
     XtManageChild(form);
 }
 
+// The form in a frame's work area that holds the labelled fields.
+Widget makeFieldForm(Widget frame, const char* name) {
+    return XtVaCreateWidget(name, xmFormWidgetClass, frame, XmNchildType, XmFRAME_WORKAREA_CHILD,
+                            XmNmarginWidth, 2, XmNmarginHeight, 2, XmNhorizontalSpacing, 4,
+                            XmNverticalSpacing, 2, nullptr);
+}
+
 Widget makeField(Widget form, const char* name) {
     return XtVaCreateManagedWidget(name, xmTextFieldWidgetClass, form, XmNcolumns, 12, nullptr);
 }
@@ -116,8 +123,7 @@ void createTranslateDialog() {
     d.shell = makeShell("quorvin_translate_shell", "Translate Glyphs");
     d.form = makeForm(d.shell, "quorvin_translate_form");
     Widget frame = makeFrame(d, "quorvin_translate_frame", "Translate Glyphs");
-    Widget fields = XtVaCreateWidget("quorvin_trans_field_form", xmFormWidgetClass, frame,
-                                     XmNchildType, XmFRAME_WORKAREA_CHILD, nullptr);
+    Widget fields = makeFieldForm(frame, "quorvin_trans_field_form");
     Widget dx = makeLabel(fields, "DX:");
     d.first_field = makeField(fields, "quorvin_trans_horiz");
     Widget dy = makeLabel(fields, "DY:");
@@ -148,8 +154,7 @@ void createAngleDialog() {
     d.shell = makeShell("quorvin_otherops_shell", "Rotate Glyphs");
     d.form = makeForm(d.shell, "quorvin_otherops_form");
     Widget frame = makeFrame(d, "quorvin_otherops_frame", "Rotate Glyphs");
-    Widget fields = XtVaCreateWidget("quorvin_otherops_field_form", xmFormWidgetClass, frame,
-                                     XmNchildType, XmFRAME_WORKAREA_CHILD, nullptr);
+    Widget fields = makeFieldForm(frame, "quorvin_otherops_field_form");
     Widget degrees = makeLabel(fields, "Degrees:");
     d.first_field = makeField(fields, "quorvin_otherops_angle");
     XtVaSetValues(degrees, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
