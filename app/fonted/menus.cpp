@@ -18,10 +18,12 @@
 #include "core/settings.h"
 #include "dialogs/comments.h"
 #include "dialogs/font_info.h"
+#include "dialogs/operations.h"
 #include "dialogs/properties.h"
 #include "dialogs/server_font.h"
 #include "fonted/editor.h"
 #include "fonted/export.h"
+#include "fonted/font_operations.h"
 #include "fonted/import.h"
 #include "fonted/menus.h"
 #include "fonted/open.h"
@@ -383,6 +385,18 @@ void messagesCallback(Widget, XtPointer client_data, XtPointer) {
 }
 
 // ---------------------------------------------------------------------------
+// Operations
+
+void operationCallback(Widget w, XtPointer client_data, int op) {
+    if (FontEditor* ed = usableEditor(w, client_data)) OpenFontOperationDialog(ed->id, op);
+}
+
+void translateCallback(Widget w, XtPointer c, XtPointer) { operationCallback(w, c, OP_TRANSLATE); }
+void rotateCallback(Widget w, XtPointer c, XtPointer) { operationCallback(w, c, OP_ROTATE); }
+void shearCallback(Widget w, XtPointer c, XtPointer) { operationCallback(w, c, OP_SHEAR); }
+void emboldenCallback(Widget w, XtPointer c, XtPointer) { operationCallback(w, c, OP_EMBOLDEN); }
+
+// ---------------------------------------------------------------------------
 // Editors
 
 // The items stand for the editors in order, as the menu was last opened:
@@ -557,10 +571,10 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     // Operations
     Widget ops = pulldown(menubar, name("quorvin_editor_%ld_ops_menu"));
     cascade(menubar, "Operations", XK_O, ops);
-    item(ops, "Translate Glyphs", XK_T, "Ctrl<Key>d", "Ctrl+D", nullptr, n);
-    item(ops, "Rotate Glyphs", XK_R, "Ctrl<Key>r", "Ctrl+R", nullptr, n);
-    item(ops, "Shear Glyphs", XK_h, "Ctrl<Key>j", "Ctrl+J", nullptr, n);
-    item(ops, "Embolden Glyphs", XK_E, "Ctrl Shift<Key>b", "Ctrl+Shift+B", nullptr, n);
+    item(ops, "Translate Glyphs", XK_T, "Ctrl<Key>d", "Ctrl+D", translateCallback, n);
+    item(ops, "Rotate Glyphs", XK_R, "Ctrl<Key>r", "Ctrl+R", rotateCallback, n);
+    item(ops, "Shear Glyphs", XK_h, "Ctrl<Key>j", "Ctrl+J", shearCallback, n);
+    item(ops, "Embolden Glyphs", XK_E, "Ctrl Shift<Key>b", "Ctrl+Shift+B", emboldenCallback, n);
 
     // Editors
     ed->editors_menu = pulldown(menubar, name("quorvin_editor_%ld_editor_menu"));

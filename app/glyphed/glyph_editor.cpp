@@ -19,7 +19,9 @@
 #include "GlyphEdit/GlyphEdit.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
 #include "core/settings.h"
+#include "dialogs/operations.h"
 #include "glyph/glyph_grid.h"
+#include "glyphed/glyph_operations.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -159,9 +161,10 @@ void toolboxActivated(Widget w, XtPointer client_data, XtPointer call_data) {
         XvorlGlyphEditSetColor(ge->editor, cb->color);
         return;
     }
-    // A press acts (and each auto-repeat step of the shifts); the release
-    // only ends it.
-    if (cb->reason != XVORL_TOOLBOX_ARMED) return;
+    // Each use of a button comes once: the press of a radio button, each
+    // auto-repeat step of a shift, or the release of a push button clicked
+    // without a step.
+    if (cb->reason != XVORL_TOOLBOX_ARMED && cb->reason != XVORL_TOOLBOX_DISARMED) return;
     static const int16_t shifts[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                          {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
     switch (cb->button) {
@@ -183,9 +186,10 @@ void toolboxActivated(Widget w, XtPointer client_data, XtPointer call_data) {
             XvorlGlyphEditRotate(ge->editor, 90);
             break;
         case XVORL_TOOLBOX_SHEAR:
+            OpenGlyphAngleDialog(ge, OP_SHEAR);
+            break;
         case XVORL_TOOLBOX_ROTATE:
-            // Their angle dialogs are not part of this window yet.
-            XBell(XtDisplay(w), 0);
+            OpenGlyphAngleDialog(ge, OP_ROTATE);
             break;
         default:
             if (cb->button >= XVORL_TOOLBOX_SHIFT_UP_LEFT &&
@@ -388,6 +392,12 @@ GlyphEditor* GlyphEditorOfClientData(XtPointer client_data) {
     return ge && ge->font_editor >= 0 ? ge : nullptr;
 }
 
+GlyphEditor* GlyphEditorOfOpening(unsigned long opening) {
+    for (auto& ge : glyphEditors)
+        if (ge->font_editor >= 0 && ge->opening == opening) return ge.get();
+    return nullptr;
+}
+
 FontEditor* FontEditorOf(const GlyphEditor* ge) {
     return ge && ge->font_editor >= 0 ? EditorAt(ge->font_editor) : nullptr;
 }
@@ -416,6 +426,8 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     int base = XvorlFontGridCodeBase(grid);
     GlyphEditor* ge = freeRecord();
     ge->font_editor = fe->id;
+    static unsigned long openings = 0;
+    ge->opening = ++openings;
     if (!ge->shell) {
         buildWindow(ge, std::move(glyph_grid), base);
     } else {

@@ -19,6 +19,9 @@ using GlyphEditorId = long;
 struct GlyphEditor {
     GlyphEditorId id = 0;
     EditorId font_editor = -1;  // -1: the record is free
+    // Which opening of the record is shown: numbers every opening of any
+    // editor, so that a dialog opened for one finds no reused record.
+    unsigned long opening = 0;
     Widget shell = nullptr;
     Widget mainw = nullptr;
     // Edit menu items whose sensitivity changes.
@@ -48,6 +51,8 @@ inline XtPointer GlyphEditorClientData(GlyphEditorId id) {
 }
 // The editor in use that the client data names, or null.
 GlyphEditor* GlyphEditorOfClientData(XtPointer client_data);
+// The editor in use since the opening numbered `opening`, or null.
+GlyphEditor* GlyphEditorOfOpening(unsigned long opening);
 // The font editor a glyph editor edits for, or null when it is gone.
 FontEditor* FontEditorOf(const GlyphEditor* ge);
 

@@ -14,7 +14,9 @@
 #include "GlyphEdit/GlyphEdit.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
 #include "core/settings.h"
+#include "dialogs/operations.h"
 #include "glyphed/glyph_editor.h"
+#include "glyphed/glyph_operations.h"
 #include "ui/guard.h"
 #include "ui/motif.h"
 
@@ -161,6 +163,16 @@ void copyOperationCallback(Widget, XtPointer client_data, XtPointer) {
     operationItem(client_data, XVORL_TOOLBOX_COPY);
 }
 
+void rotateCallback(Widget, XtPointer client_data, XtPointer) {
+    GLYPH_EDITOR(ge);
+    OpenGlyphAngleDialog(ge, OP_ROTATE);
+}
+
+void shearCallback(Widget, XtPointer client_data, XtPointer) {
+    GLYPH_EDITOR(ge);
+    OpenGlyphAngleDialog(ge, OP_SHEAR);
+}
+
 void emboldenCallback(Widget, XtPointer client_data, XtPointer) {
     GLYPH_EDITOR(ge);
     XvorlGlyphEditEmbolden(ge->editor);
@@ -214,7 +226,7 @@ void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar) {
     item(operation, "Move", XK_M, "Ctrl<Key>m", "Ctrl+M", moveCallback, id);
     item(operation, "Copy", XK_C, "Ctrl<Key>y", "Ctrl+Y", copyOperationCallback, id);
     separator(operation, p + "_operation_menu_sep");
-    item(operation, "Rotate", XK_R, "Ctrl<Key>t", "Ctrl+T", nullptr, id);
-    item(operation, "Shear", XK_S, "Ctrl<Key>e", "Ctrl+E", nullptr, id);
+    item(operation, "Rotate", XK_R, "Ctrl<Key>t", "Ctrl+T", rotateCallback, id);
+    item(operation, "Shear", XK_S, "Ctrl<Key>e", "Ctrl+E", shearCallback, id);
     item(operation, "Embolden", XK_E, "Ctrl<Key>h", "Ctrl+H", emboldenCallback, id);
 }
