@@ -42,10 +42,9 @@ void closeCallback(Widget, XtPointer, XtPointer) { XtPopdown(help.shell); }
 
 void createHelpWindow() {
     std::string title = appState.name + " - Help";
-    help.shell = XtVaCreatePopupShell("quorvin_help_shell", xmDialogShellWidgetClass,
-                                      appState.toplevel, XmNtitle, title.c_str(),
-                                      XtNallowShellResize, True, XmNdeleteResponse, XmUNMAP,
-                                      nullptr);
+    help.shell = XtVaCreatePopupShell(
+        "quorvin_help_shell", xmDialogShellWidgetClass, appState.toplevel, XmNtitle, title.c_str(),
+        XtNallowShellResize, True, XmNdeleteResponse, XmUNMAP, nullptr);
     help.form = XtVaCreateWidget("quorvin_help_form", xmFormWidgetClass, help.shell,
                                  XmNverticalSpacing, 5, XmNmarginWidth, 2, XmNmarginHeight, 2,
                                  nullptr);
@@ -80,10 +79,10 @@ void createHelpWindow() {
     XtAddCallback(help.topics, XmNbrowseSelectionCallback, topicSelected, nullptr);
     XtManageChild(help.topics);
 
-    Widget text_label = XtVaCreateManagedWidget(
-        "Help Text", xmLabelWidgetClass, help.form, XmNtopAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget,
-        XtParent(help.topics), nullptr);
+    Widget text_label = XtVaCreateManagedWidget("Help Text", xmLabelWidgetClass, help.form,
+                                                XmNtopAttachment, XmATTACH_FORM, XmNrightAttachment,
+                                                XmATTACH_FORM, XmNleftAttachment, XmATTACH_WIDGET,
+                                                XmNleftWidget, XtParent(help.topics), nullptr);
 
     n = 0;
     XtSetArg(args[n], XmNcolumns, kTextColumns), ++n;

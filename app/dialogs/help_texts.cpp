@@ -43,7 +43,7 @@ constexpr const char kProgramText[] = R"(quorvin [X toolkit options] [options] [
 
 Each BDF font named on the command line opens in a font editor window of its own; several fonts may be named. Without a font one editor with an empty font opens. Fonts compressed with gzip are read as well. The first window is the primary one: its File > Exit ends the program; the other windows are closed with File > Close and come back through the Editors menu.
 
-By default the program keeps the comments and the unencoded glyphs of the fonts it reads and corrects their metrics (a glyph box that does not fit its bitmap, a font box that does not hold every glyph, missing or wrong counts and properties). A font that had to be corrected opens marked [modified], and View > Messages lists what was changed. The options -nm, -nu and -nc turn this off.
+By default the program keeps the comments and the unencoded glyphs of the fonts it reads and corrects their metrics (extra rows or columns in a glyph's bitmap, a missing device width, a font box that does not match the glyphs, a wrong glyph count). A font that had to be corrected opens marked [modified], and View > Messages lists what was changed. The options -nm, -nu and -nc turn this off.
 
 The program takes the X toolkit's options (-display, -geometry, -xrm, ...) and these. Each sets an X resource of the class Quorvin (named in parentheses), whose default comes from the configuration file:
 
@@ -175,7 +175,8 @@ BackSpace, Delete: cut the selection. The Copy, Cut and Paste keys of Sun and Mo
 Tab, Shift+Tab: move the keyboard focus to the next or previous field.
 )";
 
-constexpr const char kGlyphEditorText[] = R"(A double click or Return on a glyph cell opens a glyph editor window on a copy of the glyph. Changes reach the font only with File > Update.
+constexpr const char kGlyphEditorText[] =
+    R"(A double click or Return on a glyph cell opens a glyph editor window on a copy of the glyph. Changes reach the font only with File > Update.
 
 At the top: Glyph Name, which can be edited; Encoding, the glyph's code in the font editor's code base (-1 for an unencoded glyph); Device Width, the advance width, which can be edited in proportional fonts only; Metrics, the width, height, ascent and descent of the glyph box.
 
@@ -240,7 +241,8 @@ Beside the glyph: a preview of the glyph at its real size; the three operations 
 In gray fonts a strip of color cells follows, one per level (4 for 2-bit fonts, 16 for 4-bit fonts): clicking a cell chooses the drawing color.
 )";
 
-constexpr const char kConfigurationText[] = R"(The settings that last from run to run are kept in the file .quorvinrc in the home directory. X resources and command-line options override them for one run. Setup > Save Setup rewrites the file with the current settings.
+constexpr const char kConfigurationText[] =
+    R"(The settings that last from run to run are kept in the file .quorvinrc in the home directory. X resources and command-line options override them for one run. Setup > Save Setup rewrites the file with the current settings.
 
 Each line holds a key and a value separated by blanks or tabs; empty lines and lines starting with # are ignored. A key counts as the first known name it begins with. A line that cannot be used is reported on standard error with its line number ("bdf: warning: ...") and skipped; the setting then stays as it was.
 
@@ -311,7 +313,8 @@ property name type: defines a property with its type for all fonts of the run, f
 generate_ranges: accepted and ignored.
 )";
 
-constexpr const char kSetupText[] = R"(Edit > Setup (Ctrl+T) opens the setup dialog. Its changes take effect with Update; Save Setup writes them to the configuration file; Close leaves the dialog.
+constexpr const char kSetupText[] =
+    R"(Edit > Setup (Ctrl+T) opens the setup dialog. Its changes take effect with Update; Save Setup writes them to the configuration file; Close leaves the dialog.
 
 Font Grid Edit Options: Insert Mode or Overwrite Mode, what a paste does to the glyphs at the selected cell: in insert mode they move up to make room, in overwrite mode they are replaced. Update gives the mode to the editor the dialog was opened from.
 
@@ -326,14 +329,16 @@ New Font Bits Per Pixel: 1 bpp, 2 bpp or 4 bpp for new fonts. Colors opens the g
 Other Options opens a second dialog: Hint Glyphs for the OpenType import; the Unicode and Adobe glyph name files (Browse chooses one); the glyph editor's Pixel Size and its Show Cap Height and Show X Height lines; Use Progress Bar and Percentage Only, which apply at once; and Generate SBIT Metrics File, which writes an SBIT metrics file (FONT.met) beside every saved font.
 )";
 
-constexpr const char kWindowsText[] = R"(File > Import > Windows Font (Ctrl+B) reads Windows bitmap fonts: bare FNT files and the font resources of FON files, and of EXE and DLL files.
+constexpr const char kWindowsText[] =
+    R"(File > Import > Windows Font (Ctrl+B) reads Windows bitmap fonts: bare FNT files and the font resources of FON files, and of EXE and DLL files.
 
 A file with one font is read at once. A file with several fonts shows a list of them, each with its face name, Italic when it is, its weight and point size. Select one or more and press Import, or press Import All for every font; Cancel reads none. The first font goes into the editor, each further one into a new editor, which the Editors menu shows.
 
 Each font is named after the file and its point size, so helv.fon's 10-point font becomes helv10.bdf.
 )";
 
-constexpr const char kOpenTypeText[] = R"(File > Import > TrueType Font (Ctrl+Y) reads OpenType and TrueType fonts and collections (.otf, .ttf, .ttc), rendered by the FreeType library as 1-bit bitmaps.
+constexpr const char kOpenTypeText[] =
+    R"(File > Import > TrueType Font (Ctrl+Y) reads OpenType and TrueType fonts and collections (.otf, .ttf, .ttc), rendered by the FreeType library as 1-bit bitmaps.
 
 A dialog lists the faces of the file by their full names. Choosing a face lists its platforms; choosing a platform lists its encodings, the character maps of that platform. Ok reads the face through the chosen map, one glyph per code; Cancel reads nothing.
 
@@ -342,7 +347,8 @@ The glyphs are rendered at the point size and the horizontal and vertical resolu
 The font gets the property _TTF_FONTFILE with the name of the file it came from, and the editor a name ending in .bdf.
 )";
 
-constexpr const char kPsfText[] = R"(File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts with their Unicode tables, also compressed with gzip, beside CP codepage files, raw VGA/EGA dumps and Sun vfont files.
+constexpr const char kPsfText[] =
+    R"(File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts with their Unicode tables, also compressed with gzip, beside CP codepage files, raw VGA/EGA dumps and Sun vfont files.
 
 File > Export > PSF (Ctrl+F) writes PSF2 only, from a font with character-cell or monowidth spacing: at most 512 encoded glyphs, those of the selected range or of the whole font, with or without the Unicode table, or the table alone as a plain-text map.
 
@@ -355,12 +361,14 @@ The mappings travel with the glyphs through cut and paste, and are saved in the 
 External mapping tables (files beside the font that map codes to Unicode) are not supported.
 )";
 
-constexpr const char kHexText[] = R"(File > Export > HEX writes the font in the HEX format: one line per glyph, its code and its bitmap in hexadecimal.
+constexpr const char kHexText[] =
+    R"(File > Export > HEX writes the font in the HEX format: one line per glyph, its code and its bitmap in hexadecimal.
 
 HEX fonts have glyphs of two widths only, and the narrow width is half of the wide one, as 8 and 16 pixels. The wide width is the width of the font box. A glyph no wider than half the font box is written at the narrow width, from the left half of its cell (ink in the right half is lost); any other glyph at the wide width. Every glyph is written over the full height of the font box. A font for HEX is therefore best drawn with its glyphs at the left edge of a font box twice as wide as its narrow glyphs.
 )";
 
-constexpr const char kColorText[] = R"(Beside the usual 1-bit fonts quorvin edits gray fonts with 2 or 4 bits per pixel: 4 or 16 levels from blank to black.
+constexpr const char kColorText[] =
+    R"(Beside the usual 1-bit fonts quorvin edits gray fonts with 2 or 4 bits per pixel: 4 or 16 levels from blank to black.
 
 This is an extension of BDF: a third number at the end of the SIZE line gives the bits per pixel, as SIZE 12 75 75 2. Programs that read plain BDF do not know it.
 
@@ -369,7 +377,8 @@ Such fonts serve to make the bitmap strikes that OpenType fonts can carry beside
 New fonts get the bits per pixel of the configuration (bits_per_pixel), the command line (-bpp) or the setup dialog. The levels are shown in the font grid and the glyph editor; the glyph editor's toolbox has a strip of color cells that choose the drawing color, and comma and period (or z and x) make it lighter or darker. The gray values of the levels are set with Setup > Colors and kept as color0 to color19 in the configuration file.
 )";
 
-constexpr const char kTipsText[] = R"(A blank glyph of a proportional font, such as the space, needs a width: open its cell in the glyph editor, type the width in the Device Width field and Update. The glyph has no pixels; the saved font carries it with that width and an empty bitmap, made when the font is written.
+constexpr const char kTipsText[] =
+    R"(A blank glyph of a proportional font, such as the space, needs a width: open its cell in the glyph editor, type the width in the Device Width field and Update. The glyph has no pixels; the saved font carries it with that width and an empty bitmap, made when the font is written.
 
 Edit > Test Glyphs (Ctrl+Z) opens the glyph test window: click glyphs in one or more font editors and see them set side by side on a common base line.
 

@@ -141,7 +141,9 @@ TEST(HelpTexts, PlainTextsWithoutAddressesOrLinks) {
 }
 
 TEST(HelpTexts, AboutNamesTheVersion) {
-    EXPECT_EQ(topicText("About").rfind(std::string("quorvin ") + QUORVIN_VERSION + ", released in ", 0), 0u);
+    EXPECT_EQ(
+        topicText("About").rfind(std::string("quorvin ") + QUORVIN_VERSION + ", released in ", 0),
+        0u);
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ protected:
         if (!session) GTEST_SKIP() << "no X server";
     }
 
-    static Widget helpShell() {
-        return XtNameToWidget(appState.toplevel, "quorvin_help_shell");
-    }
+    static Widget helpShell() { return XtNameToWidget(appState.toplevel, "quorvin_help_shell"); }
     static Widget helpWidget(const char* name) {
         Widget shell = helpShell();
         return shell ? XtNameToWidget(shell, (std::string("*") + name).c_str()) : nullptr;
@@ -52,8 +50,7 @@ protected:
     static int selectedPosition() {
         int* positions = nullptr;
         int count = 0;
-        if (!XmListGetSelectedPos(helpWidget("quorvin_help_topics"), &positions, &count))
-            return 0;
+        if (!XmListGetSelectedPos(helpWidget("quorvin_help_topics"), &positions, &count)) return 0;
         int first = count > 0 ? positions[0] : 0;
         XtFree(reinterpret_cast<char*>(positions));
         return count == 1 ? first : -count;
@@ -76,10 +73,11 @@ protected:
     static void menuTexts(Widget root, const std::string& prefix, std::vector<std::string>* out) {
         if (!XtIsComposite(root)) return;
         auto* composite = reinterpret_cast<CompositeWidget>(root);
-        std::vector<Widget> children(composite->composite.children,
-                                     composite->composite.children +
-                                         composite->composite.num_children);
-        for (Cardinal i = 0; i < root->core.num_popups; ++i) children.push_back(root->core.popup_list[i]);
+        std::vector<Widget> children(
+            composite->composite.children,
+            composite->composite.children + composite->composite.num_children);
+        for (Cardinal i = 0; i < root->core.num_popups; ++i)
+            children.push_back(root->core.popup_list[i]);
         for (Widget w : children) {
             std::string name = XtName(w);
             if (XmIsPushButton(w) || XmIsCascadeButton(w) || XmIsToggleButton(w)) {
