@@ -94,7 +94,7 @@ Save (Ctrl+S): writes the font to its file; the previous version is kept as FILE
 
 Save As (Ctrl+W): writes the font to a file chosen in the file dialog.
 
-Import > PK/GF Font (Ctrl+K), Console Font (Ctrl+L), Windows Font (Ctrl+B), TrueType Font (Ctrl+Y), Server Font (Ctrl+G): read a font of another format into this editor. The editor then takes a name ending in .bdf beside the imported file.
+Import > PK/GF Font (Ctrl+K), Console Font (Ctrl+L), Windows Font (Ctrl+B), TrueType Font (Ctrl+Y), Server Font (Ctrl+G): read a font of another format into this editor, replacing its font once the new one has been read (a modified font is offered for saving first). The editor then takes a name ending in .bdf beside the imported file; a font of the server stays unnamed.
 
 Export > PSF (Ctrl+F): writes a PSF2 console font, with or without its Unicode table, or the table alone as a text map; a selected range limits the glyphs. Export > HEX: writes a HEX font. Export needs encoded glyphs.
 
@@ -124,7 +124,7 @@ Comments (Ctrl+M): edits the font's comment text.
 
 Font Info (Ctrl+I): the number of encoded and unencoded glyphs; the default character, device width, font ascent and descent, resolutions and spacing, which can be changed.
 
-Font Name > Make XLFD Name: gives a font without an XLFD name one made from its properties. Update Name From Properties, Update Properties From Name: bring the XLFD name and the properties in step, one from the other. Update Average Width: recomputes the name's average width from the glyphs.
+Font Name > Make XLFD Name: gives a font without an XLFD name one made from its properties. Update Name From Properties, Update Properties From Name: bring the XLFD name and the properties in step, one from the other. Update Average Width: recomputes the average width of the glyphs in the name and the AVERAGE_WIDTH property.
 
 Name Glyphs > Unicode Names, Adobe Names: rename the glyphs from the Unicode data file (name_file) or the Adobe glyph list (adobe_name_file) of the configuration. Name Glyphs > Unicode Values > uniXXXX, 0xUUUU, U+XXXX, \uXXXX: name every glyph after its code in that form.
 
@@ -224,7 +224,7 @@ Move and Copy: drag a rectangle to select pixels, then drag the selection to its
 
 KEYS
 
-Left, Up, Down and the keypad's arrows: shift the selection, or the whole glyph, by one pixel.
+The arrow keys, also those of the keypad: shift the selection, or the whole glyph, by one pixel.
 
 9, 0: rotate the selection or the glyph by one degree, counter-clockwise or clockwise. - and =: flip horizontally or vertically.
 
@@ -370,7 +370,7 @@ HEX fonts have glyphs of two widths only, and the narrow width is half of the wi
 constexpr const char kColorText[] =
     R"(Beside the usual 1-bit fonts quorvin edits gray fonts with 2 or 4 bits per pixel: 4 or 16 levels from blank to black.
 
-This is an extension of BDF: a third number at the end of the SIZE line gives the bits per pixel, as SIZE 12 75 75 2. Programs that read plain BDF do not know it.
+This is an extension of BDF: a fourth number at the end of the SIZE line gives the bits per pixel, as SIZE 12 75 75 2. Programs that read plain BDF do not know it.
 
 Such fonts serve to make the bitmap strikes that OpenType fonts can carry beside their outlines, which keep their gray levels.
 
