@@ -33,96 +33,135 @@ constexpr int64_t kMaxColor = 65535;
 
 const char* boolText(int32_t v) { return v ? "true" : "false"; }
 
+// The application's keys whose value is a boolean.
+struct BooleanKey {
+    const char* name;
+    int32_t AppSettings::*setting;
+    const char* usage;
+};
+
+constexpr BooleanKey kBooleanKeys[] = {
+    {"skip_blank_pages", &AppSettings::skip_blank_pages,
+     "bdf: warning: %ld: skip_blank_pages <boolean>.\n"},
+    {"really_exit", &AppSettings::really_exit, "bdf: warning: %ld: really_exit <boolean>.\n"},
+    {"grid_overwrite_mode", &AppSettings::grid_overwrite_mode,
+     "bdf: warning: %ld: grid_overwrite_mode <boolean>.\n"},
+    {"generate_sbit_metrics", &AppSettings::generate_sbit_metrics,
+     "bdf: warning: %ld: generate_sbit_metrics <boolean>.\n"},
+    {"show_cap_height", &AppSettings::show_cap_height,
+     "bdf: warning: %ld: show_cap_height <boolean>.\n"},
+    {"show_x_height", &AppSettings::show_x_height, "bdf: warning: %ld: show_x_height <boolean>.\n"},
+    {"power2", &AppSettings::power2, "bdf: warning: %ld: power2 <boolean>.\n"},
+    {"percentage_only", &AppSettings::percentage_only,
+     "bdf: warning: %ld: percentage_only <boolean>.\n"},
+    {"progress_bar", &AppSettings::progress_bar, "bdf: warning: %ld: progress_bar <boolean>.\n"},
+    {"make_backups", &AppSettings::make_backups, "bdf: warning: %ld: make_backups <boolean>.\n"},
+};
+
+// The other keys, each applied by its own function.
+void fontGridHorizontalKey(AppSettings* s, const char*, const char* value, long line) {
+    int32_t horizontal = 0;
+    if (bdfConfigBoolean(value, line, "bdf: warning: %ld: font_grid_horizontal <boolean>.\n",
+                         &horizontal))
+        s->font_grid_vertical = horizontal ? 0 : 1;
+}
+
+void resolutionKey(AppSettings* s, const char*, const char* value, long line) {
+    bdfConfigNumber(value, 0, kMaxResolution, line, "bdf: warning: %ld: resolution <cardinal>.\n",
+                    &s->resolution);
+}
+
+void pixelSizeKey(AppSettings* s, const char*, const char* value, long line) {
+    bdfConfigNumber(value, kMinPixelSize, kMaxPixelSize, line,
+                    "bdf: warning: %ld: pixel_size <2 to 100>.\n", &s->pixel_size);
+}
+
+void closeAcceleratorKey(AppSettings* s, const char* key, const char* value, long) {
+    // The key itself names the accelerator; any longer form its text.
+    if (key[std::strlen("close_accelerator")] == '\0')
+        s->close_accelerator = value;
+    else
+        s->close_accelerator_text = value;
+}
+
+void codeBaseKey(AppSettings* s, const char*, const char* value, long) {
+    switch (value[0]) {
+        case 'D':
+        case 'd':
+            s->code_base = 10;
+            break;
+        case 'O':
+        case 'o':
+            s->code_base = 8;
+            break;
+        default:
+            s->code_base = 16;
+            break;
+    }
+}
+
+void unicodeNameFileKey(AppSettings* s, const char*, const char* value, long) {
+    s->unicode_name_file = value;
+}
+
+void adobeNameFileKey(AppSettings* s, const char*, const char* value, long) {
+    s->adobe_name_file = value;
+}
+
+// color<n>: the key carries the index.
+void colorKey(AppSettings* s, const char* key, const char* value, long line) {
+    int32_t index = bdfParseSigned(key + std::strlen("color"), nullptr, 10);
+    int32_t color = 0;
+    if (index >= 0 && index < QUORVIN_COLOR_COUNT &&
+        bdfConfigNumber(value, 0, kMaxColor, line, "bdf: warning: %ld: color<n> <0 to 65535>.\n",
+                        &color))
+        s->colors[index] = static_cast<uint16_t>(color);
+}
+
+struct ValueKey {
+    const char* name;
+    void (*apply)(AppSettings* s, const char* key, const char* value, long line);
+};
+
+// In the order they are tried: a key counts as the first name it begins
+// with ("close_accelerator_text" as close_accelerator).
+constexpr ValueKey kValueKeys[] = {
+    {"font_grid_horizontal", fontGridHorizontalKey},
+    {"resolution", resolutionKey},
+    {"pixel_size", pixelSizeKey},
+    {"close_accelerator", closeAcceleratorKey},
+    {"close_accelerator_text", closeAcceleratorKey},
+    {"code_base", codeBaseKey},
+    {"name_file", unicodeNameFileKey},
+    {"unicode_name_file", unicodeNameFileKey},
+    {"adobe_name_file", adobeNameFileKey},
+    {"color", colorKey},
+};
+
 }  // namespace
+
+std::vector<const char*> SetupKeyNames() {
+    std::vector<const char*> names;
+    for (const BooleanKey& k : kBooleanKeys) names.push_back(k.name);
+    for (const ValueKey& k : kValueKeys) names.push_back(k.name);
+    return names;
+}
 
 int LoadSetupLine(BdfOptions*, char** fields, long count, long line, void* client_data) {
     auto* s = static_cast<AppSettings*>(client_data);
     const char* key = fields[0];
     const char* value = count >= 2 ? fields[1] : "";
-
-    struct BooleanKey {
-        const char* name;
-        int32_t* setting;
-        const char* usage;
-    };
-    const BooleanKey booleans[] = {
-        {"skip_blank_pages", &s->skip_blank_pages,
-         "bdf: warning: %ld: skip_blank_pages <boolean>.\n"},
-        {"really_exit", &s->really_exit, "bdf: warning: %ld: really_exit <boolean>.\n"},
-        {"grid_overwrite_mode", &s->grid_overwrite_mode,
-         "bdf: warning: %ld: grid_overwrite_mode <boolean>.\n"},
-        {"generate_sbit_metrics", &s->generate_sbit_metrics,
-         "bdf: warning: %ld: generate_sbit_metrics <boolean>.\n"},
-        {"show_cap_height", &s->show_cap_height, "bdf: warning: %ld: show_cap_height <boolean>.\n"},
-        {"show_x_height", &s->show_x_height, "bdf: warning: %ld: show_x_height <boolean>.\n"},
-        {"power2", &s->power2, "bdf: warning: %ld: power2 <boolean>.\n"},
-        {"percentage_only", &s->percentage_only, "bdf: warning: %ld: percentage_only <boolean>.\n"},
-        {"progress_bar", &s->progress_bar, "bdf: warning: %ld: progress_bar <boolean>.\n"},
-        {"make_backups", &s->make_backups, "bdf: warning: %ld: make_backups <boolean>.\n"},
-    };
-    for (const BooleanKey& b : booleans) {
+    for (const BooleanKey& b : kBooleanKeys) {
         if (keyIs(key, b.name)) {
-            bdfConfigBoolean(value, line, b.usage, b.setting);
+            bdfConfigBoolean(value, line, b.usage, &(s->*b.setting));
             return 1;
         }
     }
-    if (keyIs(key, "font_grid_horizontal")) {
-        int32_t horizontal = 0;
-        if (bdfConfigBoolean(value, line, "bdf: warning: %ld: font_grid_horizontal <boolean>.\n",
-                             &horizontal))
-            s->font_grid_vertical = horizontal ? 0 : 1;
-        return 1;
-    }
-    if (keyIs(key, "resolution")) {
-        bdfConfigNumber(value, 0, kMaxResolution, line,
-                        "bdf: warning: %ld: resolution <cardinal>.\n", &s->resolution);
-        return 1;
-    }
-    if (keyIs(key, "pixel_size")) {
-        bdfConfigNumber(value, kMinPixelSize, kMaxPixelSize, line,
-                        "bdf: warning: %ld: pixel_size <2 to 100>.\n", &s->pixel_size);
-        return 1;
-    }
-    if (keyIs(key, "close_accelerator")) {
-        // The key itself names the accelerator; any longer form its text.
-        if (key[std::strlen("close_accelerator")] == '\0')
-            s->close_accelerator = value;
-        else
-            s->close_accelerator_text = value;
-        return 1;
-    }
-    if (keyIs(key, "code_base")) {
-        switch (value[0]) {
-            case 'D':
-            case 'd':
-                s->code_base = 10;
-                break;
-            case 'O':
-            case 'o':
-                s->code_base = 8;
-                break;
-            default:
-                s->code_base = 16;
-                break;
+    for (const ValueKey& k : kValueKeys) {
+        if (keyIs(key, k.name)) {
+            k.apply(s, key, value, line);
+            return 1;
         }
-        return 1;
-    }
-    if (keyIs(key, "name_file") || keyIs(key, "unicode_name_file")) {
-        s->unicode_name_file = value;
-        return 1;
-    }
-    if (keyIs(key, "adobe_name_file")) {
-        s->adobe_name_file = value;
-        return 1;
-    }
-    if (keyIs(key, "color")) {
-        int32_t index = bdfParseSigned(key + 5, nullptr, 10);
-        int32_t color = 0;
-        if (index >= 0 && index < QUORVIN_COLOR_COUNT &&
-            bdfConfigNumber(value, 0, kMaxColor, line,
-                            "bdf: warning: %ld: color<n> <0 to 65535>.\n", &color))
-            s->colors[index] = static_cast<uint16_t>(color);
-        return 1;
     }
     return 0;
 }

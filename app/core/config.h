@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bdf.h"
 #include "core/settings.h"
@@ -14,6 +15,9 @@ void LoadSetup();
 // AppSettings to fill).
 int LoadSetupLine(BdfOptions* options, char** fields, long count, long line_number,
                   void* client_data);
+// The names of the application's keys LoadSetupLine takes (color<n> as
+// "color"), in the order it tries them.
+std::vector<const char*> SetupKeyNames();
 // Reads a configuration file into `settings` (no defaults are set).
 void ReadSetupFile(std::FILE* file, AppSettings* settings);
 // The whole configuration text; returns false on a write error.

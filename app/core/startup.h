@@ -23,6 +23,14 @@ Widget InitializeQuorvin(int* argc, char** argv,
                          const std::function<void()>& after_setup = nullptr);
 // The whole program; does not return.
 [[noreturn]] void QuorvinMain(int argc, char** argv);
+// The options answered before the toolkit starts: the usage text, or the
+// version when `version` is set.
+struct InformationOption {
+    const char* name;
+    bool version;
+};
+inline constexpr int QUORVIN_INFORMATION_OPTION_COUNT = 5;
+extern const InformationOption kInformationOptions[QUORVIN_INFORMATION_OPTION_COUNT];
 // Answers --help (also -help, -h) and --version (also -version) on standard
 // output without opening a display.  Returns the exit status when one of
 // them was given, else -1 (core/usage.cpp).

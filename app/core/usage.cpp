@@ -82,18 +82,21 @@ void printUsage(std::FILE* out, const char* program) {
 
 }  // namespace
 
+const InformationOption kInformationOptions[QUORVIN_INFORMATION_OPTION_COUNT] = {
+    {"--help", false}, {"-help", false}, {"-h", false}, {"--version", true}, {"-version", true},
+};
+
 int AnswerInformationOptions(int argc, char** argv) {
     const char* program = argc > 0 && argv[0] ? argv[0] : "quorvin";
     if (const char* slash = std::strrchr(program, '/')) program = slash + 1;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-help") == 0 ||
-            std::strcmp(arg, "-h") == 0) {
-            printUsage(stdout, program);
-            return std::ferror(stdout) || std::fflush(stdout) != 0 ? 1 : 0;
-        }
-        if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-version") == 0) {
-            std::printf("%s %s\n", program, QUORVIN_VERSION);
+        for (const InformationOption& o : kInformationOptions) {
+            if (std::strcmp(arg, o.name) != 0) continue;
+            if (o.version)
+                std::printf("%s %s\n", program, QUORVIN_VERSION);
+            else
+                printUsage(stdout, program);
             return std::ferror(stdout) || std::fflush(stdout) != 0 ? 1 : 0;
         }
         // An option's value is skipped: in "-title --help" it is the title.

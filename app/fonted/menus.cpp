@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "dialogs/comments.h"
 #include "dialogs/font_info.h"
+#include "dialogs/help.h"
 #include "dialogs/operations.h"
 #include "dialogs/properties.h"
 #include "dialogs/server_font.h"
@@ -440,25 +441,12 @@ void editorsMenuCascading(Widget, XtPointer client_data, XtPointer) {
     }
 }
 
-struct HelpTopic {
-    const char* label;
-    KeySym mnemonic;
-};
+// ---------------------------------------------------------------------------
+// Help
 
-constexpr HelpTopic kHelpTopics[] = {
-    {"About", XK_A},
-    {"The Program", XK_P},
-    {"Font Grid", XK_F},
-    {"Glyph Editor", XK_G},
-    {"Configuration File", XK_C},
-    {"Setup Dialog", XK_S},
-    {"Windows Font Notes", XK_W},
-    {"OpenType Font Notes", XK_T},
-    {"PSF Font Notes", XK_P},
-    {"HEX Font Notes", XK_H},
-    {"Color Notes", XK_o},
-    {"Tips", XK_i},
-};
+void helpCallback(Widget, XtPointer client_data, XtPointer) {
+    ShowHelp(reinterpret_cast<uintptr_t>(client_data));
+}
 
 }  // namespace
 
@@ -587,6 +575,10 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     Widget help = pulldown(menubar, name("quorvin_editor_%ld_help_menu"));
     Widget help_cascade = cascade(menubar, "Help", XK_H, help);
     XtVaSetValues(menubar, XmNmenuHelpWidget, help_cascade, nullptr);
-    for (const HelpTopic& t : kHelpTopics)
-        item(help, t.label, t.mnemonic, nullptr, nullptr, nullptr, n);
+    std::span<const HelpTopic> topics = HelpTopics();
+    for (size_t i = 0; i < topics.size(); ++i) {
+        Widget w = XtVaCreateManagedWidget(topics[i].label, xmPushButtonWidgetClass, help,
+                                           XmNmnemonic, topics[i].mnemonic, nullptr);
+        AddGuardedCallback(w, XmNactivateCallback, helpCallback, reinterpret_cast<XtPointer>(i));
+    }
 }

@@ -90,11 +90,156 @@ constexpr BooleanKey kBooleanKeys[] = {
      "bdf: warning: %ld: pad_character_cells <boolean>.\n"},
 };
 
+// The other keys, each applied by its own function to the line's `n`
+// fields `f` (the key first).
+void bitsPerPixelKey(BdfOptions* o, char** f, long n, long line) {
+    static const char usage[] = "bdf: warning: %ld: bits_per_pixel <1, 2, or 4>.\n";
+    if (n < 2) {
+        warnFields(line, n, usage);
+        return;
+    }
+    int32_t bpp = 0;
+    if (!bdfConfigNumber(f[1], INT32_MIN, INT32_MAX, line, usage, &bpp)) return;
+    if (bpp == 1 || bpp == 2 || bpp == 4) {
+        o->bits_per_pixel = bpp;
+    } else {
+        std::fprintf(stderr, "bdf: warning: %ld: invalid bits per pixel %ld.\n", line,
+                     static_cast<long>(bpp));
+        std::fprintf(stderr, usage, line);
+    }
+}
+
+void eolKey(BdfOptions* o, char** f, long n, long line) {
+    if (n < 2) {
+        warnFields(line, n, "bdf: warning: %ld: eol <eolname>.\n");
+        return;
+    }
+    switch (f[1][0]) {
+        case 'D':
+        case 'd':
+            o->eol = BDF_EOL_DOS;
+            break;
+        case 'M':
+        case 'm':
+            o->eol = BDF_EOL_MAC;
+            break;
+        case 'U':
+        case 'u':
+            o->eol = BDF_EOL_UNIX;
+            break;
+        default:
+            break;  // other names are ignored without a word
+    }
+}
+
+void pointSizeKey(BdfOptions* o, char** f, long n, long line) {
+    static const char usage[] = "bdf: warning: %ld: point_size <integer>.\n";
+    if (n < 2)
+        warnFields(line, n, usage);
+    else
+        bdfConfigNumber(f[1], kMinPointSize, kMaxPointSize, line, usage, &o->point_size);
+}
+
+void horizontalResolutionKey(BdfOptions* o, char** f, long n, long line) {
+    static const char usage[] = "bdf: warning: %ld: horizontal_resolution <cardinal>.\n";
+    if (n < 2)
+        warnFields(line, n, usage);
+    else
+        bdfConfigNumber(f[1], 0, kMaxResolution, line, usage, &o->resolution_x);
+}
+
+void verticalResolutionKey(BdfOptions* o, char** f, long n, long line) {
+    static const char usage[] = "bdf: warning: %ld: vertical_resolution <cardinal>.\n";
+    if (n < 2)
+        warnFields(line, n, usage);
+    else
+        bdfConfigNumber(f[1], 0, kMaxResolution, line, usage, &o->resolution_y);
+}
+
+void fontSpacingKey(BdfOptions* o, char** f, long n, long line) {
+    if (n < 2) {
+        warnFields(line, n, "bdf: warning: %ld: font_spacing <spacing name>.\n");
+        return;
+    }
+    switch (f[1][0]) {
+        case 'C':
+        case 'c':
+            o->font_spacing = BDF_SPACING_CHARCELL;
+            break;
+        case 'M':
+        case 'm':
+            o->font_spacing = BDF_SPACING_MONOWIDTH;
+            break;
+        case 'P':
+        case 'p':
+            o->font_spacing = BDF_SPACING_PROPORTIONAL;
+            break;
+        default:
+            std::fprintf(stderr, "bdf: warning: %ld: unknown font spacing '%s'.\n", line, f[1]);
+            break;
+    }
+}
+
+void propertyKey(BdfOptions*, char** f, long n, long line) {
+    if (n < 3) {
+        warnFields(line, n, "bdf: warning: %ld: property <name> <type>.\n");
+        return;
+    }
+    int32_t format = 0;
+    switch (f[2][0]) {
+        case 'A':
+        case 'a':
+            format = BDF_PROPERTY_ATOM;
+            break;
+        case 'C':
+        case 'c':
+            format = BDF_PROPERTY_CARDINAL;
+            break;
+        case 'I':
+        case 'i':
+            format = BDF_PROPERTY_INTEGER;
+            break;
+        default:
+            std::fprintf(stderr, "bdf: warning: %ld: unknown property type '%s'.\n", line, f[2]);
+            return;
+    }
+    bdfCreateProperty(f[1], format);
+}
+
+void hintGlyphsKey(BdfOptions* o, char** f, long n, long line) {
+    static const char usage[] = "bdf: warning: %ld: hint_opentype_glyphs <boolean>.\n";
+    int32_t hint = 0;
+    if (n < 2)
+        warnFields(line, n, usage);
+    else if (bdfConfigBoolean(f[1], line, usage, &hint))
+        o->otf_flags = hint ? (o->otf_flags & ~2) : (o->otf_flags | 2);
+}
+
+void ignoredKey(BdfOptions*, char**, long, long) {}
+
+struct ValueKey {
+    const char* name;
+    void (*apply)(BdfOptions* o, char** f, long n, long line);
+};
+
+// In the order they are tried: a key counts as the first name it begins with.
+constexpr ValueKey kValueKeys[] = {
+    {"bits_per_pixel", bitsPerPixelKey},
+    {"eol", eolKey},
+    {"point_size", pointSizeKey},
+    {"horizontal_resolution", horizontalResolutionKey},
+    {"vertical_resolution", verticalResolutionKey},
+    {"font_spacing", fontSpacingKey},
+    {"property", propertyKey},
+    {"hint_opentype_glyphs", hintGlyphsKey},
+    {"hint_truetype_glyphs", hintGlyphsKey},
+    {"generate_ranges", ignoredKey},  // accepted, no longer used
+};
+
 // Applies one library key.  Returns false when the key is not one of the
 // library's.
 bool libraryKey(BdfOptions* o, char** f, long n, long line) {
     const char* key = f[0];
-
     for (const BooleanKey& k : kBooleanKeys) {
         if (!keyIs(key, k.name)) continue;
         if (n < 2)
@@ -103,132 +248,11 @@ bool libraryKey(BdfOptions* o, char** f, long n, long line) {
             bdfConfigBoolean(f[1], line, k.usage, &(o->*k.field));
         return true;
     }
-
-    if (keyIs(key, "bits_per_pixel")) {
-        static const char usage[] = "bdf: warning: %ld: bits_per_pixel <1, 2, or 4>.\n";
-        if (n < 2) {
-            warnFields(line, n, usage);
-            return true;
-        }
-        int32_t bpp = 0;
-        if (!bdfConfigNumber(f[1], INT32_MIN, INT32_MAX, line, usage, &bpp)) return true;
-        if (bpp == 1 || bpp == 2 || bpp == 4) {
-            o->bits_per_pixel = bpp;
-        } else {
-            std::fprintf(stderr, "bdf: warning: %ld: invalid bits per pixel %ld.\n", line,
-                         static_cast<long>(bpp));
-            std::fprintf(stderr, usage, line);
-        }
+    for (const ValueKey& k : kValueKeys) {
+        if (!keyIs(key, k.name)) continue;
+        k.apply(o, f, n, line);
         return true;
     }
-    if (keyIs(key, "eol")) {
-        if (n < 2) {
-            warnFields(line, n, "bdf: warning: %ld: eol <eolname>.\n");
-            return true;
-        }
-        switch (f[1][0]) {
-            case 'D':
-            case 'd':
-                o->eol = BDF_EOL_DOS;
-                break;
-            case 'M':
-            case 'm':
-                o->eol = BDF_EOL_MAC;
-                break;
-            case 'U':
-            case 'u':
-                o->eol = BDF_EOL_UNIX;
-                break;
-            default:
-                break;  // other names are ignored without a word
-        }
-        return true;
-    }
-    if (keyIs(key, "point_size")) {
-        static const char usage[] = "bdf: warning: %ld: point_size <integer>.\n";
-        if (n < 2)
-            warnFields(line, n, usage);
-        else
-            bdfConfigNumber(f[1], kMinPointSize, kMaxPointSize, line, usage, &o->point_size);
-        return true;
-    }
-    if (keyIs(key, "horizontal_resolution")) {
-        static const char usage[] = "bdf: warning: %ld: horizontal_resolution <cardinal>.\n";
-        if (n < 2)
-            warnFields(line, n, usage);
-        else
-            bdfConfigNumber(f[1], 0, kMaxResolution, line, usage, &o->resolution_x);
-        return true;
-    }
-    if (keyIs(key, "vertical_resolution")) {
-        static const char usage[] = "bdf: warning: %ld: vertical_resolution <cardinal>.\n";
-        if (n < 2)
-            warnFields(line, n, usage);
-        else
-            bdfConfigNumber(f[1], 0, kMaxResolution, line, usage, &o->resolution_y);
-        return true;
-    }
-    if (keyIs(key, "font_spacing")) {
-        if (n < 2) {
-            warnFields(line, n, "bdf: warning: %ld: font_spacing <spacing name>.\n");
-            return true;
-        }
-        switch (f[1][0]) {
-            case 'C':
-            case 'c':
-                o->font_spacing = BDF_SPACING_CHARCELL;
-                break;
-            case 'M':
-            case 'm':
-                o->font_spacing = BDF_SPACING_MONOWIDTH;
-                break;
-            case 'P':
-            case 'p':
-                o->font_spacing = BDF_SPACING_PROPORTIONAL;
-                break;
-            default:
-                std::fprintf(stderr, "bdf: warning: %ld: unknown font spacing '%s'.\n", line, f[1]);
-                break;
-        }
-        return true;
-    }
-    if (keyIs(key, "property")) {
-        if (n < 3) {
-            warnFields(line, n, "bdf: warning: %ld: property <name> <type>.\n");
-            return true;
-        }
-        int32_t format = 0;
-        switch (f[2][0]) {
-            case 'A':
-            case 'a':
-                format = BDF_PROPERTY_ATOM;
-                break;
-            case 'C':
-            case 'c':
-                format = BDF_PROPERTY_CARDINAL;
-                break;
-            case 'I':
-            case 'i':
-                format = BDF_PROPERTY_INTEGER;
-                break;
-            default:
-                std::fprintf(stderr, "bdf: warning: %ld: unknown property type '%s'.\n", line,
-                             f[2]);
-                return true;
-        }
-        bdfCreateProperty(f[1], format);
-        return true;
-    }
-    if (keyIs(key, "hint_opentype_glyphs") || keyIs(key, "hint_truetype_glyphs")) {
-        static const char usage[] = "bdf: warning: %ld: hint_opentype_glyphs <boolean>.\n";
-        int32_t hint = 0;
-        if (n < 2)
-            warnFields(line, n, usage);
-        else if (bdfConfigBoolean(f[1], line, usage, &hint))
-            o->otf_flags = hint ? (o->otf_flags & ~2) : (o->otf_flags | 2);
-        return true;
-    }
-    if (keyIs(key, "generate_ranges")) return true;  // accepted, no longer used
     return false;
 }
 
@@ -252,6 +276,13 @@ int optionLine(char* line, long length, long line_number, BdfLineHandler*, void*
 void tooLongLine(long line_number, void*) { warnLongLine(line_number); }
 
 }  // namespace
+
+std::vector<const char*> bdfOptionKeyNames() {
+    std::vector<const char*> names;
+    for (const BooleanKey& k : kBooleanKeys) names.push_back(k.name);
+    for (const ValueKey& k : kValueKeys) names.push_back(k.name);
+    return names;
+}
 
 void bdfLoadOptions(std::FILE* file, BdfOptions* options, BdfOptionCallback callback,
                     void* client_data) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "core/model.h"
 
@@ -16,6 +17,8 @@ using BdfOptionCallback = int (*)(BdfOptions* options, char** fields, long field
 // lines go to `callback`.  Warnings go to standard error.
 void bdfLoadOptions(std::FILE* file, BdfOptions* options, BdfOptionCallback callback,
                     void* client_data);
+// The names of the keys bdfLoadOptions takes, in the order it tries them.
+std::vector<const char*> bdfOptionKeyNames();
 // Writes the library's keys; returns 1 when every write succeeded.
 int bdfSaveOptions(std::FILE* file, const BdfOptions* options);
 
