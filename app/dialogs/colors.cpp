@@ -46,8 +46,7 @@ bool& changedFlag(ColorsDialog& d, int depth) { return depth == 2 ? d.changed2 :
 Display* display() { return XtDisplay(appState.toplevel); }
 
 void redrawWindow(Widget w) {
-    if (w && XtIsRealized(w))
-        XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, True);
+    if (w && XtIsRealized(w)) XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, True);
 }
 
 void setSwatch(ColorsDialog& d, int row) {
@@ -133,19 +132,18 @@ void closeCallback(Widget, XtPointer, XtPointer) {
 void create() {
     dialog = new ColorsDialog;
     ColorsDialog& d = *dialog;
-    d.shell = XtVaCreatePopupShell("quorvin_colors_shell", xmDialogShellWidgetClass,
-                                   appState.toplevel, XtNallowShellResize, True, XmNdeleteResponse,
-                                   XmDO_NOTHING, XmNtitle,
-                                   Format("%s - Color Setting", appState.name.c_str()).c_str(),
-                                   nullptr);
+    d.shell = XtVaCreatePopupShell(
+        "quorvin_colors_shell", xmDialogShellWidgetClass, appState.toplevel, XtNallowShellResize,
+        True, XmNdeleteResponse, XmDO_NOTHING, XmNtitle,
+        Format("%s - Color Setting", appState.name.c_str()).c_str(), nullptr);
     // Closing from the window manager is Close: the edits stay pending.
     OnWindowClose(d.shell, closeCallback, nullptr);
     d.form = XtVaCreateWidget("quorvin_colors_form", xmFormWidgetClass, d.shell, XmNmarginWidth, 4,
                               XmNmarginHeight, 4, XmNverticalSpacing, 4, XmNautoUnmanage, False,
                               nullptr);
     Widget buttons_frame = XtVaCreateManagedWidget(
-        "quorvin_colors_button_frame", xmFrameWidgetClass, d.form, XmNleftAttachment,
-        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
+        "quorvin_colors_button_frame", xmFrameWidgetClass, d.form, XmNleftAttachment, XmATTACH_FORM,
+        XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, nullptr);
     Widget buttons = XtVaCreateManagedWidget("quorvin_colors_button_form", xmFormWidgetClass,
                                              buttons_frame, XmNfractionBase, 3, nullptr);
     d.depth_button = EditDialogButton(buttons, "quorvin_colors_depth", 0, depthCallback, nullptr);

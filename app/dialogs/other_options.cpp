@@ -42,7 +42,7 @@ struct OtherOptionsDialog {
     Widget show_cap_height = nullptr, show_x_height = nullptr;
     Widget progress_bar = nullptr, percentage_only = nullptr;
     Widget sbit_metrics = nullptr;
-    Widget file_box = nullptr;     // the name file selection, made once
+    Widget file_box = nullptr;      // the name file selection, made once
     Widget browsing_for = nullptr;  // the field its OK fills
 };
 
@@ -118,10 +118,9 @@ Widget fileRow(Widget form, const char* frame_name, const char* title, Widget ab
     Widget frame = SettingsFrame(form, frame_name, title, above);
     Widget row = XtVaCreateManagedWidget((std::string(frame_name) + "_form").c_str(),
                                          xmFormWidgetClass, frame, nullptr);
-    Widget button = XtVaCreateManagedWidget("Browse", xmPushButtonWidgetClass, row,
-                                            XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-                                            XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                                            nullptr);
+    Widget button = XtVaCreateManagedWidget(
+        "Browse", xmPushButtonWidgetClass, row, XmNtopAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     AddGuardedCallback(button, XmNactivateCallback, browse_callback, nullptr);
     Widget field = XtVaCreateManagedWidget(
         field_name, xmTextFieldWidgetClass, row, XmNcolumns, 40, XmNvalue, value.c_str(),
@@ -135,11 +134,10 @@ Widget fileRow(Widget form, const char* frame_name, const char* title, Widget ab
 void create() {
     dialog = new OtherOptionsDialog;
     OtherOptionsDialog& d = *dialog;
-    d.shell = XtVaCreatePopupShell("quorvin_options_shell", xmDialogShellWidgetClass,
-                                   appState.toplevel, XtNallowShellResize, True, XmNdeleteResponse,
-                                   XmDO_NOTHING, XmNtitle,
-                                   Format("%s - Other Options", appState.name.c_str()).c_str(),
-                                   nullptr);
+    d.shell = XtVaCreatePopupShell(
+        "quorvin_options_shell", xmDialogShellWidgetClass, appState.toplevel, XtNallowShellResize,
+        True, XmNdeleteResponse, XmDO_NOTHING, XmNtitle,
+        Format("%s - Other Options", appState.name.c_str()).c_str(), nullptr);
     OnWindowClose(d.shell, closeCallback, nullptr);
     d.form = XtVaCreateWidget("quorvin_options_form", xmFormWidgetClass, d.shell,
                               XmNverticalSpacing, 5, XmNmarginWidth, 4, XmNmarginHeight, 4,
@@ -166,8 +164,8 @@ void create() {
         size_labels.push_back(Format("%dx%d", s, s));
     std::vector<const char*> labels;
     for (const std::string& l : size_labels) labels.push_back(l.c_str());
-    d.pixel_size = CreateSettingsOptionMenu(rc, "quorvin_options_pixel_size_menu", "Pixel Size:",
-                                            labels, pixelSizeChosen, nullptr);
+    d.pixel_size = CreateSettingsOptionMenu(rc, "quorvin_options_pixel_size_menu",
+                                            "Pixel Size:", labels, pixelSizeChosen, nullptr);
     d.other_size = XtVaCreateWidget("quorvin_options_other_pixel_size", xmPushButtonWidgetClass,
                                     XtParent(d.pixel_size.items[0]), XmNuserData,
                                     reinterpret_cast<XtPointer>(kMenuSizes), nullptr);

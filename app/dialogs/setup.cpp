@@ -111,7 +111,8 @@ Widget radioBox(Widget frame, const char* name, unsigned char orientation) {
 
 Widget numberField(Widget parent, const char* label, const char* name) {
     XtVaCreateManagedWidget(label, xmLabelWidgetClass, parent, nullptr);
-    Widget w = XtVaCreateManagedWidget(name, xmTextFieldWidgetClass, parent, XmNcolumns, 8, nullptr);
+    Widget w = XtVaCreateManagedWidget(name, xmTextFieldWidgetClass, parent, XmNcolumns, 8,
+                                       nullptr);
     XtAddCallback(w, XmNvalueChangedCallback, editedCallback, nullptr);
     return w;
 }
@@ -119,11 +120,10 @@ Widget numberField(Widget parent, const char* label, const char* name) {
 void create() {
     dialog = new SetupDialog;
     SetupDialog& d = *dialog;
-    d.shell = XtVaCreatePopupShell("quorvin_setup_shell", xmDialogShellWidgetClass,
-                                   appState.toplevel, XtNallowShellResize, True, XmNdeleteResponse,
-                                   XmDO_NOTHING, XmNtitle,
-                                   Format("%s - Configuration", appState.name.c_str()).c_str(),
-                                   nullptr);
+    d.shell = XtVaCreatePopupShell(
+        "quorvin_setup_shell", xmDialogShellWidgetClass, appState.toplevel, XtNallowShellResize,
+        True, XmNdeleteResponse, XmDO_NOTHING, XmNtitle,
+        Format("%s - Configuration", appState.name.c_str()).c_str(), nullptr);
     // The window manager's close is Close: colour edits are undone.
     OnWindowClose(d.shell, closeCallback, nullptr);
     d.form = XtVaCreateWidget("quorvin_setup_form", xmFormWidgetClass, d.shell, XmNverticalSpacing,
@@ -144,8 +144,9 @@ void create() {
     d.keep_unencoded = SettingsToggle(rc, "Keep Unencoded", editedCallback, nullptr);
     d.keep_comments = SettingsToggle(rc, "Keep Comments", editedCallback, nullptr);
     d.pad_cells = SettingsToggle(rc, "Pad Character Cells", editedCallback, nullptr);
-    d.eol = CreateSettingsOptionMenu(rc, "quorvin_eol_menu", "EOL:",
-                                     {"Unix (LF)", "DOS (CRLF)", "Mac (CR)"}, eolChosen, nullptr);
+    d.eol = CreateSettingsOptionMenu(rc, "quorvin_eol_menu",
+                                     "EOL:", {"Unix (LF)", "DOS (CRLF)", "Mac (CR)"}, eolChosen,
+                                     nullptr);
 
     frame = SettingsFrame(d.form, "quorvin_setup_fsize_frame", "New Font Size Options", frame);
     rc = XtVaCreateManagedWidget("quorvin_setup_fsize_rowcol", xmRowColumnWidgetClass, frame,
@@ -163,8 +164,9 @@ void create() {
     d.charcell = SettingsToggle(rc, "Character Cell", radioCallback, nullptr);
 
     frame = SettingsFrame(d.form, "quorvin_setup_fbpp_frame", "New Font Bits Per Pixel", frame);
-    d.bpp = CreateSettingsOptionMenu(frame, "quorvin_bits_per_pixel_menu", "Bits Per Pixel:",
-                                     {"1 bpp", "2 bpp", "4 bpp"}, bppChosen, nullptr);
+    d.bpp = CreateSettingsOptionMenu(frame, "quorvin_bits_per_pixel_menu",
+                                     "Bits Per Pixel:", {"1 bpp", "2 bpp", "4 bpp"}, bppChosen,
+                                     nullptr);
 
     Widget buttons_frame = SettingsFrame(d.form, "quorvin_setup_button_frame", nullptr, frame);
     XtVaSetValues(buttons_frame, XmNbottomAttachment, XmATTACH_FORM, nullptr);
@@ -211,10 +213,10 @@ void fill(SetupDialog& d) {
     setNumber(d.resolution_y, o.resolution_y);
     XmToggleButtonSetState(d.proportional, o.font_spacing == BDF_SPACING_PROPORTIONAL, False);
     XmToggleButtonSetState(d.monowidth, o.font_spacing == BDF_SPACING_MONOWIDTH, False);
-    XmToggleButtonSetState(d.charcell,
-                           o.font_spacing != BDF_SPACING_PROPORTIONAL &&
-                               o.font_spacing != BDF_SPACING_MONOWIDTH,
-                           False);
+    XmToggleButtonSetState(
+        d.charcell,
+        o.font_spacing != BDF_SPACING_PROPORTIONAL && o.font_spacing != BDF_SPACING_MONOWIDTH,
+        False);
     XtSetSensitive(d.colors, grayCellsAllocated());
     XtSetSensitive(d.save, !appState.setup_saved);
     XtSetSensitive(d.update, False);
@@ -229,10 +231,9 @@ void applyToFontGrids() {
     for (auto& ed : editors) {
         if (!ed->font_grid) continue;
         XtVaSetValues(ed->font_grid, XvorlNgridOverwriteMode,
-                      appSettings.grid_overwrite_mode ? True : False, XvorlNpointSize,
-                      o.point_size, XvorlNhorizontalResolution, o.resolution_x,
-                      XvorlNverticalResolution, o.resolution_y, XvorlNfontSpacing, o.font_spacing,
-                      nullptr);
+                      appSettings.grid_overwrite_mode ? True : False, XvorlNpointSize, o.point_size,
+                      XvorlNhorizontalResolution, o.resolution_x, XvorlNverticalResolution,
+                      o.resolution_y, XvorlNfontSpacing, o.font_spacing, nullptr);
         // Messages are offered while metrics are corrected.
         const char* messages = XvorlFontGridFontMessages(ed->font_grid);
         XtSetSensitive(ed->messages, o.correct_metrics && messages && *messages);
@@ -254,8 +255,7 @@ bool ApplySetup() {
     SetupDialog& d = *dialog;
     SetDialogEditor(d.opener);
     BdfOptions& o = appSettings.font_options;
-    int32_t point_size = o.point_size, resolution_x = o.resolution_x,
-            resolution_y = o.resolution_y;
+    int32_t point_size = o.point_size, resolution_x = o.resolution_x, resolution_y = o.resolution_y;
     if (!ReadSettingsNumber(d.point_size, "Point Size:", BDF_MIN_POINT_SIZE, BDF_MAX_POINT_SIZE,
                             &point_size) ||
         !ReadSettingsNumber(d.resolution_x, "Horizontal Resolution:", 0, BDF_MAX_RESOLUTION,

@@ -32,10 +32,10 @@ Widget SettingsToggle(Widget parent, const char* label, XtCallbackProc changed,
     // the default fill hardly differs from the background.
     unsigned char radio = False;
     if (XmIsRowColumn(parent)) XtVaGetValues(parent, XmNradioBehavior, &radio, nullptr);
-    Widget t = XtVaCreateManagedWidget(
-        label, xmToggleButtonWidgetClass, parent, XmNalignment, XmALIGNMENT_BEGINNING,
-        XmNindicatorType, radio ? XmONE_OF_MANY_ROUND : XmN_OF_MANY, XmNindicatorOn,
-        radio ? XmINDICATOR_FILL : XmINDICATOR_CHECK_BOX, nullptr);
+    Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, parent, XmNalignment,
+                                       XmALIGNMENT_BEGINNING, XmNindicatorType,
+                                       radio ? XmONE_OF_MANY_ROUND : XmN_OF_MANY, XmNindicatorOn,
+                                       radio ? XmINDICATOR_FILL : XmINDICATOR_CHECK_BOX, nullptr);
     XtAddCallback(t, XmNvalueChangedCallback, changed, client_data);
     return t;
 }
@@ -63,7 +63,8 @@ SettingsOptionMenu CreateSettingsOptionMenu(Widget parent, const char* name, con
 }
 
 void ShowSettingsOption(const SettingsOptionMenu& menu, size_t index) {
-    if (index < menu.items.size()) XtVaSetValues(menu.menu, XmNmenuHistory, menu.items[index], nullptr);
+    if (index < menu.items.size())
+        XtVaSetValues(menu.menu, XmNmenuHistory, menu.items[index], nullptr);
 }
 
 long SettingsOptionIndex(Widget item) {
@@ -87,10 +88,10 @@ bool ReadSettingsNumber(Widget field, const char* label, int64_t low, int64_t hi
         case BdfNumberCheck::Ok:
             return true;
         case BdfNumberCheck::NotANumber:
-            ShowErrorDialog(Format("%s \"%s\" is not a number: it must be a whole number between "
-                                   "%lld and %lld.",
-                                   label, shown.c_str(), static_cast<long long>(low),
-                                   static_cast<long long>(high)));
+            ShowErrorDialog(Format(
+                "%s \"%s\" is not a number: it must be a whole number between "
+                "%lld and %lld.",
+                label, shown.c_str(), static_cast<long long>(low), static_cast<long long>(high)));
             return false;
         case BdfNumberCheck::OutOfRange:
             break;

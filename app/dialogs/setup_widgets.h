@@ -33,5 +33,4 @@ long SettingsOptionIndex(Widget item);
 // (decimal or 0x hexadecimal, blanks around it allowed) within [low, high].
 // Text that is not a number, and a number out of range, are reported with
 // the field's label; false then, and *value is left alone.
-bool ReadSettingsNumber(Widget field, const char* label, int64_t low, int64_t high,
-                        int32_t* value);
+bool ReadSettingsNumber(Widget field, const char* label, int64_t low, int64_t high, int32_t* value);

@@ -36,8 +36,8 @@ void allocateReadOnly(Display* dpy, Colormap cmap, int index, uint16_t level) {
         ownedCells[index] = true;
     } else {
         // A full colormap: black or white, whichever is nearer.
-        appSettings.pixels[index] =
-            level >= 32768 ? WhitePixel(dpy, screen) : BlackPixel(dpy, screen);
+        appSettings.pixels[index] = level >= 32768 ? WhitePixel(dpy, screen)
+                                                   : BlackPixel(dpy, screen);
         ownedCells[index] = false;
     }
 }
@@ -60,7 +60,8 @@ void AllocateGrayColors(Display* dpy, int bpp) {
         }
         return;
     }
-    for (int i = first; i < first + count; ++i) allocateReadOnly(dpy, cmap, i, appSettings.colors[i]);
+    for (int i = first; i < first + count; ++i)
+        allocateReadOnly(dpy, cmap, i, appSettings.colors[i]);
 }
 
 bool GrayCellWritable(int index) {

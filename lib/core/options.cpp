@@ -287,8 +287,7 @@ bool bdfConfigBoolean(const char* value, long line_number, const char* usage, in
     return false;
 }
 
-BdfNumberCheck bdfCheckConfigNumber(const char* value, int64_t min, int64_t max,
-                                    int32_t* setting) {
+BdfNumberCheck bdfCheckConfigNumber(const char* value, int64_t min, int64_t max, int32_t* setting) {
     const char* p = value;
     const bool negative = *p == '-';
     if (negative) ++p;

@@ -37,8 +37,7 @@ bool bdfConfigNumber(const char* value, int64_t min, int64_t max, long line_numb
 // The same reading without a warning, for numbers typed into the program's
 // dialogs: *setting is written only when the result is Ok.
 enum class BdfNumberCheck { Ok, NotANumber, OutOfRange };
-BdfNumberCheck bdfCheckConfigNumber(const char* value, int64_t min, int64_t max,
-                                    int32_t* setting);
+BdfNumberCheck bdfCheckConfigNumber(const char* value, int64_t min, int64_t max, int32_t* setting);
 
 // The ranges of the numeric options: the sizes a font can be made with (the
 // range the OpenType import takes as well); a resolution of 0 asks start-up

@@ -5,6 +5,7 @@
 // glyph editor's pixel size and guide lines) and in the configuration file
 // Save Setup writes; numbers refused; a save that fails; a 4-bit grid's
 // pixels following a colour scale and restored by Close.
+#include "setup_dialogs.h"
 #include "gui_app_inprocess.h"
 
 #include <X11/Xutil.h>
@@ -86,21 +87,8 @@ protected:
                         "BBX 8 8 0 0\nBITMAP\nFF\n81\n81\n81\n81\n81\n81\nFF\nENDCHAR\nENDFONT\n");
     }
 
-    // A 4-bit font whose glyphs 65 and 66 are 8x8 pixels of gray level
-    // `level` (65 starts selected and shows inverted; 66 in its gray).
     FontEditor* openGrayFont(const std::string& name, int level) {
-        std::string row(8, "0123456789ABCDEF"[level]);
-        std::string text =
-            "STARTFONT 2.1\nFONT gray\nSIZE 8 75 75 4\nFONTBOUNDINGBOX 8 8 0 0\n"
-            "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\n";
-        for (int code : {65, 66}) {
-            text += "STARTCHAR g" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
-                    "\nSWIDTH 960 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n";
-            for (int y = 0; y < 8; ++y) text += row + "\n";
-            text += "ENDCHAR\n";
-        }
-        text += "ENDFONT\n";
-        return openFont(name, text);
+        return openFont(name, grayFontText(level));
     }
 
     void openSetup(FontEditor* ed) {
@@ -128,11 +116,6 @@ protected:
 
     static Widget button(const char* label) {
         return setup(Format("*quorvin_setup_button_form.%s", label).c_str());
-    }
-
-    static void press(Widget w) {
-        XmAnyCallbackStruct cb = {XmCR_ACTIVATE, nullptr};
-        XtCallCallbacks(w, XmNactivateCallback, &cb);
     }
 
     // Switches a toggle as a click would (its callbacks run).
@@ -348,8 +331,7 @@ TEST_F(SetupDialogsTest, NumbersOutOfRangeOrNotNumbersAreRefusedAndNothingIsAppl
         EXPECT_NE(said.find(c.said), std::string::npos) << c.value << ": " << said;
         EXPECT_TRUE(XtIsSensitive(button("Update"))) << c.value;
         EXPECT_EQ(appSettings.grid_overwrite_mode, 1) << c.value;
-        EXPECT_EQ(std::memcmp(&appSettings.font_options, &before.font_options,
-                              sizeof(BdfOptions)),
+        EXPECT_EQ(std::memcmp(&appSettings.font_options, &before.font_options, sizeof(BdfOptions)),
                   0)
             << c.value;
         Boolean overwrite = False;
@@ -431,7 +413,8 @@ TEST_F(SetupDialogsTest, OtherOptionsReachGlyphEditorsAndTheFile) {
     toggle(options("*Show X Height"), true);
     toggle(hint, false);
     toggle(options("*Generate SBIT Metrics File"), true);
-    std::string names = writeFile("UnicodeData.txt", "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n");
+    std::string names = writeFile("UnicodeData.txt",
+                                  "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n");
     type(options("*quorvin_gname_filename"), names.c_str());
     type(options("*quorvin_gname_filename1"), "");
     EXPECT_TRUE(XtIsSensitive(button("Update")));
@@ -582,14 +565,6 @@ void moveAside(Widget shell, int x) {
     XtVaSetValues(shell, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(0), nullptr);
 }
 
-void moveScale(Widget scale, int position) {
-    XmScaleSetValue(scale, position);
-    XmScaleCallbackStruct cb = {};
-    cb.reason = XmCR_VALUE_CHANGED;
-    cb.value = position;
-    XtCallCallbacks(scale, XmNvalueChangedCallback, &cb);
-}
-
 TEST_F(SetupDialogsTest, ColorConversionsOfTheScales) {
     EXPECT_EQ(ColorLevelOfPosition(50), 32767);
     EXPECT_EQ(ColorLevelOfPosition(0), 0);
@@ -677,7 +652,8 @@ TEST_F(SetupDialogsTest, ColorEditsKeptByUpdateResetForOneDepthAndSaved) {
     openSetup(ed);
     press(button("Colors"));
     session->pump();
-    Widget depth = XtNameToWidget(ColorsDialogShell(), "*quorvin_colors_button_form.quorvin_colors_depth");
+    Widget depth = XtNameToWidget(ColorsDialogShell(),
+                                  "*quorvin_colors_button_form.quorvin_colors_depth");
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(compoundText(depth), "2bpp Colors");
     Widget scale3 = XtNameToWidget(ColorsDialogShell(), "*quorvin_colors_row3.scale");
