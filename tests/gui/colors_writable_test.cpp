@@ -4,13 +4,13 @@
 // redraw and without another pixel), and Close of the setup dialog stores
 // the applied level back.
 #include "gui_app_inprocess.h"
-#include "setup_dialogs.h"
 
 #include <X11/Xutil.h>
 
 #include "FontGrid/FontGrid.h"
 #include "dialogs/colors.h"
 #include "dialogs/setup.h"
+#include "setup_dialogs.h"
 #include "ui/colors.h"
 #include "ui/motif.h"
 

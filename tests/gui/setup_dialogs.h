@@ -1,6 +1,9 @@
 // Pieces shared by the tests of the setup and colours dialogs.
 #pragma once
 
+// gtest ahead of the X headers, whose macros (None, Bool) it cannot take.
+#include <gtest/gtest.h>
+
 #include <Xm/Scale.h>
 #include <Xm/Xm.h>
 

@@ -5,7 +5,6 @@
 // glyph editor's pixel size and guide lines) and in the configuration file
 // Save Setup writes; numbers refused; a save that fails; a 4-bit grid's
 // pixels following a colour scale and restored by Close.
-#include "setup_dialogs.h"
 #include "gui_app_inprocess.h"
 
 #include <X11/Xutil.h>
@@ -28,6 +27,7 @@
 #include "dialogs/other_options.h"
 #include "dialogs/setup.h"
 #include "glyphed/glyph_editor.h"
+#include "setup_dialogs.h"
 #include "ui/colors.h"
 #include "ui/motif.h"
 
