@@ -125,9 +125,7 @@ void resetCallback(Widget, XtPointer, XtPointer) {
         XtSetSensitive(d.setup_update, False);
 }
 
-void closeCallback(Widget, XtPointer, XtPointer) {
-    if (dialog) PopDownEditDialog(dialog->shell, dialog->form);
-}
+void closeCallback(Widget, XtPointer, XtPointer) { HideColorsDialog(); }
 
 void create() {
     dialog = new ColorsDialog;
@@ -222,6 +220,10 @@ void DiscardColorEdits() {
     if (redraw) RedrawGrayDisplays();
     d.changed2 = d.changed4 = false;
     XtSetSensitive(d.reset, False);
+}
+
+void HideColorsDialog() {
+    if (dialog) PopDownEditDialog(dialog->shell, dialog->form);
 }
 
 bool HasColorEdits() { return dialog && (dialog->changed2 || dialog->changed4); }

@@ -19,6 +19,8 @@ void ApplyColorEdits();
 void DiscardColorEdits();
 // Whether levels have been edited and not applied.
 bool HasColorEdits();
+// Hides the dialog (its edits stay pending).
+void HideColorsDialog();
 
 // Redraws every window that draws with the gray levels: needed when a
 // level's pixel changed (a visual without writable colour cells).

@@ -297,6 +297,9 @@ bool ApplySetup() {
 void CloseSetupDialog() {
     if (!dialog) return;
     DiscardColorEdits();
+    // Its edits wait for this dialog's Update: without it they could not
+    // be kept.
+    HideColorsDialog();
     PopDownEditDialog(dialog->shell, dialog->form);
 }
 

@@ -28,14 +28,20 @@ Widget SettingsFrame(Widget form, const char* name, const char* title, Widget ab
 
 Widget SettingsToggle(Widget parent, const char* label, XtCallbackProc changed,
                       XtPointer client_data) {
-    // A check mark (a dot in a radio box) shows the state plainly, where
-    // the default fill hardly differs from the background.
+    // A check mark, or a dot filled in the text's colour in a radio box,
+    // shows the state plainly, where the default fill hardly differs from
+    // the background.
     unsigned char radio = False;
     if (XmIsRowColumn(parent)) XtVaGetValues(parent, XmNradioBehavior, &radio, nullptr);
-    Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, parent, XmNalignment,
-                                       XmALIGNMENT_BEGINNING, XmNindicatorType,
-                                       radio ? XmONE_OF_MANY_ROUND : XmN_OF_MANY, XmNindicatorOn,
-                                       radio ? XmINDICATOR_FILL : XmINDICATOR_CHECK_BOX, nullptr);
+    Pixel ink = 0;
+    XtVaGetValues(parent, XmNforeground, &ink, nullptr);
+    Widget t = radio
+                   ? XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, parent, XmNalignment,
+                                             XmALIGNMENT_BEGINNING, XmNindicatorType,
+                                             XmONE_OF_MANY_ROUND, XmNselectColor, ink, nullptr)
+                   : XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, parent, XmNalignment,
+                                             XmALIGNMENT_BEGINNING, XmNindicatorOn,
+                                             XmINDICATOR_CHECK_BOX, nullptr);
     XtAddCallback(t, XmNvalueChangedCallback, changed, client_data);
     return t;
 }

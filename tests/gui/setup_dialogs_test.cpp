@@ -628,8 +628,16 @@ TEST_F(SetupDialogsTest, AColorScaleChangesA4BitGridLiveAndCloseUndoesIt) {
     session->pump();
     EXPECT_FALSE(poppedUp(ColorsDialogShell()));
     EXPECT_EQ(countPixels(dpy, ed->font_grid, new_pixel), shown);
+    press(button("Colors"));
+    session->pump();
+    ASSERT_TRUE(poppedUp(ColorsDialogShell()));
+    XmScaleGetValue(scale, &position);
+    // 32767 shows as 49: positions are truncated from the level.
+    EXPECT_EQ(position, ColorScalePosition(ColorLevelOfPosition(50)))
+        << "opened again, the pending edit shows";
     press(button("Close"));
     session->pump();
+    EXPECT_FALSE(poppedUp(ColorsDialogShell()));
     EXPECT_EQ(appSettings.colors[5], old_level);
     Pixel restored = appSettings.pixels[5];
     EXPECT_EQ(countPixels(dpy, ed->font_grid, restored), shown);
@@ -651,6 +659,9 @@ TEST_F(SetupDialogsTest, ColorEditsKeptByUpdateResetForOneDepthAndSaved) {
 
     openSetup(ed);
     press(button("Colors"));
+    session->pump();
+    moveAside(SetupDialogShell(), 700);
+    moveAside(ColorsDialogShell(), 1000);
     session->pump();
     Widget depth = XtNameToWidget(ColorsDialogShell(),
                                   "*quorvin_colors_button_form.quorvin_colors_depth");
