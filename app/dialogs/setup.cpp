@@ -13,6 +13,8 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include <iterator>
+
 #include "FontGrid/FontGrid.h"
 #include "core/config.h"
 #include "core/settings.h"
