@@ -24,12 +24,10 @@ bool keyIs(const char* key, const char* name) {
     return std::strncmp(key, name, std::strlen(name)) == 0;
 }
 
-// The ranges of the numeric settings.  A glyph editor pixel below 2 cannot
-// show the grid lines; one beyond 100 leaves no room for a glyph.
-constexpr int64_t kMinPixelSize = 2;
-constexpr int64_t kMaxPixelSize = 100;
-constexpr int64_t kMaxResolution = 65535;  // 0: the screen's
-constexpr int64_t kMaxColor = 65535;
+constexpr int64_t kMinPixelSize = QUORVIN_MIN_PIXEL_SIZE;
+constexpr int64_t kMaxPixelSize = QUORVIN_MAX_PIXEL_SIZE;
+constexpr int64_t kMaxResolution = BDF_MAX_RESOLUTION;  // 0: the screen's
+constexpr int64_t kMaxColor = QUORVIN_MAX_COLOR;
 
 const char* boolText(int32_t v) { return v ? "true" : "false"; }
 

@@ -2,12 +2,20 @@
 // settings it keeps.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bdf.h"
 #include "core/settings.h"
+
+// The ranges of the application's numeric settings.  A glyph editor pixel
+// below 2 cannot show the grid lines; one beyond 100 leaves no room for a
+// glyph.
+inline constexpr int64_t QUORVIN_MIN_PIXEL_SIZE = 2;
+inline constexpr int64_t QUORVIN_MAX_PIXEL_SIZE = 100;
+inline constexpr int64_t QUORVIN_MAX_COLOR = 65535;
 
 std::string SetupPath();  // "%s/.quorvinrc" with HOME, empty without HOME
 void LoadSetup();

@@ -22,6 +22,7 @@
 #include "dialogs/operations.h"
 #include "dialogs/properties.h"
 #include "dialogs/server_font.h"
+#include "dialogs/setup.h"
 #include "fonted/editor.h"
 #include "fonted/export.h"
 #include "fonted/font_operations.h"
@@ -270,6 +271,10 @@ void nameByCode(Widget w, XtPointer client_data, int form) {
 }
 
 void uniNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, 'u'); }
+void setupCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) OpenSetupDialog(ed->id);
+}
+
 void propertiesCallback(Widget w, XtPointer client_data, XtPointer) {
     if (FontEditor* ed = usableEditor(w, client_data)) ShowProperties(ed->id);
 }
@@ -530,7 +535,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     item(prefix, "\\uXXXX", XK_backslash, nullptr, nullptr, backslashNamesCallback, n);
     ed->test_glyphs = item(edit, "Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z", nullptr, n);
     separator(edit, name("quorvin_editor_%ld_editsep4"));
-    item(edit, "Setup", XK_S, "Ctrl<Key>t", "Ctrl+T", nullptr, n);
+    item(edit, "Setup", XK_S, "Ctrl<Key>t", "Ctrl+T", setupCallback, n);
 
     // View
     Widget view = pulldown(menubar, name("quorvin_editor_%ld_view_menu"));

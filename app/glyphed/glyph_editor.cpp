@@ -552,6 +552,15 @@ void UpdateGlyphEditorCodeBase(EditorId font_editor, int base) {
     }
 }
 
+void UpdateGlyphEditorOptions(int pixel_size, bool show_cap_height, bool show_x_height) {
+    for (auto& ge : glyphEditors) {
+        if (!ge->editor) continue;
+        XtVaSetValues(ge->editor, XvorlNdefaultPixelSize, pixel_size, XvorlNshowCapHeight,
+                      show_cap_height ? True : False, XvorlNshowXHeight,
+                      show_x_height ? True : False, nullptr);
+    }
+}
+
 void UpdateGlyphEditorTitles(const FontEditor* fe) {
     for (auto& ge : glyphEditors)
         if (ge->font_editor == static_cast<EditorId>(fe->id) && ge->shell) setTitle(ge.get(), fe);

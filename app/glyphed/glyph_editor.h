@@ -80,6 +80,10 @@ bool CloseGlyphEditors(EditorId font_editor);
 // Rewrites the encoding labels of a font editor's glyph editors in `base`.
 void UpdateGlyphEditorCodeBase(EditorId font_editor, int base);
 
+// Gives every glyph editor window, open or kept for reuse, the glyph
+// pixel size and the cap-height and x-height switches of the settings.
+void UpdateGlyphEditorOptions(int pixel_size, bool show_cap_height, bool show_x_height);
+
 // Retitles a font editor's glyph editors after its file name changed.
 void UpdateGlyphEditorTitles(const FontEditor* fe);
 

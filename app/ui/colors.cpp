@@ -12,16 +12,33 @@
 
 namespace {
 
-// Cells this program owns (the black and white stand-ins are not).
+// Cells this program owns (the black and white stand-ins are not), and
+// which of them are read-write.
 bool ownedCells[QUORVIN_COLOR_COUNT] = {};
+bool writableCells[QUORVIN_COLOR_COUNT] = {};
 
-void storeLevels(Display* dpy, Colormap cmap, int first, int count) {
-    for (int i = first; i < first + count; ++i) {
-        XColor c;
-        c.pixel = appSettings.pixels[i];
-        c.red = c.green = c.blue = appSettings.colors[i];
-        c.flags = DoRed | DoGreen | DoBlue;
-        XStoreColor(dpy, cmap, &c);
+void storeLevel(Display* dpy, Colormap cmap, int index, uint16_t level) {
+    XColor c;
+    c.pixel = appSettings.pixels[index];
+    c.red = c.green = c.blue = level;
+    c.flags = DoRed | DoGreen | DoBlue;
+    XStoreColor(dpy, cmap, &c);
+}
+
+// The nearest read-only colour of `level` for gray level `index`.
+void allocateReadOnly(Display* dpy, Colormap cmap, int index, uint16_t level) {
+    int screen = DefaultScreen(dpy);
+    XColor c;
+    c.red = c.green = c.blue = level;
+    c.flags = DoRed | DoGreen | DoBlue;
+    if (XAllocColor(dpy, cmap, &c)) {
+        appSettings.pixels[index] = c.pixel;
+        ownedCells[index] = true;
+    } else {
+        // A full colormap: black or white, whichever is nearer.
+        appSettings.pixels[index] = level >= 32768 ? WhitePixel(dpy, screen)
+                                                   : BlackPixel(dpy, screen);
+        ownedCells[index] = false;
     }
 }
 
@@ -38,23 +55,34 @@ void AllocateGrayColors(Display* dpy, int bpp) {
         for (int i = 0; i < count; ++i) {
             appSettings.pixels[first + i] = cells[i];
             ownedCells[first + i] = true;
+            writableCells[first + i] = true;
+            storeLevel(dpy, cmap, first + i, appSettings.colors[first + i]);
         }
-        storeLevels(dpy, cmap, first, count);
         return;
     }
-    for (int i = first; i < first + count; ++i) {
-        XColor c;
-        c.red = c.green = c.blue = appSettings.colors[i];
-        c.flags = DoRed | DoGreen | DoBlue;
-        if (XAllocColor(dpy, cmap, &c)) {
-            appSettings.pixels[i] = c.pixel;
-            ownedCells[i] = true;
-        } else {
-            // A full colormap: black or white, whichever is nearer.
-            appSettings.pixels[i] = appSettings.colors[i] >= 32768 ? WhitePixel(dpy, screen)
-                                                                   : BlackPixel(dpy, screen);
-        }
+    for (int i = first; i < first + count; ++i)
+        allocateReadOnly(dpy, cmap, i, appSettings.colors[i]);
+}
+
+bool GrayCellWritable(int index) {
+    return index >= 0 && index < QUORVIN_COLOR_COUNT && writableCells[index];
+}
+
+bool ShowGrayLevel(Display* dpy, int index, uint16_t level) {
+    if (index < 0 || index >= QUORVIN_COLOR_COUNT || appSettings.pixels[index] == QUORVIN_NO_PIXEL)
+        return false;
+    Colormap cmap = DefaultColormap(dpy, DefaultScreen(dpy));
+    if (writableCells[index]) {
+        storeLevel(dpy, cmap, index, level);
+        return false;
     }
+    Pixel old = appSettings.pixels[index];
+    bool owned = ownedCells[index];
+    allocateReadOnly(dpy, cmap, index, level);
+    // Freed only after the new one is held: the same colour again keeps
+    // its reference count above zero.
+    if (owned) XFreeColors(dpy, cmap, &old, 1, 0);
+    return true;
 }
 
 void FreeGrayColors(Display* dpy) {
@@ -62,6 +90,7 @@ void FreeGrayColors(Display* dpy) {
     for (int i = 0; i < QUORVIN_COLOR_COUNT; ++i) {
         if (ownedCells[i]) XFreeColors(dpy, cmap, &appSettings.pixels[i], 1, 0);
         ownedCells[i] = false;
+        writableCells[i] = false;
         appSettings.pixels[i] = QUORVIN_NO_PIXEL;
     }
 }

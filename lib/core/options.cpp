@@ -67,11 +67,9 @@ const char* readDigits(const char* p, int base, int64_t* value) {
     return p;
 }
 
-// The sizes a font can be made with (the range the OpenType import takes as
-// well); a resolution of 0 asks start-up for the screen's.
-constexpr int64_t kMinPointSize = 1;
-constexpr int64_t kMaxPointSize = 65535;
-constexpr int64_t kMaxResolution = 65535;
+constexpr int64_t kMinPointSize = BDF_MIN_POINT_SIZE;
+constexpr int64_t kMaxPointSize = BDF_MAX_POINT_SIZE;
+constexpr int64_t kMaxResolution = BDF_MAX_RESOLUTION;
 
 // Keys whose value is a boolean.
 struct BooleanKey {
@@ -320,8 +318,7 @@ bool bdfConfigBoolean(const char* value, long line_number, const char* usage, in
     return false;
 }
 
-bool bdfConfigNumber(const char* value, int64_t min, int64_t max, long line_number,
-                     const char* usage, int32_t* setting) {
+BdfNumberCheck bdfCheckConfigNumber(const char* value, int64_t min, int64_t max, int32_t* setting) {
     const char* p = value;
     const bool negative = *p == '-';
     if (negative) ++p;
@@ -332,20 +329,29 @@ bool bdfConfigNumber(const char* value, int64_t min, int64_t max, long line_numb
     }
     int64_t v = 0;
     const char* end = readDigits(p, base, &v);
-    if (end == p || *end != '\0') {
-        warnValue(line_number, "not a number:", value, usage);
-        return false;
-    }
+    if (end == p || *end != '\0') return BdfNumberCheck::NotANumber;
     if (negative) v = -v;
-    if (v < min || v > max) {
-        std::fprintf(stderr, "bdf: warning: %ld: %.40s%s is out of range (%lld to %lld).\n",
-                     line_number, value, std::strlen(value) > 40 ? "..." : "",
-                     static_cast<long long>(min), static_cast<long long>(max));
-        std::fprintf(stderr, usage, line_number);
-        return false;
-    }
+    if (v < min || v > max) return BdfNumberCheck::OutOfRange;
     *setting = static_cast<int32_t>(v);
-    return true;
+    return BdfNumberCheck::Ok;
+}
+
+bool bdfConfigNumber(const char* value, int64_t min, int64_t max, long line_number,
+                     const char* usage, int32_t* setting) {
+    switch (bdfCheckConfigNumber(value, min, max, setting)) {
+        case BdfNumberCheck::Ok:
+            return true;
+        case BdfNumberCheck::NotANumber:
+            warnValue(line_number, "not a number:", value, usage);
+            return false;
+        case BdfNumberCheck::OutOfRange:
+            break;
+    }
+    std::fprintf(stderr, "bdf: warning: %ld: %.40s%s is out of range (%lld to %lld).\n",
+                 line_number, value, std::strlen(value) > 40 ? "..." : "",
+                 static_cast<long long>(min), static_cast<long long>(max));
+    std::fprintf(stderr, usage, line_number);
+    return false;
 }
 
 int bdfSaveOptions(std::FILE* file, const BdfOptions* options) {

@@ -37,5 +37,16 @@ bool bdfConfigBoolean(const char* value, long line_number, const char* usage, in
 // beyond the range are refused, never wrapped into another number.
 bool bdfConfigNumber(const char* value, int64_t min, int64_t max, long line_number,
                      const char* usage, int32_t* setting);
+// The same reading without a warning, for numbers typed into the program's
+// dialogs: *setting is written only when the result is Ok.
+enum class BdfNumberCheck { Ok, NotANumber, OutOfRange };
+BdfNumberCheck bdfCheckConfigNumber(const char* value, int64_t min, int64_t max, int32_t* setting);
+
+// The ranges of the numeric options: the sizes a font can be made with (the
+// range the OpenType import takes as well); a resolution of 0 asks start-up
+// for the screen's.
+inline constexpr int64_t BDF_MIN_POINT_SIZE = 1;
+inline constexpr int64_t BDF_MAX_POINT_SIZE = 65535;
+inline constexpr int64_t BDF_MAX_RESOLUTION = 65535;
 // Configuration lines longer than this are skipped with a warning.
 inline constexpr long BDF_CONFIG_LINE_LIMIT = 64 * 1024;

@@ -136,7 +136,7 @@ const MenuItem kMenu[] = {
     {"quorvin_editor_%ld_gname_prefix_menu.U+XXXX", XK_plus, nullptr, nullptr, true},
     {"quorvin_editor_%ld_gname_prefix_menu.\\uXXXX", XK_backslash, nullptr, nullptr, true},
     {"quorvin_editor_%ld_edit_menu.Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z", false},
-    {"quorvin_editor_%ld_edit_menu.Setup", XK_S, "Ctrl<Key>t", "Ctrl+T", false},
+    {"quorvin_editor_%ld_edit_menu.Setup", XK_S, "Ctrl<Key>t", "Ctrl+T", true},
     {"quorvin_editor_%ld_menubar.View", XK_V, nullptr, nullptr, true},
     {"quorvin_editor_%ld_view_menu.Unencoded", XK_d, "Ctrl<Key>e", "Ctrl+E", true},
     {"quorvin_editor_%ld_view_menu.Code Base", XK_C, nullptr, nullptr, true},

@@ -35,6 +35,17 @@ std::string fontPath() {
 
 }  // namespace
 
+namespace {
+
+std::string& sharedScreen() {
+    static std::string screen = "1280x1024x24";
+    return screen;
+}
+
+}  // namespace
+
+void XvfbServer::setSharedScreen(const std::string& screen) { sharedScreen() = screen; }
+
 XvfbServer* XvfbServer::shared() {
     static std::unique_ptr<XvfbServer> server;
     static bool tried = false;
@@ -42,7 +53,7 @@ XvfbServer* XvfbServer::shared() {
         tried = true;
         auto s = std::make_unique<XvfbServer>();
         std::string error;
-        if (s->start(&error)) {
+        if (s->start(&error, sharedScreen())) {
             server = std::move(s);
             std::atexit([] { server.reset(); });
         } else {

@@ -12,6 +12,10 @@ public:
     // Sets DISPLAY for the process and its children.  Fails the calling
     // test (returns null) when Xvfb cannot be started.
     static XvfbServer* shared();
+    // The screen the shared server starts with ("WxHxDEPTH"; 24-bit
+    // TrueColor unless a test asks before the first use, e.g. for an 8-bit
+    // PseudoColor screen with writable colour cells).
+    static void setSharedScreen(const std::string& screen);
 
     XvfbServer() = default;
     XvfbServer(const XvfbServer&) = delete;

@@ -398,3 +398,34 @@ TEST_F(OptionsTest, HostileFilesAreReadToTheEnd) {
 }
 
 }  // namespace
+
+TEST(CheckConfigNumber, ReadsAsTheFileDoesWithoutWarnings) {
+    struct Case {
+        const char* text;
+        BdfNumberCheck result;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"12", BdfNumberCheck::Ok, 12},
+        {"0x41", BdfNumberCheck::Ok, 65},
+        {"-0", BdfNumberCheck::Ok, 0},
+        {"65535", BdfNumberCheck::Ok, 65535},
+        {"65536", BdfNumberCheck::OutOfRange, -1},
+        {"-1", BdfNumberCheck::OutOfRange, -1},
+        // Far beyond 32 bits: refused, never wrapped into the range.
+        {"4294967308", BdfNumberCheck::OutOfRange, -1},
+        {"99999999999999999999999999", BdfNumberCheck::OutOfRange, -1},
+        {"", BdfNumberCheck::NotANumber, -1},
+        {"-", BdfNumberCheck::NotANumber, -1},
+        {"0x", BdfNumberCheck::NotANumber, -1},
+        {"12pt", BdfNumberCheck::NotANumber, -1},
+        {" 12", BdfNumberCheck::NotANumber, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t value = -1;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(bdfCheckConfigNumber(c.text, 0, 65535, &value), c.result) << c.text;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
