@@ -61,28 +61,33 @@ uint32_t heldRows(const BdfGlyph& g, uint32_t bpp) {
     return std::min<uint32_t>(g.bbx.height, static_cast<uint32_t>(g.bitmap.size() / row_bytes));
 }
 
+// Byte `b` of a row with the bits past the row's `bits` cleared (the pad
+// bits of a row are zero in a well-formed bitmap, but need not be).
+uint8_t rowByte(const uint8_t* row, uint32_t b, uint32_t bits) {
+    const uint32_t end = (b + 1) * 8;
+    if (end <= bits) return row[b];
+    return static_cast<uint8_t>(row[b] & (0xFF00u >> (bits - b * 8)));
+}
+
 Box inkOf(const BdfGlyph& g, uint32_t bpp) {
     const uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+    const uint32_t row_bits = g.bbx.width * bpp;
     const uint32_t rows = heldRows(g, bpp);
     int min_x = g.bbx.width, max_x = -1, min_y = -1, max_y = -1;
     for (uint32_t y = 0; y < rows; ++y) {
         const uint8_t* row = g.bitmap.data() + size_t(y) * row_bytes;
-        bool inked = false;
-        for (uint32_t b = 0; b < row_bytes; ++b) {
-            if (!row[b]) continue;
-            const uint32_t first = b * 8 / bpp;
-            const uint32_t last = std::min<uint32_t>(g.bbx.width, (b + 1) * 8 / bpp);
-            for (uint32_t x = first; x < last; ++x) {
-                if (!bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y)) continue;
-                inked = true;
-                min_x = std::min<int>(min_x, x);
-                max_x = std::max<int>(max_x, x);
-            }
-        }
-        if (inked) {
-            if (min_y < 0) min_y = y;
-            max_y = y;
-        }
+        uint32_t first = 0;
+        while (first < row_bytes && !rowByte(row, first, row_bits)) ++first;
+        if (first == row_bytes) continue;
+        uint32_t last = row_bytes - 1;
+        while (!rowByte(row, last, row_bits)) --last;
+        // The first and last set bit, then the pixels they belong to.
+        const uint32_t lead = uint32_t(__builtin_clz(uint32_t(rowByte(row, first, row_bits)))) - 24;
+        const uint32_t trail = uint32_t(__builtin_ctz(uint32_t(rowByte(row, last, row_bits))));
+        min_x = std::min<int>(min_x, int((first * 8 + lead) / bpp));
+        max_x = std::max<int>(max_x, int((last * 8 + 7 - trail) / bpp));
+        if (min_y < 0) min_y = int(y);
+        max_y = int(y);
     }
     Box box;
     if (max_x < 0) return box;
@@ -92,6 +97,15 @@ Box inkOf(const BdfGlyph& g, uint32_t bpp) {
     // Row y of the bitmap lies at height - 1 - y + y_offset above the baseline.
     box.bottom = g.bbx.y_offset + int(g.bbx.height) - 1 - max_y;
     return box;
+}
+
+// `count` bits (at most 24) of a row from bit `bit` on, as a number.
+uint32_t bitsAt(const uint8_t* row, uint32_t bit, uint32_t count) {
+    const uint32_t first = bit / 8, last = (bit + count - 1) / 8;
+    uint32_t word = 0;
+    for (uint32_t b = first; b <= last; ++b) word = (word << 8) | row[b];
+    const uint32_t spare = (last + 1) * 8 - (bit + count);
+    return (word >> spare) & ((1u << count) - 1);
 }
 
 // How a strike stores its images: bit-aligned (rows run on without
@@ -123,15 +137,32 @@ void packImage(const StrikeGlyph& sg, const Box& box, const ImageForm& form,
     const BdfGlyph* g = sg.glyph;
     const uint32_t row_bytes = g ? bdfRowBytes(g->bbx.width, bpp) : 0;
     const int rows = g ? int(heldRows(*g, bpp)) : 0;
+    // The box's columns that the glyph's bitmap covers.
+    const int from = g ? std::max(box.left, int(g->bbx.x_offset)) : 0;
+    const int to = g ? std::min(box.right(), g->bbx.x_offset + int(g->bbx.width)) : 0;
+    auto zeros = [&packer, bpp](int pixels) {
+        for (uint32_t bits = uint32_t(std::max(pixels, 0)) * bpp; bits > 0;) {
+            const uint32_t n = std::min<uint32_t>(bits, 24);
+            packer.put(0, n);
+            bits -= n;
+        }
+    };
     for (int r = 0; r < box.height; ++r) {
         const int y = box.top() - 1 - r;  // above the baseline
         const int gy = g ? int(g->bbx.height) + g->bbx.y_offset - 1 - y : -1;
-        for (int c = 0; c < box.width; ++c) {
-            const int gx = g ? box.left + c - g->bbx.x_offset : -1;
-            int value = 0;
-            if (g && gy >= 0 && gy < rows && gx >= 0 && gx < int(g->bbx.width))
-                value = bdfGetPixel(g->bitmap.data(), row_bytes, bpp, uint32_t(gx), uint32_t(gy));
-            packer.put(uint32_t(value), bpp);
+        if (gy < 0 || gy >= rows || from >= to) {
+            zeros(box.width);
+        } else {
+            const uint8_t* row = g->bitmap.data() + size_t(gy) * row_bytes;
+            zeros(from - box.left);
+            uint32_t bit = uint32_t(from - g->bbx.x_offset) * bpp;
+            for (uint32_t bits = uint32_t(to - from) * bpp; bits > 0;) {
+                const uint32_t n = std::min<uint32_t>(bits, 24);
+                packer.put(bitsAt(row, bit, n), n);
+                bit += n;
+                bits -= n;
+            }
+            zeros(box.right() - to);
         }
         if (form.byte_aligned) packer.finish();
     }
