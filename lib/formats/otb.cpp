@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <span>
 
@@ -207,10 +207,10 @@ int weightClassOf(const std::string& weight_name) {
     for (char c : w)
         if (c != ' ' && c != '-') squeezed += c;
     static const std::pair<const char*, int> weights[] = {
-        {"thin", 100},      {"hairline", 100},   {"extralight", 200}, {"ultralight", 200},
-        {"light", 300},     {"book", 400},       {"regular", 400},    {"normal", 400},
-        {"medium", 500},    {"demibold", 600},   {"semibold", 600},   {"demi", 600},
-        {"extrabold", 800}, {"ultrabold", 800},  {"bold", 700},       {"black", 900},
+        {"thin", 100},      {"hairline", 100},  {"extralight", 200}, {"ultralight", 200},
+        {"light", 300},     {"book", 400},      {"regular", 400},    {"normal", 400},
+        {"medium", 500},    {"demibold", 600},  {"semibold", 600},   {"demi", 600},
+        {"extrabold", 800}, {"ultrabold", 800}, {"bold", 700},       {"black", 900},
         {"heavy", 900},
     };
     for (const auto& [name, value] : weights)
@@ -223,8 +223,7 @@ int widthClassOf(const std::string& setwidth_name) {
     if (s.find("ultracondensed") != std::string::npos) return 1;
     if (s.find("extracondensed") != std::string::npos) return 2;
     if (s.find("semicondensed") != std::string::npos) return 4;
-    if (s.find("condensed") != std::string::npos || s.find("narrow") != std::string::npos)
-        return 3;
+    if (s.find("condensed") != std::string::npos || s.find("narrow") != std::string::npos) return 3;
     if (s.find("semiexpanded") != std::string::npos) return 6;
     if (s.find("extraexpanded") != std::string::npos) return 8;
     if (s.find("ultraexpanded") != std::string::npos) return 9;
@@ -337,8 +336,8 @@ std::vector<IndexRun> planRuns(const Layout& L) {
             ++end;
         }
         const uint64_t count = end - start;
-        const bool can_share =
-            !box.empty() && L.form.sharable(box) && fitsMetrics(box, L.glyphs[start].advance);
+        const bool can_share = !box.empty() && L.form.sharable(box) &&
+                               fitsMetrics(box, L.glyphs[start].advance);
         const uint64_t shared = 8 + 20 + count * L.form.bytes(box);
         if (can_share && shared < separate) {
             plan.push_back({start, end - 1, true, box});
@@ -375,8 +374,7 @@ std::vector<IndexRun> planRuns(const Layout& L) {
 }
 
 struct LineMetrics {
-    int ascender, descender, width_max, min_origin_sb, min_advance_sb, max_before_bl,
-        min_after_bl;
+    int ascender, descender, width_max, min_origin_sb, min_advance_sb, max_before_bl, min_after_bl;
 };
 
 int clamp8(int v) { return std::clamp(v, -128, 127); }
@@ -581,8 +579,7 @@ BdfResult<std::vector<uint8_t>> buildCmap(const Layout& L) {
 // ---------------------------------------------------------------------------
 // name
 
-std::vector<uint8_t> buildName(const BdfFont& font, int weight_class, bool italic,
-                               bool oblique) {
+std::vector<uint8_t> buildName(const BdfFont& font, int weight_class, bool italic, bool oblique) {
     std::string family = atomOf(font, "FAMILY_NAME");
     if (family.empty()) family = "Unnamed";
     std::string weight = atomOf(font, "WEIGHT_NAME");
@@ -590,8 +587,9 @@ std::vector<uint8_t> buildName(const BdfFont& font, int weight_class, bool itali
     if (weight_class >= 600 || weight_class < 400) {
         style = weight.empty() ? std::string(weight_class >= 600 ? "Bold" : "Light") : weight;
     }
-    if (italic) style += style.empty() ? (oblique ? "Oblique" : "Italic")
-                                       : (oblique ? " Oblique" : " Italic");
+    if (italic)
+        style += style.empty() ? (oblique ? "Oblique" : "Italic")
+                               : (oblique ? " Oblique" : " Italic");
     if (style.empty()) style = "Regular";
     std::string full = atomOf(font, "FULL_NAME");
     if (full.empty()) full = style == "Regular" ? family : family + " " + style;
@@ -870,7 +868,8 @@ BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport
     {
         const int x_height = int(numberOf(font, "X_HEIGHT", 0));
         const int cap_height = int(numberOf(font, "CAP_HEIGHT", 0));
-        const int thickness = int(std::clamp<int64_t>(numberOf(font, "UNDERLINE_THICKNESS", 1), 1, 255));
+        const int thickness =
+            int(std::clamp<int64_t>(numberOf(font, "UNDERLINE_THICKNESS", 1), 1, 255));
         const uint32_t first_code = L.glyphs.size() > 1 ? L.glyphs[1].code : 0;
         const uint32_t last_code = L.glyphs.back().code;
         BdfByteWriter w;
@@ -892,8 +891,8 @@ BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport
         w.i16((x_height > 0 ? x_height / 2 : L.ascent / 3) * S + thickness * S / 2);
         w.i16(0);
         // PANOSE: Latin text, monospaced when the font has one width.
-        const uint8_t panose[10] = {uint8_t(L.fixed_pitch ? 2 : 0), 0, 0,
-                                    uint8_t(L.fixed_pitch ? 9 : 0), 0, 0, 0, 0, 0, 0};
+        const uint8_t panose[10] = {
+            uint8_t(L.fixed_pitch ? 2 : 0), 0, 0, uint8_t(L.fixed_pitch ? 9 : 0), 0, 0, 0, 0, 0, 0};
         for (uint8_t p : panose) w.u8(p);
         w.zeros(16);  // Unicode ranges: the character map tells
         w.tag("    ");
@@ -920,8 +919,10 @@ BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport
         // XLFD: 1/64 degree from the three o'clock position; post: degrees
         // from the vertical, counter-clockwise, as 16.16.
         const int64_t italic_angle = (angle - 90 * 64) * 65536 / 64;
-        const int underline = int(std::clamp<int64_t>(numberOf(font, "UNDERLINE_POSITION", 1), -255, 255));
-        const int thickness = int(std::clamp<int64_t>(numberOf(font, "UNDERLINE_THICKNESS", 1), 1, 255));
+        const int underline =
+            int(std::clamp<int64_t>(numberOf(font, "UNDERLINE_POSITION", 1), -255, 255));
+        const int thickness =
+            int(std::clamp<int64_t>(numberOf(font, "UNDERLINE_THICKNESS", 1), 1, 255));
         BdfByteWriter w;
         w.u32(0x00030000);  // version 3: no glyph names
         w.u32(uint32_t(int32_t(std::clamp<int64_t>(italic_angle, INT32_MIN, INT32_MAX))));
@@ -984,7 +985,8 @@ std::vector<std::string> bdfOtbReportNotes(const BdfOtbReport& report) {
         notes.push_back(std::to_string(report.nameless) +
                         " unencoded glyphs without a code were left out.");
     if (report.charset.kind == BdfCharsetKind::Symbol)
-        notes.push_back("The codes of " + charset +
-                        " have no known Unicode meaning: they were kept as a symbol character map.");
+        notes.push_back(
+            "The codes of " + charset +
+            " have no known Unicode meaning: they were kept as a symbol character map.");
     return notes;
 }

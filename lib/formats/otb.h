@@ -6,11 +6,11 @@
 //
 // Glyph images are cut to their ink and stored with small metrics (the
 // strike is horizontal only, and big metrics add nothing but vertical
-// ones), bit-aligned in 1-bit strikes and byte-aligned in gray ones; runs of glyphs that share one advance are stored with the
-// metrics held once in the index (constant-metrics images) where that is
-// smaller.  Glyph 0 is .notdef (the DEFAULT_CHAR glyph's image when the
-// font has one, else blank); the glyphs follow in character order.
-// What codes mean follows the font's charset (formats/otb_charset.h).
+// ones), bit-aligned in 1-bit strikes and byte-aligned in gray ones; runs of glyphs that share one
+// advance are stored with the metrics held once in the index (constant-metrics images) where that
+// is smaller.  Glyph 0 is .notdef (the DEFAULT_CHAR glyph's image when the font has one, else
+// blank); the glyphs follow in character order. What codes mean follows the font's charset
+// (formats/otb_charset.h).
 #pragma once
 
 #include <cstdint>

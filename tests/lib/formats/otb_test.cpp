@@ -98,9 +98,9 @@ void expectSameCharacters(const std::string& bdf, const std::string& otb, const 
         if (it == written.end()) {
             ADD_FAILURE() << otb << ": character " << code << " lost";
         } else if (!(it->second == glyph)) {
-            ADD_FAILURE() << otb << ": character " << code << " advance " << glyph.advance
-                          << " -> " << it->second.advance << ", ink " << glyph.ink.size()
-                          << " -> " << it->second.ink.size() << " points";
+            ADD_FAILURE() << otb << ": character " << code << " advance " << glyph.advance << " -> "
+                          << it->second.advance << ", ink " << glyph.ink.size() << " -> "
+                          << it->second.ink.size() << " points";
         } else {
             continue;
         }
@@ -119,13 +119,37 @@ std::vector<Sample> samples() {
     // The Unicode misc fonts, one of each legacy charset, the Japanese and
     // Korean 94x94 sets, a font-specific charset (the cursor font),
     // Terminus in each of its charsets and sizes, and the gray fixtures.
-    for (const char* name :
-         {"4x6", "5x7", "6x13", "6x13B", "6x13O", "7x14", "7x14-JISX0201.1976-0", "8x13", "9x18B",
-          "10x20", "12x24", "12x13ja", "18x18ja", "18x18ko", "6x13-ISO8859-2", "6x13-ISO8859-5",
-          "6x13-ISO8859-7", "6x13-ISO8859-8", "6x13-ISO8859-11", "9x15-KOI8-R", "cursor",
-          "ter-u12n_cp1251", "ter-u12n_iso-8859-1", "ter-u12n_iso-8859-2", "ter-u12n_iso-8859-16",
-          "ter-u12n_koi8-u", "ter-u12n_pt154", "ter-u12n_unicode", "ter-u16b_unicode",
-          "ter-u32n_unicode", "ter-u24b_koi8-r"}) {
+    for (const char* name : {"4x6",
+                             "5x7",
+                             "6x13",
+                             "6x13B",
+                             "6x13O",
+                             "7x14",
+                             "7x14-JISX0201.1976-0",
+                             "8x13",
+                             "9x18B",
+                             "10x20",
+                             "12x24",
+                             "12x13ja",
+                             "18x18ja",
+                             "18x18ko",
+                             "6x13-ISO8859-2",
+                             "6x13-ISO8859-5",
+                             "6x13-ISO8859-7",
+                             "6x13-ISO8859-8",
+                             "6x13-ISO8859-11",
+                             "9x15-KOI8-R",
+                             "cursor",
+                             "ter-u12n_cp1251",
+                             "ter-u12n_iso-8859-1",
+                             "ter-u12n_iso-8859-2",
+                             "ter-u12n_iso-8859-16",
+                             "ter-u12n_koi8-u",
+                             "ter-u12n_pt154",
+                             "ter-u12n_unicode",
+                             "ter-u16b_unicode",
+                             "ter-u32n_unicode",
+                             "ter-u24b_koi8-r"}) {
         std::string label = name;
         for (char& c : label)
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -210,9 +234,12 @@ BdfFontPtr smallFont(const std::string& registry, const std::string& encoding,
         "STARTFONT 2.1\nFONT -test-small-medium-r-normal--" + std::to_string(pixel_size) +
         "-80-75-75-p-40-" + registry + "-" + encoding +
         "\nSIZE 8 75 75\nFONTBOUNDINGBOX 4 6 0 -1\nSTARTPROPERTIES 6\nFAMILY_NAME \"Small\"\n"
-        "PIXEL_SIZE " + std::to_string(pixel_size) + "\nFONT_ASCENT 5\nFONT_DESCENT 1\n"
-        "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding +
-        "\"\nENDPROPERTIES\nCHARS " + std::to_string(count) + "\n" + glyphs + "ENDFONT\n";
+        "PIXEL_SIZE " +
+        std::to_string(pixel_size) +
+        "\nFONT_ASCENT 5\nFONT_DESCENT 1\n"
+        "CHARSET_REGISTRY \"" +
+        registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\nENDPROPERTIES\nCHARS " +
+        std::to_string(count) + "\n" + glyphs + "ENDFONT\n";
     return loadBdfText(text);
 }
 
@@ -235,7 +262,7 @@ TEST(OtbCharset, CodesBecomeTheirCharacters) {
         {"ISO10646", "1", 0x263A, 0x263A, BdfCharsetKind::Unicode},
         {"ISO8859", "1", 0xE9, 0xE9, BdfCharsetKind::Unicode},
         {"ISO8859", "2", 0xA1, 0x104, BdfCharsetKind::Converted},
-        {"ISO8859", "3", 0xA5, -1, BdfCharsetKind::Converted},  // a hole in the set
+        {"ISO8859", "3", 0xA5, -1, BdfCharsetKind::Converted},   // a hole in the set
         {"ISO8859", "2", 0x141, -1, BdfCharsetKind::Converted},  // past one byte
         {"KOI8", "R", 0xC1, 0x430, BdfCharsetKind::Converted},
         {"Microsoft", "CP1251", 0xC0, 0x410, BdfCharsetKind::Converted},
@@ -276,8 +303,8 @@ TEST(OtbCharmap, CodesPastTheBmpGetAFullMap) {
         "STARTFONT 2.1\nFONT -test-wide-medium-r-normal--8-80-75-75-p-40-ISO10646-1\n"
         "SIZE 8 75 75\nFONTBOUNDINGBOX 4 6 0 -1\nSTARTPROPERTIES 3\nCHARSET_REGISTRY "
         "\"ISO10646\"\nCHARSET_ENCODING \"1\"\nPIXEL_SIZE 8\nENDPROPERTIES\nCHARS 3\n" +
-        glyphText(65, 5) + glyphText(0x1F600, 6, "3 3 1 0", "E0\nA0\nE0\n") +
-        glyphText(0xFFFF, 5) + "ENDFONT\n";
+        glyphText(65, 5) + glyphText(0x1F600, 6, "3 3 1 0", "E0\nA0\nE0\n") + glyphText(0xFFFF, 5) +
+        "ENDFONT\n";
     BdfFontPtr font = loadBdfText(text);
     ASSERT_TRUE(font);
     TempDir dir("otb-wide");
@@ -320,8 +347,8 @@ TEST(OtbCharmap, UnknownCharsetKeepsRawCodesInASymbolMap) {
 
 TEST(OtbCharmap, CodesWithoutCharactersAreLeftOutAndCounted) {
     // ISO8859-3 has no character at 0xA5.
-    BdfFontPtr font =
-        smallFont("ISO8859", "3", glyphText(0x41, 5) + glyphText(0xA5, 5) + glyphText(0xA6, 5), 3);
+    BdfFontPtr font = smallFont("ISO8859", "3",
+                                glyphText(0x41, 5) + glyphText(0xA5, 5) + glyphText(0xA6, 5), 3);
     ASSERT_TRUE(font);
     BdfOtbReport report;
     ASSERT_TRUE(bdfMakeOtbFont(*font, &report).ok());
