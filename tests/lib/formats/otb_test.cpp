@@ -14,6 +14,7 @@
 
 #include "core/replace_file.h"
 #include "freetype_pixels.h"
+#include "glyph_art.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "run_program.h"
@@ -427,6 +428,37 @@ TEST(OtbWriter, ExportReplacesTheFileAndReadsBack) {
     std::map<unsigned long, FtGlyph> glyphs;
     ASSERT_EQ(freetypeGlyphs(path, &glyphs), "");
     EXPECT_EQ(glyphs.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Glyphs as no reader makes them but a model may hold: pad bits set past
+// the row's pixels and a bitmap shorter than its box.  Only the pixels the
+// box holds count, and the missing rows are blank.
+TEST(OtbWriter, PadBitsAndShortBitmapsAreNotInk) {
+    BdfFontPtr font = smallFont("ISO10646", "1", glyphText(65, 5) + glyphText(66, 5), 2);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->glyphs.size(), 2u);
+    BdfGlyph& a = font->glyphs[0];
+    a.bbx = {4, 6, 0, -1, 5, 1};
+    a.bitmap = {0x9F, 0x0F, 0x6F};  // pixels 1001, 0000, 0110; pad bits set; rows 4-6 missing
+    TempDir dir("otb-odd");
+    const std::string otb = writeOtb(*font, dir.file("odd.otb"));
+    ASSERT_FALSE(otb.empty());
+    std::map<unsigned long, FtGlyph> glyphs;
+    ASSERT_EQ(freetypeGlyphs(otb, &glyphs), "");
+    ASSERT_EQ(glyphs.count(65), 1u);
+    // Rows 0 and 2 of the box lie at 4 and 2 above the baseline.
+    const std::vector<int64_t> expected = [] {
+        std::vector<int64_t> ink = {artInkPoint(0, 4, 1), artInkPoint(3, 4, 1),
+                                    artInkPoint(1, 2, 1), artInkPoint(2, 2, 1)};
+        std::sort(ink.begin(), ink.end());
+        return ink;
+    }();
+    EXPECT_EQ(glyphs[65].ink, expected);
+    EXPECT_EQ(glyphs[65].advance, 5);
 }
 
 }  // namespace
