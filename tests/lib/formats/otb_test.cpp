@@ -207,11 +207,12 @@ std::string fcValue(const std::string& output, const std::string& element) {
 
 TEST(OtbFontconfig, SeesABitmapFontOfThePixelSize) {
     if (!haveProgram("fc-scan")) GTEST_SKIP() << "fc-scan is not installed (fontconfig)";
-    for (const std::string& pcf : {kMisc + "6x13.pcf.gz", kMisc + "ter-u16b_unicode.pcf.gz"}) {
-        if (!fs::exists(pcf)) continue;
+    for (const std::string& source :
+         {kMisc + "6x13.pcf.gz", kMisc + "ter-u16b_unicode.pcf.gz", grayFixtures()[0]}) {
+        if (!fs::exists(source)) continue;
         TempDir dir("otb-fc");
-        const std::string bdf = pcfToBdf(pcf, dir.path());
-        ASSERT_FALSE(bdf.empty()) << pcf;
+        const std::string bdf = source.ends_with(".pcf.gz") ? pcfToBdf(source, dir.path()) : source;
+        ASSERT_FALSE(bdf.empty()) << source;
         BdfFontPtr font = loadBdfFile(bdf);
         ASSERT_TRUE(font);
         const std::string otb = writeOtb(*font, dir.file("font.otb"));
