@@ -5,7 +5,7 @@ QUORVIN_PACKAGES=(
   libfreetype-dev zlib1g-dev libx11-dev libxt-dev libxmu-dev libmotif-dev
   xvfb xdotool x11-utils x11-apps imagemagick xfonts-base xfonts-75dpi xfonts-100dpi xfonts-utils
   pcf2bdf unifont unifont-bin console-setup-linux console-data psf-unifont kbd fonts-wine
-  fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei fonts-terminus-otb
+  fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei fonts-terminus-otb xfonts-terminus
   unicode-data texlive-binaries clang libclang-rt-14-dev clang-format time
   fonts-unifont fonts-urw-base35
 )

@@ -31,6 +31,7 @@
 #include "fonted/editor.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/otb.h"
 #include "formats/psf.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
@@ -43,6 +44,7 @@ namespace {
 constexpr const char* kPsfPattern = "*.[Pp][Ss][Ff]*";
 constexpr const char* kUnicodeMapPattern = "*.[Uu][Nn][Ii]";
 constexpr const char* kHexPattern = "*.[Hh][Ee][Xx]";
+constexpr const char* kOtbPattern = "*.[Oo][Tt][Bb]";
 
 Widget exportDialog = nullptr;
 SharedDialog exportShared;
@@ -145,6 +147,28 @@ void throttledProgress(BdfCallbackRecord* record, void* client_data) {
     t->callback(record, t->client_data);
 }
 
+// The OpenType bitmap export; glyphs it had to leave out are told after
+// the file is written.
+bool writeOtbExport(BdfFont* font, const std::string& path, std::string* error) {
+    BdfOtbReport report;
+    std::string refusal;
+    BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
+        BdfStatus written = bdfExportOtbFont(file, *font, &report);
+        if (!written) refusal = written.error();
+        return written.ok();
+    });
+    if (!status) {
+        *error = refusal.empty() || refusal == "write error"
+                     ? status.error()
+                     : "The font cannot be an OpenType bitmap font: " + refusal + ".";
+        return false;
+    }
+    std::string notes;
+    for (const std::string& note : bdfOtbReportNotes(report)) notes += "\n" + note;
+    if (!notes.empty()) ShowErrorDialog("Exported to '" + path + "'." + notes);
+    return true;
+}
+
 // Writes the export to `path`; false with the reason in `error`.
 bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::string* error) {
     struct stat st;
@@ -174,6 +198,7 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
                                                                 : status.error();
         return status.ok();
     }
+    if (ed->export_kind == QUORVIN_EXPORT_OTB) return writeOtbExport(font, path, error);
     const std::string base = PathBaseName(path);
     bool ok = false;
     RunFontOperation(ed, [&](BdfCallback callback) {
@@ -297,6 +322,10 @@ void ShowExportDialog(long n, int kind) {
         const bool map_only = mode == BDF_PSF_UNIMAP;
         pattern = map_only ? kUnicodeMapPattern : kPsfPattern;
         extension = map_only ? ".uni" : ".psfu";
+    } else if (kind == QUORVIN_EXPORT_OTB) {
+        title = appState.name + ": Export OpenType Bitmap Font";
+        pattern = kOtbPattern;
+        extension = ".otb";
     } else {
         title = appState.name + ": Export HEX Font";
         pattern = kHexPattern;

@@ -171,6 +171,9 @@ void exportPsfCallback(Widget w, XtPointer c, XtPointer) {
 void exportHexCallback(Widget w, XtPointer c, XtPointer) {
     exportCallback(w, c, QUORVIN_EXPORT_HEX);
 }
+void exportOtbCallback(Widget w, XtPointer c, XtPointer) {
+    exportCallback(w, c, QUORVIN_EXPORT_OTB);
+}
 
 void fileMenuCascading(Widget, XtPointer client_data, XtPointer) {
     FontEditor* ed = EditorOfClientData(client_data);
@@ -481,6 +484,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     ed->export_cascade = cascade(file, "Export", XK_x, exports);
     item(exports, "PSF", XK_P, "Ctrl<Key>f", "Ctrl+F", exportPsfCallback, n);
     item(exports, "HEX", XK_G, nullptr, nullptr, exportHexCallback, n);
+    item(exports, "OpenType Bitmap", XK_O, nullptr, nullptr, exportOtbCallback, n);
     separator(file, name("quorvin_editor_%ld_filesep2"));
     const char* close_accel = appSettings.close_accelerator.empty()
                                   ? "Ctrl<Key>F4"
