@@ -239,3 +239,47 @@ TEST_F(FGridUndo, UndoRedrawsTheCellsOfThePage) {
     s->pump();
     EXPECT_EQ(inkAround(), drawn);
 }
+
+// A glyph editor holds its own copy: written back after its glyph's change
+// was undone, it lands at the code as the font has it now, as a new step.
+TEST_F(FGridUndo, AGlyphWrittenBackAfterAnUndoIsANewStep) {
+    Widget w = grid(undoFont());
+    BdfGlyph edited = XvorlFontGridFont(w)->glyphs[0x21];  // 0x41
+    XvorlFontGridGotoCode(w, 0x41);
+    XvorlFontGridCutSelection(w);
+    ASSERT_TRUE(XvorlFontGridUndo(w));
+    edited.bitmap.assign(edited.bitmap.size(), 0xFF);
+    XvorlFontGridUpdateGlyph(w, &edited, False);
+    EXPECT_FALSE(XvorlFontGridCanRedo(w)) << "the cut cannot come back over the update";
+    BdfFont* font = XvorlFontGridFont(w);
+    ASSERT_EQ(font->glyphs[0x21].encoding, 0x41);
+    EXPECT_EQ(font->glyphs[0x21].bitmap, edited.bitmap);
+    ASSERT_TRUE(XvorlFontGridUndo(w));
+    EXPECT_NE(font->glyphs[0x21].bitmap, edited.bitmap);
+    EXPECT_FALSE(XvorlFontGridModified(w));
+}
+
+// A transform reports progress (the editor's progress dialog then runs the
+// event loop); an undo reaching the grid meanwhile does nothing.
+TEST_F(FGridUndo, NoUndoWhileAChangeIsUnderWay) {
+    Widget w = grid(undoFont());
+    XvorlFontGridGotoCode(w, 0x41);
+    XvorlFontGridCutSelection(w);
+    struct Probe {
+        Widget grid;
+        int reports = 0, undone = 0;
+        static void report(BdfCallbackRecord*, void* data) {
+            auto* p = static_cast<Probe*>(data);
+            ++p->reports;
+            if (XvorlFontGridCanUndo(p->grid) || XvorlFontGridUndo(p->grid)) ++p->undone;
+        }
+    } probe{w};
+    XvorlFontGridRotateGlyphs(w, 90, Probe::report, &probe, True);
+    EXPECT_GT(probe.reports, 0);
+    EXPECT_EQ(probe.undone, 0);
+    // Two steps: the rotation, then the cut.
+    ASSERT_TRUE(XvorlFontGridUndo(w));
+    ASSERT_TRUE(XvorlFontGridUndo(w));
+    EXPECT_FALSE(XvorlFontGridCanUndo(w));
+    EXPECT_FALSE(XvorlFontGridModified(w));
+}
