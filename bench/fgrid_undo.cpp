@@ -137,9 +137,10 @@ int main(int argc, char** argv) {
                 target);
     std::printf("insert %.2f ms, undo %.2f ms, redo %.2f ms (best of 5, drawn and synced)\n",
                 1000 * insert_best, 1000 * undo_best, 1000 * redo_best);
-    std::printf("memory of a 1000-glyph paste step: %zu bytes counted by the history, "
-                "%zu bytes of heap growth for the second one (%zu counted for both)\n",
-                one_step, heap_growth, two_steps);
+    std::printf(
+        "memory of a 1000-glyph paste step: %zu bytes counted by the history, "
+        "%zu bytes of heap growth for the second one (%zu counted for both)\n",
+        one_step, heap_growth, two_steps);
     bool ok = moved_ok == 5;
     if (!ok) std::printf("the insert was not undone to the font as read in every round\n");
     std::printf("undo/insert ratio %.2f (target <= 2): %s\n", ratio,

@@ -335,12 +335,8 @@ void undoOrRedo(Widget w, XtPointer client_data, bool redo) {
     RefreshProperties(ed->id);
 }
 
-void undoCallback(Widget w, XtPointer client_data, XtPointer) {
-    undoOrRedo(w, client_data, false);
-}
-void redoCallback(Widget w, XtPointer client_data, XtPointer) {
-    undoOrRedo(w, client_data, true);
-}
+void undoCallback(Widget w, XtPointer client_data, XtPointer) { undoOrRedo(w, client_data, false); }
+void redoCallback(Widget w, XtPointer client_data, XtPointer) { undoOrRedo(w, client_data, true); }
 
 void undoItemsMapped(Widget, XtPointer client_data, XtPointer) {
     FontEditor* ed = EditorOfClientData(client_data);

@@ -68,8 +68,7 @@ bool sameFields(const BdfFontFields& a, const BdfFontFields& b) {
            a.several_widths == b.several_widths && a.default_code == b.default_code &&
            a.logical_ascent == b.logical_ascent && a.logical_descent == b.logical_descent &&
            a.bpp == b.bpp && a.comments == b.comments &&
-           std::equal(a.props.begin(), a.props.end(), b.props.begin(), b.props.end(),
-                      sameProperty);
+           std::equal(a.props.begin(), a.props.end(), b.props.begin(), b.props.end(), sameProperty);
 }
 
 bool sameGlyph(const BdfGlyph& a, const BdfGlyph& b) {
@@ -302,9 +301,9 @@ void bdfUndoNoteRange(BdfUndoHistory* history, const BdfFont* font, bool unencod
         s.held_end = s.font_end = int32_t(end);
         s.shift = int32_t(shift);
         s.held = copyRange(glyphs, start, end);
-        s.tail = shift > 0 ? copyRange(glyphs, std::max(end + 1, BDF_MAX_CODE - shift + 1),
-                                       BDF_MAX_CODE)
-                           : std::vector<BdfGlyph>();
+        s.tail = shift > 0
+                     ? copyRange(glyphs, std::max(end + 1, BDF_MAX_CODE - shift + 1), BDF_MAX_CODE)
+                     : std::vector<BdfGlyph>();
         return;
     }
     BdfUndoSplice s;
@@ -360,10 +359,9 @@ bool bdfEndUndoStep(BdfUndoHistory* history, const BdfFont* font) {
     for (BdfUndoNames& n : step.names) {
         const std::vector<BdfGlyph>& glyphs = glyphArray(font, n.unencoded);
         bool same = glyphs.size() == n.held.size() &&
-                    std::equal(glyphs.begin(), glyphs.end(), n.held.begin(),
-                               [](const BdfGlyph& g, const std::string& name) {
-                                   return g.name == name;
-                               });
+                    std::equal(
+                        glyphs.begin(), glyphs.end(), n.held.begin(),
+                        [](const BdfGlyph& g, const std::string& name) { return g.name == name; });
         if (!same) names.push_back(std::move(n));
     }
     step.names = std::move(names);
@@ -385,8 +383,7 @@ bool bdfEndUndoStep(BdfUndoHistory* history, const BdfFont* font) {
 
     // Keystrokes of one kind join the step before when nothing else came
     // between: its held fields already are the state before them all.
-    if (step.kind != 0 && fieldsOnly(step) && history->done > 0 &&
-        !bdfUndoAtSavedState(history)) {
+    if (step.kind != 0 && fieldsOnly(step) && history->done > 0 && !bdfUndoAtSavedState(history)) {
         BdfUndoStep& previous = history->steps[history->done - 1];
         if (previous.kind == step.kind && fieldsOnly(previous)) return true;
     }
@@ -398,9 +395,7 @@ bool bdfEndUndoStep(BdfUndoHistory* history, const BdfFont* font) {
     return true;
 }
 
-bool bdfCanUndo(const BdfUndoHistory* history) {
-    return history->depth == 0 && history->done > 0;
-}
+bool bdfCanUndo(const BdfUndoHistory* history) { return history->depth == 0 && history->done > 0; }
 
 bool bdfCanRedo(const BdfUndoHistory* history) {
     return history->depth == 0 && history->done < history->steps.size();

@@ -30,8 +30,7 @@ bool transformRange(XvorlFontGridWidget fw, Boolean all, long* start, long* end)
 
 // After translate, rotate and shear (and a growing embolden): the cells may
 // need another size.
-void afterTransform(XvorlFontGridWidget fw, FgridStep* step, long start, long end,
-                    bool remeasure) {
+void afterTransform(XvorlFontGridWidget fw, FgridStep* step, long start, long end, bool remeasure) {
     step->end();
     if (remeasure)
         fgridRemeasure(fw, start, end);

@@ -41,8 +41,7 @@ Boolean undoOrRedo(Widget w, bool redo) {
     std::string old_name = font->name;
     BdfBBX old_bbx = font->bbx;
     std::vector<BdfUndoChange> changes;
-    bool applied =
-        redo ? bdfRedo(history, font, &changes) : bdfUndo(history, font, &changes);
+    bool applied = redo ? bdfRedo(history, font, &changes) : bdfUndo(history, font, &changes);
     if (!applied) return False;
 
     fgridUpdateLastPage(fw, false);

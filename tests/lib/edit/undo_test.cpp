@@ -146,7 +146,9 @@ TEST(UndoHistory, EveryKindOfChangeUndoesAndRedoesExactly) {
              f->modified = 1;
          }},
         {"one glyph's mapping", range(false, 0x41, 0x41),
-         [](BdfFont* f) { bdfReplaceMappings(f, 0x41, {0x41, 0x00, 0xFF, 0xFF}, false); }},
+         [](BdfFont* f) {
+             bdfReplaceMappings(f, 0x41, {0x41, 0x00, 0xFF, 0xFF}, false);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,8 +176,9 @@ TEST(UndoHistory, UnchangedResultMakesNoStep) {
     auto font = sampleFont();
     BdfUndoHistory history;
     bdfResetUndoHistory(&history, font.get());
-    EXPECT_FALSE(record(&history, font.get(), range(false, 0x41, 0x43),
-                        [](BdfFont* f) { bdfRotateGlyphs(f, 0, 0x41, 0x43, nullptr, nullptr, false); }));
+    EXPECT_FALSE(record(&history, font.get(), range(false, 0x41, 0x43), [](BdfFont* f) {
+        bdfRotateGlyphs(f, 0, 0x41, 0x43, nullptr, nullptr, false);
+    }));
     EXPECT_FALSE(record(&history, font.get(), kFieldsOnly, [](BdfFont*) {}));
     EXPECT_FALSE(bdfCanUndo(&history));
 }
@@ -217,8 +220,7 @@ TEST(UndoHistory, KeepsTheLimitDroppingTheOldest) {
     size_t total = history.max_steps + 20;
     for (size_t i = 0; i < total; ++i) {
         ASSERT_TRUE(record(&history, font.get(), range(false, 0x41, 0x41), [i](BdfFont* f) {
-            bdfTranslateGlyphs(f, int16_t(i % 2 ? 1 : -1), 0, 0x41, 0x41, nullptr, nullptr,
-                               false);
+            bdfTranslateGlyphs(f, int16_t(i % 2 ? 1 : -1), 0, 0x41, 0x41, nullptr, nullptr, false);
             f->name = "step " + std::to_string(i);
         }));
         states.push_back(*font);
@@ -227,11 +229,14 @@ TEST(UndoHistory, KeepsTheLimitDroppingTheOldest) {
     size_t undone = 0;
     while (bdfUndo(&history, font.get(), nullptr)) ++undone;
     EXPECT_EQ(undone, history.max_steps);
-    expectSameFont(*font, [&] {
-        BdfFont oldest = states[total - history.max_steps];
-        oldest.modified = 1;  // the saved state was dropped with the oldest steps
-        return oldest;
-    }(), "oldest kept state");
+    expectSameFont(
+        *font,
+        [&] {
+            BdfFont oldest = states[total - history.max_steps];
+            oldest.modified = 1;  // the saved state was dropped with the oldest steps
+            return oldest;
+        }(),
+        "oldest kept state");
     EXPECT_FALSE(bdfUndoAtSavedState(&history));
 }
 
@@ -310,8 +315,7 @@ TEST(UndoHistory, StepsOfOneKindJoinUntilSomethingElseComes) {
     ASSERT_TRUE(record(&history, font.get(), range(false, 0x41, 0x41),
                        [](BdfFont* f) { bdfDeleteGlyphs(f, 0x41, 0x41, false); }));
     ASSERT_TRUE(record(
-        &history, font.get(), kFieldsOnly,
-        [](BdfFont* f) { f->name = "abcd"; }, kTyping));
+        &history, font.get(), kFieldsOnly, [](BdfFont* f) { f->name = "abcd"; }, kTyping));
     EXPECT_EQ(history.steps.size(), 3u);
     ASSERT_TRUE(bdfUndo(&history, font.get(), nullptr));
     EXPECT_EQ(font->name, "abc");
@@ -349,10 +353,11 @@ TEST(UndoHistory, RealFontSeriesUndoesToTheFontAsRead) {
     BdfFont read = *font;
     BdfGlyphList list;
     bdfCopyGlyphs(font.get(), 0x41, 0x41 + 199, &list, false);
-    ASSERT_TRUE(record(&history, font.get(),
-                       both(range(false, 0x400, 0x3FF, 200), range(true, long(font->unencoded.size()),
-                                                               long(font->unencoded.size()) - 1)),
-                       [&](BdfFont* f) { bdfInsertGlyphs(f, 0x400, &list); }));
+    ASSERT_TRUE(
+        record(&history, font.get(),
+               both(range(false, 0x400, 0x3FF, 200),
+                    range(true, long(font->unencoded.size()), long(font->unencoded.size()) - 1)),
+               [&](BdfFont* f) { bdfInsertGlyphs(f, 0x400, &list); }));
     BdfFont inserted = *font;
     ASSERT_TRUE(record(&history, font.get(), range(false, 0, 65535), [](BdfFont* f) {
         bdfRotateGlyphs(f, 45, 0, 65535, nullptr, nullptr, false);

@@ -91,7 +91,9 @@ TEST_F(FGridUndo, EachChangeOfTheGridIsOneStep) {
              XvorlFontGridUpdateGlyph(w, &g, False);
          }},
         {"glyph mapping",
-         [](Widget w) { XvorlFontGridSetGlyphMappings(w, 0x41, {0, 0x41, 0xFF, 0xFF}, False); }},
+         [](Widget w) {
+             XvorlFontGridSetGlyphMappings(w, 0x41, {0, 0x41, 0xFF, 0xFF}, False);
+         }},
         {"font name", [](Widget w) { XvorlFontGridSetFontName(w, "plain"); }},
         {"XLFD name made",
          [](Widget w) {
@@ -125,8 +127,7 @@ TEST_F(FGridUndo, EachChangeOfTheGridIsOneStep) {
              XvorlFontGridRotateGlyphs(w, 90, nullptr, nullptr, False);
          }},
         {"shear all", [](Widget w) { XvorlFontGridShearGlyphs(w, 20, nullptr, nullptr, True); }},
-        {"embolden all",
-         [](Widget w) { XvorlFontGridEmboldenGlyphs(w, nullptr, nullptr, True); }},
+        {"embolden all", [](Widget w) { XvorlFontGridEmboldenGlyphs(w, nullptr, nullptr, True); }},
         {"name glyphs",
          [](Widget w) {
              XvorlFontGridNameGlyphs(
