@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <utility>
 
 namespace {
@@ -117,27 +118,44 @@ bool rangeEquals(const std::vector<BdfGlyph>& glyphs, long start, long end,
                       held.end(), sameGlyph);
 }
 
+// Where a splice's swap cuts the font's array, and the vectors it moves
+// glyphs into, allocated before anything moves.
+struct SplicePlan {
+    size_t lo = 0, hi = 0, cut = 0;
+    long shift = 0;
+    std::vector<BdfGlyph> out, pushed_out;
+};
+
+SplicePlan planSplice(BdfFont* font, const BdfUndoSplice& s) {
+    std::vector<BdfGlyph>& glyphs = glyphArray(font, s.unencoded);
+    SplicePlan p;
+    p.shift = long(s.held_end) - long(s.font_end);
+    p.lo = bdfLowerBound(glyphs, s.start);
+    p.hi = std::max(p.lo, bdfLowerBound(glyphs, long(s.font_end) + 1));
+    // A growing encoded range pushes the last glyphs past the last code.
+    p.cut = glyphs.size();
+    if (!s.unencoded && p.shift > 0)
+        p.cut = std::max(p.hi, bdfLowerBound(glyphs, BDF_MAX_CODE - p.shift + 1));
+    p.out.reserve(p.hi - p.lo);
+    p.pushed_out.reserve(glyphs.size() - p.cut);
+    glyphs.reserve(glyphs.size() - (p.hi - p.lo) + s.held.size() + s.tail.size());
+    return p;
+}
+
 // Exchanges the font's glyphs of the splice's range with the held ones,
 // moving the glyphs above the range by the difference of the two ends.
-void swapSplice(BdfFont* font, BdfUndoSplice* s) {
+// Only moves glyphs: the plan holds all the memory it needs.
+void swapSplice(BdfFont* font, BdfUndoSplice* s, SplicePlan* p) {
     std::vector<BdfGlyph>& glyphs = glyphArray(font, s->unencoded);
-    long shift = long(s->held_end) - long(s->font_end);
-    size_t lo = bdfLowerBound(glyphs, s->start);
-    size_t hi = std::max(lo, bdfLowerBound(glyphs, long(s->font_end) + 1));
-    std::vector<BdfGlyph> out(std::make_move_iterator(glyphs.begin() + long(lo)),
-                              std::make_move_iterator(glyphs.begin() + long(hi)));
-
-    // A growing encoded range pushes the last glyphs past the last code.
-    std::vector<BdfGlyph> pushed_out;
-    if (!s->unencoded && shift > 0) {
-        size_t cut = std::max(hi, bdfLowerBound(glyphs, BDF_MAX_CODE - shift + 1));
-        pushed_out.assign(std::make_move_iterator(glyphs.begin() + long(cut)),
-                          std::make_move_iterator(glyphs.end()));
-        glyphs.erase(glyphs.begin() + long(cut), glyphs.end());
-    }
-    if (shift != 0)
+    const size_t lo = p->lo, hi = p->hi;
+    p->out.assign(std::make_move_iterator(glyphs.begin() + long(lo)),
+                  std::make_move_iterator(glyphs.begin() + long(hi)));
+    p->pushed_out.assign(std::make_move_iterator(glyphs.begin() + long(p->cut)),
+                         std::make_move_iterator(glyphs.end()));
+    glyphs.erase(glyphs.begin() + long(p->cut), glyphs.end());
+    if (p->shift != 0)
         for (size_t i = hi; i < glyphs.size(); ++i)
-            glyphs[i].encoding = int32_t(glyphs[i].encoding + shift);
+            glyphs[i].encoding = int32_t(glyphs[i].encoding + p->shift);
 
     size_t old_count = hi - lo, new_count = s->held.size();
     size_t common = std::min(old_count, new_count);
@@ -149,13 +167,13 @@ void swapSplice(BdfFont* font, BdfUndoSplice* s) {
                       std::make_move_iterator(s->held.begin() + long(common)),
                       std::make_move_iterator(s->held.end()));
 
-    if (!s->unencoded && shift < 0) {
+    if (!s->unencoded && p->shift < 0) {
         glyphs.insert(glyphs.end(), std::make_move_iterator(s->tail.begin()),
                       std::make_move_iterator(s->tail.end()));
         s->tail.clear();
     }
-    if (shift > 0) s->tail = std::move(pushed_out);
-    s->held = std::move(out);
+    if (p->shift > 0) s->tail = std::move(p->pushed_out);
+    s->held = std::move(p->out);
     std::swap(s->font_end, s->held_end);
 }
 
@@ -182,14 +200,27 @@ std::vector<uint32_t> differingMarks(const BdfModifiedSet& a, const BdfModifiedS
 
 void updateStepBytes(BdfUndoStep* step) { step->bytes = bdfUndoStepBytes(*step); }
 
-// Swaps every part of a step; `backward` for undo.
+// Swaps every part of a step; `backward` for undo.  What needs memory is
+// allocated first, so that a failure leaves the font and the step as they
+// were.
 void applyStep(BdfUndoHistory* h, BdfFont* font, BdfUndoStep* step, bool backward,
                std::vector<BdfUndoChange>* changes) {
     size_t n = step->splices.size();
+    auto splice = [&](size_t k) -> BdfUndoSplice& {
+        return step->splices[backward ? n - 1 - k : k];
+    };
+    std::vector<SplicePlan> plans;
+    plans.reserve(n);
+    for (size_t k = 0; k < n; ++k) plans.push_back(planSplice(font, splice(k)));
+    if (changes) changes->reserve(changes->size() + n);
+    // The fields the font gets are those the history keeps next.
+    std::optional<BdfFontFields> next_fields;
+    if (step->fields) next_fields = *step->fields;
+
     for (size_t k = 0; k < n; ++k) {
-        BdfUndoSplice& s = step->splices[backward ? n - 1 - k : k];
-        uint32_t count_before = uint32_t(glyphArray(font, s.unencoded).size());
-        swapSplice(font, &s);
+        BdfUndoSplice& s = splice(k);
+        size_t count_before = glyphArray(font, s.unencoded).size();
+        swapSplice(font, &s, &plans[k]);
         if (!changes) continue;
         BdfUndoChange c;
         c.unencoded = s.unencoded;
@@ -197,7 +228,7 @@ void applyStep(BdfUndoHistory* h, BdfFont* font, BdfUndoStep* step, bool backwar
         c.end = std::max(s.font_end, s.held_end);
         if (s.unencoded) {
             // The glyphs after the range took other indexes.
-            long last = long(std::max<size_t>(count_before, glyphArray(font, true).size())) - 1;
+            long last = long(std::max(count_before, glyphArray(font, true).size())) - 1;
             c.end = int32_t(std::max<long>(c.end, last));
         }
         c.end = std::max(c.end, c.start);
@@ -206,7 +237,7 @@ void applyStep(BdfUndoHistory* h, BdfFont* font, BdfUndoStep* step, bool backwar
     for (BdfUndoNames& names : step->names) swapNames(font, &names);
     if (step->fields) {
         swapFields(font, &*step->fields);
-        h->fields = captureFields(font);
+        h->fields = std::move(*next_fields);
     }
     toggleMarks(&font->encoded_modified, step->toggled_encoded);
     toggleMarks(&font->unencoded_modified, step->toggled_unencoded);
@@ -333,8 +364,9 @@ void bdfUndoNoteNames(BdfUndoHistory* history, const BdfFont* font) {
 
 bool bdfUndoRecording(const BdfUndoHistory* history) { return history->depth > 0; }
 
-bool bdfEndUndoStep(BdfUndoHistory* history, const BdfFont* font) {
-    if (history->depth == 0 || --history->depth > 0 || !font) return false;
+namespace {
+
+bool endStep(BdfUndoHistory* history, const BdfFont* font) {
     BdfUndoStep step = std::move(history->pending);
     history->pending = BdfUndoStep();
 
@@ -393,6 +425,28 @@ bool bdfEndUndoStep(BdfUndoHistory* history, const BdfFont* font) {
     ++history->done;
     dropOldSteps(history);
     return true;
+}
+
+}  // namespace
+
+bool bdfEndUndoStep(BdfUndoHistory* history, const BdfFont* font) {
+    if (history->depth == 0 || --history->depth > 0 || !font) return false;
+    try {
+        return endStep(history, font);
+    } catch (const std::bad_alloc&) {
+        // Without memory for the step the change cannot be taken back, and
+        // the steps before it no longer fit the font: all are given up.
+        history->pending = BdfUndoStep();
+        history->steps.clear();
+        history->done = 0;
+        history->saved.reset();
+        try {
+            history->fields = captureFields(font);
+        } catch (const std::bad_alloc&) {
+            // The next step then also holds what this one changed.
+        }
+        return false;
+    }
 }
 
 bool bdfCanUndo(const BdfUndoHistory* history) { return history->depth == 0 && history->done > 0; }

@@ -44,6 +44,8 @@ protected:
     // mnemonic in turn (all but the last open cascades).
     void editMenu(Window w, const std::vector<std::string>& mnemonics) {
         int before = viewableTopLevels();
+        // xdotool's synchronous move waits for a motion: start elsewhere.
+        ASSERT_TRUE(xdotool({"mousemove", "--window", id(w), "300", "300"}));
         click(w, 66, 17);  // "Edit", the second item of the menu bar
         ASSERT_TRUE(waitUntil([&] { return viewableTopLevels() > before; }))
             << "the Edit menu did not open";
@@ -54,6 +56,9 @@ protected:
                 ASSERT_TRUE(waitUntil([&] { return viewableTopLevels() > open; }))
                     << "no cascade for " << mnemonics[i];
         }
+        // The item chosen, the menus go: the next click finds them closed.
+        ASSERT_TRUE(waitUntil([&] { return viewableTopLevels() <= before; }))
+            << "the menus stayed open";
     }
 
     // Saves with Ctrl+S and reads back what was written.
