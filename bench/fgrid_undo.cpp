@@ -132,6 +132,18 @@ int main(int argc, char** argv) {
     size_t heap_growth = heapInUse() - heap_before;
     size_t two_steps = XvorlFontGridUndoBytes(grid);
 
+    // The steps of the other kinds of the sizes: the insert, and a
+    // translation of every glyph (whose step holds a copy of each).
+    XvorlFontGridGotoCode(grid, target);
+    size_t before_insert = XvorlFontGridUndoBytes(grid);
+    XvorlFontGridPasteSelection(grid, XVORL_FG_INSERT);
+    settle();
+    size_t insert_step = XvorlFontGridUndoBytes(grid) - before_insert;
+    size_t before_translate = XvorlFontGridUndoBytes(grid);
+    XvorlFontGridTranslateGlyphs(grid, 1, 0, nullptr, nullptr, True);
+    settle();
+    size_t translate_step = XvorlFontGridUndoBytes(grid) - before_translate;
+
     double ratio = undo_best / insert_best;
     std::printf("glyphs %zu; 1000 glyphs (%04lX..%04lX) inserted at %04lX\n", glyphs, first, last,
                 target);
@@ -141,6 +153,8 @@ int main(int argc, char** argv) {
         "memory of a 1000-glyph paste step: %zu bytes counted by the history, "
         "%zu bytes of heap growth for the second one (%zu counted for both)\n",
         one_step, heap_growth, two_steps);
+    std::printf("memory of the 1000-glyph insert step %zu bytes, of translating all glyphs %zu bytes\n",
+                insert_step, translate_step);
     bool ok = moved_ok == 5;
     if (!ok) std::printf("the insert was not undone to the font as read in every round\n");
     std::printf("undo/insert ratio %.2f (target <= 2): %s\n", ratio,
