@@ -284,3 +284,22 @@ TEST_F(FGridUndo, NoUndoWhileAChangeIsUnderWay) {
     EXPECT_FALSE(XvorlFontGridCanUndo(w));
     EXPECT_FALSE(XvorlFontGridModified(w));
 }
+
+// The properties editor deletes a property and then marks the font
+// modified: that makes a step of its own, also when the font is modified
+// already.
+TEST_F(FGridUndo, MarkingTheFontModifiedRecordsAChangeMadeBesideTheGrid) {
+    BdfFont* font = undoFont();
+    bdfAddFontPropertyAtom(font, "FOUNDRY", "Test");
+    bdfSetModified(font, 0);
+    Widget w = grid(font);
+    XvorlFontGridSetFontName(w, "renamed");
+    ASSERT_TRUE(XvorlFontGridModified(w));
+    bdfDeleteFontProperty(font, "FOUNDRY");
+    XvorlFontGridSetModified(w, True);
+    ASSERT_TRUE(XvorlFontGridUndo(w));
+    EXPECT_TRUE(bdfGetFontProperty(font, "FOUNDRY")) << "the deletion was its own step";
+    EXPECT_STREQ(XvorlFontGridFontName(w), "renamed");
+    ASSERT_TRUE(XvorlFontGridUndo(w));
+    EXPECT_FALSE(XvorlFontGridModified(w));
+}
