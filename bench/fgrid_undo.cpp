@@ -153,8 +153,9 @@ int main(int argc, char** argv) {
         "memory of a 1000-glyph paste step: %zu bytes counted by the history, "
         "%zu bytes of heap growth for the second one (%zu counted for both)\n",
         one_step, heap_growth, two_steps);
-    std::printf("memory of the 1000-glyph insert step %zu bytes, of translating all glyphs %zu bytes\n",
-                insert_step, translate_step);
+    std::printf(
+        "memory of the 1000-glyph insert step %zu bytes, of translating all glyphs %zu bytes\n",
+        insert_step, translate_step);
     bool ok = moved_ok == 5;
     if (!ok) std::printf("the insert was not undone to the font as read in every round\n");
     std::printf("undo/insert ratio %.2f (target <= 2): %s\n", ratio,
