@@ -24,3 +24,4 @@
 #include "edit/glyph_naming.h"
 #include "edit/transform.h"
 #include "edit/trig.h"
+#include "edit/undo.h"

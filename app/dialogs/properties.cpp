@@ -165,8 +165,9 @@ void deleteCallback(Widget w, XtPointer client_data, XtPointer) {
     if (position < 1 || position > int(d->names.size())) return;
     std::string name = d->names[position - 1];
     if (name == "FONT_ASCENT" || name == "FONT_DESCENT") return;
-    XvorlFontGridSetModified(ed->font_grid, True);
+    // Deleted first, so that marking the font makes the deletion a step.
     bdfDeleteFontProperty(XvorlFontGridFont(ed->font_grid), name.c_str());
+    XvorlFontGridSetModified(ed->font_grid, True);
     // Under All Properties the definition stays listed; the font lost it.
     if (XmToggleButtonGetState(d->font_properties)) {
         XmListDeletePos(d->list, position);

@@ -40,6 +40,7 @@ struct FontEditor {
     Widget export_cascade = nullptr;
     int32_t open_kind = 0;
     int32_t export_kind = 1;
+    Widget undo = nullptr, redo = nullptr;
     Widget cut = nullptr, copy = nullptr, paste = nullptr, overlay = nullptr, insert = nullptr;
     Widget font_info = nullptr, make_xlfd = nullptr, test_glyphs = nullptr, name_glyphs = nullptr,
            unicode_names = nullptr, adobe_names = nullptr, update_name = nullptr,

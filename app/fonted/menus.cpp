@@ -233,7 +233,8 @@ void updateAverageWidthCallback(Widget w, XtPointer client_data, XtPointer) {
 void nameGlyphs(FontEditor* ed, const std::function<int(BdfFont*, BdfCallback)>& naming) {
     int changed = 0;
     RunFontOperation(ed, [&](BdfCallback cb) {
-        if (BdfFont* font = XvorlFontGridFont(ed->font_grid)) changed = naming(font, cb);
+        changed = XvorlFontGridNameGlyphs(ed->font_grid,
+                                          [&](BdfFont* font) { return naming(font, cb); });
     });
     if (changed) {
         XvorlFontGridSetModified(ed->font_grid, True);
@@ -326,6 +327,53 @@ void editMenuUnmapped(Widget, XtPointer client_data, XtPointer) {
     if (!ed) return;
     for (Widget w : {ed->cut, ed->copy, ed->paste, ed->overlay, ed->insert, ed->make_xlfd})
         XtSetSensitive(w, True);
+}
+
+// Undo and Redo, at the top of the Edit menu.
+
+void undoOrRedo(Widget w, XtPointer client_data, bool redo) {
+    FontEditor* ed = usableEditor(w, client_data);
+    if (!ed) return;
+    if (!(redo ? XvorlFontGridRedo(ed->font_grid) : XvorlFontGridUndo(ed->font_grid))) {
+        XBell(XtDisplay(w), 0);
+        return;
+    }
+    // The grid reported the change (title, name field); the dialogs that
+    // show this font's values follow.
+    UpdatePageControls(ed);
+    RefreshFontInfo(ed->id);
+    RefreshComments(ed->id);
+    RefreshProperties(ed->id);
+}
+
+void undoCallback(Widget w, XtPointer client_data, XtPointer) { undoOrRedo(w, client_data, false); }
+void redoCallback(Widget w, XtPointer client_data, XtPointer) { undoOrRedo(w, client_data, true); }
+
+void undoItemsMapped(Widget, XtPointer client_data, XtPointer) {
+    FontEditor* ed = EditorOfClientData(client_data);
+    if (!ed) return;
+    XtSetSensitive(ed->undo, XvorlFontGridCanUndo(ed->font_grid));
+    XtSetSensitive(ed->redo, XvorlFontGridCanRedo(ed->font_grid));
+}
+
+// As for Cut and Paste: the accelerators reach the items again, whose
+// callbacks check for themselves.
+void undoItemsUnmapped(Widget, XtPointer client_data, XtPointer) {
+    FontEditor* ed = EditorOfClientData(client_data);
+    if (!ed) return;
+    XtSetSensitive(ed->undo, True);
+    XtSetSensitive(ed->redo, True);
+}
+
+// The Motif style's accelerators: Ctrl+Z already shows the glyph test.
+void createUndoItems(FontEditor* ed, Widget edit) {
+    EditorId n = ed->id;
+    XtAddCallback(edit, XmNmapCallback, undoItemsMapped, EditorClientData(n));
+    XtAddCallback(edit, XmNunmapCallback, undoItemsUnmapped, EditorClientData(n));
+    ed->undo = item(edit, "Undo", XK_d, "Alt<Key>BackSpace", "Alt+BackSpace", undoCallback, n);
+    ed->redo = item(edit, "Redo", XK_e, "Shift Alt<Key>BackSpace", "Shift+Alt+BackSpace",
+                    redoCallback, n);
+    separator(edit, Format("quorvin_editor_%ld_editsep0", n));
 }
 
 // ---------------------------------------------------------------------------
@@ -502,6 +550,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     cascade(menubar, "Edit", XK_E, edit);
     XtAddCallback(edit, XmNmapCallback, editMenuMapped, EditorClientData(n));
     XtAddCallback(edit, XmNunmapCallback, editMenuUnmapped, EditorClientData(n));
+    createUndoItems(ed, edit);
     ed->copy = item(edit, "Copy", XK_C, "Ctrl<Key>c", "Ctrl+C", copyCallback, n);
     ed->cut = item(edit, "Cut", XK_u, "Ctrl<Key>x", "Ctrl+X", cutCallback, n);
     ed->paste = item(edit, "Paste", XK_P, "Ctrl<Key>v", "Ctrl+V", pasteCallback, n);

@@ -49,15 +49,7 @@ protected:
 
     // Clicks the cell of `code` (page 0) in the editor window `w`.
     void clickCell(Window w, long code, const std::string& modifier = "") {
-        Window grid = screen->largestLeaf(w);
-        ASSERT_NE(grid, 0u);
-        int x, y;
-        unsigned width, height;
-        screen->geometry(grid, &x, &y, &width, &height);
-        GridGeometry g(screen->dpy(), width, height, sample->bbx.width, sample->bbx.height);
-        int cx, cy;
-        g.centre(code, &cx, &cy);
-        click(grid, cx, cy, 1, modifier);
+        clickGridCell(screen, w, sample->bbx.width, sample->bbx.height, code, modifier);
     }
 
     // Drags button 1 from the cell of `from` to the cell of `to`.

@@ -559,4 +559,19 @@ struct GridGeometry {
     }
 };
 
+// Clicks the cell of `code` (on page 0) in the font grid of the editor
+// window `w`, whose font has a box of `box_width` x `box_height`.
+inline void clickGridCell(Desktop* screen, Window w, int box_width, int box_height, long code,
+                          const std::string& modifier = "") {
+    Window grid = screen->largestLeaf(w);
+    ASSERT_NE(grid, 0u);
+    int x, y;
+    unsigned width, height;
+    screen->geometry(grid, &x, &y, &width, &height);
+    GridGeometry g(screen->dpy(), width, height, box_width, box_height);
+    int cx, cy;
+    g.centre(code, &cx, &cy);
+    click(grid, cx, cy, 1, modifier);
+}
+
 }  // namespace qa

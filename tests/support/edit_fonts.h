@@ -115,4 +115,45 @@ inline bool encloses(const BdfBBX& f, const BdfBBX& g) {
            f.ascent >= g.ascent && f.descent >= g.descent;
 }
 
+// Everything undo promises to give back, compared field by field so that a
+// failure names what differs.
+inline void expectSameFont(const BdfFont& a, const BdfFont& b, const std::string& where) {
+    SCOPED_TRACE(where);
+    auto expectSameGlyphs = [](const std::vector<BdfGlyph>& x, const std::vector<BdfGlyph>& y) {
+        ASSERT_EQ(x.size(), y.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            SCOPED_TRACE("glyph " + std::to_string(i));
+            EXPECT_EQ(x[i].encoding, y[i].encoding);
+            EXPECT_EQ(x[i].name, y[i].name);
+            EXPECT_EQ(x[i].swidth, y[i].swidth);
+            EXPECT_EQ(x[i].dwidth, y[i].dwidth);
+            EXPECT_EQ(x[i].bbx, y[i].bbx);
+            EXPECT_EQ(x[i].bitmap, y[i].bitmap);
+            EXPECT_EQ(x[i].unicode, y[i].unicode);
+            EXPECT_EQ(x[i].wide_code, y[i].wide_code);
+        }
+    };
+    expectSameGlyphs(a.glyphs, b.glyphs);
+    expectSameGlyphs(a.unencoded, b.unencoded);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.bbx, b.bbx);
+    EXPECT_EQ(a.spacing, b.spacing);
+    EXPECT_EQ(a.monowidth, b.monowidth);
+    EXPECT_EQ(a.default_code, b.default_code);
+    EXPECT_EQ(a.point_size, b.point_size);
+    EXPECT_EQ(a.logical_ascent, b.logical_ascent);
+    EXPECT_EQ(a.comments, b.comments);
+    ASSERT_EQ(a.props.size(), b.props.size());
+    for (size_t i = 0; i < a.props.size(); ++i) {
+        EXPECT_EQ(a.props[i].name, b.props[i].name);
+        EXPECT_EQ(a.props[i].value.atom, b.props[i].value.atom);
+        EXPECT_EQ(a.props[i].value.int32, b.props[i].value.int32);
+        EXPECT_EQ(a.props[i].value.card32, b.props[i].value.card32);
+    }
+    EXPECT_EQ(a.property_index, b.property_index);
+    EXPECT_EQ(a.encoded_modified, b.encoded_modified);
+    EXPECT_EQ(a.unencoded_modified, b.unencoded_modified);
+    EXPECT_EQ(a.modified, b.modified);
+}
+
 }  // namespace edit_test

@@ -567,6 +567,8 @@ void Initialize(Widget request, Widget created, ArgList, Cardinal*) {
     fw->fgrid.count = 0;
     fw->fgrid.clipboard = new BdfGlyphList;
     fw->fgrid.placeholder = new BdfGlyph;
+    fw->fgrid.history = nullptr;
+    fgridResetHistory(fw);
     fixCodeBase(fw);
 
     Display* dpy = XtDisplay(created);
@@ -590,6 +592,8 @@ void Destroy(Widget w) {
     fw->fgrid.clipboard = nullptr;
     delete fw->fgrid.placeholder;
     fw->fgrid.placeholder = nullptr;
+    delete fw->fgrid.history;
+    fw->fgrid.history = nullptr;
     XtFree(reinterpret_cast<char*>(fw->fgrid.points));
     XtFree(reinterpret_cast<char*>(fw->fgrid.level_points));
     fw->fgrid.points = fw->fgrid.level_points = nullptr;
@@ -647,6 +651,8 @@ Boolean SetValues(Widget current, Widget, Widget created, ArgList, Cardinal*) {
         }
         fw->fgrid.initial_glyph =
             fw->fgrid.font->glyphs.empty() ? 0 : fw->fgrid.font->glyphs.front().encoding;
+        // The steps belong to the font that is gone.
+        fgridResetHistory(fw);
     }
     fw->fgrid.bpp = fw->fgrid.font->bpp;
     fixCodeBase(fw);

@@ -10,7 +10,9 @@
 // font grid.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <X11/Intrinsic.h>
@@ -206,3 +208,18 @@ void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback, 
 void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback, void* client_data,
                               Boolean all);
 void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_data, Boolean all);
+// Renames glyphs with `naming` (a glyph naming of the library, given the
+// font) as one undoable change; returns what `naming` returns.
+int XvorlFontGridNameGlyphs(Widget w, const std::function<int(BdfFont*)>& naming);
+
+// Undo and redo.  Every change the functions above make to the font is one
+// step; a new font (the bdfFont resource) starts without steps, and
+// XvorlFontGridSetModified(False) marks the state that was saved.  Undo and
+// redo redraw, report through fontModified and return False when there is
+// nothing to undo or redo (or a change is still under way).
+Boolean XvorlFontGridUndo(Widget w);
+Boolean XvorlFontGridRedo(Widget w);
+Boolean XvorlFontGridCanUndo(Widget w);
+Boolean XvorlFontGridCanRedo(Widget w);
+// Heap bytes the steps hold.
+size_t XvorlFontGridUndoBytes(Widget w);

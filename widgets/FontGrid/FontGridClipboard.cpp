@@ -165,7 +165,10 @@ void XvorlFontGridCutSelection(Widget w) {
     XvorlFontGridPageState* ps = fgridView(fw);
     bool unencoded = fw->fgrid.unencoded;
     long start = ps->sel_start, end = ps->sel_end;
+    FgridStep step(fw);
+    step.note(unencoded, std::min(start, end), std::max(start, end));
     bdfDeleteGlyphs(fw->fgrid.font, start, end, unencoded);
+    step.end();
     updatePagesAfterEdit(fw);
 
     fgridClearSelection(fw);
@@ -227,6 +230,20 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
     }
     long target_end = long(list->end) - list->start + target_start;
 
+    // The glyphs pasted land in target_start..target_end (cut at the last
+    // code); those beyond and the glyphs an insert pushes past the last code
+    // are appended to the unencoded glyphs.
+    bool inserting = !unencoded && !(fw->fgrid.overwrite_mode && mode != XVORL_FG_INSERT);
+    long landing_end = std::min<long>(target_end, BDF_MAX_CODE);
+    FgridStep step(fw);
+    step.note(true, long(font->unencoded.size()), long(font->unencoded.size()) - 1);
+    if (!unencoded) {
+        if (inserting)
+            step.note(false, target_start, target_start - 1, landing_end - target_start + 1);
+        else
+            step.note(false, target_start, landing_end);
+    }
+
     int grew = 0;
     if (!unencoded && target_end > BDF_MAX_CODE) {
         // Glyphs that would land beyond 65535 go to the unencoded glyphs.
@@ -260,6 +277,7 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
         grew += bdfInsertGlyphs(font, target_start, list);
         shifted = true;
     }
+    step.end();
     updatePagesAfterEdit(fw);
 
     // The pasted range becomes the selection.
@@ -316,6 +334,14 @@ void XvorlFontGridSetModified(Widget w, Boolean modified) {
     BdfFont* font = fw->fgrid.font;
     if (!font) return;
     int state = modified ? 1 : 0;
+    if (state) {
+        // Changes made to the font beside the grid's functions (the
+        // properties editor) become a step of their own.
+        FgridStep(fw).end();
+    } else if (fw->fgrid.history) {
+        // Cleared after a save: this state is the file's.
+        bdfMarkUndoSaved(fw->fgrid.history);
+    }
     if (state == font->modified) return;
     bool was_modified = font->modified != 0;
     bdfSetModified(font, state);
@@ -324,5 +350,8 @@ void XvorlFontGridSetModified(Widget w, Boolean modified) {
 }
 
 void XvorlFontGridSignalModified(Widget w) {
-    fgridSignal(fgridCheck(w), XVORL_FG_MODIFIED, 0, 0, false);
+    XvorlFontGridWidget fw = fgridCheck(w);
+    // The caller changed the font (its properties) directly.
+    FgridStep(fw).end();
+    fgridSignal(fw, XVORL_FG_MODIFIED, 0, 0, false);
 }

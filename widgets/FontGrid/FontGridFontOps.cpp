@@ -30,7 +30,8 @@ bool transformRange(XvorlFontGridWidget fw, Boolean all, long* start, long* end)
 
 // After translate, rotate and shear (and a growing embolden): the cells may
 // need another size.
-void afterTransform(XvorlFontGridWidget fw, long start, long end, bool remeasure) {
+void afterTransform(XvorlFontGridWidget fw, FgridStep* step, long start, long end, bool remeasure) {
+    step->end();
     if (remeasure)
         fgridRemeasure(fw, start, end);
     else
@@ -60,6 +61,7 @@ void fgridSignalName(XvorlFontGridWidget fw) {
 void XvorlFontGridSetFontName(Widget w, const char* name) {
     XvorlFontGridWidget fw = fgridCheck(w);
     BdfFont* font = fw->fgrid.font;
+    FgridStep step(fw, FGRID_STEP_FONT_NAME);
     font->name.clear();
     if (name && *name) {
         font->name = name;
@@ -67,6 +69,7 @@ void XvorlFontGridSetFontName(Widget w, const char* name) {
     } else
         font->name = bdfMakeXlfdName(font, applicationName(w), "Unknown");
     bdfSetModified(font, 1);
+    step.end();
     fgridSignalName(fw);
 }
 
@@ -78,6 +81,7 @@ void XvorlFontGridMakeXlfdName(Widget w) {
     XvorlFontGridWidget fw = fgridCheck(w);
     BdfFont* font = fw->fgrid.font;
     if (bdfHasXlfdName(font)) return;
+    FgridStep step(fw);  // the property and the name
     BdfProperty original;
     original.name = "_ORIGINAL_FONT_NAME";
     original.format = BDF_PROPERTY_ATOM;
@@ -89,26 +93,35 @@ void XvorlFontGridMakeXlfdName(Widget w) {
 
 void XvorlFontGridUpdateNameFromProperties(Widget w) {
     XvorlFontGridWidget fw = fgridCheck(w);
+    FgridStep step(fw);
     bdfUpdateNameFromProperties(fw->fgrid.font);
+    step.end();
     fgridSignalName(fw);
 }
 
 void XvorlFontGridUpdatePropertiesFromName(Widget w) {
     XvorlFontGridWidget fw = fgridCheck(w);
+    FgridStep step(fw);
     bdfUpdatePropertiesFromName(fw->fgrid.font);
+    step.end();
     fgridSignal(fw, XVORL_FG_MODIFIED, 0, 0, false);
 }
 
 void XvorlFontGridUpdateAverageWidth(Widget w) {
     XvorlFontGridWidget fw = fgridCheck(w);
-    if (bdfUpdateAverageWidth(fw->fgrid.font)) fgridSignalName(fw);
+    FgridStep step(fw);
+    bool changed = bdfUpdateAverageWidth(fw->fgrid.font);
+    step.end();
+    if (changed) fgridSignalName(fw);
 }
 
 void XvorlFontGridSetComments(Widget w, const char* text, size_t length) {
     XvorlFontGridWidget fw = fgridCheck(w);
     if (!text) return;
-    if (bdfReplaceComments(fw->fgrid.font, text, length))
-        fgridSignal(fw, XVORL_FG_MODIFIED, 0, 0, false);
+    FgridStep step(fw);
+    bool changed = bdfReplaceComments(fw->fgrid.font, text, length);
+    step.end();
+    if (changed) fgridSignal(fw, XVORL_FG_MODIFIED, 0, 0, false);
 }
 
 void XvorlFontGridGetFontInfo(Widget w, XvorlFontGridFontInfo* info) {
@@ -134,6 +147,8 @@ void XvorlFontGridSetFontInfo(Widget w, const XvorlFontGridFontInfo* info) {
     XvorlFontGridWidget fw = fgridCheck(w);
     if (!info) return;
     BdfFont* font = fw->fgrid.font;
+    // One step, also for the renaming inside.
+    FgridStep step(fw);
     // With the flag cleared (the glyph marks stay), the flag afterwards
     // tells whether the steps below changed anything.
     uint16_t was_modified = font->modified;
@@ -184,20 +199,20 @@ void XvorlFontGridSetFontInfo(Widget w, const XvorlFontGridFontInfo* info) {
         long first = fgridView(fw)->first_code;
         fgridRemeasure(fw, first, first + fw->fgrid.cells_per_page - 1);
     }
-    if (changed) {
-        font->modified = 1;
-        fgridSignal(fw, reason, 0, 0, false);
-    }
     font->modified = uint16_t((was_modified || font->modified || changed) ? 1 : 0);
+    step.end();
+    if (changed) fgridSignal(fw, reason, 0, 0, false);
 }
 
 void XvorlFontGridSetFontBBX(Widget w, const BdfMetrics* metrics) {
     XvorlFontGridWidget fw = fgridCheck(w);
     if (!metrics) return;
+    FgridStep step(fw);
     if (!bdfSetFontBBX(fw->fgrid.font, metrics)) return;
     // The font now differs from its file even though the library leaves the
     // flag to the caller.
     fw->fgrid.font->modified = 1;
+    step.end();
     long first = fgridView(fw)->first_code;
     fgridRemeasure(fw, first, first + fw->fgrid.cells_per_page - 1);
     fgridSignal(fw, XVORL_FG_BBX_CHANGED, 0, 0, false);
@@ -214,7 +229,10 @@ void XvorlFontGridUpdateGlyph(Widget w, const BdfGlyph* glyph, Boolean unencoded
     list.start = list.end = int32_t(code);
     list.glyphs.push_back(*glyph);
     list.bbx = glyph->bbx;
+    FgridStep step(fw);
+    step.note(unencoded, code, code);
     int grew = bdfReplaceGlyphs(font, code, &list, unencoded);
+    step.end();
     bool shown = (unencoded != False) == (fw->fgrid.unencoded != False);
     fgridUpdateLastPage(fw, unencoded);
     if (grew)
@@ -227,18 +245,23 @@ void XvorlFontGridUpdateGlyph(Widget w, const BdfGlyph* glyph, Boolean unencoded
 void XvorlFontGridSetGlyphMappings(Widget w, long code, const std::vector<uint8_t>& mapping,
                                    Boolean unencoded) {
     XvorlFontGridWidget fw = fgridCheck(w);
-    if (bdfReplaceMappings(fw->fgrid.font, code, mapping, unencoded))
-        fgridSignal(fw, XVORL_FG_MAPPINGS_CHANGED, code, code, unencoded);
+    FgridStep step(fw);
+    step.note(unencoded, code, code);
+    bool changed = bdfReplaceMappings(fw->fgrid.font, code, mapping, unencoded);
+    step.end();
+    if (changed) fgridSignal(fw, XVORL_FG_MAPPINGS_CHANGED, code, code, unencoded);
 }
 
 void XvorlFontGridSetMonowidth(Widget w, int width) {
     XvorlFontGridWidget fw = fgridCheck(w);
     BdfFont* font = fw->fgrid.font;
     if (width < 0 || width > 0xFFFF || width == font->monowidth) return;
+    FgridStep step(fw);
     font->monowidth = uint16_t(width);
     font->several_widths = false;
     font->bbx.width = uint16_t(width);
     font->modified = 1;
+    step.end();
     fgridSignal(fw, XVORL_FG_BBX_CHANGED, 0, 0, false);
 }
 
@@ -247,10 +270,12 @@ void XvorlFontGridTranslateGlyphs(Widget w, int16_t dx, int16_t dy, BdfCallback 
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
+    FgridStep step(fw);
+    step.note(fw->fgrid.unencoded, start, end);
     if (!bdfTranslateGlyphs(fw->fgrid.font, dx, dy, start, end, callback, client_data,
                             fw->fgrid.unencoded))
         return;
-    afterTransform(fw, start, end, true);
+    afterTransform(fw, &step, start, end, true);
 }
 
 void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback, void* client_data,
@@ -258,10 +283,12 @@ void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback, 
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
+    FgridStep step(fw);
+    step.note(fw->fgrid.unencoded, start, end);
     if (!bdfRotateGlyphs(fw->fgrid.font, degrees, start, end, callback, client_data,
                          fw->fgrid.unencoded))
         return;
-    afterTransform(fw, start, end, true);
+    afterTransform(fw, &step, start, end, true);
 }
 
 void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback, void* client_data,
@@ -269,10 +296,12 @@ void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback, v
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
+    FgridStep step(fw);
+    step.note(fw->fgrid.unencoded, start, end);
     if (!bdfShearGlyphs(fw->fgrid.font, degrees, start, end, callback, client_data,
                         fw->fgrid.unencoded))
         return;
-    afterTransform(fw, start, end, true);
+    afterTransform(fw, &step, start, end, true);
 }
 
 void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_data, Boolean all) {
@@ -280,8 +309,10 @@ void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_da
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
     int resized = 0;
+    FgridStep step(fw);
+    step.note(fw->fgrid.unencoded, start, end);
     if (!bdfEmboldenGlyphs(fw->fgrid.font, start, end, callback, client_data, fw->fgrid.unencoded,
                            &resized))
         return;
-    afterTransform(fw, start, end, resized != 0);
+    afterTransform(fw, &step, start, end, resized != 0);
 }

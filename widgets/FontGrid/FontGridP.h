@@ -116,6 +116,7 @@ struct XvorlFontGridPart {
     // the parent made of the size in between.
     Dimension requested_rows;
     Dimension requested_cols;
+    BdfUndoHistory* history;  // owned; the steps of the font shown
 };
 
 struct _XvorlFontGridRec {
@@ -191,6 +192,31 @@ BdfGlyph* fgridGlyphAt(XvorlFontGridWidget fw, long code);
 // Clipboard (FontGridClipboard.cpp).
 void fgridClaimClipboard(XvorlFontGridWidget fw);
 void fgridLoseClipboard(XvorlFontGridWidget fw);
+
+// Undo steps (FontGridUndo.cpp).  A step is opened before a change touches
+// the font and closed when it is complete; steps nest, the outermost one
+// counts.  Every range the change touches is noted before it is touched.
+enum : int {
+    FGRID_STEP_PLAIN = 0,
+    FGRID_STEP_FONT_NAME = 1,  // keystrokes of the name field join
+};
+class FgridStep {
+public:
+    explicit FgridStep(XvorlFontGridWidget fw, int kind = FGRID_STEP_PLAIN);
+    ~FgridStep() { end(); }
+    FgridStep(const FgridStep&) = delete;
+    FgridStep& operator=(const FgridStep&) = delete;
+    // Glyphs start..end of an array are about to change (see bdfUndoNoteRange).
+    void note(bool unencoded, long start, long end, long shift = 0);
+    void noteNames();
+    void end();
+
+private:
+    XvorlFontGridWidget fw_;
+    bool open_;
+};
+// A new font: no steps; its state is the saved one unless it is modified.
+void fgridResetHistory(XvorlFontGridWidget fw);
 
 // fontModified (FontGridFontOps.cpp).
 void fgridSignal(XvorlFontGridWidget fw, int32_t reason, long start, long end, bool unencoded);
