@@ -33,7 +33,7 @@ struct PsfMappingDialogs {
     Widget edit_button = nullptr, new_button = nullptr, delete_button = nullptr;
     Widget apply = nullptr;
     Widget edit_shell = nullptr, edit_form = nullptr, edit_text = nullptr, edit_apply = nullptr;
-    bool editing = false;     // the edit dialog changes the selected entry (else adds one)
+    bool editing = false;  // the edit dialog changes the selected entry (else adds one)
     bool list_shown = false;
     // The glyph the list was loaded for: its Apply writes only into that one.
     unsigned long use = 0;
@@ -58,9 +58,9 @@ struct GlyphEditor {
     Widget metrics_label = nullptr;
     Widget pointer_label = nullptr;
     Widget message_label = nullptr;
-    Widget editor = nullptr;   // the XvorlGlyphEdit
-    Widget toolbox = nullptr;  // the XvorlGlyphEditToolbox
-    bool fields_armed = true;  // typing in the fields marks the glyph changed
+    Widget editor = nullptr;     // the XvorlGlyphEdit
+    Widget toolbox = nullptr;    // the XvorlGlyphEditToolbox
+    bool fields_armed = true;    // typing in the fields marks the glyph changed
     bool fields_edited = false;  // the name or device width was typed since the last Update
     // Counts the openings and closings of the record: a dialog that noted
     // it acts only while the record serves the same opening.

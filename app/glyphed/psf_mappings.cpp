@@ -137,12 +137,11 @@ void buildEditDialog(GlyphEditor* ge) {
                             XmFRAME_TITLE_CHILD, nullptr);
     d.edit_text = XtVaCreateManagedWidget((p + "_text").c_str(), xmTextFieldWidgetClass, frame1,
                                           XmNcolumns, 32, XmNmaxLength, kEntryLength, nullptr);
-    XtAddCallback(d.edit_text, XmNvalueChangedCallback, editTextChanged,
-                  GlyphEditorClientData(id));
+    XtAddCallback(d.edit_text, XmNvalueChangedCallback, editTextChanged, GlyphEditorClientData(id));
     Widget frame2 = XtVaCreateManagedWidget(
-        (p + "_frame2").c_str(), xmFrameWidgetClass, d.edit_form, XmNtopAttachment,
-        XmATTACH_WIDGET, XmNtopWidget, frame1, XmNleftAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+        (p + "_frame2").c_str(), xmFrameWidgetClass, d.edit_form, XmNtopAttachment, XmATTACH_WIDGET,
+        XmNtopWidget, frame1, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, nullptr);
     Widget buttons = XtVaCreateManagedWidget((p + "_form").c_str(), xmFormWidgetClass, frame2,
                                              XmNfractionBase, 5, nullptr);
     d.edit_apply = GlyphDialogButton(buttons, "Apply", 1, editApplyCallback, id);
@@ -205,8 +204,9 @@ void applyCallback(Widget, XtPointer client_data, XtPointer) {
     PsfMappingDialogs& d = ge->psf;
     if (!sameGlyph(ge)) {
         ShowGlyphEditorError(
-            ge, "The mappings listed are those of another glyph than the one shown now.\n"
-                "Open Edit PSF Unicode Mappings again for this glyph.");
+            ge,
+            "The mappings listed are those of another glyph than the one shown now.\n"
+            "Open Edit PSF Unicode Mappings again for this glyph.");
         return;
     }
     bdfPsfStringsToMappings(listTexts(d.list), XvorlGlyphEditPSFMappings(ge->editor));
@@ -226,8 +226,8 @@ Widget buttonForm(Widget parent, const std::string& frame_name, const std::strin
         frame_name.c_str(), xmFrameWidgetClass, parent, XmNleftAttachment, XmATTACH_FORM,
         XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
         last ? XmATTACH_FORM : XmATTACH_WIDGET, XmNbottomWidget, above, nullptr);
-    return XtVaCreateManagedWidget(form_name.c_str(), xmFormWidgetClass, frame, XmNfractionBase,
-                                   7, nullptr);
+    return XtVaCreateManagedWidget(form_name.c_str(), xmFormWidgetClass, frame, XmNfractionBase, 7,
+                                   nullptr);
 }
 
 void buildList(GlyphEditor* ge) {
@@ -246,11 +246,11 @@ void buildList(GlyphEditor* ge) {
     d.apply = GlyphDialogButton(form2, "Apply", 1, applyCallback, id);
     GlyphDialogButton(form2, "Cancel", 3, cancelCallback, id);
     // Help has no action: insensitive, so that it promises nothing.
-    Widget help = XtVaCreateManagedWidget(
-        "Help", xmPushButtonWidgetClass, form2, XmNtopAttachment, XmATTACH_FORM,
-        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition,
-        5, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 6, XmNtopOffset, 4,
-        XmNbottomOffset, 4, nullptr);
+    Widget help = XtVaCreateManagedWidget("Help", xmPushButtonWidgetClass, form2, XmNtopAttachment,
+                                          XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                                          XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 5,
+                                          XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
+                                          6, XmNtopOffset, 4, XmNbottomOffset, 4, nullptr);
     XtSetSensitive(help, False);
     Widget form1 = buttonForm(d.list_form, p + "_frame2", p + "_form1", XtParent(form2), false);
     d.edit_button = GlyphDialogButton(form1, "Edit", 1, editCallback, id);
@@ -297,7 +297,8 @@ void OpenPsfMappingList(GlyphEditor* ge) {
     SetLabel(d.list_title, code + ": Unicode Mappings");
 
     XmListDeleteAllItems(d.list);
-    for (const std::string& text : bdfPsfMappingsToStrings(*XvorlGlyphEditPSFMappings(ge->editor))) {
+    for (const std::string& text :
+         bdfPsfMappingsToStrings(*XvorlGlyphEditPSFMappings(ge->editor))) {
         XmString item = XmStringCreateLocalized(STR(text.c_str()));
         XmListAddItemUnselected(d.list, item, 0);
         XmStringFree(item);

@@ -75,13 +75,14 @@ bool readBox(const ResizeBBXDialog& d, BdfBBX* box, std::string* error) {
         return false;
     }
     if (height < 1) {
-        *error = Format(
-            "The box would be %ld pixels high: Ascent plus Descent must be at least 1.", height);
+        *error = Format("The box would be %ld pixels high: Ascent plus Descent must be at least 1.",
+                        height);
         return false;
     }
     if (width > BDF_GRID_MAX_SIDE || height > BDF_GRID_MAX_SIDE) {
-        *error = Format("The box would be %ld by %ld pixels: the glyph editor holds at most %d by %d.",
-                        width, height, BDF_GRID_MAX_SIDE, BDF_GRID_MAX_SIDE);
+        *error = Format(
+            "The box would be %ld by %ld pixels: the glyph editor holds at most %d by %d.", width,
+            height, BDF_GRID_MAX_SIDE, BDF_GRID_MAX_SIDE);
         return false;
     }
     box->x_offset = static_cast<int16_t>(-lb);
@@ -113,8 +114,8 @@ void applyCallback(Widget, XtPointer client_data, XtPointer) {
     int result = BDF_GRID_OK;
     XvorlGlyphEditSetMetrics(ge->editor, &metrics, &result);
     if (result != BDF_GRID_OK) {
-        ShowGlyphEditorError(ge, Format("The glyph editor cannot hold this box: %s.",
-                                        bdfGridResultMessage(result)));
+        ShowGlyphEditorError(
+            ge, Format("The glyph editor cannot hold this box: %s.", bdfGridResultMessage(result)));
         return;
     }
     BdfMetrics after;
@@ -135,19 +136,20 @@ void fieldChanged(Widget, XtPointer client_data, XtPointer) {
 }
 
 // One labelled field: the label with its picture above its text, the text
-// field right of it, after `left` (or at the form's left edge).
+// field right of it on the level of the label's text, after `left` (or at
+// the form's left edge).
 Widget pictureField(Widget form, const char* label, ResizePicture picture, const std::string& name,
                     Widget left, GlyphEditorId id) {
     Widget l = XtVaCreateManagedWidget(
         label, xmLabelWidgetClass, form, XmNlabelType, XmPIXMAP_AND_STRING, XmNlabelPixmap,
-        ResizePictureOf(picture), XmNpixmapPlacement, XmPIXMAP_TOP, XmNtopAttachment,
-        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
+        ResizePictureOf(picture), XmNpixmapPlacement, XmPIXMAP_TOP, XmNtopAttachment, XmATTACH_FORM,
+        XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
         left ? XmATTACH_WIDGET : XmATTACH_FORM, XmNleftWidget, left, XmNleftOffset, left ? 8 : 0,
         nullptr);
-    Widget field = XtVaCreateManagedWidget(
-        name.c_str(), xmTextFieldWidgetClass, form, XmNcolumns, 7, XmNmaxLength, 32,
-        XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
-        XmATTACH_WIDGET, XmNleftWidget, l, nullptr);
+    Widget field = XtVaCreateManagedWidget(name.c_str(), xmTextFieldWidgetClass, form, XmNcolumns,
+                                           7, XmNmaxLength, 32, XmNbottomAttachment, XmATTACH_FORM,
+                                           XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, l,
+                                           nullptr);
     XtAddCallback(field, XmNvalueChangedCallback, fieldChanged, GlyphEditorClientData(id));
     return field;
 }
@@ -160,8 +162,8 @@ Widget frameForm(Widget form, const std::string& p, const char* part, const char
         XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
         above ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, above, nullptr);
     if (title)
-        XtVaCreateManagedWidget(title, xmLabelWidgetClass, frame, XmNchildType,
-                                XmFRAME_TITLE_CHILD, nullptr);
+        XtVaCreateManagedWidget(title, xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
+                                nullptr);
     *frame_out = frame;
     return XtVaCreateManagedWidget((p + "_" + part + "_form").c_str(), xmFormWidgetClass, frame,
                                    XmNmarginWidth, 4, XmNmarginHeight, 4, nullptr);

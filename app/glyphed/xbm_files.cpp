@@ -32,7 +32,9 @@ struct XbmDialog {
 
 XbmDialog xbm;
 
-GlyphEditor* servedEditor() { return GlyphEditorServed(GlyphEditorClientData(xbm.editor), xbm.use); }
+GlyphEditor* servedEditor() {
+    return GlyphEditorServed(GlyphEditorClientData(xbm.editor), xbm.use);
+}
 
 void popDown() {
     if (xbm.box) XtUnmanageChild(xbm.box);
@@ -85,8 +87,8 @@ bool exportTo(GlyphEditor* ge, const std::string& path, const std::string& name)
 bool importFrom(GlyphEditor* ge, const std::string& path, const std::string& name) {
     const int status = XvorlGlyphEditImportXBM(ge->editor, path.c_str());
     if (status != 0) {
-        ShowGlyphEditorError(ge, "Problem importing XBM '" + name + "'.\n" +
-                                     XvorlGlyphEditXBMMessage(status) + ".");
+        ShowGlyphEditorError(
+            ge, "Problem importing XBM '" + name + "'.\n" + XvorlGlyphEditXBMMessage(status) + ".");
         return false;
     }
     return true;
@@ -105,9 +107,9 @@ void okCallback(Widget w, XtPointer, XtPointer call_data) {
     const std::string name = PathBaseName(path);
     const bool exporting = xbm.mode == XbmMode::Export;
     if (name.empty()) {
-        ShowGlyphEditorError(ge, std::string(exporting ? "Problem exporting XBM '" :
-                                                         "Problem importing XBM '") +
-                                     name + "'.\nNo file is chosen.");
+        ShowGlyphEditorError(
+            ge, std::string(exporting ? "Problem exporting XBM '" : "Problem importing XBM '") +
+                    name + "'.\nNo file is chosen.");
         return;
     }
     if (exporting ? exportTo(ge, path, name) : importFrom(ge, path, name)) popDown();
@@ -116,10 +118,10 @@ void okCallback(Widget w, XtPointer, XtPointer call_data) {
 void cancelCallback(Widget, XtPointer, XtPointer) { popDown(); }
 
 void create(const GlyphEditor* ge, XbmMode mode) {
-    const std::string name =
-        Format(mode == XbmMode::Import ? "quorvin_glyphedit%ld_insert_xbm_sel_box"
-                                       : "quorvin_glyphedit%ld_xbm_sel_box",
-               ge->id);
+    const std::string name = Format(mode == XbmMode::Import
+                                        ? "quorvin_glyphedit%ld_insert_xbm_sel_box"
+                                        : "quorvin_glyphedit%ld_xbm_sel_box",
+                                    ge->id);
     XmString pattern = XmStringCreateLocalized(STR("*.[Xx][Bb][Mm]"));
     Arg args[2];
     XtSetArg(args[0], XmNpattern, pattern);

@@ -102,8 +102,9 @@ protected:
     FontEditor* openFont(const std::string& name, const std::string& box, const char* spacing,
                          int ascent, int descent, const std::vector<int>& codes) {
         std::string text = "STARTFONT 2.1\nFONT -test-dlg-medium-r-normal--15-150-75-75-" +
-                           std::string(spacing) + "-80-iso10646-1\nSIZE 15 75 75\nFONTBOUNDINGBOX " +
-                           box + "\nSTARTPROPERTIES 3\nSPACING \"" + spacing + "\"\nFONT_ASCENT " +
+                           std::string(spacing) +
+                           "-80-iso10646-1\nSIZE 15 75 75\nFONTBOUNDINGBOX " + box +
+                           "\nSTARTPROPERTIES 3\nSPACING \"" + spacing + "\"\nFONT_ASCENT " +
                            std::to_string(ascent) + "\nFONT_DESCENT " + std::to_string(descent) +
                            "\nENDPROPERTIES\nCHARS " + std::to_string(codes.size()) + "\n";
         // Every glyph fills the box (the reader takes the font's box from
@@ -188,8 +189,7 @@ protected:
             if (yes)
                 XtCallCallbacks(q, XmNokCallback, &cb);
             else
-                XtCallCallbacks(XtNameToWidget(q, "quorvin_question_no"), XmNactivateCallback,
-                                &cb);
+                XtCallCallbacks(XtNameToWidget(q, "quorvin_question_no"), XmNactivateCallback, &cb);
         };
         XtAppAddTimeOut(appState.app, 20, runStep, step);
     }
@@ -261,6 +261,37 @@ TEST_F(GlyphDialogsTest, ResizeBBXShowsTheBearingsAndApplyReachesTheSavedFont) {
     EXPECT_EQ(picture, ResizePictureOf(ResizePicture::LBearing));
     EXPECT_NE(picture, Pixmap(XmUNSPECIFIED_PIXMAP));
     shot(d.shell, "resize-bbx");
+    // The pictures are drawn in the font grid's colours: dashed axes in
+    // columns 11-12 and rows 19-20, the arrow of the measure solid.
+    Pixel foreground = 0, background = 0;
+    XtVaGetValues(ed->font_grid, XmNforeground, &foreground, XmNbackground, &background, nullptr);
+    auto pixels = [&](ResizePicture which) {
+        XImage* image = XGetImage(session->dpy(), ResizePictureOf(which), 0, 0, 32, 32, AllPlanes,
+                                  ZPixmap);
+        std::string out;
+        for (int y = 0; y < 32 && image; ++y)
+            for (int x = 0; x < 32; ++x) {
+                unsigned long p = XGetPixel(image, x, y);
+                out += p == foreground ? '#' : p == background ? '.' : '?';
+            }
+        if (image) XDestroyImage(image);
+        return out;
+    };
+    auto at = [](const std::string& picture, int x, int y) { return picture[size_t(y * 32 + x)]; };
+    const std::string lbearing = pixels(ResizePicture::LBearing);
+    const std::string rbearing = pixels(ResizePicture::RBearing);
+    const std::string ascent = pixels(ResizePicture::Ascent);
+    ASSERT_EQ(lbearing.size(), 32u * 32u);
+    EXPECT_EQ(lbearing.find('?'), std::string::npos) << "two colours only";
+    EXPECT_EQ(at(lbearing, 11, 0), '#');
+    EXPECT_EQ(at(lbearing, 12, 2), '.') << "the vertical axis is dashed";
+    EXPECT_EQ(at(lbearing, 5, 19), '#') << "the arrow left of the axis";
+    EXPECT_EQ(at(lbearing, 22, 19), '.') << "the base line right of the axis is dashed";
+    EXPECT_EQ(at(rbearing, 22, 19), '#') << "the arrow right of the axis";
+    EXPECT_EQ(at(rbearing, 6, 19), '.');
+    EXPECT_EQ(at(ascent, 23, 10), '#') << "the arrow above the base line";
+    EXPECT_EQ(at(ascent, 23, 26), '.');
+    EXPECT_NE(pixels(ResizePicture::Descent), ascent);
 
     type(d.lbearing, "2");
     EXPECT_TRUE(XtIsSensitive(d.apply));
@@ -620,7 +651,7 @@ protected:
         for (int y = 0; y < g->bbx.height; ++y) {
             for (int x = 0; x < g->bbx.width; ++x)
                 out += bdfGetPixel(g->bitmap.data(), bdfRowBytes(g->bbx.width, 1), 1, x, y) ? '#'
-                                                                                           : '.';
+                                                                                            : '.';
             out += '\n';
         }
         return out;
@@ -855,7 +886,8 @@ TEST_F(GlyphDialogsTest, CloseTakesTheDialogsDownAndTheyNeverActOnTheNextGlyph) 
     EXPECT_FALSE(ge->mappings_edited);
     // The file dialog's OK meant for the closed editor imports nothing.
     const std::string path = session->home() + "/reuse.xbm";
-    writeText(path, "#define r_width 2\n#define r_height 2\nstatic char r_bits[] = {0x03, 0x03};\n");
+    writeText(path,
+              "#define r_width 2\n#define r_height 2\nstatic char r_bits[] = {0x03, 0x03};\n");
     XmString value = XmStringCreateLocalized(STR(path.c_str()));
     XmFileSelectionBoxCallbackStruct cb = {};
     cb.reason = XmCR_OK;
