@@ -58,9 +58,10 @@ struct GlyphEditor {
     Widget metrics_label = nullptr;
     Widget pointer_label = nullptr;
     Widget message_label = nullptr;
-    Widget editor = nullptr;     // the XvorlGlyphEdit
-    Widget toolbox = nullptr;    // the XvorlGlyphEditToolbox
-    bool fields_armed = true;    // typing in the fields marks the glyph changed
+    Widget editor = nullptr;   // the XvorlGlyphEdit
+    Widget toolbox = nullptr;  // the XvorlGlyphEditToolbox
+    bool fields_armed = true;  // typing in the fields marks the glyph changed
+
     bool fields_edited = false;  // the name or device width was typed since the last Update
     // Counts the openings and closings of the record: a dialog that noted
     // it acts only while the record serves the same opening.
