@@ -380,6 +380,7 @@ TEST_F(GlyphDialogsTest, ResizeBBXRefusesBadNumbersWithAMessage) {
         type(d->descent, c.descent);
         activate(d->apply);
         session->pump();
+        if (&c == &cases[0] && errorDialog()) shot(XtParent(errorDialog()), "resize-error");
         std::string error = dismissError();
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_TRUE(poppedUp(d->shell)) << "the dialog stays up";
