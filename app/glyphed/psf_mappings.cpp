@@ -104,6 +104,9 @@ void editApplyCallback(Widget, XtPointer client_data, XtPointer) {
     // then rather than lost.
     const int pos = d.editing ? selectedPosition(d.list) : 0;
     if (pos > 0) {
+        // Motif loses its table of selected items when a selected entry is
+        // replaced: the entry is deselected first and selected again.
+        XmListDeselectPos(d.list, pos);
         XmListReplaceItemsPos(d.list, &item, 1, pos);
         XmListSelectPos(d.list, pos, False);
     } else {

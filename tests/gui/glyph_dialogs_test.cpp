@@ -442,6 +442,8 @@ protected:
         return *XvorlGlyphEditPSFMappings(ge->editor);
     }
 
+    // Selects entry `pos` as a click does: the list's browse selection
+    // callbacks run.
     void select(Widget list, int pos) {
         XmListSelectPos(list, pos, True);
         session->pump();
