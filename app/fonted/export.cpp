@@ -7,13 +7,10 @@
 // previous file as it was.
 #include "fonted/export.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <Xm/FileSB.h>
 #include <Xm/Form.h>
@@ -171,11 +168,10 @@ bool writeOtbExport(BdfFont* font, const std::string& path, std::string* error) 
 
 // Writes the export to `path`; false with the reason in `error`.
 bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::string* error) {
-    struct stat st;
     // The file is replaced by a rename, which a read-only file would not
     // stop: keep its protection as an open for writing would.
-    if (::stat(path.c_str(), &st) == 0 && access(path.c_str(), W_OK) != 0) {
-        *error = std::strerror(errno);
+    if (BdfStatus writable = bdfCheckWritable(path); !writable) {
+        *error = writable.error();
         return false;
     }
     const BdfOptions& options = appSettings.font_options;

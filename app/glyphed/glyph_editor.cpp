@@ -79,6 +79,7 @@ void fillInfo(GlyphEditor* ge, const BdfGlyphGrid* grid, int base) {
     XtSetSensitive(ge->dwidth_field, grid->spacing == BDF_SPACING_PROPORTIONAL);
     SetLabel(ge->metrics_label, metricsText(grid->glyph_bbx));
     ge->fields_armed = true;
+    ge->fields_edited = false;
 }
 
 // The editor draws in the colour the toolbox shows chosen (each keeps its
@@ -97,6 +98,7 @@ void showGrid(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     XvorlGlyphEditGetImage(ge->editor, &image);
     XtVaSetValues(ge->toolbox, XvorlNglyphImage, &image, nullptr);
     matchColors(ge);
+    ge->mappings_edited = false;
     SetUpdateItems(ge, modified);
 }
 
@@ -144,7 +146,9 @@ void glyphModified(Widget, XtPointer client_data, XtPointer call_data) {
 
 void fieldChanged(Widget, XtPointer client_data, XtPointer) {
     GlyphEditor* ge = GlyphEditorOfClientData(client_data);
-    if (ge && ge->fields_armed) SetUpdateItems(ge, true);
+    if (!ge || !ge->fields_armed) return;
+    ge->fields_edited = true;
+    SetUpdateItems(ge, true);
 }
 
 void toolboxHelp(Widget, XtPointer client_data, XtPointer call_data) {
@@ -416,6 +420,7 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
         return;
     }
     SetDialogEditor(fe->id);
+    MakeResizePictures(grid);
     int result = 0;
     BdfGlyphGridPtr glyph_grid = bdfMakeGlyphGrid(XvorlFontGridFont(grid), cb->start,
                                                   cb->unencoded != 0, &result);
@@ -428,6 +433,7 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     ge->font_editor = fe->id;
     static unsigned long openings = 0;
     ge->opening = ++openings;
+    ge->mappings_edited = false;
     if (!ge->shell) {
         buildWindow(ge, std::move(glyph_grid), base);
     } else {
@@ -444,7 +450,11 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
 void UpdateGlyph(GlyphEditor* ge) {
     FontEditor* fe = usableFontEditor(ge);
     if (!fe) return;
-    if (XvorlGlyphEditModified(ge->editor) || hasUnsavedChanges(ge)) {
+    // Changes other than the mappings' write the whole glyph (which carries
+    // the mappings too); edited mappings alone go in by themselves.
+    const bool whole_glyph = XvorlGlyphEditModified(ge->editor) || ge->fields_edited ||
+                             (hasUnsavedChanges(ge) && !ge->mappings_edited);
+    if (whole_glyph) {
         // A floating selection is put down first, and the editor selects
         // again for the operation it had.
         int operation = XvorlGlyphEditToolboxGetOperation(ge->toolbox);
@@ -469,7 +479,14 @@ void UpdateGlyph(GlyphEditor* ge) {
         XvorlFontGridSetFontBBX(fe->font_grid, &metrics);
         XvorlFontGridUpdateGlyph(fe->font_grid, glyph.get(), unencoded);
         XvorlGlyphEditSetModified(ge->editor, False);
+    } else if (ge->mappings_edited) {
+        const BdfGlyphGrid* grid = XvorlGlyphEditGetGrid(ge->editor);
+        XvorlFontGridSetGlyphMappings(fe->font_grid, XvorlGlyphEditEncoding(ge->editor),
+                                      *XvorlGlyphEditPSFMappings(ge->editor),
+                                      grid->unencoded ? True : False);
     }
+    ge->fields_edited = false;
+    ge->mappings_edited = false;
     SetUpdateItems(ge, false);
 }
 
@@ -517,8 +534,16 @@ bool CloseGlyphEditor(GlyphEditorId id) {
     ge = GlyphEditorAt(id);
     if (!ge || ge->font_editor < 0) return true;
     ge->font_editor = -1;
+    PopDownResizeBBXDialog(ge);
+    PopDownPsfMappingDialogs(ge);
+    PopDownXbmDialog(ge);
     XtPopdown(ge->shell);
     return true;
+}
+
+void FreeGlyphEditors() {
+    glyphEditors.clear();
+    FreeResizePictures();
 }
 
 bool CloseGlyphEditors(EditorId font_editor) {

@@ -16,6 +16,31 @@
 // or in use.  Callbacks get the id as client data.
 using GlyphEditorId = long;
 
+// The Resize BBX dialog of one editor (resize_bbx.cpp), built on first use.
+struct ResizeBBXDialog {
+    Widget shell = nullptr;
+    Widget form = nullptr;
+    Widget lbearing = nullptr, rbearing = nullptr, ascent = nullptr, descent = nullptr;
+    Widget apply = nullptr;
+    bool shown = false;
+    unsigned long use = 0;  // the editor's opening it was shown for (GlyphEditor::opening)
+};
+
+// The PSF Unicode mapping list of one editor and its one-line edit dialog
+// (psf_mappings.cpp), built on first use.
+struct PsfMappingDialogs {
+    Widget list_shell = nullptr, list_form = nullptr, list_title = nullptr, list = nullptr;
+    Widget edit_button = nullptr, new_button = nullptr, delete_button = nullptr;
+    Widget apply = nullptr;
+    Widget edit_shell = nullptr, edit_form = nullptr, edit_text = nullptr, edit_apply = nullptr;
+    bool editing = false;  // the edit dialog changes the selected entry (else adds one)
+    bool list_shown = false;
+    // The glyph the list was loaded for: its Apply writes only into that one.
+    unsigned long use = 0;
+    long encoding = -1;
+    bool unencoded = false;
+};
+
 struct GlyphEditor {
     GlyphEditorId id = 0;
     EditorId font_editor = -1;  // -1: the record is free
@@ -39,6 +64,11 @@ struct GlyphEditor {
     Widget editor = nullptr;   // the XvorlGlyphEdit
     Widget toolbox = nullptr;  // the XvorlGlyphEditToolbox
     bool fields_armed = true;  // typing in the fields marks the glyph changed
+
+    bool fields_edited = false;  // the name or device width was typed since the last Update
+    ResizeBBXDialog resize;
+    PsfMappingDialogs psf;
+    bool mappings_edited = false;  // the mapping list changed the grid's mappings
 };
 
 // The editors, index = id.
@@ -89,6 +119,26 @@ void UpdateGlyphEditorTitles(const FontEditor* fe);
 
 // Sensitivity of the three Update items.
 void SetUpdateItems(GlyphEditor* ge, bool sensitive);
+
+// Frees the editor records and the Resize BBX pictures; at exit.
+void FreeGlyphEditors();
+
+// The editor dialogs (resize_bbx.cpp, psf_mappings.cpp, xbm_files.cpp).
+void OpenResizeBBXDialog(GlyphEditor* ge);
+void PopDownResizeBBXDialog(GlyphEditor* ge);
+void OpenPsfMappingList(GlyphEditor* ge);
+void PopDownPsfMappingDialogs(GlyphEditor* ge);
+enum class XbmMode { Import = 1, Export = 2 };
+void OpenXbmDialog(GlyphEditor* ge, XbmMode mode);
+// Pops the shared X bitmap dialog down when it serves this editor.
+void PopDownXbmDialog(const GlyphEditor* ge);
+
+// The four pictures of the Resize BBX fields (resize_pictures.cpp), made
+// once in the font grid's colours.
+enum class ResizePicture { LBearing, RBearing, Ascent, Descent };
+void MakeResizePictures(Widget font_grid);
+Pixmap ResizePictureOf(ResizePicture which);
+void FreeResizePictures();
 
 // The menu bar (glyph_menus.cpp).
 void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar);

@@ -70,6 +70,16 @@ void updatePreviousCallback(Widget, XtPointer client_data, XtPointer) {
     updateAndStep(client_data, -1);
 }
 
+void importXbmCallback(Widget, XtPointer client_data, XtPointer) {
+    GLYPH_EDITOR(ge);
+    OpenXbmDialog(ge, XbmMode::Import);
+}
+
+void exportXbmCallback(Widget, XtPointer client_data, XtPointer) {
+    GLYPH_EDITOR(ge);
+    OpenXbmDialog(ge, XbmMode::Export);
+}
+
 void closeCallback(Widget, XtPointer client_data, XtPointer) {
     GLYPH_EDITOR(ge);
     CloseGlyphEditor(ge->id);
@@ -80,6 +90,16 @@ void closeCallback(Widget, XtPointer client_data, XtPointer) {
 void reloadCallback(Widget, XtPointer client_data, XtPointer) {
     GLYPH_EDITOR(ge);
     ReloadGlyph(ge);
+}
+
+void resizeCallback(Widget, XtPointer client_data, XtPointer) {
+    GLYPH_EDITOR(ge);
+    OpenResizeBBXDialog(ge);
+}
+
+void psfMappingsCallback(Widget, XtPointer client_data, XtPointer) {
+    GLYPH_EDITOR(ge);
+    OpenPsfMappingList(ge);
 }
 
 void undoCallback(Widget, XtPointer client_data, XtPointer) {
@@ -137,12 +157,15 @@ void editMenuMapped(Widget, XtPointer client_data, XtPointer) {
     XtSetSensitive(ge->reload, XvorlGlyphEditModified(ge->editor));
     XtSetSensitive(ge->undo, XvorlGlyphEditCanUndo(ge->editor));
     XtSetSensitive(ge->redo, XvorlGlyphEditCanRedo(ge->editor));
+    BdfMetrics metrics;
+    XvorlGlyphEditGetMetrics(ge->editor, &metrics, True);
+    XtSetSensitive(ge->psf_mappings, metrics.font_spacing != BDF_SPACING_PROPORTIONAL);
 }
 
 void editMenuUnmapped(Widget, XtPointer client_data, XtPointer) {
     GLYPH_EDITOR(ge);
-    for (Widget w :
-         {ge->paste, ge->copy, ge->cut, ge->previous, ge->next, ge->reload, ge->undo, ge->redo})
+    for (Widget w : {ge->paste, ge->copy, ge->cut, ge->previous, ge->next, ge->reload, ge->undo,
+                     ge->redo, ge->psf_mappings})
         XtSetSensitive(w, True);
 }
 
@@ -191,8 +214,8 @@ void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar) {
     ge->update_previous = item(file, "Update and Previous", XK_P, "Ctrl<Key>b", "Ctrl+B",
                                updatePreviousCallback, id);
     separator(file, p + "_file_menu_sep1");
-    item(file, "Import XBM", XK_I, "Ctrl<Key>i", "Ctrl+I", nullptr, id);
-    item(file, "Export XBM", XK_E, "Ctrl<Key>o", "Ctrl+O", nullptr, id);
+    item(file, "Import XBM", XK_I, "Ctrl<Key>i", "Ctrl+I", importXbmCallback, id);
+    item(file, "Export XBM", XK_E, "Ctrl<Key>o", "Ctrl+O", exportXbmCallback, id);
     separator(file, p + "_file_menu_sep2");
     const std::string& close = appSettings.close_accelerator;
     const std::string& close_text = appSettings.close_accelerator_text;
@@ -207,7 +230,7 @@ void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar) {
     separator(edit, p + "_edit_menu_undo_sep");
     ge->reload = item(edit, "Reload", XK_l, "Ctrl<Key>l", "Ctrl+L", reloadCallback, id);
     separator(edit, p + "_edit_menu_sep0");
-    item(edit, "Resize BBX", XK_R, "Ctrl<Key>r", "Ctrl+R", nullptr, id);
+    item(edit, "Resize BBX", XK_R, "Ctrl<Key>r", "Ctrl+R", resizeCallback, id);
     separator(edit, p + "_edit_menu_sep1");
     ge->copy = item(edit, "Copy", XK_C, "Ctrl<Key>c", "Ctrl+C", copyCallback, id);
     ge->cut = item(edit, "Cut", XK_u, "Ctrl<Key>x", "Ctrl+X", cutCallback, id);
@@ -219,7 +242,7 @@ void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar) {
     ge->previous = item(edit, "Previous Glyph", XK_v, "Ctrl<Key>p", "Ctrl+P", previousCallback, id);
     separator(edit, p + "_edit_menu_sep4");
     ge->psf_mappings = item(edit, "Edit PSF Unicode Mappings", XK_M, "Ctrl<Key>f", "Ctrl+F",
-                            nullptr, id);
+                            psfMappingsCallback, id);
 
     Widget operation = pulldown(menubar, p + "_operation_menu", "Operation", XK_O);
     item(operation, "Draw", XK_D, "Ctrl<Key>d", "Ctrl+D", drawCallback, id);

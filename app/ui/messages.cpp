@@ -366,6 +366,7 @@ void ExitProgram() {
 
     Display* dpy = XtDisplay(appState.toplevel);
     editors.clear();
+    FreeGlyphEditors();
     FreeGrayColors(dpy);
     XtDestroyWidget(appState.toplevel);
     XtDestroyApplicationContext(appState.app);

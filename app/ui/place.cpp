@@ -27,9 +27,13 @@ EditorId DialogEditor() { return dialogEditor; }
 void PlaceOverEditor(Widget shell, EditorId n) {
     FontEditor* ed = EditorAt(n);
     if (!ed || !XtIsRealized(ed->shell)) ed = EditorAt(0);
-    if (!shell || !ed || !XtIsRealized(ed->shell)) return;
+    if (ed) PlaceOverWindow(shell, ed->shell);
+}
 
-    XtVaSetValues(shell, XmNtransientFor, ed->shell, nullptr);
+void PlaceOverWindow(Widget shell, Widget owner) {
+    if (!shell || !owner || !XtIsRealized(owner)) return;
+
+    XtVaSetValues(shell, XmNtransientFor, owner, nullptr);
     // Placed here, not centred over the primary window by Motif.
     WidgetList children = nullptr;
     Cardinal count = 0;
@@ -42,12 +46,12 @@ void PlaceOverEditor(Widget shell, EditorId n) {
     // callers place it again once it is shown.
     if (!XtIsRealized(shell) || shell->core.width <= 1 || shell->core.height <= 1) return;
     Display* dpy = XtDisplay(shell);
-    XSetTransientForHint(dpy, XtWindow(shell), XtWindow(ed->shell));
+    XSetTransientForHint(dpy, XtWindow(shell), XtWindow(owner));
 
-    Window root = RootWindowOfScreen(XtScreen(ed->shell)), child_window;
+    Window root = RootWindowOfScreen(XtScreen(owner)), child_window;
     int ex = 0, ey = 0;
-    XTranslateCoordinates(dpy, XtWindow(ed->shell), root, 0, 0, &ex, &ey, &child_window);
-    int ew = ed->shell->core.width, eh = ed->shell->core.height;
+    XTranslateCoordinates(dpy, XtWindow(owner), root, 0, 0, &ex, &ey, &child_window);
+    int ew = owner->core.width, eh = owner->core.height;
     int frame = 2 * int(shell->core.border_width);
     int dw = int(shell->core.width) + frame, dh = int(shell->core.height) + frame;
     int x = ex + (ew - dw) / 2, y = ey + (eh - dh) / 2;

@@ -15,3 +15,5 @@ EditorId DialogEditor();
 // shown (for the dialogs that have been up before) and once it is up (for
 // its size of now).
 void PlaceOverEditor(Widget dialog_shell, EditorId n);
+// The same over any realized shell `owner` (a glyph editor's window).
+void PlaceOverWindow(Widget dialog_shell, Widget owner);

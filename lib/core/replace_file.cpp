@@ -406,3 +406,10 @@ BdfStatus bdfReplaceFile(const std::string& path, const std::function<bool(std::
     if (!replaceFile(path, write, &error, replacement)) return bdfFailure(error);
     return {};
 }
+
+BdfStatus bdfCheckWritable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    if (access(path.c_str(), W_OK) != 0) return bdfFailure(errorText(errno));
+    return {};
+}

@@ -63,3 +63,10 @@ struct BdfReplacement {
 // regular files are replaced.
 BdfStatus bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                          BdfReplacement* replacement = nullptr);
+
+// Whether an existing file at `path` may be written by this process.  A
+// replacement renames a new file over the old one, which the old file's
+// write protection would not stop: callers that replace a file on the
+// user's behalf check first, as opening it for writing would.  Success when
+// nothing exists at `path`.
+BdfStatus bdfCheckWritable(const std::string& path);

@@ -297,7 +297,7 @@ TEST_F(ExitTest, CloseOfAnotherEditorAsksAboutItsFontAndOnlyHidesIt) {
     EXPECT_EQ(readFile(b + ".BAK"), original);
     EXPECT_TRUE(q.running());
     // The Editors menu brings it back.
-    keys(wa, {"F10", "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Return"});
+    menuBarKeys(screen, wa, {"Right", "Right", "Right", "Right", "Down", "Down", "Down", "Return"});
     EXPECT_NE(screen->waitFor(editorTitle("b.bdf")), 0u) << screen->describe();
 }
 

@@ -257,6 +257,19 @@ public:
         return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
     }
 
+    // Whether a pulldown or popup menu is up (menus are override-redirect
+    // windows of their own).
+    bool menuPosted() {
+        XSync(dpy_, False);
+        for (Window w : topLevels()) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable &&
+                a.override_redirect)
+                return true;
+        }
+        return false;
+    }
+
     // The viewable top-level window titled exactly `title`, or 0.
     Window find(const std::string& title_text) {
         XSync(dpy_, False);
@@ -422,6 +435,17 @@ private:
     Display* dpy_;
     Window window_ = 0;
 };
+
+// F10 on `w`, then, once its menu bar has posted its first menu, the keys
+// `then`: keys sent before the menu takes the keyboard would go to the
+// window's own widgets instead.
+inline void menuBarKeys(Desktop* screen, Window w, const std::vector<std::string>& then) {
+    keys(w, {"F10"});
+    ASSERT_TRUE(waitUntil([&] { return screen->menuPosted(); }, 30)) << "no menu after F10";
+    std::vector<std::string> args = {"key", "--delay", "5"};
+    args.insert(args.end(), then.begin(), then.end());
+    ASSERT_TRUE(xdotool(args));
+}
 
 // The program's question dialog is one window, shown again for every
 // question.  This follows its mappings, so that each answer goes to a new

@@ -58,7 +58,7 @@ TEST_F(StartTest, EachFontOnTheCommandLineGetsAnEditorAndTheEditorsMenuListsThem
         return std::find(all.begin(), all.end(), w) - all.begin();
     };
     ASSERT_GT(stackIndex(c), stackIndex(b));
-    keys(a, {"F10", "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Return"});
+    menuBarKeys(screen, a, {"Right", "Right", "Right", "Right", "Down", "Down", "Down", "Return"});
     EXPECT_TRUE(waitUntil([&] { return stackIndex(b) > stackIndex(c); }, 30))
         << "editor 1 not raised by the Editors menu";
 }

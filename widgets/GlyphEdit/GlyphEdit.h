@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <X11/Intrinsic.h>
@@ -93,7 +94,9 @@ int32_t XvorlGlyphEditEncoding(Widget w);
 void XvorlGlyphEditGetMetrics(Widget w, BdfMetrics* metrics, Boolean font_box);
 // The grid's PSF Unicode mapping bytes, editable in place (still the grid's).
 std::vector<uint8_t>* XvorlGlyphEditPSFMappings(Widget w);
-void XvorlGlyphEditSetMetrics(Widget w, BdfMetrics* metrics);
+// Applies a new font box; `result` (optional) receives BDF_GRID_TOO_LARGE
+// when the grid cannot hold it (the grid is left as it was then).
+void XvorlGlyphEditSetMetrics(Widget w, BdfMetrics* metrics, int* result = nullptr);
 void XvorlGlyphEditSetSpacing(Widget w, int spacing, int monowidth);
 Boolean XvorlGlyphEditModified(Widget w);
 void XvorlGlyphEditSetModified(Widget w, Boolean modified);
@@ -124,7 +127,8 @@ enum : int {
     XVORL_GLYPHEDIT_XBM_TOO_LARGE = 16,
 };
 int XvorlGlyphEditImportXBM(Widget w, const char* file);
-int XvorlGlyphEditExportXBM(Widget w, const char* file);
+// `reason` (optional) receives why an export failed.
+int XvorlGlyphEditExportXBM(Widget w, const char* file, std::string* reason = nullptr);
 // A short English text for a status of the two functions ("" for 0).
 const char* XvorlGlyphEditXBMMessage(int status);
 void XvorlGlyphEditCopySelection(Widget w);

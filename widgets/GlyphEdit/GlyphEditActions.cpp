@@ -419,11 +419,12 @@ void geditColorChangeAction(Widget w, XEvent* event, String* params, Cardinal* n
 // ---------------------------------------------------------------------------
 // Public operations
 
-void XvorlGlyphEditSetMetrics(Widget w, BdfMetrics* metrics) {
+void XvorlGlyphEditSetMetrics(Widget w, BdfMetrics* metrics, int* result) {
     XvorlGlyphEditWidget gw = geditCheck(w);
+    if (result) *result = BDF_GRID_OK;
     if (!metrics) return;
     GeditChange change(gw);
-    if (bdfGridSetFontMetrics(gw->gedit.grid, metrics)) {
+    if (bdfGridSetFontMetrics(gw->gedit.grid, metrics, result)) {
         geditRequestPreferredSize(gw);
         metrics->font_spacing = gw->gedit.grid->spacing;
         XvorlGlyphEditCallbackStruct cb = emptyReport(XVORL_GLYPHEDIT_GLYPH_MODIFIED);

@@ -139,7 +139,7 @@ int XvorlGlyphEditImportXBM(Widget w, const char* file) {
     return 0;
 }
 
-int XvorlGlyphEditExportXBM(Widget w, const char* file) {
+int XvorlGlyphEditExportXBM(Widget w, const char* file, std::string* reason) {
     XvorlGlyphEditWidget gw = geditCheck(w);
     if (!file || !*file) return 0;
     const BdfGlyphGrid* grid = gw->gedit.grid;
@@ -169,5 +169,11 @@ int XvorlGlyphEditExportXBM(Widget w, const char* file) {
         std::fputs("\n};\n", out);
         return std::ferror(out) == 0;
     };
-    return bdfReplaceFile(file, write).ok() ? 0 : XVORL_GLYPHEDIT_XBM_WRITE_FAILED;
+    // A write-protected file keeps its protection: the rename of the
+    // replacement would go around it.
+    BdfStatus status = bdfCheckWritable(file);
+    if (status) status = bdfReplaceFile(file, write);
+    if (status) return 0;
+    if (reason) *reason = status.error();
+    return XVORL_GLYPHEDIT_XBM_WRITE_FAILED;
 }
