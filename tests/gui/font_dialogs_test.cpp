@@ -394,6 +394,17 @@ TEST_F(FontDialogsTest, CommentsAreEditedAndSaved) {
     doneAnswering(done, Answer::Update);
     EXPECT_FALSE(poppedUp(shell));
     EXPECT_NE(font->comments.find("three"), std::string::npos);
+
+    // Emptying the text and updating removes every comment, also in the file.
+    ShowComments(ed->id);
+    session->pump();
+    XmTextSetString(textw, STR(""));
+    press(update);
+    session->pump();
+    EXPECT_EQ(font->comments, "");
+    saved = saveAndRead(ed);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->comments, "");
 }
 
 // ---------------------------------------------------------------------------

@@ -193,6 +193,7 @@ void XvorlFontGridMakeXlfdName(Widget w);
 void XvorlFontGridUpdateNameFromProperties(Widget w);
 void XvorlFontGridUpdatePropertiesFromName(Widget w);
 void XvorlFontGridUpdateAverageWidth(Widget w);
+// Replaces the comments by `text`; an empty text removes them.
 void XvorlFontGridSetComments(Widget w, const char* text, size_t length);
 void XvorlFontGridGetFontInfo(Widget w, XvorlFontGridFontInfo* info);
 void XvorlFontGridSetFontInfo(Widget w, const XvorlFontGridFontInfo* info);

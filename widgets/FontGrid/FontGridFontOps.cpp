@@ -119,7 +119,15 @@ void XvorlFontGridSetComments(Widget w, const char* text, size_t length) {
     XvorlFontGridWidget fw = fgridCheck(w);
     if (!text) return;
     FgridStep step(fw);
-    bool changed = bdfReplaceComments(fw->fgrid.font, text, length);
+    BdfFont* font = fw->fgrid.font;
+    // The library keeps the comments for an empty text; an emptied comment
+    // text from the user removes them.
+    bool changed = length == 0 ? !font->comments.empty()
+                               : bdfReplaceComments(font, text, length) != 0;
+    if (length == 0 && changed) {
+        font->comments.clear();
+        font->modified = 1;
+    }
     step.end();
     if (changed) fgridSignal(fw, XVORL_FG_MODIFIED, 0, 0, false);
 }
