@@ -705,3 +705,33 @@ TEST_F(OperationsTest, AnAngleForAGlyphEditorClosedOrReusedMeanwhileChangesNothi
 }
 
 }  // namespace
+
+TEST_F(OperationsTest, AnOperationIsOneStepThatUndoTakesBackToTheSavedFont) {
+    FontEditor* ed = openFont("undo.bdf");
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    const std::vector<Glyph> original = glyphsOf(font);
+    select(ed, 65, 66);
+    operation(ed, "Embolden Glyphs");
+    chooseAll("quorvin_emboldops_rowcol", true);
+    press(dialogChild("quorvin_emboldops_shell", "*quorvin_emboldops_button_form.Embolden"));
+    session->pump();
+    ASSERT_EQ(errorText(), "");
+    const std::vector<Glyph> emboldened = glyphsOf(font);
+    ASSERT_FALSE(emboldened == original);
+    ASSERT_NE(shellTitle(ed->shell).find("[modified]"), std::string::npos);
+
+    auto edit = [&](const char* label) {
+        Widget w = XtNameToWidget(
+            ed->shell, Format("*quorvin_editor_%ld_edit_menu.%s", long(ed->id), label).c_str());
+        ASSERT_NE(w, nullptr) << label;
+        press(w);
+        session->pump();
+    };
+    edit("Undo");
+    EXPECT_TRUE(glyphsOf(font) == original) << "every glyph back in one step";
+    EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
+    EXPECT_EQ(shellTitle(ed->shell).find("[modified]"), std::string::npos);
+    edit("Redo");
+    EXPECT_TRUE(glyphsOf(font) == emboldened);
+    EXPECT_TRUE(XvorlFontGridModified(ed->font_grid));
+}
