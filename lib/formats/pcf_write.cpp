@@ -154,7 +154,7 @@ private:
     std::vector<OutGlyph> glyphs_;
     std::vector<std::string> names_;  // kept for the glyphs' name views
     Buffer bitmaps_;                  // rows padded to 4 bytes
-    uint32_t pad_sizes_[4] = {};      // bitmap sizes for each padding
+    uint64_t pad_sizes_[4] = {};      // bitmap sizes for each padding
     bool with_ink_ = false;           // some glyph's ink box is not its box
 };
 
@@ -196,7 +196,7 @@ BdfStatus PcfWriter::addGlyph(const BdfGlyph& g, int32_t code) {
     }
     for (uint32_t i = 0; i < 4; ++i) {
         const uint32_t pad = 1u << i;
-        pad_sizes_[i] += (row_bytes + pad - 1) / pad * pad * g.bbx.height;
+        pad_sizes_[i] += uint64_t((row_bytes + pad - 1) / pad * pad) * g.bbx.height;
     }
     names_.push_back(g.name);
     glyphs_.push_back(out);
@@ -283,7 +283,9 @@ void PcfWriter::propertiesTable(Buffer& b) {
     // point per pixel.
     if (!font_->property_index.count(kResolution) && font_->resolution_y)
         entries.push_back({&kResolution, false,
-                           static_cast<int32_t>(font_->resolution_y * 100.0 / 72.27), nullptr});
+                           static_cast<int32_t>(std::min<double>(font_->resolution_y * 100.0 / 72.27,
+                                                                 INT32_MAX)),
+                           nullptr});
 
     Buffer pool;
     std::vector<std::pair<uint32_t, uint32_t>> offsets;  // name, value
@@ -336,8 +338,10 @@ void PcfWriter::acceleratorsTable(Buffer& b) {
     const bool terminal = constant_metrics && hi.left == 0 && hi.right == hi.width &&
                           hi.ascent == ascent && hi.descent == descent;
     const bool constant_width = lo.width == hi.width;
-    const bool ink_inside = lo.left >= 0 && max_overlap <= 0 && lo.ascent >= -descent &&
-                            hi.ascent <= ascent && -lo.descent <= ascent && hi.descent <= descent;
+    // In 64 bits: the logical ascent and descent are any 32-bit numbers.
+    const int64_t a = ascent, d = descent;
+    const bool ink_inside = lo.left >= 0 && max_overlap <= 0 && lo.ascent >= -d &&
+                            hi.ascent <= a && -int64_t(lo.descent) <= a && hi.descent <= d;
 
     b.u32le((with_ink_ ? pcf::kAccelWithInkBounds : pcf::kDefaultFormat) | kLayout);
     b.u8(no_overlap);
@@ -374,7 +378,7 @@ void PcfWriter::bitmapsTable(Buffer& b) {
     b.u32le(kLayout);
     b.u32(static_cast<uint32_t>(glyphs_.size()));
     for (const OutGlyph& g : glyphs_) b.u32(g.bitmap_offset);
-    for (uint32_t size : pad_sizes_) b.u32(size);
+    for (uint64_t size : pad_sizes_) b.u32(static_cast<uint32_t>(size));
     b.append(bitmaps_.bytes.data(), bitmaps_.size());
     b.align4();
 }
@@ -449,6 +453,7 @@ BdfResult<std::vector<uint8_t>> PcfWriter::write() {
                           std::to_string(font_->bpp) + " bits per pixel");
     BdfStatus prepared = prepareGlyphs();
     if (!prepared) return bdfFailure(prepared.error());
+    if (pad_sizes_[3] > UINT32_MAX) return bdfFailure("the font is too large for a PCF file");
 
     struct Table {
         uint32_t type;
