@@ -31,6 +31,7 @@
 #include "fonted/editor.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/pcf.h"
 #include "formats/psf.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
@@ -43,6 +44,7 @@ namespace {
 constexpr const char* kPsfPattern = "*.[Pp][Ss][Ff]*";
 constexpr const char* kUnicodeMapPattern = "*.[Uu][Nn][Ii]";
 constexpr const char* kHexPattern = "*.[Hh][Ee][Xx]";
+constexpr const char* kPcfPattern = "*.[Pp][Cc][Ff]*";
 
 Widget exportDialog = nullptr;
 SharedDialog exportShared;
@@ -145,6 +147,18 @@ void throttledProgress(BdfCallbackRecord* record, void* client_data) {
     t->callback(record, t->client_data);
 }
 
+// A PCF export: the file named ".gz" is compressed.
+bool writePcfExport(BdfFont* font, const std::string& path, std::string* error) {
+    std::string refusal;
+    BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
+        BdfStatus written = bdfSavePcfFont(file, font, &appSettings.font_options);
+        if (!written) refusal = written.error();
+        return written.ok();
+    });
+    if (!status) *error = refusal.empty() ? status.error() : refusal;
+    return status.ok();
+}
+
 // Writes the export to `path`; false with the reason in `error`.
 bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::string* error) {
     struct stat st;
@@ -174,6 +188,7 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
                                                                 : status.error();
         return status.ok();
     }
+    if (ed->export_kind == QUORVIN_EXPORT_PCF) return writePcfExport(font, path, error);
     const std::string base = PathBaseName(path);
     bool ok = false;
     RunFontOperation(ed, [&](BdfCallback callback) {
@@ -286,6 +301,11 @@ void ShowExportDialog(long n, int kind) {
             "character cell or monowidth.");
         return;
     }
+    if (kind == QUORVIN_EXPORT_PCF && font && font->bpp != 1) {
+        ShowErrorDialog("Unable to export as PCF.\nPCF fonts hold 1-bit glyphs only; this font has " +
+                        std::to_string(font->bpp) + " bits per pixel.");
+        return;
+    }
     ed->export_kind = kind;
     std::string title;
     const char* pattern;
@@ -297,6 +317,10 @@ void ShowExportDialog(long n, int kind) {
         const bool map_only = mode == BDF_PSF_UNIMAP;
         pattern = map_only ? kUnicodeMapPattern : kPsfPattern;
         extension = map_only ? ".uni" : ".psfu";
+    } else if (kind == QUORVIN_EXPORT_PCF) {
+        title = appState.name + ": Export PCF Font";
+        pattern = kPcfPattern;
+        extension = ".pcf";
     } else {
         title = appState.name + ": Export HEX Font";
         pattern = kHexPattern;

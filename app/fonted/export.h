@@ -1,5 +1,5 @@
 // File → Export: the editor's font written as a PSF2 console font, its
-// Unicode map as plain text, or a HEX font, through one shared export
+// Unicode map as plain text, a HEX font or a PCF font, through one shared export
 // dialog.  An export changes nothing the editor saves.
 #pragma once
 
@@ -9,6 +9,7 @@
 enum : int {
     QUORVIN_EXPORT_PSF = 1,
     QUORVIN_EXPORT_HEX = 2,
+    QUORVIN_EXPORT_PCF = 3,
 };
 
 // Shows the export dialog for editor n's font in `kind`, with the proposed

@@ -167,6 +167,9 @@ void exportPsfCallback(Widget w, XtPointer c, XtPointer) {
 void exportHexCallback(Widget w, XtPointer c, XtPointer) {
     exportCallback(w, c, QUORVIN_EXPORT_HEX);
 }
+void exportPcfCallback(Widget w, XtPointer c, XtPointer) {
+    exportCallback(w, c, QUORVIN_EXPORT_PCF);
+}
 
 void fileMenuCascading(Widget, XtPointer client_data, XtPointer) {
     FontEditor* ed = EditorOfClientData(client_data);
@@ -474,6 +477,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     ed->export_cascade = cascade(file, "Export", XK_x, exports);
     item(exports, "PSF", XK_P, "Ctrl<Key>f", "Ctrl+F", exportPsfCallback, n);
     item(exports, "HEX", XK_G, nullptr, nullptr, exportHexCallback, n);
+    item(exports, "PCF", XK_C, nullptr, nullptr, exportPcfCallback, n);
     separator(file, name("quorvin_editor_%ld_filesep2"));
     const char* close_accel = appSettings.close_accelerator.empty()
                                   ? "Ctrl<Key>F4"
