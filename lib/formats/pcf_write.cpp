@@ -210,6 +210,19 @@ BdfStatus PcfWriter::prepareGlyphs() {
     if (total >= pcf::kNoGlyph && !font->glyphs.empty())
         return bdfFailure("PCF holds at most 65534 glyphs with codes; the font has " +
                           std::to_string(total) + " glyphs");
+    // The bitmaps are built in memory: a font whose glyphs would take more
+    // than the input limit (a huge cell repeated, from a hostile file) is
+    // refused before anything is allocated for them.
+    uint64_t planned = 0;
+    for (const auto* area : {&font->glyphs, &font->unencoded})
+        for (const BdfGlyph& g : *area)
+            planned += uint64_t((bdfRowBytes(g.bbx.width, 1) + 3) / 4 * 4) * g.bbx.height;
+    const uint64_t cell_stride = (uint64_t(bdfRowBytes(font->bbx.width, 1)) + 3) / 4 * 4;
+    if (font->spacing == BDF_SPACING_CHARCELL && options_.pad_cells)
+        planned = std::max<uint64_t>(planned, cell_stride * font->bbx.height * total);
+    if (planned > BDF_MAX_INPUT_SIZE)
+        return bdfFailure("the glyphs' bitmaps would take more than " +
+                          std::to_string(BDF_MAX_INPUT_SIZE >> 20) + " MB in a PCF file");
     glyphs_.reserve(total);
     names_.reserve(total);
     // Glyphs are prepared as the BDF writer prepares them.

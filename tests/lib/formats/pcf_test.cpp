@@ -338,6 +338,29 @@ TEST(PcfWrite, ExtremeLogicalMetrics) {
     EXPECT_TRUE(readPcf(written.value()));
 }
 
+// A character-cell font whose huge cell would be repeated for every glyph
+// is refused before its bitmaps are made.
+TEST(PcfWrite, CellsBeyondTheLimitAreRefused) {
+    BdfFontPtr font = loadBdfText(kSmallFont);
+    ASSERT_TRUE(font);
+    font->spacing = BDF_SPACING_CHARCELL;
+    font->bbx.width = 2000;
+    font->bbx.height = 250;
+    const BdfGlyph model = font->glyphs.front();
+    font->glyphs.clear();
+    for (int32_t code = 0; code < 5000; ++code) {
+        font->glyphs.push_back(model);
+        font->glyphs.back().encoding = code;
+    }
+    BdfResult<std::vector<uint8_t>> written = bdfMakePcfFont(font.get(), nullptr);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("more than 256 MB"), std::string::npos) << written.error();
+    // Unpadded, the same glyphs are small.
+    BdfOptions no_padding = bdfDefaultOptions();
+    no_padding.pad_cells = 0;
+    EXPECT_TRUE(bdfMakePcfFont(font.get(), &no_padding));
+}
+
 // The editor's and command line's reading: PCF by content, plain or
 // compressed, else BDF.
 TEST(PcfFontFile, ContentDecides) {
