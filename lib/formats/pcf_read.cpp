@@ -173,7 +173,10 @@ private:
     uint32_t glyph_count_ = 0;
     uint32_t bitmap_format_ = 0;
     WordArray bitmap_offsets_;
-    std::vector<uint8_t> bitmap_data_;  // in most significant bit and byte order
+    // The bitmap area in most significant bit and byte order: the file's
+    // own bytes, or a reordered copy of them.
+    std::span<const uint8_t> bitmap_data_;
+    std::vector<uint8_t> reordered_;
     WordArray swidths_;
     WordArray name_offsets_;
     std::span<const uint8_t> name_pool_;
@@ -355,7 +358,9 @@ bool PcfReader::readMetricsTable(uint32_t type, const char* what, MetricsTable* 
     TableReader t;
     if (!open(type, what, &t) || !knownFormat(t, pcf::kCompressedMetrics, what)) return false;
     table->compressed = (t.format() & pcf::kFormatMask) == pcf::kCompressedMetrics;
-    const int64_t count = table->compressed ? t.s16() : t.s32();
+    // The compressed count is unsigned: bdftopcf writes Unifont's 57,000
+    // glyphs so.
+    const int64_t count = table->compressed ? int64_t(t.u16()) : int64_t(t.s32());
     const size_t size = table->compressed ? pcf::kCompressedMetricsSize : pcf::kMetricsSize;
     if (!t.ok() || count < 0) {
         bdfAppendMessageF(font_.get(), "The %s table is corrupt; it is ignored.", what);
@@ -416,8 +421,16 @@ BdfStatus PcfReader::readBitmaps() {
     std::span<const uint8_t> data = t.bytes(std::min<size_t>(size, t.remaining()));
     if (data.size() < size)
         bdfAppendMessage(font_.get(), "The bitmap data is cut short; glyphs outside it are left out.");
-    bitmap_data_.assign(data.begin(), data.end());
-    normaliseBitmaps(&bitmap_data_, bitmap_format_);
+    const bool reorder = !pcf::msbFirst(bitmap_format_) ||
+                         (pcf::scanUnitBytes(bitmap_format_) > 1 &&
+                          pcf::bigEndian(bitmap_format_) != pcf::msbFirst(bitmap_format_));
+    if (reorder) {
+        reordered_.assign(data.begin(), data.end());
+        normaliseBitmaps(&reordered_, bitmap_format_);
+        bitmap_data_ = reordered_;
+    } else {
+        bitmap_data_ = data;
+    }
     return BdfStatus();
 }
 

@@ -140,7 +140,7 @@ public:
 
 private:
     BdfStatus prepareGlyphs();
-    BdfStatus addGlyph(const BdfGlyph& glyph, int32_t code);
+    BdfStatus addGlyph(const BdfGlyph& glyph, int32_t code, std::string_view name);
     void propertiesTable(Buffer& b);
     void acceleratorsTable(Buffer& b);
     void metricsTable(Buffer& b, bool ink);
@@ -152,13 +152,12 @@ private:
     BdfFont* font_;
     BdfOptions options_;
     std::vector<OutGlyph> glyphs_;
-    std::vector<std::string> names_;  // kept for the glyphs' name views
     Buffer bitmaps_;                  // rows padded to 4 bytes
     uint64_t pad_sizes_[4] = {};      // bitmap sizes for each padding
     bool with_ink_ = false;           // some glyph's ink box is not its box
 };
 
-BdfStatus PcfWriter::addGlyph(const BdfGlyph& g, int32_t code) {
+BdfStatus PcfWriter::addGlyph(const BdfGlyph& g, int32_t code, std::string_view name) {
     Metrics m;
     const int64_t right = int64_t(g.bbx.x_offset) + g.bbx.width;
     const int64_t ascent = int64_t(g.bbx.height) + g.bbx.y_offset;
@@ -177,28 +176,28 @@ BdfStatus PcfWriter::addGlyph(const BdfGlyph& g, int32_t code) {
     out.ink = inkMetrics(g, m);
     out.code = code;
     out.swidth = g.swidth;
+    out.name = name;
     out.bitmap_offset = static_cast<uint32_t>(bitmaps_.size());
 
+    // Rows padded to 4 bytes with zeros; bits past the width are 0 too.
     const uint32_t row_bytes = bdfRowBytes(g.bbx.width, 1);
     const uint32_t stride = (row_bytes + 3) / 4 * 4;
-    const uint8_t zeros[4] = {};
-    for (uint32_t y = 0; y < g.bbx.height; ++y) {
+    const size_t start = bitmaps_.size();
+    bitmaps_.bytes.resize(start + static_cast<size_t>(stride) * g.bbx.height);
+    uint8_t* dst = bitmaps_.bytes.data() + start;
+    const uint8_t last_mask =
+        g.bbx.width % 8 ? static_cast<uint8_t>(0xFF << (8 - g.bbx.width % 8)) : 0xFF;
+    for (uint32_t y = 0; y < g.bbx.height && row_bytes; ++y, dst += stride) {
         const size_t at = static_cast<size_t>(y) * row_bytes;
-        const size_t have = at < g.bitmap.size() ? std::min<size_t>(row_bytes, g.bitmap.size() - at)
-                                                 : 0;
-        bitmaps_.append(g.bitmap.data() + at, have);
-        for (size_t n = have; n < stride; n += std::min<size_t>(4, stride - n))
-            bitmaps_.append(zeros, std::min<size_t>(4, stride - n));
-        // Bits past the width are padding: always 0.
-        if (row_bytes && have == row_bytes && g.bbx.width % 8)
-            bitmaps_.bytes[bitmaps_.size() - stride + row_bytes - 1] &=
-                static_cast<uint8_t>(0xFF << (8 - g.bbx.width % 8));
+        if (at >= g.bitmap.size()) break;
+        const size_t have = std::min<size_t>(row_bytes, g.bitmap.size() - at);
+        std::memcpy(dst, g.bitmap.data() + at, have);
+        if (have == row_bytes) dst[row_bytes - 1] &= last_mask;
     }
     for (uint32_t i = 0; i < 4; ++i) {
         const uint32_t pad = 1u << i;
         pad_sizes_[i] += uint64_t((row_bytes + pad - 1) / pad * pad) * g.bbx.height;
     }
-    names_.push_back(g.name);
     glyphs_.push_back(out);
     return BdfStatus();
 }
@@ -224,7 +223,7 @@ BdfStatus PcfWriter::prepareGlyphs() {
         return bdfFailure("the glyphs' bitmaps would take more than " +
                           std::to_string(BDF_MAX_INPUT_SIZE >> 20) + " MB in a PCF file");
     glyphs_.reserve(total);
-    names_.reserve(total);
+    bitmaps_.bytes.reserve(planned);
     // Glyphs are prepared as the BDF writer prepares them.
     const uint32_t cell_row_bytes = bdfRowBytes(font->bbx.width, 1);
     const size_t cell_size = static_cast<size_t>(cell_row_bytes) * font->bbx.height;
@@ -246,11 +245,10 @@ BdfStatus PcfWriter::prepareGlyphs() {
             work.bitmap = glyph.bitmap;
             bdfCropGlyph(font, &work);
         }
-        work.name = glyph.name;
         work.encoding = glyph.encoding;
         work.dwidth = mono ? monowidth : glyph.dwidth;
         work.swidth = mono ? mono_swidth : glyph.swidth;
-        return addGlyph(work, code);
+        return addGlyph(work, code, glyph.name);
     };
     // In the order of a BDF save, the unencoded glyphs first.
     for (const BdfGlyph& g : font->unencoded) {
@@ -261,10 +259,7 @@ BdfStatus PcfWriter::prepareGlyphs() {
         BdfStatus s = one(g, g.encoding);
         if (!s) return s;
     }
-    for (size_t i = 0; i < glyphs_.size(); ++i) {
-        glyphs_[i].name = names_[i];
-        with_ink_ |= !(glyphs_[i].ink == glyphs_[i].metrics);
-    }
+    for (const OutGlyph& g : glyphs_) with_ink_ |= !(g.ink == g.metrics);
     return BdfStatus();
 }
 
@@ -377,7 +372,7 @@ void PcfWriter::acceleratorsTable(Buffer& b) {
 }
 
 void PcfWriter::metricsTable(Buffer& b, bool ink) {
-    const bool compressed = allCompressible(glyphs_, ink) && glyphs_.size() <= INT16_MAX;
+    const bool compressed = allCompressible(glyphs_, ink) && glyphs_.size() <= UINT16_MAX;
     b.u32le((compressed ? pcf::kCompressedMetrics : pcf::kDefaultFormat) | kLayout);
     if (compressed)
         b.u16(static_cast<uint16_t>(glyphs_.size()));

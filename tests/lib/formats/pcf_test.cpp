@@ -338,6 +338,35 @@ TEST(PcfWrite, ExtremeLogicalMetrics) {
     EXPECT_TRUE(readPcf(written.value()));
 }
 
+// More than 32767 glyphs with compressed metrics (Unifont's case): the
+// count is unsigned; FreeType's PCF driver sees every glyph too.
+TEST(PcfWrite, ManyGlyphsWithCompressedMetrics) {
+    BdfFontPtr font = loadBdfText(kSmallFont);
+    ASSERT_TRUE(font);
+    const BdfGlyph model = font->glyphs.front();
+    font->glyphs.clear();
+    font->unencoded.clear();
+    for (int32_t code = 0; code < 40000; ++code) {
+        font->glyphs.push_back(model);
+        font->glyphs.back().encoding = code;
+    }
+    BdfResult<std::vector<uint8_t>> written = bdfMakePcfFont(font.get(), nullptr);
+    ASSERT_TRUE(written) << written.error();
+    // The metrics (third table) are compressed, as bdftopcf writes them.
+    BdfByteReader directory(written.value());
+    directory.seek(8 + 2 * 16);
+    EXPECT_EQ(directory.u32le(), 4u);
+    EXPECT_EQ(directory.u32le(), 0x10Eu);
+    BdfFontPtr again = readPcf(written.value());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->glyphs.size(), 40000u);
+    TempDir dir("pcf-many");
+    ASSERT_TRUE(writeBytes(dir.file("many.pcf"), written.value()));
+    std::map<unsigned long, FtGlyph> seen;
+    ASSERT_EQ(freetypeGlyphs(dir.file("many.pcf"), &seen), "");
+    EXPECT_EQ(seen.size(), 40000u);
+}
+
 // A character-cell font whose huge cell would be repeated for every glyph
 // is refused before its bitmaps are made.
 TEST(PcfWrite, CellsBeyondTheLimitAreRefused) {
