@@ -77,5 +77,4 @@ measure() {
 measure read "quorvin-convert PCF / FreeType load" "$converter -q $pcf" "$ft_load $pcf"
 measure write "quorvin-convert BDF to PCF / bdftopcf" "$converter -q $unifont $work/ours.pcf" \
   "bdftopcf -o $work/theirs.pcf $unifont"
-cmp -s "$work/ours.pcf" "$work/theirs.pcf" && echo "(the two PCF files are identical)" || true
 exit $status

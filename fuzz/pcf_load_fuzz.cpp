@@ -6,8 +6,8 @@
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BdfResult<BdfFontPtr> loaded = bdfLoadPcfFont({data, size}, nullptr,
-                                                  fuzz_check::checkProgress, nullptr);
+    BdfResult<BdfFontPtr> loaded = bdfLoadPcfFont({data, size}, nullptr, fuzz_check::checkProgress,
+                                                  nullptr);
     if (!loaded) {
         FUZZ_CHECK(!loaded.error().empty());
         return 0;

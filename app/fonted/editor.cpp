@@ -504,7 +504,7 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
             if (file && bdfFileVersionOf(fileno(file), &v)) version = v;
             if (file)
                 loaded = bdfLoadFontFile(file, &appSettings.font_options, cb,
-                                     const_cast<char*>(file_name.c_str()));
+                                         const_cast<char*>(file_name.c_str()));
         }
         if (file) std::fclose(file);
         font = loaded.take();

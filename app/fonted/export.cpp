@@ -302,8 +302,9 @@ void ShowExportDialog(long n, int kind) {
         return;
     }
     if (kind == QUORVIN_EXPORT_PCF && font && font->bpp != 1) {
-        ShowErrorDialog("Unable to export as PCF.\nPCF fonts hold 1-bit glyphs only; this font has " +
-                        std::to_string(font->bpp) + " bits per pixel.");
+        ShowErrorDialog(
+            "Unable to export as PCF.\nPCF fonts hold 1-bit glyphs only; this font has " +
+            std::to_string(font->bpp) + " bits per pixel.");
         return;
     }
     ed->export_kind = kind;

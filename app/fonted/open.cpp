@@ -92,7 +92,7 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     BdfResult<BdfFontPtr> font = bdfFailure("not read");
     RunFontOperation(ed, [&](BdfCallback callback) {
         font = bdfLoadFontFile(file, &appSettings.font_options, callback,
-                           const_cast<char*>(base.c_str()));
+                               const_cast<char*>(base.c_str()));
     });
     std::fclose(file);
     if (!font) {

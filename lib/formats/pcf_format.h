@@ -47,9 +47,9 @@ constexpr uint16_t kNoGlyph = 0xFFFF;
 
 // A glyph's metrics as PCF stores them (the X protocol's CharInfo).
 struct Metrics {
-    int16_t left = 0;    // left side bearing
-    int16_t right = 0;   // right side bearing
-    int16_t width = 0;   // advance
+    int16_t left = 0;   // left side bearing
+    int16_t right = 0;  // right side bearing
+    int16_t width = 0;  // advance
     int16_t ascent = 0;
     int16_t descent = 0;
     uint16_t attributes = 0;

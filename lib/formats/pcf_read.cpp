@@ -229,9 +229,8 @@ bool PcfReader::open(uint32_t type, const char* what, TableReader* table) {
     // bdftopcf states a larger size for its accelerator tables than it
     // writes, so that the last table may run past the end of the file: a
     // table ends at the file's end.
-    const size_t size = e->offset < file_.size()
-                            ? std::min<size_t>(e->size, file_.size() - e->offset)
-                            : 0;
+    const size_t size =
+        e->offset < file_.size() ? std::min<size_t>(e->size, file_.size() - e->offset) : 0;
     BdfByteReader bytes = whole.sub(e->offset, size);
     if (!bytes.ok() || bytes.size() < 4) {
         bdfAppendMessageF(font_.get(), "The %s table lies outside the file; it is ignored.", what);
@@ -398,13 +397,15 @@ void normaliseBitmaps(std::vector<uint8_t>* data, uint32_t format) {
     const uint32_t unit = pcf::scanUnitBytes(format);
     if (unit > 1 && pcf::bigEndian(format) != pcf::msbFirst(format)) {
         const size_t whole = data->size() / unit * unit;
-        for (size_t i = 0; i < whole; i += unit) std::reverse(data->data() + i, data->data() + i + unit);
+        for (size_t i = 0; i < whole; i += unit)
+            std::reverse(data->data() + i, data->data() + i + unit);
     }
 }
 
 BdfStatus PcfReader::readBitmaps() {
     TableReader t;
-    if (!open(pcf::kBitmaps, "bitmaps", &t)) return bdfFailure("the PCF file has no usable bitmaps");
+    if (!open(pcf::kBitmaps, "bitmaps", &t))
+        return bdfFailure("the PCF file has no usable bitmaps");
     if (!knownFormat(t, 0, "bitmaps")) return bdfFailure("the PCF bitmaps have an unknown format");
     bitmap_format_ = t.format();
     const int32_t count = t.s32();
@@ -420,7 +421,8 @@ BdfStatus PcfReader::readBitmaps() {
     const uint32_t size = sizes[bitmap_format_ & pcf::kGlyphPadMask];
     std::span<const uint8_t> data = t.bytes(std::min<size_t>(size, t.remaining()));
     if (data.size() < size)
-        bdfAppendMessage(font_.get(), "The bitmap data is cut short; glyphs outside it are left out.");
+        bdfAppendMessage(font_.get(),
+                         "The bitmap data is cut short; glyphs outside it are left out.");
     const bool reorder = !pcf::msbFirst(bitmap_format_) ||
                          (pcf::scanUnitBytes(bitmap_format_) > 1 &&
                           pcf::bigEndian(bitmap_format_) != pcf::msbFirst(bitmap_format_));
@@ -461,8 +463,7 @@ void PcfReader::readEncodings() {
     const uint32_t columns = uint32_t(max2) - min2 + 1, rows = uint32_t(max1) - min1 + 1;
     const size_t entries = static_cast<size_t>(columns) * rows;
     const size_t present = std::min(entries, t.remaining() / 2);
-    if (present < entries)
-        bdfAppendMessage(font_.get(), "The encodings table is cut short.");
+    if (present < entries) bdfAppendMessage(font_.get(), "The encodings table is cut short.");
     long missing = 0;
     encoded_.reserve(present);
     for (size_t i = 0; i < present; ++i) {
@@ -489,7 +490,8 @@ void PcfReader::readSwidths() {
     if (!t.ok() || count < 0) return;
     swidths_.reader = t;
     swidths_.start = t.tell();
-    swidths_.count = static_cast<uint32_t>(std::min<size_t>(static_cast<size_t>(count), t.remaining() / 4));
+    swidths_.count =
+        static_cast<uint32_t>(std::min<size_t>(static_cast<size_t>(count), t.remaining() / 4));
 }
 
 void PcfReader::readGlyphNames() {

@@ -31,11 +31,13 @@ public:
     }
     void s16(int16_t v) { u16(static_cast<uint16_t>(v)); }
     void u32(uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(v >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(v >> shift));
     }
     void s32(int32_t v) { u32(static_cast<uint32_t>(v)); }
     void u32le(uint32_t v) {
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(v >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(v >> shift));
     }
     void append(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
     void align4() {
@@ -152,9 +154,9 @@ private:
     BdfFont* font_;
     BdfOptions options_;
     std::vector<OutGlyph> glyphs_;
-    Buffer bitmaps_;                  // rows padded to 4 bytes
-    uint64_t pad_sizes_[4] = {};      // bitmap sizes for each padding
-    bool with_ink_ = false;           // some glyph's ink box is not its box
+    Buffer bitmaps_;              // rows padded to 4 bytes
+    uint64_t pad_sizes_[4] = {};  // bitmap sizes for each padding
+    bool with_ink_ = false;       // some glyph's ink box is not its box
 };
 
 BdfStatus PcfWriter::addGlyph(const BdfGlyph& g, int32_t code, std::string_view name) {
@@ -185,8 +187,8 @@ BdfStatus PcfWriter::addGlyph(const BdfGlyph& g, int32_t code, std::string_view 
     const size_t start = bitmaps_.size();
     bitmaps_.bytes.resize(start + static_cast<size_t>(stride) * g.bbx.height);
     uint8_t* dst = bitmaps_.bytes.data() + start;
-    const uint8_t last_mask =
-        g.bbx.width % 8 ? static_cast<uint8_t>(0xFF << (8 - g.bbx.width % 8)) : 0xFF;
+    const uint8_t last_mask = g.bbx.width % 8 ? static_cast<uint8_t>(0xFF << (8 - g.bbx.width % 8))
+                                              : 0xFF;
     for (uint32_t y = 0; y < g.bbx.height && row_bytes; ++y, dst += stride) {
         const size_t at = static_cast<size_t>(y) * row_bytes;
         if (at >= g.bitmap.size()) break;
@@ -290,10 +292,10 @@ void PcfWriter::propertiesTable(Buffer& b) {
     // bdftopcf states the vertical resolution also in hundredths of a
     // point per pixel.
     if (!font_->property_index.count(kResolution) && font_->resolution_y)
-        entries.push_back({&kResolution, false,
-                           static_cast<int32_t>(std::min<double>(font_->resolution_y * 100.0 / 72.27,
-                                                                 INT32_MAX)),
-                           nullptr});
+        entries.push_back(
+            {&kResolution, false,
+             static_cast<int32_t>(std::min<double>(font_->resolution_y * 100.0 / 72.27, INT32_MAX)),
+             nullptr});
 
     Buffer pool;
     std::vector<std::pair<uint32_t, uint32_t>> offsets;  // name, value
@@ -338,9 +340,9 @@ void PcfWriter::acceleratorsTable(Buffer& b) {
     const Metrics& lo = bounds.min;
     const Metrics& hi = bounds.max;
     const int32_t ascent = font_->property_index.count("FONT_ASCENT") ? font_->logical_ascent
-                                                                       : hi.ascent;
+                                                                      : hi.ascent;
     const int32_t descent = font_->property_index.count("FONT_DESCENT") ? font_->logical_descent
-                                                                         : hi.descent;
+                                                                        : hi.descent;
     const bool no_overlap = max_overlap <= lo.left;
     const bool constant_metrics = lo == hi;
     const bool terminal = constant_metrics && hi.left == 0 && hi.right == hi.width &&
@@ -348,8 +350,8 @@ void PcfWriter::acceleratorsTable(Buffer& b) {
     const bool constant_width = lo.width == hi.width;
     // In 64 bits: the logical ascent and descent are any 32-bit numbers.
     const int64_t a = ascent, d = descent;
-    const bool ink_inside = lo.left >= 0 && max_overlap <= 0 && lo.ascent >= -d &&
-                            hi.ascent <= a && -int64_t(lo.descent) <= a && hi.descent <= d;
+    const bool ink_inside = lo.left >= 0 && max_overlap <= 0 && lo.ascent >= -d && hi.ascent <= a &&
+                            -int64_t(lo.descent) <= a && hi.descent <= d;
 
     b.u32le((with_ink_ ? pcf::kAccelWithInkBounds : pcf::kDefaultFormat) | kLayout);
     b.u8(no_overlap);

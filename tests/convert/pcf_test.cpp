@@ -26,7 +26,8 @@ TEST(ConvertPcf, ReadsCompressedPcfByContent) {
     TempDir dir("convert-pcf");
     // The name says nothing: the content decides.
     fs::copy_file(kFont, dir.file("font.data"));
-    RunResult run = convert(shellQuote(dir.file("font.data")) + " " + shellQuote(dir.file("o.bdf")));
+    RunResult run =
+        convert(shellQuote(dir.file("font.data")) + " " + shellQuote(dir.file("o.bdf")));
     ASSERT_EQ(run.status, 0) << run.out;
     // Read as written: the BDF reader's corrections would recompute the
     // scalable widths.
@@ -49,9 +50,9 @@ TEST(ConvertPcf, WritesPcfAndCompressedPcf) {
     TempDir dir("convert-pcf");
     const std::string bdf = pcfToBdf(kFont, dir.path());
     ASSERT_FALSE(bdf.empty());
-    ASSERT_EQ(runProgram("bdftopcf -o " + shellQuote(dir.file("ref.pcf")) + " " + shellQuote(bdf))
-                  .status,
-              0);
+    ASSERT_EQ(
+        runProgram("bdftopcf -o " + shellQuote(dir.file("ref.pcf")) + " " + shellQuote(bdf)).status,
+        0);
     std::map<unsigned long, FtGlyph> reference;
     ASSERT_EQ(freetypeGlyphs(dir.file("ref.pcf"), &reference), "");
     for (const char* name : {"out.pcf", "out.PCF", "out.pcf.gz"}) {

@@ -164,8 +164,7 @@ TEST(PcfRealFonts, ReadLikePcf2bdfAndFreetypeAndRoundTrip) {
         }
 
         std::string ft_error;
-        const auto original = freetypeView(ft.lib, path,
-                                           &ft_error);
+        const auto original = freetypeView(ft.lib, path, &ft_error);
         ASSERT_TRUE(ft_error.empty()) << ft_error;
         const std::string as_bdf = dir.file("ours.bdf");
         ASSERT_TRUE(writeFile(as_bdf, writeBdfText(*ours)));
@@ -266,7 +265,8 @@ TEST(PcfLayouts, EveryLayoutReadsTheSame) {
             for (const char* pad : {"-p1", "-p2", "-p4"})
                 for (const char* unit : {"-u1", "-u2", "-u4"}) {
                     if (unit[2] > pad[2]) continue;
-                    const std::string layout = std::string(bytes) + " " + bits + " " + pad + " " + unit;
+                    const std::string layout = std::string(bytes) + " " + bits + " " + pad + " " +
+                                               unit;
                     SCOPED_TRACE(layout);
                     RunResult run = runProgram("bdftopcf " + layout + " -o " +
                                                shellQuote(dir.file("l.pcf")) + " " +
@@ -320,7 +320,8 @@ TEST(PcfWrite, SmallFontRoundTrip) {
     EXPECT_EQ(again->glyphs.back().encoding, 8364);
     BdfOptions no_unencoded = bdfDefaultOptions();
     no_unencoded.keep_unencoded = 0;
-    BdfResult<BdfFontPtr> without = bdfLoadPcfFont(written.value(), &no_unencoded, nullptr, nullptr);
+    BdfResult<BdfFontPtr> without = bdfLoadPcfFont(written.value(), &no_unencoded, nullptr,
+                                                   nullptr);
     ASSERT_TRUE(without);
     EXPECT_TRUE(without.value()->unencoded.empty());
 }
@@ -464,7 +465,8 @@ TEST(PcfHostile, TablesOutsideTheFile) {
     read = bdfLoadPcfFont(bytes, nullptr, nullptr, nullptr);
     ASSERT_FALSE(read);
     EXPECT_NE(read.error().find("directory"), std::string::npos);
-    EXPECT_FALSE(bdfLoadPcfFont(std::vector<uint8_t>{'S', 'T', 'A', 'R'}, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(
+        bdfLoadPcfFont(std::vector<uint8_t>{'S', 'T', 'A', 'R'}, nullptr, nullptr, nullptr));
 }
 
 }  // namespace

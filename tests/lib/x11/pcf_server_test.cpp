@@ -57,10 +57,8 @@ std::vector<char> drawn(Display* display, Pixmap pixmap, GC gc, XFontStruct* fon
 
 TEST(PcfServer, OurPcfDrawsLikeBdftopcfs) {
     const std::vector<std::string> sources = {
-        "/usr/share/fonts/X11/misc/6x13.pcf.gz",
-        "/usr/share/fonts/X11/75dpi/timR08.pcf.gz",
-        "/usr/share/fonts/X11/100dpi/helvBO14.pcf.gz",
-        "/usr/share/fonts/X11/75dpi/courO24.pcf.gz",
+        "/usr/share/fonts/X11/misc/6x13.pcf.gz",       "/usr/share/fonts/X11/75dpi/timR08.pcf.gz",
+        "/usr/share/fonts/X11/100dpi/helvBO14.pcf.gz", "/usr/share/fonts/X11/75dpi/courO24.pcf.gz",
         "/usr/share/fonts/X11/misc/cursor.pcf.gz",
     };
     if (!haveProgram("bdftopcf")) GTEST_SKIP() << "bdftopcf is not installed";
@@ -77,8 +75,8 @@ TEST(PcfServer, OurPcfDrawsLikeBdftopcfs) {
         ASSERT_TRUE(font) << font.error();
         const std::string n = std::to_string(i);
         ASSERT_TRUE(writeFile(dir.file("f" + n + ".bdf"), writeBdfText(*font.value())));
-        RunResult run = runProgram("bdftopcf -o " + shellQuote(dir.file("ref" + n + ".pcf")) +
-                                   " " + shellQuote(dir.file("f" + n + ".bdf")));
+        RunResult run = runProgram("bdftopcf -o " + shellQuote(dir.file("ref" + n + ".pcf")) + " " +
+                                   shellQuote(dir.file("f" + n + ".bdf")));
         ASSERT_EQ(run.status, 0) << run.out;
         BdfResult<std::vector<uint8_t>> ours = bdfMakePcfFont(font.value().get(), nullptr);
         ASSERT_TRUE(ours) << ours.error();
@@ -88,8 +86,8 @@ TEST(PcfServer, OurPcfDrawsLikeBdftopcfs) {
         names.push_back(n);
     }
     if (names.empty()) GTEST_SKIP() << "the fonts are missing";
-    ASSERT_TRUE(writeFile(dir.file("fonts.dir"),
-                          std::to_string(names.size() * 2) + "\n" + fonts_dir));
+    ASSERT_TRUE(
+        writeFile(dir.file("fonts.dir"), std::to_string(names.size() * 2) + "\n" + fonts_dir));
 
     Display* display = XOpenDisplay(server->display().c_str());
     ASSERT_NE(display, nullptr);
