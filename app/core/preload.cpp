@@ -30,6 +30,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "fonted/open.h"
+#include "formats/font_file.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void readAll() {
         if (file) {
             BdfFileVersion v;
             if (bdfFileVersionOf(fileno(file), &v)) version = v;
-            font = bdfLoadFont(file, &preloader.options, nullptr, nullptr);
+            font = bdfLoadFontFile(file, &preloader.options, nullptr, nullptr);
             std::fclose(file);
         }
         {

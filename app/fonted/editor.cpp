@@ -30,6 +30,7 @@
 #include "fonted/editor.h"
 #include "fonted/menus.h"
 #include "fonted/open.h"
+#include "formats/font_file.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/colors.h"
 #include "ui/guard.h"
@@ -502,8 +503,8 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
             BdfFileVersion v;
             if (file && bdfFileVersionOf(fileno(file), &v)) version = v;
             if (file)
-                loaded = bdfLoadFont(file, &appSettings.font_options, cb,
-                                     const_cast<char*>(file_name.c_str()));
+                loaded = bdfLoadFontFile(file, &appSettings.font_options, cb,
+                                         const_cast<char*>(file_name.c_str()));
         }
         if (file) std::fclose(file);
         font = loaded.take();

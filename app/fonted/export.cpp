@@ -29,6 +29,7 @@
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "formats/otb.h"
+#include "formats/pcf.h"
 #include "formats/psf.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
@@ -42,6 +43,7 @@ constexpr const char* kPsfPattern = "*.[Pp][Ss][Ff]*";
 constexpr const char* kUnicodeMapPattern = "*.[Uu][Nn][Ii]";
 constexpr const char* kHexPattern = "*.[Hh][Ee][Xx]";
 constexpr const char* kOtbPattern = "*.[Oo][Tt][Bb]";
+constexpr const char* kPcfPattern = "*.[Pp][Cc][Ff]*";
 
 Widget exportDialog = nullptr;
 SharedDialog exportShared;
@@ -166,6 +168,18 @@ bool writeOtbExport(BdfFont* font, const std::string& path, std::string* error) 
     return true;
 }
 
+// A PCF export: the file named ".gz" is compressed.
+bool writePcfExport(BdfFont* font, const std::string& path, std::string* error) {
+    std::string refusal;
+    BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
+        BdfStatus written = bdfSavePcfFont(file, font, &appSettings.font_options);
+        if (!written) refusal = written.error();
+        return written.ok();
+    });
+    if (!status) *error = refusal.empty() ? status.error() : refusal;
+    return status.ok();
+}
+
 // Writes the export to `path`; false with the reason in `error`.
 bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::string* error) {
     // The file is replaced by a rename, which a read-only file would not
@@ -195,6 +209,7 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
         return status.ok();
     }
     if (ed->export_kind == QUORVIN_EXPORT_OTB) return writeOtbExport(font, path, error);
+    if (ed->export_kind == QUORVIN_EXPORT_PCF) return writePcfExport(font, path, error);
     const std::string base = PathBaseName(path);
     bool ok = false;
     RunFontOperation(ed, [&](BdfCallback callback) {
@@ -307,6 +322,12 @@ void ShowExportDialog(long n, int kind) {
             "character cell or monowidth.");
         return;
     }
+    if (kind == QUORVIN_EXPORT_PCF && font && font->bpp != 1) {
+        ShowErrorDialog(
+            "Unable to export as PCF.\nPCF fonts hold 1-bit glyphs only; this font has " +
+            std::to_string(font->bpp) + " bits per pixel.");
+        return;
+    }
     ed->export_kind = kind;
     std::string title;
     const char* pattern;
@@ -322,6 +343,10 @@ void ShowExportDialog(long n, int kind) {
         title = appState.name + ": Export OpenType Bitmap Font";
         pattern = kOtbPattern;
         extension = ".otb";
+    } else if (kind == QUORVIN_EXPORT_PCF) {
+        title = appState.name + ": Export PCF Font";
+        pattern = kPcfPattern;
+        extension = ".pcf";
     } else {
         title = appState.name + ": Export HEX Font";
         pattern = kHexPattern;

@@ -1,6 +1,7 @@
 // File → Export: the editor's font written as a PSF2 console font, its
-// Unicode map as plain text, a HEX font or an OpenType bitmap font,
-// through one shared export dialog.  An export changes nothing the editor saves.
+// Unicode map as plain text, a HEX font, an OpenType bitmap font or a PCF
+// font, through one shared export dialog.  An export changes nothing the
+// editor saves.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@ enum : int {
     QUORVIN_EXPORT_PSF = 1,
     QUORVIN_EXPORT_HEX = 2,
     QUORVIN_EXPORT_OTB = 3,
+    QUORVIN_EXPORT_PCF = 4,
 };
 
 // Shows the export dialog for editor n's font in `kind`, with the proposed

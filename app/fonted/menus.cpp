@@ -174,6 +174,9 @@ void exportHexCallback(Widget w, XtPointer c, XtPointer) {
 void exportOtbCallback(Widget w, XtPointer c, XtPointer) {
     exportCallback(w, c, QUORVIN_EXPORT_OTB);
 }
+void exportPcfCallback(Widget w, XtPointer c, XtPointer) {
+    exportCallback(w, c, QUORVIN_EXPORT_PCF);
+}
 
 void fileMenuCascading(Widget, XtPointer client_data, XtPointer) {
     FontEditor* ed = EditorOfClientData(client_data);
@@ -533,6 +536,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     item(exports, "PSF", XK_P, "Ctrl<Key>f", "Ctrl+F", exportPsfCallback, n);
     item(exports, "HEX", XK_G, nullptr, nullptr, exportHexCallback, n);
     item(exports, "OpenType Bitmap", XK_O, nullptr, nullptr, exportOtbCallback, n);
+    item(exports, "PCF", XK_C, nullptr, nullptr, exportPcfCallback, n);
     separator(file, name("quorvin_editor_%ld_filesep2"));
     const char* close_accel = appSettings.close_accelerator.empty()
                                   ? "Ctrl<Key>F4"

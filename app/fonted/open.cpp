@@ -25,6 +25,7 @@
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "formats/font_file.h"
 #include "ui/colors.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
@@ -90,8 +91,8 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     if (bdfFileVersionOf(fileno(file), &v)) version = v;
     BdfResult<BdfFontPtr> font = bdfFailure("not read");
     RunFontOperation(ed, [&](BdfCallback callback) {
-        font = bdfLoadFont(file, &appSettings.font_options, callback,
-                           const_cast<char*>(base.c_str()));
+        font = bdfLoadFontFile(file, &appSettings.font_options, callback,
+                               const_cast<char*>(base.c_str()));
     });
     std::fclose(file);
     if (!font) {

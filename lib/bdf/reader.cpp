@@ -1134,10 +1134,7 @@ void finishFont(ReadState& st, int result, long line_count, const BdfSource& sou
     // Also a font that stopped early keeps its glyphs in code order.
     sortGlyphs(st);
 
-    if (font->spacing != BDF_SPACING_PROPORTIONAL) {
-        font->monowidth = commonAdvance(*font);
-        noteSeveralWidths(font);
-    }
+    bdfSettleMonowidth(font);
 
     unsigned long kept = static_cast<unsigned long>(font->glyphs.size()) + font->unencoded.size();
     if (kept != st.announced) {
@@ -1180,6 +1177,16 @@ void finishFont(ReadState& st, int result, long line_count, const BdfSource& sou
 }
 
 }  // namespace
+
+int32_t bdfSpacingFromName(std::string_view name, int32_t fallback) {
+    return spacingFromName(name, fallback);
+}
+
+void bdfSettleMonowidth(BdfFont* font) {
+    if (font->spacing == BDF_SPACING_PROPORTIONAL) return;
+    font->monowidth = commonAdvance(*font);
+    noteSeveralWidths(font);
+}
 
 BdfResult<BdfFontPtr> bdfLoadFont(BdfSource& source, const BdfOptions* options,
                                   BdfCallback callback, void* client_data) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "core/model.h"
 #include "core/result.h"
@@ -18,3 +19,10 @@ BdfResult<BdfFontPtr> bdfLoadFont(BdfSource& source, const BdfOptions* options,
                                   BdfCallback callback, void* client_data);
 BdfResult<BdfFontPtr> bdfLoadFont(std::FILE* file, const BdfOptions* options, BdfCallback callback,
                                   void* client_data);
+
+// What the readers of every format share once the glyphs are in: the
+// spacing an XLFD name gives (its 11th field; `fallback` when the name
+// tells none), and, for a monowidth or character-cell font, the advance
+// most glyphs have as `monowidth` (noting when the glyphs have several).
+int32_t bdfSpacingFromName(std::string_view name, int32_t fallback);
+void bdfSettleMonowidth(BdfFont* font);

@@ -23,6 +23,7 @@
     X(bdf_roundtrip_fuzz)       \
     X(console_load_fuzz)        \
     X(fnt_load_fuzz)            \
+    X(pcf_load_fuzz)            \
     X(pkgf_load_fuzz)           \
     X(otf_load_fuzz)            \
     X(cliplist_decode_fuzz)     \

@@ -101,9 +101,13 @@ TEST_F(FGridFontOps, CommentsAndMappings) {
     ASSERT_EQ(rec.of("modified").size(), 1u);
     EXPECT_EQ(rec.of("modified")[0].reason, XVORL_FG_MODIFIED);
     rec.clear();
+    // An empty text removes the comments; once they are gone it changes nothing.
+    XvorlFontGridSetComments(w, "", 0);
+    EXPECT_EQ(XvorlFontGridFontComments(w), nullptr);
+    ASSERT_EQ(rec.of("modified").size(), 1u);
+    rec.clear();
     XvorlFontGridSetComments(w, "", 0);
     EXPECT_TRUE(rec.calls.empty());
-    EXPECT_STREQ(XvorlFontGridFontComments(w), "first line\n");
 
     XvorlFontGridSetGlyphMappings(w, 0x41, {0x00, 0x41, 0xFF, 0xFF}, False);
     ASSERT_EQ(rec.of("modified").size(), 1u);

@@ -1,0 +1,716 @@
+// Reading a PCF font.  Every table is reached through the directory's
+// offset and size, checked against the file, and read through
+// BdfByteReader; counts are checked against the bytes their arrays need
+// before anything is allocated for them, and glyph records are read in
+// place by index, so that a hostile count costs nothing.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "bdf/reader.h"
+#include "core/io.h"
+#include "core/properties.h"
+#include "formats/pcf.h"
+#include "formats/pcf_format.h"
+
+namespace {
+
+using pcf::Metrics;
+
+struct TableEntry {
+    uint32_t type = 0;
+    uint32_t format = 0;
+    uint32_t size = 0;
+    uint32_t offset = 0;
+};
+
+// One table's bytes after its format word, read in the table's byte order.
+class TableReader {
+public:
+    TableReader() = default;
+    TableReader(BdfByteReader bytes, uint32_t format) : r_(bytes), format_(format) {}
+
+    uint32_t format() const { return format_; }
+    bool ok() const { return r_.ok(); }
+    size_t remaining() const { return r_.remaining(); }
+    size_t tell() const { return r_.tell(); }
+    bool seek(size_t offset) { return r_.seek(offset); }
+    bool skip(size_t count) { return r_.skip(count); }
+    std::span<const uint8_t> bytes(size_t count) { return r_.bytes(count); }
+
+    uint8_t u8() { return r_.u8(); }
+    uint16_t u16() { return pcf::bigEndian(format_) ? r_.u16be() : r_.u16le(); }
+    int16_t s16() { return static_cast<int16_t>(u16()); }
+    uint32_t u32() { return pcf::bigEndian(format_) ? r_.u32be() : r_.u32le(); }
+    int32_t s32() { return static_cast<int32_t>(u32()); }
+
+    Metrics metrics(bool compressed) {
+        Metrics m;
+        if (compressed) {
+            m.left = static_cast<int16_t>(int(u8()) - 0x80);
+            m.right = static_cast<int16_t>(int(u8()) - 0x80);
+            m.width = static_cast<int16_t>(int(u8()) - 0x80);
+            m.ascent = static_cast<int16_t>(int(u8()) - 0x80);
+            m.descent = static_cast<int16_t>(int(u8()) - 0x80);
+        } else {
+            m.left = s16();
+            m.right = s16();
+            m.width = s16();
+            m.ascent = s16();
+            m.descent = s16();
+            m.attributes = u16();
+        }
+        return m;
+    }
+
+private:
+    BdfByteReader r_;
+    uint32_t format_ = 0;
+};
+
+// A NUL-terminated string at `offset` of a string pool; empty (and false)
+// when the offset lies outside it.  A string that runs to the end of the
+// pool ends there.
+bool poolString(std::span<const uint8_t> pool, int64_t offset, std::string* out) {
+    out->clear();
+    if (offset < 0 || static_cast<uint64_t>(offset) >= pool.size()) return false;
+    const uint8_t* begin = pool.data() + offset;
+    const size_t left = pool.size() - static_cast<size_t>(offset);
+    const void* nul = std::memchr(begin, 0, left);
+    const size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - begin)
+                              : left;
+    out->assign(reinterpret_cast<const char*>(begin), length);
+    bdfFitText(out);
+    return true;
+}
+
+// Line breaks inside a name or value would end its BDF line early.
+bool cleanLineText(std::string* text) {
+    bool changed = false;
+    for (char& c : *text)
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+            changed = true;
+        }
+    return changed;
+}
+
+struct MetricsTable {
+    TableReader reader;
+    size_t start = 0;  // position of the first record
+    uint32_t count = 0;
+    bool compressed = false;
+    bool present = false;
+
+    bool at(uint32_t index, Metrics* m) {
+        if (!present || index >= count) return false;
+        const size_t size = compressed ? pcf::kCompressedMetricsSize : pcf::kMetricsSize;
+        TableReader r = reader;
+        if (!r.seek(start + static_cast<size_t>(index) * size)) return false;
+        *m = r.metrics(compressed);
+        return r.ok();
+    }
+};
+
+// An array of 32-bit values whose count precedes it (bitmap offsets,
+// scalable widths, glyph name offsets), read by index.
+struct WordArray {
+    TableReader reader;
+    size_t start = 0;
+    uint32_t count = 0;
+
+    bool at(uint32_t index, int32_t* value) const {
+        if (index >= count) return false;
+        TableReader r = reader;
+        if (!r.seek(start + static_cast<size_t>(index) * 4)) return false;
+        *value = r.s32();
+        return r.ok();
+    }
+};
+
+class PcfReader {
+public:
+    PcfReader(std::span<const uint8_t> bytes, const BdfOptions& options, BdfCallback callback,
+              void* client_data)
+        : file_(bytes), options_(options), callback_(callback), client_data_(client_data) {}
+
+    BdfResult<BdfFontPtr> read();
+
+private:
+    BdfStatus readDirectory();
+    const TableEntry* find(uint32_t type) const;
+    // The table of `type`, positioned after its format word; false when the
+    // file has none or it cannot be used (with a message then).
+    bool open(uint32_t type, const char* what, TableReader* table);
+    bool knownFormat(const TableReader& table, uint32_t variant, const char* what);
+
+    void readProperties();
+    void addProperty(const std::string& name, bool is_string, uint32_t value,
+                     const std::string& text);
+    void readAccelerators();
+    bool readMetricsTable(uint32_t type, const char* what, MetricsTable* table);
+    BdfStatus readBitmaps();
+    void readEncodings();
+    void readSwidths();
+    void readGlyphNames();
+    void checkInkMetrics();
+
+    // Makes glyph `index` into `glyph`; false (counted) when it is left out.
+    bool makeGlyph(uint32_t index, BdfGlyph* glyph);
+    void buildGlyphs();
+    void finishFont();
+
+    std::span<const uint8_t> file_;
+    BdfOptions options_;
+    BdfCallback callback_;
+    void* client_data_;
+    BdfFontPtr font_;
+    std::vector<TableEntry> tables_;
+
+    MetricsTable metrics_;
+    uint32_t glyph_count_ = 0;
+    uint32_t bitmap_format_ = 0;
+    WordArray bitmap_offsets_;
+    // The bitmap area in most significant bit and byte order: the file's
+    // own bytes, or a reordered copy of them.
+    std::span<const uint8_t> bitmap_data_;
+    std::vector<uint8_t> reordered_;
+    WordArray swidths_;
+    WordArray name_offsets_;
+    std::span<const uint8_t> name_pool_;
+
+    // Encoding table: code -> glyph index, in code order.
+    std::vector<std::pair<int32_t, uint32_t>> encoded_;
+    int32_t encoding_default_ = -1;
+
+    bool have_accelerators_ = false;
+    int32_t accel_ascent_ = 0, accel_descent_ = 0;
+    Metrics accel_min_, accel_max_;
+
+    long too_large_ = 0, out_of_range_ = 0, outside_ = 0;
+    size_t bitmap_bytes_ = 0;
+    bool over_limit_ = false;
+};
+
+constexpr size_t kDirectoryEntrySize = 16;
+
+BdfStatus PcfReader::readDirectory() {
+    BdfByteReader r(file_);
+    r.skip(4);
+    const uint32_t count = r.u32le();
+    if (!r.ok()) return bdfFailure("truncated PCF header");
+    if (count == 0) return bdfFailure("the PCF file has no tables");
+    if (count > r.remaining() / kDirectoryEntrySize)
+        return bdfFailure("the PCF table directory runs past the end of the file");
+    tables_.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        TableEntry e;
+        e.type = r.u32le();
+        e.format = r.u32le();
+        e.size = r.u32le();
+        e.offset = r.u32le();
+        tables_.push_back(e);
+    }
+    return BdfStatus();
+}
+
+const TableEntry* PcfReader::find(uint32_t type) const {
+    for (const TableEntry& e : tables_)
+        if (e.type == type) return &e;
+    return nullptr;
+}
+
+bool PcfReader::open(uint32_t type, const char* what, TableReader* table) {
+    const TableEntry* e = find(type);
+    if (!e) return false;
+    BdfByteReader whole(file_);
+    // bdftopcf states a larger size for its accelerator tables than it
+    // writes, so that the last table may run past the end of the file: a
+    // table ends at the file's end.
+    const size_t size =
+        e->offset < file_.size() ? std::min<size_t>(e->size, file_.size() - e->offset) : 0;
+    BdfByteReader bytes = whole.sub(e->offset, size);
+    if (!bytes.ok() || bytes.size() < 4) {
+        bdfAppendMessageF(font_.get(), "The %s table lies outside the file; it is ignored.", what);
+        return false;
+    }
+    const uint32_t format = bytes.u32le();
+    *table = TableReader(bytes, format);
+    return true;
+}
+
+bool PcfReader::knownFormat(const TableReader& table, uint32_t variant, const char* what) {
+    const uint32_t kind = table.format() & pcf::kFormatMask;
+    if (kind == pcf::kDefaultFormat || (variant && kind == variant)) return true;
+    bdfAppendMessageF(font_.get(), "The %s table has an unknown format (0x%08X); it is ignored.",
+                      what, static_cast<unsigned>(table.format()));
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void PcfReader::addProperty(const std::string& name, bool is_string, uint32_t value,
+                            const std::string& text) {
+    BdfFont* font = font_.get();
+    if (name == "FONT" && is_string) {
+        font->name = text;
+        return;
+    }
+    // bdftopcf adds RESOLUTION (hundredths of a point per pixel, derived
+    // from RESOLUTION_Y) to every font; it is left out, as pcf2bdf does.
+    if (name == "RESOLUTION" && !is_string) return;
+    BdfProperty p;
+    p.name = name;
+    const BdfProperty* definition = bdfGetProperty(name.c_str());
+    // A standard property keeps its own format, as the BDF reader gives it.
+    const int32_t format = definition && definition->is_standard
+                               ? definition->format
+                               : (is_string ? BDF_PROPERTY_ATOM : BDF_PROPERTY_INTEGER);
+    p.format = format;
+    if (format == BDF_PROPERTY_ATOM) {
+        p.value.atom = is_string ? text : std::to_string(static_cast<int32_t>(value));
+    } else {
+        const int64_t number = is_string ? bdfParseSigned(text.c_str(), nullptr, 10)
+                                         : static_cast<int64_t>(static_cast<int32_t>(value));
+        if (format == BDF_PROPERTY_CARDINAL)
+            p.value.card32 = is_string ? static_cast<uint32_t>(number) : value;
+        else
+            p.value.int32 = static_cast<int32_t>(number);
+    }
+    bdfAddFontProperty(font, &p);
+}
+
+void PcfReader::readProperties() {
+    TableReader t;
+    if (!open(pcf::kProperties, "properties", &t) || !knownFormat(t, 0, "properties")) return;
+    constexpr size_t kEntrySize = 9;
+    const int32_t count = t.s32();
+    if (!t.ok() || count < 0 || static_cast<size_t>(count) > t.remaining() / kEntrySize) {
+        bdfAppendMessage(font_.get(), "The properties table is cut short; it is ignored.");
+        return;
+    }
+    const size_t entries = t.tell();
+    t.skip(static_cast<size_t>(count) * kEntrySize);
+    if (count & 3) t.skip(4 - (count & 3));
+    const uint32_t pool_size = t.u32();
+    std::span<const uint8_t> pool;
+    if (t.ok()) pool = t.bytes(std::min<size_t>(pool_size, t.remaining()));
+    if (!t.ok() || pool.size() < pool_size)
+        bdfAppendMessage(font_.get(), "The property strings are cut short.");
+
+    long bad = 0, cleaned = 0;
+    std::string name, text;
+    TableReader e = t;
+    e.seek(entries);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t name_offset = e.u32();
+        const bool is_string = e.u8() != 0;
+        const uint32_t value = e.u32();
+        if (!poolString(pool, name_offset, &name) || name.empty() ||
+            name.find_first_of(" \t\n\r") != std::string::npos ||
+            (is_string && !poolString(pool, value, &text))) {
+            ++bad;
+            continue;
+        }
+        if (!is_string) text.clear();
+        if (cleanLineText(&text)) ++cleaned;
+        addProperty(name, is_string, value, text);
+    }
+    if (bad)
+        bdfAppendMessageF(font_.get(),
+                          "%ld properties with a name or value outside the string table skipped.",
+                          bad);
+    if (cleaned)
+        bdfAppendMessageF(font_.get(), "%ld property values held line breaks; they are spaces now.",
+                          cleaned);
+}
+
+// ---------------------------------------------------------------------------
+// Accelerators, metrics, bitmaps
+
+void PcfReader::readAccelerators() {
+    TableReader t;
+    const char* what = "BDF accelerators";
+    bool found = open(pcf::kBdfAccelerators, what, &t);
+    if (!found) {
+        what = "accelerators";
+        found = open(pcf::kAccelerators, what, &t);
+    }
+    if (!found || !knownFormat(t, pcf::kAccelWithInkBounds, what)) return;
+    t.skip(8);  // the flags: the glyphs say all of it
+    accel_ascent_ = t.s32();
+    accel_descent_ = t.s32();
+    t.s32();  // maximum overlap
+    accel_min_ = t.metrics(false);
+    accel_max_ = t.metrics(false);
+    if (!t.ok()) {
+        bdfAppendMessageF(font_.get(), "The %s table is cut short; it is ignored.", what);
+        return;
+    }
+    have_accelerators_ = true;
+}
+
+bool PcfReader::readMetricsTable(uint32_t type, const char* what, MetricsTable* table) {
+    TableReader t;
+    if (!open(type, what, &t) || !knownFormat(t, pcf::kCompressedMetrics, what)) return false;
+    table->compressed = (t.format() & pcf::kFormatMask) == pcf::kCompressedMetrics;
+    // The compressed count is unsigned: bdftopcf writes Unifont's 57,000
+    // glyphs so.
+    const int64_t count = table->compressed ? int64_t(t.u16()) : int64_t(t.s32());
+    const size_t size = table->compressed ? pcf::kCompressedMetricsSize : pcf::kMetricsSize;
+    if (!t.ok() || count < 0) {
+        bdfAppendMessageF(font_.get(), "The %s table is corrupt; it is ignored.", what);
+        return false;
+    }
+    const size_t fits = t.remaining() / size;
+    table->count = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(count), fits));
+    if (table->count < count)
+        bdfAppendMessageF(font_.get(), "The %s table is cut short: %u of %ld glyphs.", what,
+                          static_cast<unsigned>(table->count), static_cast<long>(count));
+    table->start = t.tell();
+    table->reader = t;
+    table->present = true;
+    return true;
+}
+
+// Puts the bitmaps in the model's order: most significant bit first, and
+// the bytes of every scan unit in file order.
+void normaliseBitmaps(std::vector<uint8_t>* data, uint32_t format) {
+    if (!pcf::msbFirst(format)) {
+        static const std::array<uint8_t, 256> reversed = [] {
+            std::array<uint8_t, 256> table{};
+            for (int b = 0; b < 256; ++b) {
+                int r = 0;
+                for (int i = 0; i < 8; ++i)
+                    if (b & (1 << i)) r |= 0x80 >> i;
+                table[static_cast<size_t>(b)] = static_cast<uint8_t>(r);
+            }
+            return table;
+        }();
+        for (uint8_t& b : *data) b = reversed[b];
+    }
+    // A scan unit stored in the other byte order than its bits read has
+    // its bytes reversed.
+    const uint32_t unit = pcf::scanUnitBytes(format);
+    if (unit > 1 && pcf::bigEndian(format) != pcf::msbFirst(format)) {
+        const size_t whole = data->size() / unit * unit;
+        for (size_t i = 0; i < whole; i += unit)
+            std::reverse(data->data() + i, data->data() + i + unit);
+    }
+}
+
+BdfStatus PcfReader::readBitmaps() {
+    TableReader t;
+    if (!open(pcf::kBitmaps, "bitmaps", &t))
+        return bdfFailure("the PCF file has no usable bitmaps");
+    if (!knownFormat(t, 0, "bitmaps")) return bdfFailure("the PCF bitmaps have an unknown format");
+    bitmap_format_ = t.format();
+    const int32_t count = t.s32();
+    if (!t.ok() || count < 0 || static_cast<size_t>(count) > t.remaining() / 4)
+        return bdfFailure("the PCF bitmap table is corrupt");
+    bitmap_offsets_.reader = t;
+    bitmap_offsets_.start = t.tell();
+    bitmap_offsets_.count = static_cast<uint32_t>(count);
+    t.skip(static_cast<size_t>(count) * 4);
+    uint32_t sizes[4];
+    for (uint32_t& s : sizes) s = t.u32();
+    if (!t.ok()) return bdfFailure("the PCF bitmap table is corrupt");
+    const uint32_t size = sizes[bitmap_format_ & pcf::kGlyphPadMask];
+    std::span<const uint8_t> data = t.bytes(std::min<size_t>(size, t.remaining()));
+    if (data.size() < size)
+        bdfAppendMessage(font_.get(),
+                         "The bitmap data is cut short; glyphs outside it are left out.");
+    const bool reorder = !pcf::msbFirst(bitmap_format_) ||
+                         (pcf::scanUnitBytes(bitmap_format_) > 1 &&
+                          pcf::bigEndian(bitmap_format_) != pcf::msbFirst(bitmap_format_));
+    if (reorder) {
+        reordered_.assign(data.begin(), data.end());
+        normaliseBitmaps(&reordered_, bitmap_format_);
+        bitmap_data_ = reordered_;
+    } else {
+        bitmap_data_ = data;
+    }
+    return BdfStatus();
+}
+
+void PcfReader::checkInkMetrics() {
+    // BDF keeps no ink boxes (the writer computes them from the bitmaps),
+    // so the table is only checked against the glyphs.
+    MetricsTable ink;
+    if (!readMetricsTable(pcf::kInkMetrics, "ink metrics", &ink)) return;
+    if (ink.count != glyph_count_)
+        bdfAppendMessageF(font_.get(), "The ink metrics cover %u glyphs, the font has %u.",
+                          static_cast<unsigned>(ink.count), static_cast<unsigned>(glyph_count_));
+}
+
+// ---------------------------------------------------------------------------
+// Encodings, widths, names
+
+void PcfReader::readEncodings() {
+    TableReader t;
+    if (!open(pcf::kBdfEncodings, "encodings", &t) || !knownFormat(t, 0, "encodings")) return;
+    const uint16_t min2 = t.u16(), max2 = t.u16(), min1 = t.u16(), max1 = t.u16();
+    const uint16_t default_char = t.u16();
+    if (!t.ok() || max2 > 255 || max1 > 255) {
+        bdfAppendMessage(font_.get(), "The encodings table is corrupt; all glyphs are unencoded.");
+        return;
+    }
+    encoding_default_ = default_char == pcf::kNoGlyph ? -1 : default_char;
+    if (min2 > max2 || min1 > max1) return;  // no codes at all
+    const uint32_t columns = uint32_t(max2) - min2 + 1, rows = uint32_t(max1) - min1 + 1;
+    const size_t entries = static_cast<size_t>(columns) * rows;
+    const size_t present = std::min(entries, t.remaining() / 2);
+    if (present < entries) bdfAppendMessage(font_.get(), "The encodings table is cut short.");
+    long missing = 0;
+    encoded_.reserve(present);
+    for (size_t i = 0; i < present; ++i) {
+        const uint16_t index = t.u16();
+        if (index == pcf::kNoGlyph) continue;
+        if (index >= glyph_count_) {
+            ++missing;
+            continue;
+        }
+        const uint32_t byte1 = min1 + static_cast<uint32_t>(i / columns);
+        const uint32_t byte2 = min2 + static_cast<uint32_t>(i % columns);
+        encoded_.emplace_back(static_cast<int32_t>(byte1 * 256 + byte2), index);
+    }
+    if (missing)
+        bdfAppendMessageF(font_.get(), "%ld codes name glyphs the font does not have; skipped.",
+                          missing);
+}
+
+void PcfReader::readSwidths() {
+    TableReader t;
+    if (!open(pcf::kSwidths, "scalable widths", &t) || !knownFormat(t, 0, "scalable widths"))
+        return;
+    const int32_t count = t.s32();
+    if (!t.ok() || count < 0) return;
+    swidths_.reader = t;
+    swidths_.start = t.tell();
+    swidths_.count =
+        static_cast<uint32_t>(std::min<size_t>(static_cast<size_t>(count), t.remaining() / 4));
+}
+
+void PcfReader::readGlyphNames() {
+    TableReader t;
+    if (!open(pcf::kGlyphNames, "glyph names", &t) || !knownFormat(t, 0, "glyph names")) return;
+    const int32_t count = t.s32();
+    if (!t.ok() || count < 0 || static_cast<size_t>(count) > t.remaining() / 4) {
+        bdfAppendMessage(font_.get(), "The glyph names table is corrupt; it is ignored.");
+        return;
+    }
+    name_offsets_.reader = t;
+    name_offsets_.start = t.tell();
+    name_offsets_.count = static_cast<uint32_t>(count);
+    t.skip(static_cast<size_t>(count) * 4);
+    const uint32_t pool_size = t.u32();
+    if (t.ok()) name_pool_ = t.bytes(std::min<size_t>(pool_size, t.remaining()));
+}
+
+// ---------------------------------------------------------------------------
+// Glyphs
+
+bool PcfReader::makeGlyph(uint32_t index, BdfGlyph* glyph) {
+    Metrics m;
+    if (!metrics_.at(index, &m)) {
+        ++out_of_range_;
+        return false;
+    }
+    const int32_t width = int32_t(m.right) - m.left;
+    const int32_t height = int32_t(m.ascent) + m.descent;
+    if (width < 0 || height < 0 || m.descent == INT16_MIN || m.width < 0) {
+        ++out_of_range_;
+        return false;
+    }
+    const uint32_t row_bytes = bdfRowBytes(static_cast<uint32_t>(width), 1);
+    const size_t size = static_cast<size_t>(row_bytes) * static_cast<uint32_t>(height);
+    if (size > BDF_MAX_BITMAP_SIZE) {
+        ++too_large_;
+        return false;
+    }
+    if (bitmap_bytes_ + size > BDF_MAX_INPUT_SIZE) {
+        over_limit_ = true;
+        return false;
+    }
+    const uint32_t pad = pcf::glyphPadBytes(bitmap_format_);
+    const size_t stride = (static_cast<size_t>(row_bytes) + pad - 1) / pad * pad;
+    int32_t offset = 0;
+    if (size != 0) {
+        const size_t last_row_end = stride * static_cast<uint32_t>(height - 1) + row_bytes;
+        if (!bitmap_offsets_.at(index, &offset) || offset < 0 ||
+            static_cast<size_t>(offset) > bitmap_data_.size() ||
+            bitmap_data_.size() - static_cast<size_t>(offset) < last_row_end) {
+            ++outside_;
+            return false;
+        }
+    }
+    glyph->dwidth = static_cast<uint16_t>(m.width);
+    glyph->bbx.width = static_cast<uint16_t>(width);
+    glyph->bbx.height = static_cast<uint16_t>(height);
+    glyph->bbx.x_offset = m.left;
+    glyph->bbx.y_offset = static_cast<int16_t>(-m.descent);
+    bdfUpdateBBXDerived(&glyph->bbx);
+    glyph->bitmap.resize(size);
+    if (size != 0) {
+        const uint8_t* src = bitmap_data_.data() + offset;
+        uint8_t* dst = glyph->bitmap.data();
+        const int spare = static_cast<int>(row_bytes * 8 - static_cast<uint32_t>(width));
+        const uint8_t last_mask = static_cast<uint8_t>(0xFF << spare);
+        for (int32_t y = 0; y < height; ++y, src += stride, dst += row_bytes) {
+            std::memcpy(dst, src, row_bytes);
+            dst[row_bytes - 1] &= last_mask;
+        }
+    }
+    bitmap_bytes_ += size;
+    int32_t swidth = 0;
+    if (swidths_.at(index, &swidth))
+        glyph->swidth = static_cast<uint16_t>(std::clamp<int32_t>(swidth, 0, 65535));
+    else
+        glyph->swidth = bdfComputeSwidth(glyph->dwidth, font_->point_size, font_->resolution_x);
+    int32_t name_offset = 0;
+    if (name_offsets_.at(index, &name_offset) && poolString(name_pool_, name_offset, &glyph->name))
+        cleanLineText(&glyph->name);
+    return true;
+}
+
+void PcfReader::buildGlyphs() {
+    BdfFont* font = font_.get();
+    std::vector<bool> referenced(glyph_count_, false);
+    for (const auto& [code, index] : encoded_) referenced[index] = true;
+    size_t unencoded = 0;
+    if (options_.keep_unencoded)
+        unencoded = static_cast<size_t>(std::count(referenced.begin(), referenced.end(), false));
+    const size_t kept_unencoded = std::min<size_t>(unencoded, BDF_CODE_COUNT);
+    const size_t total = encoded_.size() + kept_unencoded;
+    const int32_t maximum = static_cast<int32_t>(total);
+    bdfReport(callback_, client_data_, BDF_LOAD_START, 0, maximum);
+
+    int32_t done = 0;
+    auto reported = [&] { bdfReport(callback_, client_data_, BDF_LOADING, ++done, maximum); };
+    font->glyphs.reserve(encoded_.size());
+    for (const auto& [code, index] : encoded_) {
+        BdfGlyph g;
+        if (makeGlyph(index, &g)) {
+            g.encoding = code;
+            font->glyphs.push_back(std::move(g));
+        }
+        reported();
+    }
+    if (kept_unencoded) {
+        font->unencoded.reserve(kept_unencoded);
+        for (uint32_t i = 0; i < glyph_count_ && done < maximum; ++i) {
+            if (referenced[i]) continue;
+            BdfGlyph g;
+            if (makeGlyph(i, &g)) {
+                g.encoding = static_cast<int32_t>(font->unencoded.size());
+                font->unencoded.push_back(std::move(g));
+            }
+            reported();
+        }
+    }
+    if (unencoded > kept_unencoded)
+        bdfAppendMessageF(font, "%lu unencoded glyphs past the first %u were left out.",
+                          static_cast<unsigned long>(unencoded - kept_unencoded),
+                          static_cast<unsigned>(BDF_CODE_COUNT));
+    if (done == 0) bdfReport(callback_, client_data_, BDF_LOADING, 0, 0);
+}
+
+void PcfReader::finishFont() {
+    BdfFont* font = font_.get();
+    bdfAppendLeftOutMessages(font, too_large_, out_of_range_);
+    if (outside_)
+        bdfAppendMessageF(font, "%ld glyphs were left out: their bitmaps lie outside the file.",
+                          outside_);
+    if (over_limit_)
+        bdfAppendMessageF(font, "Glyphs past %zu MB of bitmaps were left out.",
+                          BDF_MAX_INPUT_SIZE >> 20);
+
+    // The font box covers the glyphs; without glyphs the accelerators'
+    // bounds stand for it.
+    bool any = false;
+    int min_x = 0, max_right = 0, max_ascent = 0, max_descent = 0;
+    for (const auto* area : {&font->glyphs, &font->unencoded})
+        for (const BdfGlyph& g : *area) {
+            const int right = g.bbx.x_offset + static_cast<int>(g.bbx.width);
+            min_x = any ? std::min<int>(min_x, g.bbx.x_offset) : g.bbx.x_offset;
+            max_right = any ? std::max(max_right, right) : right;
+            max_ascent = any ? std::max<int>(max_ascent, g.bbx.ascent) : g.bbx.ascent;
+            max_descent = any ? std::max<int>(max_descent, g.bbx.descent) : g.bbx.descent;
+            any = true;
+        }
+    if (!any && have_accelerators_) {
+        min_x = accel_min_.left;
+        max_right = accel_max_.right;
+        max_ascent = accel_max_.ascent;
+        max_descent = accel_max_.descent;
+    }
+    BdfBBX& box = font->bbx;
+    box.width = static_cast<uint16_t>(std::clamp(max_right - min_x, 0, 65535));
+    box.height = static_cast<uint16_t>(std::clamp(max_ascent + max_descent, 0, 65535));
+    box.x_offset = static_cast<int16_t>(std::clamp(min_x, -32768, 32767));
+    box.y_offset = static_cast<int16_t>(std::clamp(-max_descent, -32768, 32767));
+    bdfUpdateBBXDerived(&box);
+
+    // What a BDF font always states, from the tables that hold it.
+    if (!font->property_index.count("DEFAULT_CHAR") && encoding_default_ >= 0)
+        bdfAddFontPropertyCardinal(font, "DEFAULT_CHAR", static_cast<uint32_t>(encoding_default_));
+    if (!font->property_index.count("FONT_DESCENT"))
+        bdfAddFontPropertyInteger(font, "FONT_DESCENT",
+                                  have_accelerators_ ? accel_descent_ : box.descent);
+    if (!font->property_index.count("FONT_ASCENT"))
+        bdfAddFontPropertyInteger(font, "FONT_ASCENT",
+                                  have_accelerators_ ? accel_ascent_ : box.ascent);
+
+    bdfSettleMonowidth(font);
+    font->modified = 0;
+}
+
+BdfResult<BdfFontPtr> PcfReader::read() {
+    if (!bdfIsPcf(file_)) return bdfFailure("not a PCF font (no PCF magic number)");
+    if (file_.size() > BDF_MAX_INPUT_SIZE) return bdfFailure(bdfInputLimitError());
+    BdfStatus status = readDirectory();
+    if (!status) return bdfFailure(status.error());
+    font_ = std::make_unique<BdfFont>();
+    BdfFont* font = font_.get();
+    font->bpp = 1;
+    font->spacing = options_.font_spacing;
+    font->default_code = -1;
+
+    readProperties();
+    if (!font->property_index.count("SPACING"))
+        font->spacing = bdfSpacingFromName(font->name, font->spacing);
+    readAccelerators();
+    if (!readMetricsTable(pcf::kMetrics, "metrics", &metrics_))
+        return bdfFailure("the PCF file has no usable metrics");
+    status = readBitmaps();
+    if (!status) return bdfFailure(status.error());
+    glyph_count_ = std::min(metrics_.count, bitmap_offsets_.count);
+    if (metrics_.count != bitmap_offsets_.count)
+        bdfAppendMessageF(font, "The metrics name %u glyphs, the bitmaps %u; %u are read.",
+                          static_cast<unsigned>(metrics_.count),
+                          static_cast<unsigned>(bitmap_offsets_.count),
+                          static_cast<unsigned>(glyph_count_));
+    checkInkMetrics();
+    readEncodings();
+    readSwidths();
+    readGlyphNames();
+    buildGlyphs();
+    finishFont();
+    return std::move(font_);
+}
+
+}  // namespace
+
+bool bdfIsPcf(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), pcf::kMagic, 4) == 0;
+}
+
+BdfResult<BdfFontPtr> bdfLoadPcfFont(std::span<const uint8_t> bytes, const BdfOptions* options,
+                                     BdfCallback callback, void* client_data) {
+    BdfOptions o = options ? *options : bdfDefaultOptions();
+    PcfReader reader(bytes, o, callback, client_data);
+    return reader.read();
+}

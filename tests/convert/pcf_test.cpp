@@ -1,0 +1,84 @@
+// quorvin-convert on PCF fonts: Debian's compressed PCF read by content,
+// .pcf and .pcf.gz written by extension and shown by FreeType as
+// bdftopcf's PCF of the same font, gray fonts refused without a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "bdf.h"
+#include "core/io.h"
+#include "formats/pcf.h"
+#include "freetype_pixels.h"
+#include "load_bdf.h"
+#include "real_fonts.h"
+#include "run_program.h"
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kFont[] = "/usr/share/fonts/X11/75dpi/helvBO12.pcf.gz";
+
+TEST(ConvertPcf, ReadsCompressedPcfByContent) {
+    if (converterPath().empty() || !fs::exists(kFont)) GTEST_SKIP() << "converter or font missing";
+    TempDir dir("convert-pcf");
+    // The name says nothing: the content decides.
+    fs::copy_file(kFont, dir.file("font.data"));
+    RunResult run =
+        convert(shellQuote(dir.file("font.data")) + " " + shellQuote(dir.file("o.bdf")));
+    ASSERT_EQ(run.status, 0) << run.out;
+    // Read as written: the BDF reader's corrections would recompute the
+    // scalable widths.
+    BdfOptions as_written = bdfDefaultOptions();
+    as_written.correct_metrics = 0;
+    BdfFontPtr written = loadBdfFile(dir.file("o.bdf"), &as_written);
+    BdfResult<BdfFontPtr> library = bdfLoadPcfFont(readInflated(kFont), nullptr, nullptr, nullptr);
+    ASSERT_TRUE(written && library);
+    EXPECT_TRUE(writeBdfText(*written) == writeBdfText(*library.value()));
+    RunResult summary = convert(shellQuote(kFont));
+    EXPECT_EQ(summary.status, 0);
+    EXPECT_NE(summary.out.find("Name:             -Adobe-Helvetica-Bold-O-Normal--12-"),
+              std::string::npos)
+        << summary.out;
+}
+
+TEST(ConvertPcf, WritesPcfAndCompressedPcf) {
+    if (converterPath().empty() || !fs::exists(kFont) || !haveProgram("bdftopcf"))
+        GTEST_SKIP() << "converter, font or bdftopcf missing";
+    TempDir dir("convert-pcf");
+    const std::string bdf = pcfToBdf(kFont, dir.path());
+    ASSERT_FALSE(bdf.empty());
+    ASSERT_EQ(
+        runProgram("bdftopcf -o " + shellQuote(dir.file("ref.pcf")) + " " + shellQuote(bdf)).status,
+        0);
+    std::map<unsigned long, FtGlyph> reference;
+    ASSERT_EQ(freetypeGlyphs(dir.file("ref.pcf"), &reference), "");
+    for (const char* name : {"out.pcf", "out.PCF", "out.pcf.gz"}) {
+        SCOPED_TRACE(name);
+        RunResult run = convert(shellQuote(bdf) + " " + shellQuote(dir.file(name)));
+        ASSERT_EQ(run.status, 0) << run.out;
+        const std::vector<uint8_t> raw = readBytes(dir.file(name));
+        ASSERT_GE(raw.size(), 4u);
+        const bool compressed = std::string(name).ends_with(".gz");
+        EXPECT_EQ(bdfIsPcf(raw), !compressed);
+        EXPECT_TRUE(bdfIsPcf(readInflated(dir.file(name))));
+        std::map<unsigned long, FtGlyph> ours;
+        ASSERT_EQ(freetypeGlyphs(dir.file(name), &ours), "");
+        EXPECT_EQ(ours, reference);
+    }
+}
+
+TEST(ConvertPcf, GrayFontIsRefused) {
+    if (converterPath().empty()) GTEST_SKIP() << "converter missing";
+    TempDir dir("convert-pcf");
+    RunResult run = convert(shellQuote(grayFixtures()[0]) + " " + shellQuote(dir.file("g.pcf")));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("PCF fonts hold 1-bit glyphs only; this font has 2 bits per pixel"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(fs::exists(dir.file("g.pcf")));
+}
+
+}  // namespace
