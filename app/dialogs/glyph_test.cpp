@@ -67,17 +67,17 @@ void createWindow() {
     std::string title = appState.name + " - Test Glyphs";
     window.shell = XtVaCreatePopupShell("quorvin_glyphtest_shell", topLevelShellWidgetClass,
                                         toplevel, XmNtitle, title.c_str(), XmNiconName,
-                                        title.c_str(), XtNallowShellResize, True,
-                                        XmNdeleteResponse, XmDO_NOTHING, nullptr);
+                                        title.c_str(), XtNallowShellResize, True, XmNdeleteResponse,
+                                        XmDO_NOTHING, nullptr);
     XtAddCallback(window.shell, XtNdestroyCallback, destroyedCallback, nullptr);
     OnWindowClose(window.shell, closeCallback, nullptr);
     window.manager = XtVaCreateWidget("quorvin_glyphtest_manager", xmFormWidgetClass, window.shell,
-                                      XmNmarginWidth, 4, XmNmarginHeight, 4, XmNverticalSpacing,
-                                      4, nullptr);
-    Widget frame = XtVaCreateManagedWidget(
-        "quorvin_glyphtest_frame", xmFrameWidgetClass, window.manager, XmNtopAttachment,
-        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-        nullptr);
+                                      XmNmarginWidth, 4, XmNmarginHeight, 4, XmNverticalSpacing, 4,
+                                      nullptr);
+    Widget frame = XtVaCreateManagedWidget("quorvin_glyphtest_frame", xmFrameWidgetClass,
+                                           window.manager, XmNtopAttachment, XmATTACH_FORM,
+                                           XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+                                           XmATTACH_FORM, nullptr);
     XtVaCreateManagedWidget("Test Glyphs", xmLabelWidgetClass, frame, XmNchildType,
                             XmFRAME_TITLE_CHILD, nullptr);
     Widget form = XtVaCreateManagedWidget("quorvin_glyphtest_form", xmFormWidgetClass, frame,
@@ -102,8 +102,8 @@ void createWindow() {
 
     Widget button_frame = XtVaCreateManagedWidget(
         "quorvin_glyphtest_buttonframe", xmFrameWidgetClass, window.manager, XmNtopAttachment,
-        XmATTACH_WIDGET, XmNtopWidget, rowcol, XmNleftAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+        XmATTACH_WIDGET, XmNtopWidget, rowcol, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
     Widget buttons = XtVaCreateManagedWidget("quorvin_glyphtest_buttonform", xmFormWidgetClass,
                                              button_frame, XmNfractionBase, 5, nullptr);
     window.clear = EditDialogButton(buttons, "Clear", 1, clearCallback, nullptr);

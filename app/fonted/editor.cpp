@@ -70,8 +70,8 @@ void glyphInfoCallback(Widget, XtPointer client_data, XtPointer call_data) {
     ShowSelectionInfo(ed);
     // A single glyph picked goes onto the glyph test line.
     auto* cb = static_cast<XvorlFontGridCallbackStruct*>(call_data);
-    if (cb && cb->reason == XVORL_FG_END_SELECTION && cb->start == cb->end &&
-        cb->num_glyphs > 0 && cb->glyphs)
+    if (cb && cb->reason == XVORL_FG_END_SELECTION && cb->start == cb->end && cb->num_glyphs > 0 &&
+        cb->glyphs)
         AddGlyphToTestLine(XvorlFontGridFont(ed->font_grid), cb->glyphs);
 }
 

@@ -531,8 +531,8 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     item(prefix, "0xUUUU", XK_x, nullptr, nullptr, hexNamesCallback, n);
     item(prefix, "U+XXXX", XK_plus, nullptr, nullptr, plusNamesCallback, n);
     item(prefix, "\\uXXXX", XK_backslash, nullptr, nullptr, backslashNamesCallback, n);
-    ed->test_glyphs = item(edit, "Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z",
-                          testGlyphsCallback, n);
+    ed->test_glyphs = item(edit, "Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z", testGlyphsCallback,
+                           n);
     separator(edit, name("quorvin_editor_%ld_editsep4"));
     item(edit, "Setup", XK_S, "Ctrl<Key>t", "Ctrl+T", nullptr, n);
 

@@ -83,7 +83,8 @@ void preferredSize(XvorlGlyphTestWidget gw, Dimension* width, Dimension* height)
     const XvorlGlyphTestPart& t = gw->glyph_test;
     long inset = glyphTestInset(gw);
     *width = clampDimension(2 * inset + t.total_width + 2 * GLYPH_TEST_MARGIN);
-    *height = clampDimension(2 * inset + long(t.box.ascent) + t.box.descent + 2 * GLYPH_TEST_MARGIN);
+    *height =
+        clampDimension(2 * inset + long(t.box.ascent) + t.box.descent + 2 * GLYPH_TEST_MARGIN);
 }
 
 // Whether the line measured now needs a size other than the one it was
@@ -185,8 +186,8 @@ void Initialize(Widget request, Widget created, ArgList, Cardinal*) {
 void Realize(Widget w, XtValueMask* mask, XSetWindowAttributes* attributes) {
     XtCreateWindow(w, InputOutput, CopyFromParent, *mask, attributes);
     XvorlGlyphTestWidget gw = glyphTest(w);
-    gw->glyph_test.gc =
-        xvorlCreateGC(w, GXcopy, gw->primitive.foreground, gw->core.background_pixel);
+    gw->glyph_test.gc = xvorlCreateGC(w, GXcopy, gw->primitive.foreground,
+                                      gw->core.background_pixel);
 }
 
 void Destroy(Widget w) {

@@ -88,7 +88,9 @@ typedef struct _XvorlGlyphTestRec XvorlGlyphTestRec;
 // ---------------------------------------------------------------------------
 // Shared by the widget's source files.
 
-inline XvorlGlyphTestWidget glyphTest(Widget w) { return reinterpret_cast<XvorlGlyphTestWidget>(w); }
+inline XvorlGlyphTestWidget glyphTest(Widget w) {
+    return reinterpret_cast<XvorlGlyphTestWidget>(w);
+}
 inline Widget glyphTestWidget(XvorlGlyphTestWidget gw) { return reinterpret_cast<Widget>(gw); }
 inline int glyphTestInset(XvorlGlyphTestWidget gw) {
     return gw->primitive.shadow_thickness + gw->primitive.highlight_thickness;

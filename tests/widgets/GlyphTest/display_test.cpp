@@ -108,8 +108,7 @@ protected:
     static int baseline(Widget w) { return glyphTest(w)->glyph_test.baseline_y; }
     std::unique_ptr<WindowPixels> pixels(Widget w) {
         s->pump();
-        return std::make_unique<WindowPixels>(s->display(), XtWindow(w), 0, 0, width(w),
-                                              height(w));
+        return std::make_unique<WindowPixels>(s->display(), XtWindow(w), 0, 0, width(w), height(w));
     }
     // The columns inside the inset that hold `pixel` on row `y`.
     std::vector<int> columnsOf(Widget w, int y, Pixel pixel) {
@@ -148,8 +147,8 @@ TEST_F(GlyphTestLine, GlyphsRunLeftToRightOnTheBaseline) {
     Widget w = line({a});
     // A 3 x 4 block standing on the baseline, advancing 5; a 2 x 2 block one
     // pixel right of its origin and one below the baseline, advancing 4.
-    auto font = makeFont(1, {makeGlyph(65, 1, 3, 4, 0, 0, 5, ink),
-                             makeGlyph(66, 1, 2, 2, 1, -1, 4, ink)});
+    auto font = makeFont(
+        1, {makeGlyph(65, 1, 3, 4, 0, 0, 5, ink), makeGlyph(66, 1, 2, 2, 1, -1, 4, ink)});
     XvorlGlyphTestAddGlyph(w, font.get(), &font->glyphs[0]);
     XvorlGlyphTestAddGlyph(w, font.get(), &font->glyphs[1]);
     XvorlGlyphTestAddGlyph(w, font.get(), &font->glyphs[0]);
@@ -161,8 +160,8 @@ TEST_F(GlyphTestLine, GlyphsRunLeftToRightOnTheBaseline) {
     for (int x : span(x0 + 5 + 1, 2)) expected.push_back(x);
     for (int x : span(x0 + 9, 3)) expected.push_back(x);
     EXPECT_EQ(columnsOf(w, b - 1, black()), expected);
-    EXPECT_EQ(columnsOf(w, b - 4, black()), (std::vector<int>{x0, x0 + 1, x0 + 2, x0 + 9, x0 + 10,
-                                                               x0 + 11}));
+    EXPECT_EQ(columnsOf(w, b - 4, black()),
+              (std::vector<int>{x0, x0 + 1, x0 + 2, x0 + 9, x0 + 10, x0 + 11}));
     EXPECT_EQ(columnsOf(w, b, black()), span(x0 + 6, 2));
     EXPECT_TRUE(columnsOf(w, b - 5, black()).empty());
     // A full redraw (an expose) draws the same.
@@ -191,8 +190,8 @@ TEST_F(GlyphTestLine, RightToLeftStartsAtTheRightEdge) {
     XtSetArg(a[0], XvorlNshowBaseline, False);
     XtSetArg(a[1], XvorlNdirection, 1);
     Widget w = line({a[0], a[1]});
-    auto font = makeFont(1, {makeGlyph(65, 1, 3, 4, 0, 0, 5, ink),
-                             makeGlyph(66, 1, 2, 2, 1, 0, 4, ink)});
+    auto font = makeFont(
+        1, {makeGlyph(65, 1, 3, 4, 0, 0, 5, ink), makeGlyph(66, 1, 2, 2, 1, 0, 4, ink)});
     XvorlGlyphTestAddGlyph(w, font.get(), &font->glyphs[0]);
     XvorlGlyphTestAddGlyph(w, font.get(), &font->glyphs[1]);
     int pen = width(w) - kInset - 2, b = baseline(w);
@@ -208,8 +207,8 @@ TEST_F(GlyphTestLine, RightToLeftStartsAtTheRightEdge) {
     for (int x : span(x0 + 6, 2)) expected.push_back(x);
     EXPECT_EQ(columnsOf(w, b - 1, black()), expected);
     XtVaSetValues(w, XvorlNdirection, 1, nullptr);
-    EXPECT_EQ(columnsOf(w, b - 1, black()), (std::vector<int>{pen - 8, pen - 7, pen - 5, pen - 4,
-                                                               pen - 3}));
+    EXPECT_EQ(columnsOf(w, b - 1, black()),
+              (std::vector<int>{pen - 8, pen - 7, pen - 5, pen - 4, pen - 3}));
 }
 
 TEST_F(GlyphTestLine, FirstGlyphRightToLeftWithAnOffsetPastItsWidth) {
@@ -343,8 +342,8 @@ TEST_F(GlyphTestLine, RefreshingAFontFollowsItsGlyphsAndDropsTheGoneOnes) {
     Arg a;
     XtSetArg(a, XvorlNshowBaseline, False);
     Widget w = line({a});
-    auto font = makeFont(1, {makeGlyph(65, 1, 3, 4, 0, 0, 5, ink),
-                             makeGlyph(66, 1, 2, 4, 0, 0, 3, ink)});
+    auto font = makeFont(
+        1, {makeGlyph(65, 1, 3, 4, 0, 0, 5, ink), makeGlyph(66, 1, 2, 4, 0, 0, 3, ink)});
     auto other = makeFont(1, {makeGlyph(65, 1, 1, 4, 0, 0, 2, ink)});
     XvorlGlyphTestAddGlyph(w, font.get(), &font->glyphs[0]);
     XvorlGlyphTestAddGlyph(w, other.get(), &other->glyphs[0]);
