@@ -1,8 +1,8 @@
 // The glyph test line on the process's private Xvfb, checked by the pixels
 // it draws: the empty line's box, glyphs set left to right and right to
 // left on the baseline, the first glyph's offset, gray levels, Clear,
-// growing, removing and refreshing a font's glyphs, and a line that keeps
-// drawing its glyphs after their font is gone.
+// growing, removing and refreshing a font's glyphs, a line that keeps
+// drawing its glyphs after their font is gone, and the focus highlight.
 #include <gtest/gtest.h>
 
 #include <X11/Intrinsic.h>
@@ -377,6 +377,21 @@ TEST_F(GlyphTestLine, HugeOrShortGlyphsAreDrawnOnlyWhereTheyShow) {
     // Nothing over the shadow or the highlight.
     EXPECT_NE(px->at(0, 0), black());
     EXPECT_EQ(XvorlGlyphTestCount(w), 2);
+}
+
+TEST_F(GlyphTestLine, TheFocusIsHighlighted) {
+    Widget w = line();
+    Pixel highlight = glyphTest(w)->primitive.highlight_color;
+    ASSERT_NE(highlight, kBackground);
+    FGridInput in(w);
+    in.focusIn();
+    EXPECT_TRUE(glyphTest(w)->glyph_test.focused);
+    EXPECT_EQ(pixels(w)->at(0, height(w) / 2), highlight);
+    in.focusOut();
+    EXPECT_FALSE(glyphTest(w)->glyph_test.focused);
+    EXPECT_NE(pixels(w)->at(0, height(w) / 2), highlight);
+    // The line itself is left as it was.
+    EXPECT_EQ(columnsOf(w, baseline(w), black()).size(), size_t(width(w) - 2 * kInset - 3));
 }
 
 TEST(GlyphTestDeathTest, PublicFunctionsRefuseOtherWidgets) {
