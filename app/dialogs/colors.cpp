@@ -17,6 +17,7 @@
 
 #include "core/settings.h"
 #include "dialogs/edit_dialog.h"
+#include "dialogs/glyph_test.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/colors.h"
 #include "ui/motif.h"
@@ -234,6 +235,7 @@ void RedrawGrayDisplays() {
         redrawWindow(ge->editor);
         redrawWindow(ge->toolbox);
     }
+    if (Widget line = GlyphTestLineWidget()) redrawWindow(line);
 }
 
 Widget ColorsDialogShell() { return dialog ? dialog->shell : nullptr; }

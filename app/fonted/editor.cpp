@@ -26,6 +26,7 @@
 #include "FontGrid/FontGrid.h"
 #include "core/preload.h"
 #include "core/settings.h"
+#include "dialogs/glyph_test.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/menus.h"
@@ -59,12 +60,20 @@ void fontModifiedCallback(Widget, XtPointer client_data, XtPointer call_data) {
     // An edit can change the selection (a cut leaves its first cell) and the
     // metrics of the selected glyph.
     ShowSelectionInfo(ed);
+    if (cb) GlyphTestFontModified(XvorlFontGridFont(ed->font_grid), cb->reason);
 }
 
 // The grid's own selection is shown rather than the report's cell: a paste
 // reports its first cell while the whole pasted range is selected.
-void glyphInfoCallback(Widget, XtPointer client_data, XtPointer) {
-    if (FontEditor* ed = EditorOfClientData(client_data)) ShowSelectionInfo(ed);
+void glyphInfoCallback(Widget, XtPointer client_data, XtPointer call_data) {
+    FontEditor* ed = EditorOfClientData(client_data);
+    if (!ed) return;
+    ShowSelectionInfo(ed);
+    // A single glyph picked goes onto the glyph test line.
+    auto* cb = static_cast<XvorlFontGridCallbackStruct*>(call_data);
+    if (cb && cb->reason == XVORL_FG_END_SELECTION && cb->start == cb->end && cb->num_glyphs > 0 &&
+        cb->glyphs)
+        AddGlyphToTestLine(XvorlFontGridFont(ed->font_grid), cb->glyphs);
 }
 
 void pageCallback(Widget, XtPointer client_data, XtPointer call_data) {

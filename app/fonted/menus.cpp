@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "dialogs/comments.h"
 #include "dialogs/font_info.h"
+#include "dialogs/glyph_test.h"
 #include "dialogs/help.h"
 #include "dialogs/operations.h"
 #include "dialogs/properties.h"
@@ -294,6 +295,8 @@ void fontInfoCallback(Widget w, XtPointer client_data, XtPointer) {
     if (FontEditor* ed = usableEditor(w, client_data)) ShowFontInfo(ed->id);
 }
 
+void testGlyphsCallback(Widget, XtPointer, XtPointer) { ToggleGlyphTestWindow(); }
+
 void hexNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, 'x'); }
 void plusNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '+'); }
 void backslashNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '\\'); }
@@ -313,6 +316,7 @@ void editMenuMapped(Widget, XtPointer client_data, XtPointer) {
     XvorlFontGridGetPageInfo(grid, &info);
     bool glyphs = (info.unencoded ? info.unencoded_count : info.encoded_count) > 0;
     XtSetSensitive(ed->name_glyphs, glyphs);
+    XtSetSensitive(ed->test_glyphs, glyphs);
     bool encoded = glyphs && !info.unencoded;
     XtSetSensitive(ed->unicode_names, encoded && !appSettings.unicode_name_file.empty());
     XtSetSensitive(ed->adobe_names, encoded && !appSettings.adobe_name_file.empty());
@@ -328,7 +332,8 @@ void editMenuMapped(Widget, XtPointer client_data, XtPointer) {
 void editMenuUnmapped(Widget, XtPointer client_data, XtPointer) {
     FontEditor* ed = EditorOfClientData(client_data);
     if (!ed) return;
-    for (Widget w : {ed->cut, ed->copy, ed->paste, ed->overlay, ed->insert, ed->make_xlfd})
+    for (Widget w :
+         {ed->cut, ed->copy, ed->paste, ed->overlay, ed->insert, ed->make_xlfd, ed->test_glyphs})
         XtSetSensitive(w, True);
 }
 
@@ -590,7 +595,8 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     item(prefix, "0xUUUU", XK_x, nullptr, nullptr, hexNamesCallback, n);
     item(prefix, "U+XXXX", XK_plus, nullptr, nullptr, plusNamesCallback, n);
     item(prefix, "\\uXXXX", XK_backslash, nullptr, nullptr, backslashNamesCallback, n);
-    ed->test_glyphs = item(edit, "Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z", nullptr, n);
+    ed->test_glyphs = item(edit, "Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z", testGlyphsCallback,
+                           n);
     separator(edit, name("quorvin_editor_%ld_editsep4"));
     item(edit, "Setup", XK_S, "Ctrl<Key>t", "Ctrl+T", setupCallback, n);
 

@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "dialogs/comments.h"
 #include "dialogs/font_info.h"
+#include "dialogs/glyph_test.h"
 #include "dialogs/otf_select.h"
 #include "dialogs/properties.h"
 #include "fonted/editor.h"
@@ -213,6 +214,8 @@ void InstallFont(EditorId n, const std::string& path, BdfFont* font) {
     // ones of this font's depth exist.
     if (font && (font->bpp == 2 || font->bpp == 4))
         AllocateGrayColors(XtDisplay(ed->font_grid), font->bpp);
+    // The grid frees its old font: the glyph test line lets go of it first.
+    GlyphTestForgetFont(XvorlFontGridFont(ed->font_grid));
     XtVaSetValues(ed->font_grid, XvorlNbdfFont, font, XvorlNdisplayUnencoded, False, nullptr);
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
     ShowSelectionInfo(ed);

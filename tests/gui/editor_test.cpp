@@ -138,7 +138,7 @@ const MenuItem kMenu[] = {
     {"quorvin_editor_%ld_gname_prefix_menu.0xUUUU", XK_x, nullptr, nullptr, true},
     {"quorvin_editor_%ld_gname_prefix_menu.U+XXXX", XK_plus, nullptr, nullptr, true},
     {"quorvin_editor_%ld_gname_prefix_menu.\\uXXXX", XK_backslash, nullptr, nullptr, true},
-    {"quorvin_editor_%ld_edit_menu.Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z", false},
+    {"quorvin_editor_%ld_edit_menu.Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z", true},
     {"quorvin_editor_%ld_edit_menu.Setup", XK_S, "Ctrl<Key>t", "Ctrl+T", true},
     {"quorvin_editor_%ld_menubar.View", XK_V, nullptr, nullptr, true},
     {"quorvin_editor_%ld_view_menu.Unencoded", XK_d, "Ctrl<Key>e", "Ctrl+E", true},
@@ -387,7 +387,7 @@ TEST_F(EditorTest, EditMenuSensitivityWhenMappedAndAfterwards) {
     EXPECT_TRUE(XtIsSensitive(ed->name_glyphs));
     EXPECT_TRUE(XtIsSensitive(ed->unicode_names));
     EXPECT_FALSE(XtIsSensitive(ed->adobe_names));
-    EXPECT_FALSE(XtIsSensitive(ed->test_glyphs)) << "no test window in this program";
+    EXPECT_TRUE(XtIsSensitive(ed->test_glyphs));
     EXPECT_FALSE(XtIsSensitive(ed->make_xlfd)) << "the sample has an XLFD name";
     EXPECT_TRUE(XtIsSensitive(ed->update_name));
     EXPECT_TRUE(XtIsSensitive(ed->update_average_width));
@@ -403,9 +403,12 @@ TEST_F(EditorTest, EditMenuSensitivityWhenMappedAndAfterwards) {
     activate(ed->view_encoding);
     XtCallCallbacks(edit, XmNmapCallback, nullptr);
     EXPECT_FALSE(XtIsSensitive(ed->name_glyphs));
+    EXPECT_FALSE(XtIsSensitive(ed->test_glyphs));
     EXPECT_FALSE(XtIsSensitive(ed->cut));
     XtCallCallbacks(edit, XmNunmapCallback, nullptr);
-    for (Widget w : {ed->cut, ed->copy, ed->paste, ed->overlay, ed->insert, ed->make_xlfd})
+    // Ctrl+Z reaches Test Glyphs again once the menu is down.
+    for (Widget w :
+         {ed->cut, ed->copy, ed->paste, ed->overlay, ed->insert, ed->make_xlfd, ed->test_glyphs})
         EXPECT_TRUE(XtIsSensitive(w));
     activate(ed->view_encoding);
 

@@ -24,6 +24,7 @@
 #include "bdf.h"
 #include "core/config.h"
 #include "dialogs/colors.h"
+#include "dialogs/glyph_test.h"
 #include "dialogs/other_options.h"
 #include "dialogs/setup.h"
 #include "glyphed/glyph_editor.h"
@@ -585,6 +586,19 @@ TEST_F(SetupDialogsTest, AColorScaleChangesA4BitGridLiveAndCloseUndoesIt) {
     const uint16_t old_level = appSettings.colors[5];
     long shown = countPixels(dpy, ed->font_grid, old_pixel);
     ASSERT_EQ(shown, 64) << "glyph 66 shows in level 1";
+    // The glyph on the test line is redrawn too.
+    ToggleGlyphTestWindow();
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    AddGlyphToTestLine(font, bdfFindGlyph(font, 66, false));
+    Widget line = GlyphTestLineWidget();
+    ASSERT_NE(line, nullptr);
+    Widget line_shell = line;
+    while (!XtIsShell(line_shell)) line_shell = XtParent(line_shell);
+    moveAside(line_shell, 0);
+    XtVaSetValues(line_shell, XmNy, static_cast<Position>(600), nullptr);
+    session->pump();
+    const long on_line = countPixels(dpy, line, old_pixel);
+    ASSERT_GT(on_line, 0);
 
     openSetup(ed);
     ASSERT_TRUE(XtIsSensitive(button("Colors")));
@@ -616,6 +630,7 @@ TEST_F(SetupDialogsTest, AColorScaleChangesA4BitGridLiveAndCloseUndoesIt) {
     EXPECT_NEAR(c.red, 32767, 256);
     EXPECT_EQ(countPixels(dpy, ed->font_grid, new_pixel), shown) << "redrawn in the new gray";
     EXPECT_EQ(countPixels(dpy, ed->font_grid, old_pixel), 0);
+    EXPECT_EQ(countPixels(dpy, line, new_pixel), on_line) << "the test line too";
     EXPECT_TRUE(XtIsSensitive(reset));
     EXPECT_TRUE(XtIsSensitive(button("Update")));
     Widget swatch = XtNameToWidget(ColorsDialogShell(), "*quorvin_color1");

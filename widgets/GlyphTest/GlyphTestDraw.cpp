@@ -1,0 +1,134 @@
+// XvorlGlyphTest drawing: the frame, the glyphs as points one colour at a
+// time, and the baseline.  Nothing is drawn outside the inset, so that the
+// shadow and the highlight stay whole whatever the glyphs' offsets.
+#include "GlyphTest/GlyphTestP.h"
+
+#include <Xm/DrawP.h>
+
+#include <algorithm>
+
+namespace {
+
+Display* display(XvorlGlyphTestWidget gw) { return XtDisplay(glyphTestWidget(gw)); }
+Window window(XvorlGlyphTestWidget gw) { return XtWindow(glyphTestWidget(gw)); }
+
+bool rightToLeft(XvorlGlyphTestWidget gw) { return gw->glyph_test.direction != 0; }
+
+// The value of pixel (x, y); 0 past the end of the bitmap.
+int pixelValue(const XvorlGlyphTestGlyph& g, uint32_t row_bytes, uint32_t x, uint32_t y) {
+    size_t bit = size_t(x) * g.bpp;
+    size_t byte = size_t(y) * row_bytes + bit / 8;
+    if (byte >= g.bitmap.size()) return 0;
+    int shift = 8 - g.bpp - int(bit % 8);
+    return (g.bitmap[byte] >> shift) & ((1 << g.bpp) - 1);
+}
+
+// The pixel of glyph value `value`, or false when that value is not drawn.
+bool valuePixel(XvorlGlyphTestWidget gw, uint16_t bpp, int value, Pixel* pixel) {
+    const Pixel* colors = gw->glyph_test.color_list;
+    switch (bpp) {
+        case 1:
+            *pixel = gw->primitive.foreground;
+            return value == 1;
+        case 2:
+            if (value == 0) return false;
+            *pixel = colors ? colors[value] : gw->primitive.foreground;
+            return true;
+        case 4:
+            if (value == 0)
+                *pixel = gw->core.background_pixel;
+            else
+                *pixel = colors ? colors[4 + value] : gw->primitive.foreground;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int glyphTestPenStart(XvorlGlyphTestWidget gw) {
+    int inset = glyphTestInset(gw);
+    return rightToLeft(gw) ? int(gw->core.width) - inset - GLYPH_TEST_MARGIN
+                           : inset + GLYPH_TEST_MARGIN;
+}
+
+void glyphTestDrawGlyph(XvorlGlyphTestWidget gw, const XvorlGlyphTestGlyph& g, bool first) {
+    XvorlGlyphTestPart& t = gw->glyph_test;
+    bool rtl = rightToLeft(gw);
+    if (first) {
+        // Keep the first glyph's ink inside the line.
+        if (!rtl && g.bbx.x_offset < 0) t.pen_x += -g.bbx.x_offset;
+        if (rtl && g.bbx.x_offset > 0 && g.bbx.x_offset > int(g.bbx.width))
+            t.pen_x += g.bbx.x_offset - int(g.bbx.width);
+    }
+    int origin = rtl ? t.pen_x - int(g.dwidth) : t.pen_x;
+    t.pen_x += rtl ? -int(g.dwidth) : int(g.dwidth);
+
+    // Only the rows and columns that land inside the inset are looked at.
+    int inset = glyphTestInset(gw);
+    long left = long(origin) + g.bbx.x_offset;
+    long top = long(t.baseline_y) - (long(g.bbx.height) + g.bbx.y_offset);
+    long c0 = std::max(0L, inset - left);
+    long c1 = std::min<long>(g.bbx.width, long(gw->core.width) - inset - left);
+    long r0 = std::max(0L, inset - top);
+    long r1 = std::min<long>(g.bbx.height, long(gw->core.height) - inset - top);
+    if (c0 >= c1 || r0 >= r1) return;
+
+    uint32_t row_bytes = bdfRowBytes(g.bbx.width, g.bpp);
+    if (row_bytes > 0) r1 = std::min<long>(r1, long(g.bitmap.size() / row_bytes) + 1);
+    int levels = 1 << g.bpp;
+    std::vector<XPoint>& points = t.line->points;
+    Display* dpy = display(gw);
+    for (int value = 0; value < levels; ++value) {
+        Pixel pixel;
+        if (!valuePixel(gw, g.bpp, value, &pixel)) continue;
+        points.clear();
+        for (long r = r0; r < r1; ++r)
+            for (long c = c0; c < c1; ++c)
+                if (pixelValue(g, row_bytes, uint32_t(c), uint32_t(r)) == value)
+                    points.push_back({short(left + c), short(top + r)});
+        if (points.empty()) continue;
+        XSetForeground(dpy, t.gc, pixel);
+        XDrawPoints(dpy, window(gw), t.gc, points.data(), int(points.size()), CoordModeOrigin);
+    }
+    XSetForeground(dpy, t.gc, gw->primitive.foreground);
+}
+
+void glyphTestRedrawLine(XvorlGlyphTestWidget gw) {
+    XvorlGlyphTestPart& t = gw->glyph_test;
+    Display* dpy = display(gw);
+    int inset = glyphTestInset(gw);
+    int width = int(gw->core.width) - 2 * inset, height = int(gw->core.height) - 2 * inset;
+    if (width <= 0 || height <= 0) return;
+    XClearArea(dpy, window(gw), inset, inset, unsigned(width), unsigned(height), False);
+    t.pen_x = glyphTestPenStart(gw);
+    const auto& glyphs = t.line->glyphs;
+    for (size_t i = 0; i < glyphs.size(); ++i) glyphTestDrawGlyph(gw, glyphs[i], i == 0);
+    if (t.show_baseline && t.baseline_y < int(gw->core.height) - inset)
+        XDrawLine(dpy, window(gw), t.gc, inset + GLYPH_TEST_MARGIN, t.baseline_y,
+                  int(gw->core.width) - inset - GLYPH_TEST_MARGIN, t.baseline_y);
+}
+
+void glyphTestDrawHighlight(XvorlGlyphTestWidget gw) {
+    if (!XtIsRealized(glyphTestWidget(gw))) return;
+    Dimension ht = gw->primitive.highlight_thickness;
+    if (ht == 0) return;
+    if (gw->glyph_test.focused)
+        XmeDrawHighlight(display(gw), window(gw), gw->primitive.highlight_GC, 0, 0, gw->core.width,
+                         gw->core.height, ht);
+    else
+        XmeClearBorder(display(gw), window(gw), 0, 0, gw->core.width, gw->core.height, ht);
+}
+
+void glyphTestExpose(XvorlGlyphTestWidget gw) {
+    if (!XtIsRealized(glyphTestWidget(gw))) return;
+    glyphTestDrawHighlight(gw);
+    Dimension ht = gw->primitive.highlight_thickness;
+    Dimension width = gw->core.width, height = gw->core.height;
+    if (gw->primitive.shadow_thickness > 0 && width > 2 * ht && height > 2 * ht)
+        XmeDrawShadows(display(gw), window(gw), gw->primitive.top_shadow_GC,
+                       gw->primitive.bottom_shadow_GC, ht, ht, Dimension(width - 2 * ht),
+                       Dimension(height - 2 * ht), gw->primitive.shadow_thickness, XmSHADOW_OUT);
+    glyphTestRedrawLine(gw);
+}
