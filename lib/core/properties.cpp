@@ -19,6 +19,26 @@ int64_t bdfPropertyNumber(const BdfProperty& p) {
     }
 }
 
+std::string bdfAtomTextOfValue(std::string_view atom) {
+    std::string text;
+    text.reserve(atom.size());
+    for (size_t i = 0; i < atom.size(); ++i) {
+        text.push_back(atom[i]);
+        if (atom[i] == '"' && i + 1 < atom.size() && atom[i + 1] == '"') ++i;
+    }
+    return text;
+}
+
+std::string bdfAtomValueOfText(std::string_view text) {
+    std::string atom;
+    atom.reserve(text.size());
+    for (char c : text) {
+        atom.push_back(c);
+        if (c == '"') atom.push_back('"');
+    }
+    return atom;
+}
+
 namespace {
 
 // A name counts as one of the followed properties when it begins with it.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,11 @@ void bdfDeleteFontProperty(BdfFont* font, const char* name);
 // The property's value as a number, whatever format it is stored in (an
 // atom is parsed as a signed decimal number).
 int64_t bdfPropertyNumber(const BdfProperty& property);
+// Atom values are kept as a BDF file writes them between its quotes, a
+// double quote inside doubled; formats that store the text itself (PCF,
+// OpenType names) go through these.
+std::string bdfAtomTextOfValue(std::string_view atom);  // "" -> "
+std::string bdfAtomValueOfText(std::string_view text);  // " -> ""
 // Convenience forms of bdfAddFontProperty with the definition's name.
 void bdfAddFontPropertyInteger(BdfFont* font, const char* name, int32_t value);
 void bdfAddFontPropertyCardinal(BdfFont* font, const char* name, uint32_t value);

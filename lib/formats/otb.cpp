@@ -185,7 +185,7 @@ const BdfProperty* propertyOf(const BdfFont& font, const char* name) {
 
 std::string atomOf(const BdfFont& font, const char* name) {
     const BdfProperty* p = propertyOf(font, name);
-    return p && p->format == BDF_PROPERTY_ATOM ? p->value.atom : std::string();
+    return p && p->format == BDF_PROPERTY_ATOM ? bdfAtomTextOfValue(p->value.atom) : std::string();
 }
 
 // A numeric property, or `fallback` when the font has none.

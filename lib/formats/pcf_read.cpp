@@ -271,7 +271,8 @@ void PcfReader::addProperty(const std::string& name, bool is_string, uint32_t va
                                : (is_string ? BDF_PROPERTY_ATOM : BDF_PROPERTY_INTEGER);
     p.format = format;
     if (format == BDF_PROPERTY_ATOM) {
-        p.value.atom = is_string ? text : std::to_string(static_cast<int32_t>(value));
+        p.value.atom = is_string ? bdfAtomValueOfText(text)
+                                 : std::to_string(static_cast<int32_t>(value));
     } else {
         const int64_t number = is_string ? bdfParseSigned(text.c_str(), nullptr, 10)
                                          : static_cast<int64_t>(static_cast<int32_t>(value));

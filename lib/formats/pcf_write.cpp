@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bdf/writer.h"
+#include "core/properties.h"
 #include "formats/pcf.h"
 #include "formats/pcf_format.h"
 
@@ -306,7 +307,9 @@ void PcfWriter::propertiesTable(Buffer& b) {
         uint32_t value = static_cast<uint32_t>(e.value);
         if (e.is_string && e.text) {
             value = static_cast<uint32_t>(pool.size());
-            pool.append(reinterpret_cast<const uint8_t*>(e.text->data()), e.text->size());
+            // The font name is no atom: only atoms have their quotes doubled.
+            const std::string text = *e.name == kFont ? *e.text : bdfAtomTextOfValue(*e.text);
+            pool.append(reinterpret_cast<const uint8_t*>(text.data()), text.size());
             pool.u8(0);
         }
         offsets.emplace_back(name_at, value);

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BDF_H
+
 #include "bdf.h"
 #include "core/io.h"
 #include "formats/font_file.h"
@@ -153,11 +157,8 @@ TEST(PcfRealFonts, ReadLikePcf2bdfAndFreetypeAndRoundTrip) {
             EXPECT_EQ(ours->resolution_y, reference->resolution_y);
             EXPECT_EQ(ours->spacing, reference->spacing);
             EXPECT_TRUE(ours->bbx == reference->bbx);
-            // pcf2bdf doubles the quotes inside a value, as BDF writes
-            // them; the BDF reader keeps them doubled.
-            for (BdfProperty& p : reference->props)
-                for (size_t at = 0; (at = p.value.atom.find("\"\"", at)) != std::string::npos;)
-                    p.value.atom.erase(at++, 1);
+            // Atoms hold their quotes doubled, as BDF writes them
+            // (cursor.pcf's COPYRIGHT has some).
             EXPECT_EQ(propertyMap(*ours), propertyMap(*reference));
             const std::string d = glyphsDifference(ours->glyphs, reference->glyphs);
             ASSERT_TRUE(d.empty()) << d;
@@ -324,6 +325,32 @@ TEST(PcfWrite, SmallFontRoundTrip) {
                                                    nullptr);
     ASSERT_TRUE(without);
     EXPECT_TRUE(without.value()->unencoded.empty());
+}
+
+// An atom holds a quote inside it doubled, as BDF writes it; the PCF file
+// holds the text itself, as bdftopcf writes it, and reads back the same.
+TEST(PcfWrite, QuotesInsideAtomsAreWrittenAsTheTextItself) {
+    std::string text = kSmallFont;
+    text.replace(text.find("\"free\""), 6, "\"a \"\"b\"\" c\"");
+    BdfFontPtr font = loadBdfText(text);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(bdfGetFontProperty(font.get(), "COPYRIGHT")->value.atom, "a \"\"b\"\" c");
+    BdfResult<std::vector<uint8_t>> written = bdfMakePcfFont(font.get(), nullptr);
+    ASSERT_TRUE(written) << written.error();
+    TempDir dir("pcf-quotes");
+    const std::string path = dir.file("quotes.pcf");
+    ASSERT_TRUE(writeBytes(path, written.value()));
+    FreetypeLibrary ft;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(ft.lib, path.c_str(), 0, &face), 0);
+    BDF_PropertyRec property;
+    ASSERT_EQ(FT_Get_BDF_Property(face, "COPYRIGHT", &property), 0);
+    ASSERT_EQ(property.type, BDF_PROPERTY_TYPE_ATOM);
+    EXPECT_STREQ(property.u.atom, "a \"b\" c");
+    FT_Done_Face(face);
+    BdfFontPtr again = readPcf(written.value());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(bdfGetFontProperty(again.get(), "COPYRIGHT")->value.atom, "a \"\"b\"\" c");
 }
 
 // Logical metrics and resolutions at the ends of their ranges are written
