@@ -10,7 +10,9 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include <X11/Xatom.h>
 #include <unistd.h>
@@ -20,6 +22,8 @@
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
 #include "dialogs/font_info.h"
 #include "fonted/open.h"
+#include "fonted/save.h"
+#include "freetype_pixels.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -777,4 +781,31 @@ TEST_F(GlyphEditorTest, UpdateAfterTheFontWasReplacedWritesIntoTheNewFont) {
     EXPECT_EQ(fontPixel(ed, 65, 3, 3), 1) << "written into the font as it is now";
     EXPECT_EQ(fontPixel(ed, 67, 0, 0), 1) << "the new font's other glyph is kept";
     EXPECT_EQ(glyphAt(ed, 66), nullptr);
+}
+
+TEST_F(GlyphEditorTest, ASavedEditShowsInFreeTypeAndNothingElseChanges) {
+    FontEditor* ed = openFont("freetype.bdf", {65, 66, 90});
+    const std::string path = EditorPath(ed);
+    std::map<unsigned long, FtGlyph> before, after;
+    ASSERT_EQ(freetypeGlyphs(path, &before), "");
+    ASSERT_EQ(before.size(), 3u);
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
+    UpdateGlyph(ge);
+    SaveFont(ed->id);
+    session->pump();
+    ASSERT_FALSE(XvorlFontGridModified(ed->font_grid));
+    ASSERT_EQ(freetypeGlyphs(path, &after), "");
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [code, glyph] : before) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(after.count(code), 1u);
+        EXPECT_EQ(after[code].advance, glyph.advance);
+        if (code != 65) EXPECT_EQ(after[code], glyph) << "an untouched glyph";
+    }
+    EXPECT_EQ(after[65].ink.size(), before[65].ink.size() + 1) << "one pixel drawn";
+    EXPECT_TRUE(std::includes(after[65].ink.begin(), after[65].ink.end(), before[65].ink.begin(),
+                              before[65].ink.end()));
 }
