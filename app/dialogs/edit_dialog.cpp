@@ -7,11 +7,8 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-
 #include "core/settings.h"
+#include "dialogs/number_text.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -24,34 +21,21 @@ std::string EditDialogTitle(const FontEditor* ed, const char* what) {
 bool ReadNumberField(Widget field, const char* label, int64_t low, int64_t high, bool hex_prefixes,
                      int64_t* value) {
     char* raw = XmTextFieldGetString(field);
-    std::string text = raw ? raw : "";
+    const std::string text = raw ? raw : "";
     XtFree(raw);
-    const char* s = text.c_str();
-    while (std::isspace(static_cast<unsigned char>(*s))) ++s;
-    bool negative = *s == '-';
-    if (*s == '-' || *s == '+') ++s;
-    int base = 10;
-    if (hex_prefixes && ((s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) ||
-                         ((s[0] == 'U' || s[0] == 'u') && (s[1] == '+' || s[1] == '-')))) {
-        base = 16;
-        s += 2;
+    // "U+" (or "U-") stands for the hexadecimal prefix of Unicode codes.
+    std::string number = text;
+    if (hex_prefixes) {
+        size_t at = number.find_first_not_of(" \t");
+        if (at != std::string::npos && at + 1 < number.size() &&
+            (number[at] == 'U' || number[at] == 'u') &&
+            (number[at + 1] == '+' || number[at + 1] == '-'))
+            number.replace(at, 2, "0x");
     }
-    // Digits only: strtoll would take a sign or spaces after a prefix.
-    long long v = 0;
-    if (std::isxdigit(static_cast<unsigned char>(*s))) {
-        errno = 0;
-        char* end = nullptr;
-        v = std::strtoll(s, &end, base);
-        if (end == s) v = 0;
-        if (errno == ERANGE)
-            v = negative ? INT64_MIN : INT64_MAX;
-        else if (negative)
-            v = -v;
-    }
-    if (v < low || v > high) {
-        ShowErrorDialog(Format("%s %s is out of range: it must be between %lld and %lld.", label,
-                               text.c_str(), static_cast<long long>(low),
-                               static_cast<long long>(high)));
+    int64_t v = 0;
+    const NumberText result = ParseNumberText(number, low, high, &v);
+    if (result != NumberText::Number) {
+        ShowErrorDialog(NumberTextMessage(result, label, text, low, high));
         return false;
     }
     *value = v;

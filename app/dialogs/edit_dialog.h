@@ -14,9 +14,10 @@
 // "<application> - <what>: <file name>" or "... (unnamed<n>)".
 std::string EditDialogTitle(const FontEditor* ed, const char* what);
 
-// Reads a number field in base 10 (with `hex_prefixes` also "0x" and "U+"
-// in base 16).  A text without digits reads as 0; a number outside
-// [low, high] is reported with the field's label and gives false.
+// Reads a number field strictly (see ParseNumberText; with `hex_prefixes`
+// "U+" stands for "0x").  An empty field reads as 0; text that is not a
+// number, or a number outside [low, high], is reported with the field's
+// label and gives false.
 bool ReadNumberField(Widget field, const char* label, int64_t low, int64_t high, bool hex_prefixes,
                      int64_t* value);
 

@@ -5,6 +5,8 @@
 // editors' dialogs kept apart.
 #include "gui_app_inprocess.h"
 
+#include <map>
+
 #include <X11/Xatom.h>
 #include <Xm/List.h>
 #include <Xm/MessageB.h>
@@ -230,15 +232,22 @@ TEST_F(FontDialogsTest, FontInfoNumbersOutOfRangeAreReportedAndNothingIsApplied)
     struct Case {
         const char* field;
         const char* value;
+        const char* why = "out of range";
     };
     const Case cases[] = {
         {"quorvin_fontinfo%ld_resolution_vertical", "70000"},
         {"quorvin_fontinfo%ld_metrics_ascent", "40000"},
         {"quorvin_fontinfo%ld_metrics_descent", "-99999999999999999999"},
         {"quorvin_fontinfo%ld_defchar_char", "4294967296"},
+        {"quorvin_fontinfo%ld_resolution_horizontal", "75dpi", "is not a number"},
+        {"quorvin_fontinfo%ld_metrics_dwidth", "abc", "is not a number"},
     };
     FontEditor* ed = open("range.bdf");
     BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    ShowFontInfo(ed->id);
+    session->pump();
+    std::map<std::string, std::string> shown;
+    for (const Case& c : cases) shown[c.field] = text(child(ed, c.field));
     for (const Case& c : cases) {
         ShowFontInfo(ed->id);
         session->pump();
@@ -248,13 +257,14 @@ TEST_F(FontDialogsTest, FontInfoNumbersOutOfRangeAreReportedAndNothingIsApplied)
         press(update);
         session->pump();
         std::string error = errorText();
-        EXPECT_NE(error.find("out of range"), std::string::npos) << c.field << ": " << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.field << ": " << error;
         EXPECT_NE(error.find(c.value), std::string::npos) << error;
         EXPECT_TRUE(XtIsSensitive(update)) << "the edits still wait";
         EXPECT_EQ(font->logical_ascent, 7) << c.field;
         EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
     }
     // In range again: applied.
+    for (const auto& [field, value] : shown) type(child(ed, field.c_str()), value.c_str());
     type(child(ed, "quorvin_fontinfo%ld_defchar_char"), "66");
     type(child(ed, "quorvin_fontinfo%ld_metrics_descent"), "2");
     type(child(ed, "quorvin_fontinfo%ld_resolution_vertical"), "72");
@@ -592,7 +602,7 @@ TEST_F(FontDialogsTest, EachEditorHasItsOwnDialogs) {
     XmTextSetString(child(b, "quorvin_comments%ld_text"), STR("only b"));
     press(child(b, "quorvin_comments%ld_button_form.Update"));
     type(child(b, "quorvin_properties%ld_name"), "QV_ONLY_B");
-    type(child(b, "quorvin_properties%ld_value"), "b");
+    type(child(b, "quorvin_properties%ld_value"), "2");
     press(child(b, "quorvin_properties%ld_button_form.Update"));
     session->pump();
     BdfFont* fa = XvorlFontGridFont(a->font_grid);
