@@ -436,15 +436,21 @@ private:
     Window window_ = 0;
 };
 
-// F10 on `w`, then, once its menu bar has posted its first menu, the keys
-// `then`: keys sent before the menu takes the keyboard would go to the
-// window's own widgets instead.
-inline void menuBarKeys(Desktop* screen, Window w, const std::vector<std::string>& then) {
-    keys(w, {"F10"});
-    ASSERT_TRUE(waitUntil([&] { return screen->menuPosted(); }, 30)) << "no menu after F10";
+// The keys `posting` on `w`, which post a menu, then, once the menu is up,
+// the keys `then`: keys sent before the menu takes the keyboard would go to
+// the window's own widgets instead.
+inline void menuKeys(Desktop* screen, Window w, const std::vector<std::string>& posting,
+                     const std::vector<std::string>& then) {
+    keys(w, posting);
+    ASSERT_TRUE(waitUntil([&] { return screen->menuPosted(); }, 30)) << "no menu posted";
     std::vector<std::string> args = {"key", "--delay", "5"};
     args.insert(args.end(), then.begin(), then.end());
     ASSERT_TRUE(xdotool(args));
+}
+
+// F10 on `w` posts its menu bar's first menu; then the keys `then`.
+inline void menuBarKeys(Desktop* screen, Window w, const std::vector<std::string>& then) {
+    menuKeys(screen, w, {"F10"}, then);
 }
 
 // The program's question dialog is one window, shown again for every

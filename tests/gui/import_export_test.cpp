@@ -130,10 +130,10 @@ protected:
     // Chooses one of the PSF options of the export dialog: `downs` steps
     // below the option shown now.
     void choosePsfOption(Window d, int downs) {
-        std::vector<std::string> k = {"shift+Tab", "space"};
+        std::vector<std::string> k;
         for (int i = 0; i < downs; ++i) k.push_back("Down");
         k.push_back("Return");
-        keys(d, k);
+        menuKeys(screen, d, {"shift+Tab", "space"}, k);
     }
 };
 
