@@ -419,14 +419,8 @@ Boolean SetValues(Widget current, Widget, Widget created, ArgList, Cardinal*) {
 
 XtGeometryResult QueryGeometry(Widget w, XtWidgetGeometry* proposed, XtWidgetGeometry* answer) {
     XvorlGlyphEditWidget gw = reinterpret_cast<XvorlGlyphEditWidget>(w);
-    answer->request_mode = CWWidth | CWHeight;
-    answer->width = gw->gedit.preferred_width;
-    answer->height = gw->gedit.preferred_height;
-    if ((proposed->request_mode & (CWWidth | CWHeight)) == (CWWidth | CWHeight) &&
-        proposed->width == answer->width && proposed->height == answer->height)
-        return XtGeometryYes;
-    if (answer->width == gw->core.width && answer->height == gw->core.height) return XtGeometryNo;
-    return XtGeometryAlmost;
+    return xvorlAnswerGeometry(w, proposed, answer, gw->gedit.preferred_width,
+                               gw->gedit.preferred_height);
 }
 
 }  // namespace

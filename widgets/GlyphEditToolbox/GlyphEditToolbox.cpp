@@ -231,14 +231,7 @@ Boolean SetValues(Widget old_w, Widget, Widget new_w, ArgList, Cardinal*) {
 XtGeometryResult QueryGeometry(Widget w, XtWidgetGeometry* request, XtWidgetGeometry* reply) {
     Dimension width, height;
     toolboxPreferredSize(toolbox(w), &width, &height);
-    reply->request_mode = CWWidth | CWHeight;
-    reply->width = width;
-    reply->height = height;
-    if ((request->request_mode & (CWWidth | CWHeight)) == (CWWidth | CWHeight) &&
-        request->width == width && request->height == height)
-        return XtGeometryYes;
-    if (width == w->core.width && height == w->core.height) return XtGeometryNo;
-    return XtGeometryAlmost;
+    return xvorlAnswerGeometry(w, request, reply, width, height);
 }
 
 }  // namespace

@@ -395,14 +395,7 @@ void GetValuesHookBar(Widget w, ArgList args, Cardinal* num_args) {
 XtGeometryResult QueryGeometryBar(Widget w, XtWidgetGeometry* request, XtWidgetGeometry* reply) {
     Dimension pw, ph;
     preferredSize(bar(w), &pw, &ph);
-    reply->request_mode = CWWidth | CWHeight;
-    reply->width = pw;
-    reply->height = ph;
-    if ((request->request_mode & (CWWidth | CWHeight)) == (CWWidth | CWHeight) &&
-        request->width == pw && request->height == ph)
-        return XtGeometryYes;
-    if (pw == w->core.width && ph == w->core.height) return XtGeometryNo;
-    return XtGeometryAlmost;
+    return xvorlAnswerGeometry(w, request, reply, pw, ph);
 }
 
 void DestroyBar(Widget w) {

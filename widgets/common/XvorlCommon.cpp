@@ -1,6 +1,8 @@
 // Helpers the widget classes share.
 #include "common/XvorlCommon.h"
 
+#include <X11/IntrinsicP.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -65,4 +67,16 @@ GC xvorlCreateGC(Widget w, int function, Pixel foreground, Pixel background,
 void xvorlFreeGC(Widget w, GC* gc) {
     if (*gc) XFreeGC(XtDisplay(w), *gc);
     *gc = nullptr;
+}
+
+XtGeometryResult xvorlAnswerGeometry(Widget w, const XtWidgetGeometry* request,
+                                     XtWidgetGeometry* reply, Dimension width, Dimension height) {
+    reply->request_mode = CWWidth | CWHeight;
+    reply->width = width;
+    reply->height = height;
+    if ((request->request_mode & (CWWidth | CWHeight)) == (CWWidth | CWHeight) &&
+        request->width == width && request->height == height)
+        return XtGeometryYes;
+    if (width == w->core.width && height == w->core.height) return XtGeometryNo;
+    return XtGeometryAlmost;
 }

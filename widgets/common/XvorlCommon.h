@@ -36,3 +36,9 @@ GC xvorlCreateGC(Widget w, int function, Pixel foreground, Pixel background,
                  const XFontStruct* font = nullptr);
 // Frees the GC, if any, and forgets it.
 void xvorlFreeGC(Widget w, GC* gc);
+
+// The answer of a query_geometry method for a widget whose preferred size
+// is `width` x `height`: Yes when the request is that size, No when the
+// widget already has it, otherwise Almost with the size in `reply`.
+XtGeometryResult xvorlAnswerGeometry(Widget w, const XtWidgetGeometry* request,
+                                     XtWidgetGeometry* reply, Dimension width, Dimension height);
