@@ -14,6 +14,7 @@
 #include <string>
 
 #include "FontGrid/FontGrid.h"
+#include "app_session.h"
 #include "bdf.h"
 #include "core/settings.h"
 #include "core/startup.h"
@@ -23,21 +24,6 @@
 #include "ui/motif.h"
 
 namespace {
-
-void pump() {
-    XSync(XtDisplay(appState.toplevel), False);
-    while (XtAppPending(appState.app)) XtAppProcessEvent(appState.app, XtIMAll);
-    XSync(XtDisplay(appState.toplevel), False);
-    while (XtAppPending(appState.app)) XtAppProcessEvent(appState.app, XtIMAll);
-}
-
-template <typename F>
-double seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    pump();  // what the window draws counts
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The activation of the grid's cell at `code`, as a double click gives it.
 void activate(Widget grid, long code) {
@@ -71,7 +57,7 @@ int main(int argc, char** argv) {
     InitializeQuorvin(&nargs, args);
     CreateFontEditor(appState.toplevel, nullptr, true);
     XtRealizeWidget(appState.toplevel);
-    pump();
+    pumpEditor();
 
     std::FILE* file = OpenFontFile(path);
     BdfFontPtr font = file ? bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr).take()
@@ -82,7 +68,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     InstallFont(0, path, font.release());
-    pump();
+    pumpEditor();
     Widget grid = EditorAt(0)->font_grid;
     const BdfFont* installed = XvorlFontGridFont(grid);
     // Glyphs spread over the font, so that no opening finds its page cached.
@@ -91,7 +77,7 @@ int main(int argc, char** argv) {
     double first = 0, reopen = 1e9, page = 1e9;
     for (int i = 0; i <= rounds; ++i) {
         const long code = installed->glyphs[(count / 2 + size_t(i) * 997) % count].encoding;
-        const double t = seconds([&] { activate(grid, code); });
+        const double t = editorSeconds([&] { activate(grid, code); });
         if (!editorShown(0)) {
             std::fprintf(stderr, "no glyph editor shown for code %ld\n", code);
             return 1;
@@ -104,8 +90,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the glyph editor did not close\n");
             return 1;
         }
-        pump();
-        page = std::min(page, seconds([&] { XvorlFontGridNextPage(grid); }));
+        pumpEditor();
+        page = std::min(page, editorSeconds([&] { XvorlFontGridNextPage(grid); }));
     }
     std::printf("%.6f %.6f %.6f\n", first, reopen, page);
     return 0;

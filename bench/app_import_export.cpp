@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FontGrid/FontGrid.h"
+#include "app_session.h"
 #include "bdf.h"
 #include "core/replace_file.h"
 #include "core/settings.h"
@@ -27,23 +28,6 @@
 #include "ui/motif.h"
 #include "ui/place.h"
 
-namespace {
-
-void pump() {
-    XSync(XtDisplay(appState.toplevel), False);
-    while (XtAppPending(appState.app)) XtAppProcessEvent(appState.app, XtIMAll);
-}
-
-template <typename F>
-double seconds(F&& f) {
-    auto start = std::chrono::steady_clock::now();
-    f();
-    pump();  // what the import draws counts
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s console|hex FILE [ROUNDS]\n", argv[0]);
@@ -57,14 +41,14 @@ int main(int argc, char** argv) {
     InitializeQuorvin(&nargs, args);
     CreateFontEditor(appState.toplevel, nullptr, true);
     XtRealizeWidget(appState.toplevel);
-    pump();
+    pumpEditor();
     FontEditor* ed = EditorAt(0);
     double best = 1e9;
     bool ok = true;
     if (kind == "console") {
         ed->open_kind = QUORVIN_IMPORT_CONSOLE;
         for (int i = 0; i < rounds && ok; ++i)
-            best = std::min(best, seconds([&] { ok = ImportChosenFile(0, path); }));
+            best = std::min(best, editorSeconds([&] { ok = ImportChosenFile(0, path); }));
     } else if (kind == "hex") {
         std::FILE* file = OpenFontFile(path);
         BdfFontPtr font =
@@ -75,16 +59,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         InstallFont(0, path, font.release());
-        pump();
+        pumpEditor();
         const char* tmp = std::getenv("TMPDIR");
         const std::string out = std::string(tmp && *tmp ? tmp : "/tmp") +
                                 "/quorvin-bench-export.hex";
         BdfFont* installed = XvorlFontGridFont(EditorAt(0)->font_grid);
         double library = 1e9;
         for (int i = 0; i < rounds && ok; ++i) {
-            best = std::min(best,
-                            seconds([&] { ok = ExportEditorFont(0, QUORVIN_EXPORT_HEX, out); }));
-            library = std::min(library, seconds([&] {
+            best = std::min(
+                best, editorSeconds([&] { ok = ExportEditorFont(0, QUORVIN_EXPORT_HEX, out); }));
+            library = std::min(library, editorSeconds([&] {
                                    ok = ok && bdfReplaceFile(out, [&](std::FILE* f) {
                                                   return bdfExportHex(f, installed,
                                                                       &appSettings.font_options,
