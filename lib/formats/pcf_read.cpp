@@ -217,6 +217,21 @@ private:
     int32_t accel_ascent_ = 0, accel_descent_ = 0;
     Metrics accel_min_, accel_max_;
 
+    // The box of the glyphs kept so far, gathered as they are made.
+    struct Extent {
+        bool any = false;
+        int min_x = 0, max_right = 0, max_ascent = 0, max_descent = 0;
+
+        void add(const BdfBBX& b) {
+            const int right = b.x_offset + static_cast<int>(b.width);
+            min_x = any ? std::min<int>(min_x, b.x_offset) : b.x_offset;
+            max_right = any ? std::max(max_right, right) : right;
+            max_ascent = any ? std::max<int>(max_ascent, b.ascent) : b.ascent;
+            max_descent = any ? std::max<int>(max_descent, b.descent) : b.descent;
+            any = true;
+        }
+    } extent_;
+
     long too_large_ = 0, out_of_range_ = 0, outside_ = 0;
     size_t bitmap_bytes_ = 0;
     bool over_limit_ = false;
@@ -598,6 +613,7 @@ bool PcfReader::makeGlyph(uint32_t index, BdfGlyph* glyph) {
         }
     }
     bitmap_bytes_ += size;
+    extent_.add(glyph->bbx);
     int32_t swidth = 0;
     if (swidths_.at(index, &swidth))
         glyph->swidth = static_cast<uint16_t>(std::clamp<int32_t>(swidth, 0, 65535));
@@ -667,18 +683,9 @@ void PcfReader::finishFont() {
 
     // The font box covers the glyphs; without glyphs the accelerators'
     // bounds stand for it.
-    bool any = false;
-    int min_x = 0, max_right = 0, max_ascent = 0, max_descent = 0;
-    for (const auto* area : {&font->glyphs, &font->unencoded})
-        for (const BdfGlyph& g : *area) {
-            const int right = g.bbx.x_offset + static_cast<int>(g.bbx.width);
-            min_x = any ? std::min<int>(min_x, g.bbx.x_offset) : g.bbx.x_offset;
-            max_right = any ? std::max(max_right, right) : right;
-            max_ascent = any ? std::max<int>(max_ascent, g.bbx.ascent) : g.bbx.ascent;
-            max_descent = any ? std::max<int>(max_descent, g.bbx.descent) : g.bbx.descent;
-            any = true;
-        }
-    if (!any && have_accelerators_) {
+    int min_x = extent_.min_x, max_right = extent_.max_right;
+    int max_ascent = extent_.max_ascent, max_descent = extent_.max_descent;
+    if (!extent_.any && have_accelerators_) {
         min_x = accel_min_.left;
         max_right = accel_max_.right;
         max_ascent = accel_max_.ascent;
