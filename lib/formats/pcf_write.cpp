@@ -161,6 +161,7 @@ private:
     Buffer bitmaps_;              // rows padded to 4 bytes
     uint64_t pad_sizes_[4] = {};  // bitmap sizes for each padding
     bool with_ink_ = false;       // some glyph's ink box is not its box
+    std::vector<uint8_t> accelerators_;  // the accelerators table once written
 };
 
 BdfStatus PcfWriter::addGlyph(const BdfGlyph& g, int32_t code, std::string_view name) {
@@ -333,6 +334,12 @@ void PcfWriter::propertiesTable(Buffer& b) {
 }
 
 void PcfWriter::acceleratorsTable(Buffer& b) {
+    // The file holds the same table twice (the BDF accelerators last).
+    if (!accelerators_.empty()) {
+        b.append(accelerators_.data(), accelerators_.size());
+        return;
+    }
+    const size_t start = b.size();
     Bounds bounds, ink;
     int32_t max_overlap = INT16_MIN;
     for (const OutGlyph& g : glyphs_) {
@@ -379,6 +386,7 @@ void PcfWriter::acceleratorsTable(Buffer& b) {
         b.metrics(ink.min, false);
         b.metrics(ink.max, false);
     }
+    accelerators_.assign(b.bytes.begin() + static_cast<std::ptrdiff_t>(start), b.bytes.end());
 }
 
 void PcfWriter::metricsTable(Buffer& b, bool ink) {
