@@ -14,6 +14,7 @@
 
 #include "bdf/mapping_comments.h"
 #include "core/lines.h"
+#include "core/memory.h"
 #include "core/model.h"
 
 #include <unordered_map>
@@ -914,6 +915,9 @@ int readChars(ReadState& st, char* line, long line_number) {
                                                    Prefix::kHexOrUnicode, "CHARS", line_number));
     st.slots = st.announced == 0 ? kGlyphSlotStep : st.announced;
     font->glyphs.reserve(std::min(st.slots, kMaxReservedGlyphs));
+    // Filled in order: a count larger than the glyphs costs at most one
+    // huge page more than they need.
+    bdfAdviseHugePages(font->glyphs.data(), font->glyphs.capacity() * sizeof(BdfGlyph));
     st.have_chars = true;
     st.record.current = 0;
     st.record.maximum = clampToInt32(st.announced);
