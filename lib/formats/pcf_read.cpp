@@ -115,7 +115,8 @@ struct MetricsTable {
     bool at(uint32_t index, Metrics* m) const {
         if (!present || index >= count) return false;
         if (compressed) {
-            const uint8_t* p = records.data() + static_cast<size_t>(index) * pcf::kCompressedMetricsSize;
+            const uint8_t* p = records.data() +
+                               static_cast<size_t>(index) * pcf::kCompressedMetricsSize;
             m->left = static_cast<int16_t>(int(p[0]) - 0x80);
             m->right = static_cast<int16_t>(int(p[1]) - 0x80);
             m->width = static_cast<int16_t>(int(p[2]) - 0x80);
@@ -153,7 +154,8 @@ struct WordArray {
 
     bool at(uint32_t index, int32_t* value) const {
         if (index >= count) return false;
-        *value = static_cast<int32_t>(load32(words.data() + static_cast<size_t>(index) * 4, big_endian));
+        *value =
+            static_cast<int32_t>(load32(words.data() + static_cast<size_t>(index) * 4, big_endian));
         return true;
     }
 };
