@@ -14,6 +14,7 @@
 
 #include "bdf/mapping_comments.h"
 #include "core/lines.h"
+#include "core/memory.h"
 #include "core/model.h"
 
 #include <unordered_map>
@@ -914,6 +915,9 @@ int readChars(ReadState& st, char* line, long line_number) {
                                                    Prefix::kHexOrUnicode, "CHARS", line_number));
     st.slots = st.announced == 0 ? kGlyphSlotStep : st.announced;
     font->glyphs.reserve(std::min(st.slots, kMaxReservedGlyphs));
+    // Filled in order: a count larger than the glyphs costs at most one
+    // huge page more than they need.
+    bdfAdviseHugePages(font->glyphs.data(), font->glyphs.capacity() * sizeof(BdfGlyph));
     st.have_chars = true;
     st.record.current = 0;
     st.record.maximum = clampToInt32(st.announced);
@@ -1087,46 +1091,32 @@ void correctFontBox(ReadState& st) {
     if (st.swidth_adjusted) st.message("Glyph scalable width (SWIDTH) adjustments made.");
 }
 
-// The advance a monowidth or character-cell font's glyphs share: the DWIDTH
-// most of them have.  The font box is wider than the advance when glyphs
-// stick out of their cells (Courier), so the box width would give glyphs
-// added later a wrong advance.  A font without glyphs falls back to the box
-// width.
-uint16_t commonAdvance(const BdfFont& font) {
-    if (font.glyphs.empty() && font.unencoded.empty()) return font.bbx.width;
-    std::unordered_map<uint16_t, uint32_t> counts;
-    uint16_t best = 0;
+// The advances of a font's glyphs, gathered in one pass over them.
+struct Advances {
+    uint16_t common = 0;  // the DWIDTH most glyphs have (the larger one on a tie)
+    uint16_t narrowest = 0, widest = 0;
+    bool any = false;
+};
+
+Advances gatherAdvances(const BdfFont& font) {
+    Advances a;
+    // Advances below 256 are counted in an array, the rare others in a map.
+    std::array<uint32_t, 256> small{};
+    std::unordered_map<uint16_t, uint32_t> large;
     uint32_t best_count = 0;
     for (const auto* area : {&font.glyphs, &font.unencoded})
         for (const auto& g : *area) {
-            uint32_t n = ++counts[g.dwidth];
-            if (n > best_count || (n == best_count && g.dwidth > best)) {
-                best = g.dwidth;
+            const uint16_t w = g.dwidth;
+            const uint32_t n = w < small.size() ? ++small[w] : ++large[w];
+            if (n > best_count || (n == best_count && w > a.common)) {
+                a.common = w;
                 best_count = n;
             }
+            a.narrowest = a.any ? std::min(a.narrowest, w) : w;
+            a.widest = a.any ? std::max(a.widest, w) : w;
+            a.any = true;
         }
-    return best;
-}
-
-// A monowidth or character-cell font whose glyphs differ in DWIDTH keeps
-// every glyph's own advance (saving must not change them); the font says
-// so once.
-void noteSeveralWidths(BdfFont* font) {
-    bool any = false;
-    uint16_t narrowest = 0, widest = 0;
-    for (const auto* area : {&font->glyphs, &font->unencoded})
-        for (const auto& g : *area) {
-            narrowest = any ? std::min(narrowest, g.dwidth) : g.dwidth;
-            widest = any ? std::max(widest, g.dwidth) : g.dwidth;
-            any = true;
-        }
-    font->several_widths = any && narrowest != widest;
-    if (!font->several_widths) return;
-    bdfAppendMessageF(font,
-                      "The glyphs of this %s font have several widths (%u to %u); "
-                      "each keeps its own.",
-                      font->spacing == BDF_SPACING_CHARCELL ? "character-cell" : "monowidth",
-                      static_cast<unsigned>(narrowest), static_cast<unsigned>(widest));
+    return a;
 }
 
 void finishFont(ReadState& st, int result, long line_count, const BdfSource& source) {
@@ -1182,10 +1172,23 @@ int32_t bdfSpacingFromName(std::string_view name, int32_t fallback) {
     return spacingFromName(name, fallback);
 }
 
+// A monowidth or character-cell font's advance is the one most glyphs
+// share: the font box is wider than the advance when glyphs stick out of
+// their cells (Courier), so the box width would give glyphs added later a
+// wrong advance; a font without glyphs falls back to the box width.  Glyphs
+// that differ in DWIDTH keep their own advance (saving must not change
+// them); the font says so once.
 void bdfSettleMonowidth(BdfFont* font) {
     if (font->spacing == BDF_SPACING_PROPORTIONAL) return;
-    font->monowidth = commonAdvance(*font);
-    noteSeveralWidths(font);
+    const Advances a = gatherAdvances(*font);
+    font->monowidth = a.any ? a.common : font->bbx.width;
+    font->several_widths = a.any && a.narrowest != a.widest;
+    if (!font->several_widths) return;
+    bdfAppendMessageF(font,
+                      "The glyphs of this %s font have several widths (%u to %u); "
+                      "each keeps its own.",
+                      font->spacing == BDF_SPACING_CHARCELL ? "character-cell" : "monowidth",
+                      static_cast<unsigned>(a.narrowest), static_cast<unsigned>(a.widest));
 }
 
 BdfResult<BdfFontPtr> bdfLoadFont(BdfSource& source, const BdfOptions* options,

@@ -11,6 +11,7 @@
 
 #include "bdf/reader.h"
 #include "core/io.h"
+#include "core/memory.h"
 #include "core/properties.h"
 #include "formats/pcf.h"
 #include "formats/pcf_format.h"
@@ -46,22 +47,15 @@ public:
     uint32_t u32() { return pcf::bigEndian(format_) ? r_.u32be() : r_.u32le(); }
     int32_t s32() { return static_cast<int32_t>(u32()); }
 
-    Metrics metrics(bool compressed) {
+    // An uncompressed metrics record (the accelerators' bounds).
+    Metrics metrics() {
         Metrics m;
-        if (compressed) {
-            m.left = static_cast<int16_t>(int(u8()) - 0x80);
-            m.right = static_cast<int16_t>(int(u8()) - 0x80);
-            m.width = static_cast<int16_t>(int(u8()) - 0x80);
-            m.ascent = static_cast<int16_t>(int(u8()) - 0x80);
-            m.descent = static_cast<int16_t>(int(u8()) - 0x80);
-        } else {
-            m.left = s16();
-            m.right = s16();
-            m.width = s16();
-            m.ascent = s16();
-            m.descent = s16();
-            m.attributes = u16();
-        }
+        m.left = s16();
+        m.right = s16();
+        m.width = s16();
+        m.ascent = s16();
+        m.descent = s16();
+        m.attributes = u16();
         return m;
     }
 
@@ -97,36 +91,72 @@ bool cleanLineText(std::string* text) {
     return changed;
 }
 
+// Loads a 16- or 32-bit value from a record whose bytes were checked as a
+// whole: the hot per-glyph reads need no check of their own.
+uint16_t load16(const uint8_t* p, bool big_endian) {
+    return big_endian ? static_cast<uint16_t>(p[0] << 8 | p[1])
+                      : static_cast<uint16_t>(p[1] << 8 | p[0]);
+}
+
+uint32_t load32(const uint8_t* p, bool big_endian) {
+    return big_endian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                      : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+// The glyph metrics records, taken from the table once their whole range
+// was checked, and read by index.
 struct MetricsTable {
-    TableReader reader;
-    size_t start = 0;  // position of the first record
+    std::span<const uint8_t> records;  // count records
     uint32_t count = 0;
     bool compressed = false;
+    bool big_endian = false;
     bool present = false;
 
-    bool at(uint32_t index, Metrics* m) {
+    bool at(uint32_t index, Metrics* m) const {
         if (!present || index >= count) return false;
-        const size_t size = compressed ? pcf::kCompressedMetricsSize : pcf::kMetricsSize;
-        TableReader r = reader;
-        if (!r.seek(start + static_cast<size_t>(index) * size)) return false;
-        *m = r.metrics(compressed);
-        return r.ok();
+        if (compressed) {
+            const uint8_t* p = records.data() +
+                               static_cast<size_t>(index) * pcf::kCompressedMetricsSize;
+            m->left = static_cast<int16_t>(int(p[0]) - 0x80);
+            m->right = static_cast<int16_t>(int(p[1]) - 0x80);
+            m->width = static_cast<int16_t>(int(p[2]) - 0x80);
+            m->ascent = static_cast<int16_t>(int(p[3]) - 0x80);
+            m->descent = static_cast<int16_t>(int(p[4]) - 0x80);
+            m->attributes = 0;
+        } else {
+            const uint8_t* p = records.data() + static_cast<size_t>(index) * pcf::kMetricsSize;
+            m->left = static_cast<int16_t>(load16(p, big_endian));
+            m->right = static_cast<int16_t>(load16(p + 2, big_endian));
+            m->width = static_cast<int16_t>(load16(p + 4, big_endian));
+            m->ascent = static_cast<int16_t>(load16(p + 6, big_endian));
+            m->descent = static_cast<int16_t>(load16(p + 8, big_endian));
+            m->attributes = load16(p + 10, big_endian);
+        }
+        return true;
     }
 };
 
 // An array of 32-bit values whose count precedes it (bitmap offsets,
-// scalable widths, glyph name offsets), read by index.
+// scalable widths, glyph name offsets), checked as a whole and read by
+// index.
 struct WordArray {
-    TableReader reader;
-    size_t start = 0;
+    std::span<const uint8_t> words;  // count words
     uint32_t count = 0;
+    bool big_endian = false;
+
+    // Takes `count` words from `table`; false (and empty) when fewer remain.
+    bool take(TableReader& table, uint32_t word_count) {
+        words = table.bytes(static_cast<size_t>(word_count) * 4);
+        big_endian = pcf::bigEndian(table.format());
+        count = table.ok() ? word_count : 0;
+        return table.ok();
+    }
 
     bool at(uint32_t index, int32_t* value) const {
         if (index >= count) return false;
-        TableReader r = reader;
-        if (!r.seek(start + static_cast<size_t>(index) * 4)) return false;
-        *value = r.s32();
-        return r.ok();
+        *value =
+            static_cast<int32_t>(load32(words.data() + static_cast<size_t>(index) * 4, big_endian));
+        return true;
     }
 };
 
@@ -188,6 +218,21 @@ private:
     bool have_accelerators_ = false;
     int32_t accel_ascent_ = 0, accel_descent_ = 0;
     Metrics accel_min_, accel_max_;
+
+    // The box of the glyphs kept so far, gathered as they are made.
+    struct Extent {
+        bool any = false;
+        int min_x = 0, max_right = 0, max_ascent = 0, max_descent = 0;
+
+        void add(const BdfBBX& b) {
+            const int right = b.x_offset + static_cast<int>(b.width);
+            min_x = any ? std::min<int>(min_x, b.x_offset) : b.x_offset;
+            max_right = any ? std::max(max_right, right) : right;
+            max_ascent = any ? std::max<int>(max_ascent, b.ascent) : b.ascent;
+            max_descent = any ? std::max<int>(max_descent, b.descent) : b.descent;
+            any = true;
+        }
+    } extent_;
 
     long too_large_ = 0, out_of_range_ = 0, outside_ = 0;
     size_t bitmap_bytes_ = 0;
@@ -345,8 +390,8 @@ void PcfReader::readAccelerators() {
     accel_ascent_ = t.s32();
     accel_descent_ = t.s32();
     t.s32();  // maximum overlap
-    accel_min_ = t.metrics(false);
-    accel_max_ = t.metrics(false);
+    accel_min_ = t.metrics();
+    accel_max_ = t.metrics();
     if (!t.ok()) {
         bdfAppendMessageF(font_.get(), "The %s table is cut short; it is ignored.", what);
         return;
@@ -371,10 +416,10 @@ bool PcfReader::readMetricsTable(uint32_t type, const char* what, MetricsTable* 
     if (table->count < count)
         bdfAppendMessageF(font_.get(), "The %s table is cut short: %u of %ld glyphs.", what,
                           static_cast<unsigned>(table->count), static_cast<long>(count));
-    table->start = t.tell();
-    table->reader = t;
-    table->present = true;
-    return true;
+    table->records = t.bytes(static_cast<size_t>(table->count) * size);
+    table->big_endian = pcf::bigEndian(t.format());
+    table->present = t.ok();
+    return table->present;
 }
 
 // Puts the bitmaps in the model's order: most significant bit first, and
@@ -412,10 +457,8 @@ BdfStatus PcfReader::readBitmaps() {
     const int32_t count = t.s32();
     if (!t.ok() || count < 0 || static_cast<size_t>(count) > t.remaining() / 4)
         return bdfFailure("the PCF bitmap table is corrupt");
-    bitmap_offsets_.reader = t;
-    bitmap_offsets_.start = t.tell();
-    bitmap_offsets_.count = static_cast<uint32_t>(count);
-    t.skip(static_cast<size_t>(count) * 4);
+    if (!bitmap_offsets_.take(t, static_cast<uint32_t>(count)))
+        return bdfFailure("the PCF bitmap table is corrupt");
     uint32_t sizes[4];
     for (uint32_t& s : sizes) s = t.u32();
     if (!t.ok()) return bdfFailure("the PCF bitmap table is corrupt");
@@ -467,8 +510,10 @@ void PcfReader::readEncodings() {
     if (present < entries) bdfAppendMessage(font_.get(), "The encodings table is cut short.");
     long missing = 0;
     encoded_.reserve(present);
-    for (size_t i = 0; i < present; ++i) {
-        const uint16_t index = t.u16();
+    const std::span<const uint8_t> indices = t.bytes(present * 2);
+    const bool big_endian = pcf::bigEndian(t.format());
+    for (size_t i = 0; i < indices.size() / 2; ++i) {
+        const uint16_t index = load16(indices.data() + i * 2, big_endian);
         if (index == pcf::kNoGlyph) continue;
         if (index >= glyph_count_) {
             ++missing;
@@ -489,10 +534,8 @@ void PcfReader::readSwidths() {
         return;
     const int32_t count = t.s32();
     if (!t.ok() || count < 0) return;
-    swidths_.reader = t;
-    swidths_.start = t.tell();
-    swidths_.count =
-        static_cast<uint32_t>(std::min<size_t>(static_cast<size_t>(count), t.remaining() / 4));
+    swidths_.take(
+        t, static_cast<uint32_t>(std::min<size_t>(static_cast<size_t>(count), t.remaining() / 4)));
 }
 
 void PcfReader::readGlyphNames() {
@@ -503,10 +546,7 @@ void PcfReader::readGlyphNames() {
         bdfAppendMessage(font_.get(), "The glyph names table is corrupt; it is ignored.");
         return;
     }
-    name_offsets_.reader = t;
-    name_offsets_.start = t.tell();
-    name_offsets_.count = static_cast<uint32_t>(count);
-    t.skip(static_cast<size_t>(count) * 4);
+    if (!name_offsets_.take(t, static_cast<uint32_t>(count))) return;
     const uint32_t pool_size = t.u32();
     if (t.ok()) name_pool_ = t.bytes(std::min<size_t>(pool_size, t.remaining()));
 }
@@ -554,18 +594,28 @@ bool PcfReader::makeGlyph(uint32_t index, BdfGlyph* glyph) {
     glyph->bbx.x_offset = m.left;
     glyph->bbx.y_offset = static_cast<int16_t>(-m.descent);
     bdfUpdateBBXDerived(&glyph->bbx);
-    glyph->bitmap.resize(size);
     if (size != 0) {
         const uint8_t* src = bitmap_data_.data() + offset;
-        uint8_t* dst = glyph->bitmap.data();
         const int spare = static_cast<int>(row_bytes * 8 - static_cast<uint32_t>(width));
         const uint8_t last_mask = static_cast<uint8_t>(0xFF << spare);
-        for (int32_t y = 0; y < height; ++y, src += stride, dst += row_bytes) {
-            std::memcpy(dst, src, row_bytes);
-            dst[row_bytes - 1] &= last_mask;
+        if (stride == row_bytes) {
+            glyph->bitmap.assign(src, src + size);
+            if (last_mask != 0xFF)
+                for (size_t end = row_bytes; end <= size; end += row_bytes)
+                    glyph->bitmap[end - 1] &= last_mask;
+        } else {
+            // Rows are a few bytes: copied byte by byte, which beats a
+            // call for each.
+            glyph->bitmap.resize(size);
+            uint8_t* dst = glyph->bitmap.data();
+            for (int32_t y = 0; y < height; ++y, src += stride, dst += row_bytes) {
+                for (uint32_t x = 0; x < row_bytes; ++x) dst[x] = src[x];
+                dst[row_bytes - 1] &= last_mask;
+            }
         }
     }
     bitmap_bytes_ += size;
+    extent_.add(glyph->bbx);
     int32_t swidth = 0;
     if (swidths_.at(index, &swidth))
         glyph->swidth = static_cast<uint16_t>(std::clamp<int32_t>(swidth, 0, 65535));
@@ -591,24 +641,28 @@ void PcfReader::buildGlyphs() {
 
     int32_t done = 0;
     auto reported = [&] { bdfReport(callback_, client_data_, BDF_LOADING, ++done, maximum); };
+    // Each glyph is made in its place in the font, taken back when it is
+    // left out.
     font->glyphs.reserve(encoded_.size());
+    bdfAdviseHugePages(font->glyphs.data(), font->glyphs.capacity() * sizeof(BdfGlyph));
     for (const auto& [code, index] : encoded_) {
-        BdfGlyph g;
-        if (makeGlyph(index, &g)) {
+        BdfGlyph& g = font->glyphs.emplace_back();
+        if (makeGlyph(index, &g))
             g.encoding = code;
-            font->glyphs.push_back(std::move(g));
-        }
+        else
+            font->glyphs.pop_back();
         reported();
     }
     if (kept_unencoded) {
         font->unencoded.reserve(kept_unencoded);
+        bdfAdviseHugePages(font->unencoded.data(), font->unencoded.capacity() * sizeof(BdfGlyph));
         for (uint32_t i = 0; i < glyph_count_ && done < maximum; ++i) {
             if (referenced[i]) continue;
-            BdfGlyph g;
-            if (makeGlyph(i, &g)) {
-                g.encoding = static_cast<int32_t>(font->unencoded.size());
-                font->unencoded.push_back(std::move(g));
-            }
+            BdfGlyph& g = font->unencoded.emplace_back();
+            if (makeGlyph(i, &g))
+                g.encoding = static_cast<int32_t>(font->unencoded.size() - 1);
+            else
+                font->unencoded.pop_back();
             reported();
         }
     }
@@ -631,18 +685,9 @@ void PcfReader::finishFont() {
 
     // The font box covers the glyphs; without glyphs the accelerators'
     // bounds stand for it.
-    bool any = false;
-    int min_x = 0, max_right = 0, max_ascent = 0, max_descent = 0;
-    for (const auto* area : {&font->glyphs, &font->unencoded})
-        for (const BdfGlyph& g : *area) {
-            const int right = g.bbx.x_offset + static_cast<int>(g.bbx.width);
-            min_x = any ? std::min<int>(min_x, g.bbx.x_offset) : g.bbx.x_offset;
-            max_right = any ? std::max(max_right, right) : right;
-            max_ascent = any ? std::max<int>(max_ascent, g.bbx.ascent) : g.bbx.ascent;
-            max_descent = any ? std::max<int>(max_descent, g.bbx.descent) : g.bbx.descent;
-            any = true;
-        }
-    if (!any && have_accelerators_) {
+    int min_x = extent_.min_x, max_right = extent_.max_right;
+    int max_ascent = extent_.max_ascent, max_descent = extent_.max_descent;
+    if (!extent_.any && have_accelerators_) {
         min_x = accel_min_.left;
         max_right = accel_max_.right;
         max_ascent = accel_max_.ascent;

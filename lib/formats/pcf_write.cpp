@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bdf/writer.h"
+#include "core/memory.h"
 #include "core/properties.h"
 #include "formats/pcf.h"
 #include "formats/pcf_format.h"
@@ -147,6 +148,8 @@ private:
     void propertiesTable(Buffer& b);
     void acceleratorsTable(Buffer& b);
     void metricsTable(Buffer& b, bool ink);
+    void glyphMetricsTable(Buffer& b) { metricsTable(b, false); }
+    void inkMetricsTable(Buffer& b) { metricsTable(b, true); }
     void bitmapsTable(Buffer& b);
     void encodingsTable(Buffer& b);
     void swidthsTable(Buffer& b);
@@ -158,6 +161,7 @@ private:
     Buffer bitmaps_;              // rows padded to 4 bytes
     uint64_t pad_sizes_[4] = {};  // bitmap sizes for each padding
     bool with_ink_ = false;       // some glyph's ink box is not its box
+    std::vector<uint8_t> accelerators_;  // the accelerators table once written
 };
 
 BdfStatus PcfWriter::addGlyph(const BdfGlyph& g, int32_t code, std::string_view name) {
@@ -226,7 +230,9 @@ BdfStatus PcfWriter::prepareGlyphs() {
         return bdfFailure("the glyphs' bitmaps would take more than " +
                           std::to_string(BDF_MAX_INPUT_SIZE >> 20) + " MB in a PCF file");
     glyphs_.reserve(total);
+    bdfAdviseHugePages(glyphs_.data(), glyphs_.capacity() * sizeof(OutGlyph));
     bitmaps_.bytes.reserve(planned);
+    bdfAdviseHugePages(bitmaps_.bytes.data(), bitmaps_.bytes.capacity());
     // Glyphs are prepared as the BDF writer prepares them.
     const uint32_t cell_row_bytes = bdfRowBytes(font->bbx.width, 1);
     const size_t cell_size = static_cast<size_t>(cell_row_bytes) * font->bbx.height;
@@ -328,6 +334,12 @@ void PcfWriter::propertiesTable(Buffer& b) {
 }
 
 void PcfWriter::acceleratorsTable(Buffer& b) {
+    // The file holds the same table twice (the BDF accelerators last).
+    if (!accelerators_.empty()) {
+        b.append(accelerators_.data(), accelerators_.size());
+        return;
+    }
+    const size_t start = b.size();
     Bounds bounds, ink;
     int32_t max_overlap = INT16_MIN;
     for (const OutGlyph& g : glyphs_) {
@@ -374,6 +386,7 @@ void PcfWriter::acceleratorsTable(Buffer& b) {
         b.metrics(ink.min, false);
         b.metrics(ink.max, false);
     }
+    accelerators_.assign(b.bytes.begin() + static_cast<std::ptrdiff_t>(start), b.bytes.end());
 }
 
 void PcfWriter::metricsTable(Buffer& b, bool ink) {
@@ -468,43 +481,55 @@ BdfResult<std::vector<uint8_t>> PcfWriter::write() {
     if (!prepared) return bdfFailure(prepared.error());
     if (pad_sizes_[3] > UINT32_MAX) return bdfFailure("the font is too large for a PCF file");
 
+    using Fill = void (PcfWriter::*)(Buffer&);
     struct Table {
         uint32_t type;
-        Buffer data;
+        Fill fill;
     };
-    std::vector<Table> tables;
-    auto add = [&](uint32_t type, auto&& fill) {
-        tables.push_back({type, Buffer()});
-        fill(tables.back().data);
-    };
-    add(pcf::kProperties, [&](Buffer& b) { propertiesTable(b); });
-    add(pcf::kAccelerators, [&](Buffer& b) { acceleratorsTable(b); });
-    add(pcf::kMetrics, [&](Buffer& b) { metricsTable(b, false); });
-    add(pcf::kBitmaps, [&](Buffer& b) { bitmapsTable(b); });
-    if (with_ink_) add(pcf::kInkMetrics, [&](Buffer& b) { metricsTable(b, true); });
-    add(pcf::kBdfEncodings, [&](Buffer& b) { encodingsTable(b); });
-    add(pcf::kSwidths, [&](Buffer& b) { swidthsTable(b); });
-    add(pcf::kGlyphNames, [&](Buffer& b) { namesTable(b); });
-    add(pcf::kBdfAccelerators, [&](Buffer& b) { acceleratorsTable(b); });
+    std::vector<Table> tables = {{pcf::kProperties, &PcfWriter::propertiesTable},
+                                 {pcf::kAccelerators, &PcfWriter::acceleratorsTable},
+                                 {pcf::kMetrics, &PcfWriter::glyphMetricsTable},
+                                 {pcf::kBitmaps, &PcfWriter::bitmapsTable}};
+    if (with_ink_) tables.push_back({pcf::kInkMetrics, &PcfWriter::inkMetricsTable});
+    tables.push_back({pcf::kBdfEncodings, &PcfWriter::encodingsTable});
+    tables.push_back({pcf::kSwidths, &PcfWriter::swidthsTable});
+    tables.push_back({pcf::kGlyphNames, &PcfWriter::namesTable});
+    tables.push_back({pcf::kBdfAccelerators, &PcfWriter::acceleratorsTable});
 
+    // The tables are written one after another into the file's bytes after
+    // room for the directory, which is filled in last: the bitmaps are
+    // copied once.  The room reserved is what the tables take at most but
+    // for the properties, the names and the encodings.
     Buffer out;
-    size_t total = 8 + tables.size() * 16;
-    for (const Table& t : tables) total += t.data.size();
-    if (total > UINT32_MAX) return bdfFailure("the font is too large for a PCF file");
-    out.bytes.reserve(total);
-    out.append(pcf::kMagic, 4);
-    out.u32le(static_cast<uint32_t>(tables.size()));
-    uint32_t offset = static_cast<uint32_t>(8 + tables.size() * 16);
+    const size_t directory = 8 + tables.size() * 16;
+    out.bytes.reserve(directory + bitmaps_.size() + glyphs_.size() * (2 * pcf::kMetricsSize + 12) +
+                      (2u << 20));
+    bdfAdviseHugePages(out.bytes.data(), out.bytes.capacity());
+    out.bytes.resize(directory);
+    std::vector<std::pair<size_t, size_t>> placed;  // offset, size
+    placed.reserve(tables.size());
     for (const Table& t : tables) {
-        out.u32le(t.type);
-        // Each table's format word is its first word.
-        out.u32le(t.data.bytes[0] | uint32_t(t.data.bytes[1]) << 8 |
-                  uint32_t(t.data.bytes[2]) << 16 | uint32_t(t.data.bytes[3]) << 24);
-        out.u32le(static_cast<uint32_t>(t.data.size()));
-        out.u32le(offset);
-        offset += static_cast<uint32_t>(t.data.size());
+        const size_t start = out.size();
+        (this->*t.fill)(out);
+        if (out.size() > UINT32_MAX) return bdfFailure("the font is too large for a PCF file");
+        placed.emplace_back(start, out.size() - start);
     }
-    for (const Table& t : tables) out.append(t.data.bytes.data(), t.data.size());
+    uint8_t* entry = out.bytes.data();
+    auto put32 = [&entry](uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) *entry++ = static_cast<uint8_t>(v >> shift);
+    };
+    std::memcpy(entry, pcf::kMagic, 4);
+    entry += 4;
+    put32(static_cast<uint32_t>(tables.size()));
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const uint8_t* table = out.bytes.data() + placed[i].first;
+        put32(tables[i].type);
+        // Each table's format word is its first word.
+        put32(table[0] | uint32_t(table[1]) << 8 | uint32_t(table[2]) << 16 |
+              uint32_t(table[3]) << 24);
+        put32(static_cast<uint32_t>(placed[i].second));
+        put32(static_cast<uint32_t>(placed[i].first));
+    }
     return std::move(out.bytes);
 }
 

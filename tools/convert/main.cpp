@@ -17,6 +17,7 @@
 
 #include "convert.h"
 #include "core/io.h"
+#include "core/memory.h"
 #include "core/paths.h"
 #include "quorvin_version.h"
 
@@ -84,10 +85,19 @@ private:
 // the end of the input was reached.
 bool readInto(BdfSource& source, std::vector<uint8_t>* bytes, size_t want, bool* ended,
               std::string* error) {
-    uint8_t chunk[65536];
     *ended = false;
     while (bytes->size() < want) {
-        long n = source.read(chunk, std::min(sizeof chunk, want - bytes->size()));
+        // Read straight into the vector's spare room: grown by doubling,
+        // but never past `want`, so that memory stays bounded by the input
+        // limit.  Both sources fill what is asked unless the input ends, so
+        // the room is zeroed once for each growth.
+        const size_t have = bytes->size();
+        if (have == bytes->capacity())
+            bytes->reserve(std::min(want, std::max<size_t>(have + 65536, 2 * have)));
+        const size_t room = std::min(want, bytes->capacity()) - have;
+        bytes->resize(have + room);
+        const long n = source.read(bytes->data() + have, room);
+        bytes->resize(have + static_cast<size_t>(std::max(n, 0L)));
         if (n < 0) {
             *error = source.error().empty() ? std::string("read error") : source.error();
             return false;
@@ -96,12 +106,6 @@ bool readInto(BdfSource& source, std::vector<uint8_t>* bytes, size_t want, bool*
             *ended = true;
             return true;
         }
-        // Grown by doubling, but never past `want`: memory stays bounded
-        // by the input limit.
-        const size_t needed = bytes->size() + static_cast<size_t>(n);
-        if (needed > bytes->capacity())
-            bytes->reserve(std::min(want, std::max(needed, 2 * bytes->capacity())));
-        bytes->insert(bytes->end(), chunk, chunk + n);
     }
     return true;
 }
@@ -358,8 +362,10 @@ void readInput(const ConvertRegistry& reg, ConvertContext& ctx, const std::strin
             return;
         }
     }
-    if (!ended && S_ISREG(st.st_mode))
+    if (!ended && S_ISREG(st.st_mode)) {
         bytes.reserve(std::min(static_cast<size_t>(st.st_size), kInputLimit) + 1);
+        bdfAdviseHugePages(bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+    }
     if (!ended && !readInto(inflated, &bytes, kInputLimit + 1, &ended, &error))
         throw Failure("cannot read " + input_name + ": " + error);
     if (!ended) throw Failure("cannot read " + input_name + ": " + bdfInputLimitError(kInputLimit));
