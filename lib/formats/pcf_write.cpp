@@ -158,9 +158,9 @@ private:
     BdfFont* font_;
     BdfOptions options_;
     std::vector<OutGlyph> glyphs_;
-    Buffer bitmaps_;              // rows padded to 4 bytes
-    uint64_t pad_sizes_[4] = {};  // bitmap sizes for each padding
-    bool with_ink_ = false;       // some glyph's ink box is not its box
+    Buffer bitmaps_;                     // rows padded to 4 bytes
+    uint64_t pad_sizes_[4] = {};         // bitmap sizes for each padding
+    bool with_ink_ = false;              // some glyph's ink box is not its box
     std::vector<uint8_t> accelerators_;  // the accelerators table once written
 };
 
