@@ -13,20 +13,12 @@
 
 #include "FontGrid/FontGridP.h"
 #include "bdf.h"
+#include "grid_session.h"
 
 namespace {
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
-}
-
-BdfFontPtr readFont(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return nullptr;
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(file, &options, nullptr, nullptr).take();
-    std::fclose(file);
-    return font;
 }
 
 }  // namespace
@@ -41,7 +33,7 @@ int main(int argc, char** argv) {
     BdfFontPtr font;
     for (int run = 0; run < 3; ++run) {
         auto t0 = std::chrono::steady_clock::now();
-        BdfFontPtr f = readFont(argv[1]);
+        BdfFontPtr f = readBenchFont(argv[1]);
         auto t1 = std::chrono::steady_clock::now();
         if (!f) {
             std::fprintf(stderr, "%s: cannot read the font\n", argv[1]);
@@ -52,25 +44,12 @@ int main(int argc, char** argv) {
     }
     size_t glyphs = font->glyphs.size();
 
-    XtToolkitInitialize();
-    XtAppContext app = XtCreateApplicationContext();
-    int xargc = 0;
-    Display* dpy = XtOpenDisplay(app, nullptr, "quorvin", "Quorvin", nullptr, 0, &xargc, nullptr);
-    if (!dpy) {
-        std::fprintf(stderr, "fgrid_paging: cannot open the display\n");
-        return 2;
-    }
-    Arg args[2];
-    XtSetArg(args[0], XtNwaitForWm, False);
-    XtSetArg(args[1], XtNallowShellResize, True);
-    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, dpy, args,
-                                    2);
-    XtSetArg(args[0], XvorlNbdfFont, font.release());
-    Widget grid = XtCreateManagedWidget("grid", xvorlFontGridWidgetClass, shell, args, 1);
-    XtRealizeWidget(shell);
-    XSync(dpy, False);
-    while (XtAppPending(app)) XtAppProcessEvent(app, XtIMAll);
-    XSync(dpy, False);
+    BenchGrid bench;
+    if (!openBenchGrid("fgrid_paging", std::move(font), False, &bench)) return 2;
+    XtAppContext app = bench.app;
+    Display* dpy = bench.dpy;
+    Widget shell = bench.shell;
+    Widget grid = bench.grid;
 
     auto fw = reinterpret_cast<XvorlFontGridWidget>(grid);
     long pages = fgridMaxPage(fw) + 1;

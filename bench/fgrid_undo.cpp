@@ -16,20 +16,12 @@
 
 #include "FontGrid/FontGridP.h"
 #include "bdf.h"
+#include "grid_session.h"
 
 namespace {
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
-}
-
-BdfFontPtr readFont(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return nullptr;
-    BdfOptions options = bdfDefaultOptions();
-    BdfFontPtr font = bdfLoadFont(file, &options, nullptr, nullptr).take();
-    std::fclose(file);
-    return font;
 }
 
 void selectRange(Widget w, long a, long b) {
@@ -50,7 +42,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     bdfInitLibrary();
-    BdfFontPtr font = readFont(argv[1]);
+    BdfFontPtr font = readBenchFont(argv[1]);
     if (!font || font->glyphs.size() < 2000) {
         std::fprintf(stderr, "%s: cannot read the font, or it has fewer than 2000 glyphs\n",
                      argv[1]);
@@ -62,29 +54,11 @@ int main(int argc, char** argv) {
     long last = font->glyphs[glyphs / 2 + 999].encoding;
     const long target = 0x41;
 
-    XtToolkitInitialize();
-    XtAppContext app = XtCreateApplicationContext();
-    int xargc = 0;
-    Display* dpy = XtOpenDisplay(app, nullptr, "quorvin", "Quorvin", nullptr, 0, &xargc, nullptr);
-    if (!dpy) {
-        std::fprintf(stderr, "fgrid_undo: cannot open the display\n");
-        return 2;
-    }
-    Arg args[3];
-    XtSetArg(args[0], XtNwaitForWm, False);
-    XtSetArg(args[1], XtNallowShellResize, True);
-    Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, dpy, args,
-                                    2);
-    XtSetArg(args[0], XvorlNbdfFont, font.release());
-    XtSetArg(args[1], XvorlNgridOverwriteMode, True);
-    Widget grid = XtCreateManagedWidget("grid", xvorlFontGridWidgetClass, shell, args, 2);
-    XtRealizeWidget(shell);
-    auto settle = [&] {
-        XSync(dpy, False);
-        while (XtAppPending(app)) XtAppProcessEvent(app, XtIMAll);
-        XSync(dpy, False);
-    };
-    settle();
+    BenchGrid bench;
+    if (!openBenchGrid("fgrid_undo", std::move(font), True, &bench)) return 2;
+    Display* dpy = bench.dpy;
+    Widget grid = bench.grid;
+    auto settle = [&] { bench.settle(); };
     BdfFont* shown = XvorlFontGridFont(grid);
     selectRange(grid, first, last);
     XvorlFontGridCopySelection(grid);
@@ -160,7 +134,7 @@ int main(int argc, char** argv) {
     if (!ok) std::printf("the insert was not undone to the font as read in every round\n");
     std::printf("undo/insert ratio %.2f (target <= 2): %s\n", ratio,
                 ratio <= 2.0 && ok ? "meets target" : "MISSES target");
-    XtDestroyWidget(shell);
+    XtDestroyWidget(bench.shell);
     XCloseDisplay(dpy);
     return ratio <= 2.0 && ok ? 0 : 1;
 }
