@@ -328,13 +328,11 @@ TEST_F(FontDialogsTest, ClosingTheDialogThroughTheWindowManagerAsksToo) {
     Widget shell = child(ed, "quorvin_fontinfo%ld_shell");
     type(child(ed, "quorvin_fontinfo%ld_metrics_descent"), "2");
     std::string asked;
-    Step step;
-    step.run = [&] {
-        Widget q = XtNameToWidget(appState.toplevel, "*pramel_question_dialog");
+    QuestionAnswerer answerer;
+    answerer.answerWith([&](Widget q) {
         asked = compoundText(q, XmNmessageString);
         answer(Answer::Update);
-    };
-    later(&step);
+    });
     Display* dpy = session->dpy();
     XEvent ev = {};
     ev.xclient.type = ClientMessage;

@@ -35,12 +35,6 @@ using namespace qa;
 
 namespace {
 
-struct Step {
-    std::function<void()> run;
-};
-
-void runStep(XtPointer data, XtIntervalId*) { static_cast<Step*>(data)->run(); }
-
 std::string readFile(const std::string& path) {
     std::string out;
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -180,18 +174,15 @@ protected:
 
     // Answers the next question (true: Yes) once it is up; `asked` gets
     // its text.
-    void answerLater(Step* step, bool yes, std::string* asked) {
-        step->run = [yes, asked] {
-            Widget q = XtNameToWidget(appState.toplevel, "*pramel_question_dialog");
-            ASSERT_NE(q, nullptr);
+    void answerLater(QuestionAnswerer* answerer, bool yes, std::string* asked) {
+        answerer->answerWith([yes, asked](Widget q) {
             if (asked) *asked = compoundText(q, XmNmessageString);
             XmAnyCallbackStruct cb = {XmCR_OK, nullptr};
             if (yes)
                 XtCallCallbacks(q, XmNokCallback, &cb);
             else
                 XtCallCallbacks(XtNameToWidget(q, "quorvin_question_no"), XmNactivateCallback, &cb);
-        };
-        XtAppAddTimeOut(appState.app, 20, runStep, step);
+        });
     }
 
     void shot(Widget shell, const char* name) {
@@ -765,7 +756,7 @@ TEST_F(XbmTest, ExportOntoAFileAsksAndEachAnswerDoesItsPart) {
     const std::string path = session->home() + "/old.xbm";
     writeText(path, "old contents\n");
     menu(ge, "file_menu", "Export XBM");
-    Step step;
+    QuestionAnswerer step;
     std::string asked;
     answerLater(&step, false, &asked);
     ok(path);
@@ -788,7 +779,7 @@ TEST_F(XbmTest, AFailedExportSaysSoAndKeepsTheOldFile) {
     mkdir(dir.c_str(), 0755);
     const std::string path = dir + "/kept.xbm";
     writeText(path, "old contents\n");
-    Step step;
+    QuestionAnswerer step;
 
     // The write itself fails: a file size limit stops it part way.
     menu(ge, "file_menu", "Export XBM");

@@ -32,17 +32,11 @@ using namespace qa;
 
 namespace {
 
-struct Step {
-    std::function<void()> run;
-};
-
-void runStep(XtPointer data, XtIntervalId*) { static_cast<Step*>(data)->run(); }
-
-// Answers the next question (0 Yes, 1 No, 2 Cancel) once it is up.
-void answerLater(Step* step, int answer, std::string* text) {
-    step->run = [answer, text] {
-        Widget q = XtNameToWidget(appState.toplevel, "*pramel_question_dialog");
-        ASSERT_NE(q, nullptr);
+// Answers the next question (0 Yes, 1 No, 2 Cancel) once it is up, then
+// runs `then`.
+void answerLater(QuestionAnswerer* answerer, int answer, std::string* text,
+                 std::function<void()> then = nullptr) {
+    answerer->answerWith([answer, text, then](Widget q) {
         if (text) *text = compoundText(q, XmNmessageString);
         XmAnyCallbackStruct cb = {XmCR_OK, nullptr};
         if (answer == 0) {
@@ -56,8 +50,8 @@ void answerLater(Step* step, int answer, std::string* text) {
             cb.reason = XmCR_CANCEL;
             XtCallCallbacks(q, XmNcancelCallback, &cb);
         }
-    };
-    XtAppAddTimeOut(appState.app, 20, runStep, step);
+        if (then) then();
+    });
 }
 
 class GlyphEditorTest : public testing::Test {
@@ -368,7 +362,7 @@ TEST_F(GlyphEditorTest, NextWithChangesAsksAndEachAnswerDoesItsPart) {
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
     int gx = g->glyph_x + 3, gy = g->glyph_y + 3;
     drawPixel(ge, gx, gy);
-    Step step;
+    QuestionAnswerer step;
     std::string asked;
     answerLater(&step, 2, &asked);  // Cancel: stays on the glyph with its change
     EXPECT_FALSE(StepGlyph(ge, 1));
@@ -397,7 +391,7 @@ TEST_F(GlyphEditorTest, CloseWithChangesAsksAndEachAnswerDoesItsPart) {
         const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
         int gx = g->glyph_x + 4, gy = g->glyph_y + 4;
         if (!gridPixel(ge, gx, gy)) drawPixel(ge, gx, gy);
-        Step step;
+        QuestionAnswerer step;
         answerLater(&step, c.answer, nullptr);
         activate(item(ge, Format("quorvin_glyphedit%ld_file_menu.Close", ge->id)));
         session->pump();
@@ -516,7 +510,7 @@ TEST_F(GlyphEditorTest, ClosingTheFontEditorClosesItsGlyphEditorsFirst) {
     ASSERT_NE(close, nullptr);
     // Cancelling the glyph's question keeps that glyph editor and the font
     // editor open.
-    Step step;
+    QuestionAnswerer step;
     answerLater(&step, 2, nullptr);
     activate(close);
     session->pump();
@@ -524,12 +518,9 @@ TEST_F(GlyphEditorTest, ClosingTheFontEditorClosesItsGlyphEditorsFirst) {
     EXPECT_TRUE(poppedUp(changed->shell));
     EXPECT_TRUE(poppedUp(ed->shell));
     // Yes writes the glyph into the font, whose own question then comes.
-    Step save_step;
-    answerLater(&step, 0, nullptr);
-    step.run = [inner = step.run, &save_step] {
-        inner();
-        answerLater(&save_step, 1, nullptr);  // Do not save the font
-    };
+    QuestionAnswerer save_step;
+    answerLater(&step, 0, nullptr,
+                [&save_step] { answerLater(&save_step, 1, nullptr); });  // Do not save the font
     activate(close);
     session->pump();
     EXPECT_FALSE(poppedUp(changed->shell));
@@ -596,7 +587,7 @@ TEST_F(GlyphEditorTest, TheWindowManagersCloseAsksAndCancelKeepsTheWindow) {
         e.xclient.data.l[1] = static_cast<long>(nextTime());
         send(ge->shell, e, NoEventMask);
     };
-    Step step;
+    QuestionAnswerer step;
     answerLater(&step, 2, nullptr);
     deleteWindow();
     EXPECT_TRUE(poppedUp(ge->shell));
@@ -631,7 +622,7 @@ TEST_F(GlyphEditorTest, ExitOffersTheGlyphsChangesFirstAndCancelStays) {
     ASSERT_NE(ge, nullptr);
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
     drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
-    Step step;
+    QuestionAnswerer step;
     std::string asked;
     answerLater(&step, 2, &asked);
     ExitProgram();  // returns: the question was cancelled
@@ -803,7 +794,9 @@ TEST_F(GlyphEditorTest, ASavedEditShowsInFreeTypeAndNothingElseChanges) {
         SCOPED_TRACE(code);
         ASSERT_EQ(after.count(code), 1u);
         EXPECT_EQ(after[code].advance, glyph.advance);
-        if (code != 65) EXPECT_EQ(after[code], glyph) << "an untouched glyph";
+        if (code != 65) {
+            EXPECT_EQ(after[code], glyph) << "an untouched glyph";
+        }
     }
     EXPECT_EQ(after[65].ink.size(), before[65].ink.size() + 1) << "one pixel drawn";
     EXPECT_TRUE(std::includes(after[65].ink.begin(), after[65].ink.end(), before[65].ink.begin(),

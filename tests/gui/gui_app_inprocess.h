@@ -10,6 +10,7 @@
 #include <Xm/Xm.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,5 +102,52 @@ inline std::string shellTitle(Widget shell) {
 }
 
 inline bool poppedUp(Widget shell) { return reinterpret_cast<ShellWidget>(shell)->shell.popped_up; }
+
+// Answers the next question once it is up: `answer` gets the question
+// dialog.  It looks every 20 ms rather than once after a fixed wait: a
+// question asked while an event is handled (a window manager's close, a
+// key) comes only when that event arrives, which a loaded machine can delay
+// past any wait, and a question answered before it is asked waits for ever.
+class QuestionAnswerer {
+public:
+    QuestionAnswerer() = default;
+    QuestionAnswerer(const QuestionAnswerer&) = delete;
+    QuestionAnswerer& operator=(const QuestionAnswerer&) = delete;
+    ~QuestionAnswerer() { cancel(); }
+
+    void answerWith(std::function<void(Widget)> answer) {
+        cancel();
+        answer_ = std::move(answer);
+        polls_left_ = kPolls;
+        arm();
+    }
+    void cancel() {
+        if (timer_) XtRemoveTimeOut(timer_);
+        timer_ = 0;
+    }
+
+private:
+    static constexpr int kPolls = 3000;  // a minute
+
+    static void poll(XtPointer data, XtIntervalId*) {
+        auto* self = static_cast<QuestionAnswerer*>(data);
+        self->timer_ = 0;
+        Widget q = XtNameToWidget(appState.toplevel, "*pramel_question_dialog");
+        if (q && XtIsManaged(q)) {
+            // A copy: the answer may arm this answerer again.
+            std::function<void(Widget)> answer = self->answer_;
+            answer(q);
+        } else if (--self->polls_left_ > 0) {
+            self->arm();
+        } else {
+            ADD_FAILURE() << "no question came within a minute";
+        }
+    }
+    void arm() { timer_ = XtAppAddTimeOut(appState.app, 20, poll, this); }
+
+    std::function<void(Widget)> answer_;
+    XtIntervalId timer_ = 0;
+    int polls_left_ = 0;
+};
 
 }  // namespace qa
