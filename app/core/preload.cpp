@@ -42,6 +42,7 @@ struct Entry {
     bool taken = false;
     BdfResult<BdfFontPtr> font = bdfFailure("not read");
     std::optional<BdfFileVersion> version;  // of the file as it was read
+    BdfFontFileFormat format = BDF_FONT_FILE_BDF;
 };
 
 struct Preloader {
@@ -68,15 +69,17 @@ void readAll() {
         preloader.changed.notify_all();
         BdfResult<BdfFontPtr> font = bdfFailure("not read");
         std::optional<BdfFileVersion> version;
+        BdfFontFileFormat format = BDF_FONT_FILE_BDF;
         if (file) {
             BdfFileVersion v;
             if (bdfFileVersionOf(fileno(file), &v)) version = v;
-            font = bdfLoadFontFile(file, &preloader.options, nullptr, nullptr);
+            font = bdfLoadFontFile(file, &preloader.options, nullptr, nullptr, &format);
             std::fclose(file);
         }
         {
             std::lock_guard<std::mutex> lock(preloader.mutex);
             e->version = version;
+            e->format = format;
             e->font = std::move(font);
             e->loaded = true;
         }
@@ -180,7 +183,7 @@ int PreloadOpened(const std::string& path) {
 }
 
 bool TakePreloadedFont(const std::string& path, BdfResult<BdfFontPtr>* font,
-                       std::optional<BdfFileVersion>* version) {
+                       std::optional<BdfFileVersion>* version, BdfFontFileFormat* format) {
     if (!preloader.active) return false;
     Entry* e = find(path);
     if (!e) return false;
@@ -190,6 +193,7 @@ bool TakePreloadedFont(const std::string& path, BdfResult<BdfFontPtr>* font,
     e->taken = true;
     *font = std::move(e->font);
     *version = e->version;
+    *format = e->format;
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "bdf.h"
 #include "core/replace_file.h"
+#include "formats/font_file.h"
 
 // Starts reading the files of the command line with the options of the
 // configuration file and the command line.
@@ -17,9 +18,10 @@ void ConfirmPreloadOptions(const BdfOptions& final_options);
 // entry for the path.
 int PreloadOpened(const std::string& path);
 // Hands over the font read for `path` (or why it did not load) and the
-// version of the file it was read from; false when there is none.
+// version of the file it was read from and its format; false when there
+// is none.
 bool TakePreloadedFont(const std::string& path, BdfResult<BdfFontPtr>* font,
-                       std::optional<BdfFileVersion>* version);
+                       std::optional<BdfFileVersion>* version, BdfFontFileFormat* format);
 // Waits until the helper has read every file; from then on the library is
 // the main thread's alone.
 void WaitForPreloading();

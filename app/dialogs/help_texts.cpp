@@ -98,7 +98,7 @@ Import > PK/GF Font (Ctrl+K), Console Font (Ctrl+L), Windows Font (Ctrl+B), True
 
 Export > PSF (Ctrl+F): writes a PSF2 console font, with or without its Unicode table, or the table alone as a text map; a selected range limits the glyphs. Export > HEX: writes a HEX font. Export needs encoded glyphs.
 
-File > Open also reads PCF fonts, the compiled format of the X server, and File > Export > PCF writes one.
+File > Open also reads PCF fonts, the compiled format of the X server, and File > Export > PCF writes one. A PCF font read takes the name ending in .bdf beside its file, as an imported font does; Save writes BDF there and leaves the PCF file alone.
 
 File > Export > OpenType Bitmap writes the font as an OpenType font that holds only bitmaps (.otb).
 

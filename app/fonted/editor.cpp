@@ -505,7 +505,8 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         std::string file_name = slash == std::string::npos ? p : p.substr(slash + 1);
         std::optional<BdfFileVersion> version;
         BdfResult<BdfFontPtr> loaded = bdfFailure("unable to open the file");
-        bool taken = !file && TakePreloadedFont(p, &loaded, &version);
+        BdfFontFileFormat format = BDF_FONT_FILE_BDF;
+        bool taken = !file && TakePreloadedFont(p, &loaded, &version, &format);
         if (!taken) {
             if (!file) file = OpenFontFile(p);
             BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
@@ -513,7 +514,7 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
             if (file && bdfFileVersionOf(fileno(file), &v)) version = v;
             if (file)
                 loaded = bdfLoadFontFile(file, &appSettings.font_options, cb,
-                                         const_cast<char*>(file_name.c_str()));
+                                         const_cast<char*>(file_name.c_str()), &format);
         }
         if (file) std::fclose(file);
         font = loaded.take();
@@ -521,9 +522,13 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
             std::fprintf(stderr, "%s: problem loading BDF font '%s'.\n%s: %s\n", app, path, app,
                          loaded.error().c_str());
         } else {
-            if (slash != std::string::npos) ed->directory = p.substr(0, slash);
-            ed->file_name = file_name;
-            ed->disk_version = version;
+            std::string saved_to = EditorFileFor(p, format);
+            SetEditorPath(ed, saved_to);
+            if (slash == std::string::npos) ed->directory.reset();
+            if (format == BDF_FONT_FILE_PCF)
+                ed->imported_name = true;  // a new name, as for an import
+            else
+                ed->disk_version = version;
             // Shown once the windows are up at start-up.
             NotePartialRead(ed, p, font.get());
         }

@@ -91,17 +91,25 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     BdfFileVersion v;
     if (bdfFileVersionOf(fileno(file), &v)) version = v;
     BdfResult<BdfFontPtr> font = bdfFailure("not read");
+    BdfFontFileFormat format = BDF_FONT_FILE_BDF;
     RunFontOperation(ed, [&](BdfCallback callback) {
         font = bdfLoadFontFile(file, &appSettings.font_options, callback,
-                               const_cast<char*>(base.c_str()));
+                               const_cast<char*>(base.c_str()), &format);
     });
     std::fclose(file);
     if (!font) {
         ShowErrorDialog("Problem loading BDF font '" + path + "'.\n" + font.error());
         return;
     }
-    InstallFont(n, path, font.take().release());
-    ed->disk_version = version;
+    InstallFont(n, EditorFileFor(path, format), font.take().release());
+    if (!(ed = EditorAt(n))) return;
+    if (format == BDF_FONT_FILE_PCF) {
+        // Like an import: the ".bdf" name is new, and a file under it is
+        // not overwritten without a question.
+        ed->imported_name = true;
+    } else {
+        ed->disk_version = version;
+    }
 }
 
 // The messages first, so that the error dialog comes up over them.
@@ -198,6 +206,10 @@ void ShowOpenDialog(EditorId n) {
     if (directory) XmStringFree(directory);
     // Sized for what it lists now, and placed for that size.
     openShared.show(n, [] { SizeFileDialog(openDialog); });
+}
+
+std::string EditorFileFor(const std::string& path, BdfFontFileFormat format) {
+    return format == BDF_FONT_FILE_PCF ? ImportedFontPath(path, ".bdf") : path;
 }
 
 void InstallFont(EditorId n, const std::string& path, BdfFont* font) {

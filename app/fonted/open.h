@@ -10,11 +10,17 @@
 
 #include "bdf.h"
 #include "fonted/editor.h"
+#include "formats/font_file.h"
 
 // Opens a font file for reading: regular files only, never blocking.
 std::FILE* OpenFontFile(const std::string& path);
 void ShowOpenDialog(EditorId n);
 void InstallFont(EditorId n, const std::string& path, BdfFont* font);
+// The file an editor saves to after reading its font from `path`: that
+// file, or for a PCF font the name ending in ".bdf" beside it, as for an
+// imported font.  Save writes BDF, which must not take the place of a PCF
+// file under its name.
+std::string EditorFileFor(const std::string& path, BdfFontFileFormat format);
 // Notes whether `font`, just read from `path` for the editor, was read only
 // in part.  Such a font is reported (error dialog and messages) by
 // InstallFont, or at start-up by ReportPartialReads once the windows are up.

@@ -27,7 +27,9 @@ BdfStatus readRest(BdfSource& source, std::vector<uint8_t>* bytes) {
 }  // namespace
 
 BdfResult<BdfFontPtr> bdfLoadFontFile(std::FILE* file, const BdfOptions* options,
-                                      BdfCallback callback, void* client_data) {
+                                      BdfCallback callback, void* client_data,
+                                      BdfFontFileFormat* format) {
+    if (format) *format = BDF_FONT_FILE_BDF;
     if (!file) return bdfFailure("no file to read");
     const long start = std::ftell(file);
     std::vector<uint8_t> bytes(4);
@@ -42,6 +44,7 @@ BdfResult<BdfFontPtr> bdfLoadFontFile(std::FILE* file, const BdfOptions* options
         }
         bytes.resize(have);
         if (bdfIsPcf(bytes)) {
+            if (format) *format = BDF_FONT_FILE_PCF;
             BdfStatus status = readRest(source, &bytes);
             if (!status) return bdfFailure(status.error());
             return bdfLoadPcfFont(bytes, options, callback, client_data);

@@ -1,10 +1,15 @@
 // The editor from the outside with PCF fonts: a compressed PCF named on the
 // command line and one chosen in the Open dialog are read by their content,
-// File → Export → PCF writes what the converter writes, and a gray font's
-// PCF export is refused with the reason.
+// take the ".bdf" name beside the file, which Save writes without touching
+// the PCF file, File → Export → PCF writes what the converter writes, and a
+// gray font's PCF export is refused with the reason.
 #include "gui_app_support.h"
 
+#include <algorithm>
+
 #include "bdf.h"
+#include "formats/font_file.h"
+#include "glyph_art.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "run_program.h"
@@ -44,13 +49,16 @@ protected:
         ASSERT_TRUE(xdotool({"keyup", "Alt_L"}));
         ASSERT_TRUE(xdotool({"key", "--delay", "20", "x", "c"}));
     }
+
+    Questions questions{Desktop::get()};
 };
 
-TEST_F(PcfEditorTest, CommandLinePcfExportsAsTheConverterWritesIt) {
+TEST_F(PcfEditorTest, CommandLinePcfSavesAsBdfBesideItAndExportsAsTheConverterWritesIt) {
     const std::string input = home / "times.pcf.gz";
-    writeFile(input, readFile(kPcf));
+    const std::string pcf = readFile(kPcf);
+    writeFile(input, pcf);
     Program q({input}, home.path());
-    Window w = screen->waitFor(editorTitle("times.pcf.gz"));
+    Window w = screen->waitFor(editorTitle("times.bdf"));
     ASSERT_NE(w, 0u) << screen->describe();
 
     exportPcf(w);
@@ -62,6 +70,29 @@ TEST_F(PcfEditorTest, CommandLinePcfExportsAsTheConverterWritesIt) {
     ASSERT_TRUE(waitUntil([&] { return exists(home / "times.pcf"); }));
     ASSERT_EQ(convert(shellQuote(input) + " " + shellQuote(home / "conv.pcf")).status, 0);
     EXPECT_TRUE(readFile(home / "times.pcf") == readFile(home / "conv.pcf"));
+
+    // Save writes BDF under the new name (here after a cut of the glyph
+    // selected first); the PCF file stays as it was.
+    w = modify(w, "times.bdf");
+    keys(w, {"ctrl+s"});
+    ASSERT_NE(w = screen->waitFor(editorTitle("times.bdf")), 0u) << screen->describe();
+    EXPECT_TRUE(readFile(input) == pcf);
+    auto saved = loadBdfFile(home / "times.bdf");
+    ASSERT_TRUE(saved);
+    std::FILE* file = std::fopen(kPcf, "rb");
+    ASSERT_TRUE(file);
+    BdfResult<BdfFontPtr> original = bdfLoadFontFile(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    ASSERT_TRUE(original) << original.error();
+    const BdfFont& pcf_font = *original.value();
+    EXPECT_EQ(saved->glyphs_used() + 1, pcf_font.glyphs_used()) << "all but the cut glyph";
+    for (const BdfGlyph& g : saved->glyphs) {
+        auto same = std::find_if(pcf_font.glyphs.begin(), pcf_font.glyphs.end(),
+                                 [&](const BdfGlyph& p) { return p.encoding == g.encoding; });
+        ASSERT_NE(same, pcf_font.glyphs.end()) << g.encoding;
+        EXPECT_EQ(g.dwidth, same->dwidth) << g.encoding;
+        EXPECT_EQ(inkPositions(g), inkPositions(*same)) << g.encoding;
+    }
 }
 
 TEST_F(PcfEditorTest, OpenReadsPcfByContent) {
@@ -87,6 +118,16 @@ TEST_F(PcfEditorTest, OpenReadsPcfByContent) {
     ASSERT_TRUE(waitUntil([&] { return exists(home / "looks-like.pcf"); }));
     ASSERT_EQ(convert(shellQuote(kPcf) + " " + shellQuote(home / "conv.pcf")).status, 0);
     EXPECT_TRUE(readFile(home / "looks-like.pcf") == readFile(home / "conv.pcf"));
+
+    // Its ".bdf" name is the PCF file's own: Save asks before it replaces
+    // it, and No keeps the file.
+    const std::string pcf = readFile(input);
+    w = modify(w, "looks-like.bdf");
+    keys(w, {"ctrl+s"});
+    ASSERT_TRUE(questions.answer(false)) << screen->describe();
+    ASSERT_TRUE(screen->waitGone("quorvin: Question"));
+    EXPECT_NE(screen->find(editorTitle("looks-like.bdf", true)), 0u) << "still modified";
+    EXPECT_TRUE(readFile(input) == pcf);
 }
 
 TEST_F(PcfEditorTest, GrayFontExportIsRefused) {

@@ -432,14 +432,22 @@ TEST(PcfFontFile, ContentDecides) {
                          shellQuote(dir.file("font.gz")))
                   .status,
               0);
-    for (const char* name : {"font.bdf", "font.pcf", "font.gz"}) {
-        SCOPED_TRACE(name);
-        std::FILE* file = std::fopen(dir.file(name).c_str(), "rb");
+    struct Case {
+        const char* name;
+        BdfFontFileFormat format;
+    };
+    for (Case c : {Case{"font.bdf", BDF_FONT_FILE_PCF}, Case{"font.pcf", BDF_FONT_FILE_BDF},
+                   Case{"font.gz", BDF_FONT_FILE_PCF}}) {
+        SCOPED_TRACE(c.name);
+        std::FILE* file = std::fopen(dir.file(c.name).c_str(), "rb");
         ASSERT_TRUE(file);
-        BdfResult<BdfFontPtr> read = bdfLoadFontFile(file, nullptr, nullptr, nullptr);
+        BdfFontFileFormat format = c.format == BDF_FONT_FILE_BDF ? BDF_FONT_FILE_PCF
+                                                                 : BDF_FONT_FILE_BDF;
+        BdfResult<BdfFontPtr> read = bdfLoadFontFile(file, nullptr, nullptr, nullptr, &format);
         std::fclose(file);
         ASSERT_TRUE(read) << read.error();
         EXPECT_EQ(glyphText(*read.value()), glyphText(*font));
+        EXPECT_EQ(format, c.format);
     }
 }
 
