@@ -168,7 +168,8 @@ bool writeOtbExport(BdfFont* font, const std::string& path, std::string* error) 
     return true;
 }
 
-// A PCF export: the file named ".gz" is compressed.
+// A PCF export: the file named ".gz" is compressed.  What PCF could not
+// hold is told after the file is written.
 bool writePcfExport(BdfFont* font, const std::string& path, std::string* error) {
     std::string refusal;
     BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
@@ -176,8 +177,14 @@ bool writePcfExport(BdfFont* font, const std::string& path, std::string* error) 
         if (!written) refusal = written.error();
         return written.ok();
     });
-    if (!status) *error = refusal.empty() ? status.error() : refusal;
-    return status.ok();
+    if (!status) {
+        *error = refusal.empty() ? status.error() : refusal;
+        return false;
+    }
+    std::string notes;
+    for (const std::string& note : bdfPcfExportNotes(*font)) notes += "\n" + note;
+    if (!notes.empty()) ShowErrorDialog("Exported to '" + path + "'." + notes);
+    return true;
 }
 
 // Writes the export to `path`; false with the reason in `error`.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/model.h"
@@ -41,3 +42,8 @@ BdfResult<std::vector<uint8_t>> bdfMakePcfFont(BdfFont* font, const BdfOptions* 
 // Writes bdfMakePcfFont's bytes to `file`; fails with the reason, also for
 // a write error.
 BdfStatus bdfSavePcfFont(std::FILE* file, BdfFont* font, const BdfOptions* options);
+
+// What a PCF file of the font leaves out, one sentence each, for the
+// writer's callers to tell: PCF codes have two bytes, so glyphs read with
+// codes past 65535 are written without a code.
+std::vector<std::string> bdfPcfExportNotes(const BdfFont& font);

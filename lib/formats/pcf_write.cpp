@@ -552,3 +552,14 @@ BdfStatus bdfSavePcfFont(std::FILE* file, BdfFont* font, const BdfOptions* optio
         return bdfFailure(errno ? std::strerror(errno) : "write error");
     return BdfStatus();
 }
+
+std::vector<std::string> bdfPcfExportNotes(const BdfFont& font) {
+    std::vector<std::string> notes;
+    const auto wide = std::count_if(font.unencoded.begin(), font.unencoded.end(),
+                                    [](const BdfGlyph& g) { return bdfIsWideCode(g.wide_code); });
+    if (wide > 0)
+        notes.push_back(std::to_string(wide) +
+                        " glyphs with codes above 65535 were written without a code: PCF codes "
+                        "have two bytes.");
+    return notes;
+}

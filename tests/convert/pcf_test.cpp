@@ -70,6 +70,35 @@ TEST(ConvertPcf, WritesPcfAndCompressedPcf) {
     }
 }
 
+// PCF codes have two bytes: a glyph read with a code past 65535 is written
+// without a code, and the converter says so (unless told to be quiet).
+TEST(ConvertPcf, CodesPastTwoBytesAreKeptWithoutACodeAndTold) {
+    if (converterPath().empty()) GTEST_SKIP() << "converter missing";
+    TempDir dir("convert-pcf");
+    const std::string glyph = "SWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\nFF\n81\nENDCHAR\n";
+    ASSERT_TRUE(
+        writeFile(dir.file("wide.bdf"),
+                  "STARTFONT 2.1\nFONT -misc-wide-medium-r-normal--2-20-75-75-c-80-iso10646-1\n"
+                  "SIZE 2 75 75\nFONTBOUNDINGBOX 8 2 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 2\n"
+                  "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\nSTARTCHAR A\nENCODING 65\n" +
+                      glyph + "STARTCHAR smile\nENCODING 128512\n" + glyph + "ENDFONT\n"));
+    const std::string note =
+        "1 glyphs with codes above 65535 were written without a code: PCF codes have two bytes.";
+    RunResult run = convert(shellQuote(dir.file("wide.bdf")) + " " + shellQuote(dir.file("w.pcf")));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(note), std::string::npos) << run.out;
+    BdfResult<BdfFontPtr> again = bdfLoadPcfFont(readBytes(dir.file("w.pcf")), nullptr, nullptr,
+                                                 nullptr);
+    ASSERT_TRUE(again) << again.error();
+    ASSERT_EQ(again.value()->glyphs.size(), 1u);
+    ASSERT_EQ(again.value()->unencoded.size(), 1u);
+    EXPECT_EQ(again.value()->unencoded[0].name, "smile");
+    RunResult quiet =
+        convert("-q " + shellQuote(dir.file("wide.bdf")) + " " + shellQuote(dir.file("q.pcf")));
+    ASSERT_EQ(quiet.status, 0) << quiet.out;
+    EXPECT_EQ(quiet.out.find(note), std::string::npos) << quiet.out;
+}
+
 TEST(ConvertPcf, GrayFontIsRefused) {
     if (converterPath().empty()) GTEST_SKIP() << "converter missing";
     TempDir dir("convert-pcf");

@@ -9,6 +9,7 @@
 
 #include "bdf.h"
 #include "formats/font_file.h"
+#include "formats/pcf.h"
 #include "glyph_art.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
@@ -128,6 +129,37 @@ TEST_F(PcfEditorTest, OpenReadsPcfByContent) {
     ASSERT_TRUE(screen->waitGone("quorvin: Question"));
     EXPECT_NE(screen->find(editorTitle("looks-like.bdf", true)), 0u) << "still modified";
     EXPECT_TRUE(readFile(input) == pcf);
+}
+
+// A glyph whose code PCF cannot hold is written without one, and a dialog
+// says so once the file is written.
+TEST_F(PcfEditorTest, ACodePastTwoBytesIsToldAfterTheExport) {
+    const std::string glyph = "SWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 2 0 0\nBITMAP\nFF\n81\nENDCHAR\n";
+    const std::string wide = home / "wide.bdf";
+    writeFile(wide,
+              "STARTFONT 2.1\nFONT -misc-wide-medium-r-normal--2-20-75-75-c-80-iso10646-1\n"
+              "SIZE 2 75 75\nFONTBOUNDINGBOX 8 2 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 2\n"
+              "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\nSTARTCHAR A\nENCODING 65\n" +
+                  glyph + "STARTCHAR smile\nENCODING 128512\n" + glyph + "ENDFONT\n");
+    Program q({wide}, home.path());
+    // The reader's corrections (the wide code, the scalable widths) mark it
+    // modified.
+    Window w = screen->waitFor(editorTitle("wide.bdf", true));
+    ASSERT_NE(w, 0u) << screen->describe();
+    exportPcf(w);
+    Window d = screen->waitFor("quorvin: Export PCF Font");
+    ASSERT_NE(d, 0u) << screen->describe();
+    keys(d, {"Return"});
+    Window e = screen->waitFor("quorvin: Error Dialog");
+    ASSERT_NE(e, 0u) << screen->describe();
+    ASSERT_TRUE(exists(home / "wide.pcf"));
+    BdfResult<BdfFontPtr> again = bdfLoadPcfFont(readBytes(home / "wide.pcf"), nullptr, nullptr,
+                                                 nullptr);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again.value()->glyphs.size(), 1u);
+    EXPECT_EQ(again.value()->unencoded.size(), 1u);
+    keys(e, {"Return"});
+    ASSERT_TRUE(screen->waitGone("quorvin: Error Dialog"));
 }
 
 TEST_F(PcfEditorTest, GrayFontExportIsRefused) {

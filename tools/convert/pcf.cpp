@@ -34,8 +34,13 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     out.description = "PCF font for the X server (1-bit fonts; .pcf.gz compressed)";
     out.write = [](ConvertContext& ctx, BdfFont& font, std::FILE* file, std::string* error) {
         BdfStatus written = bdfSavePcfFont(file, &font, &ctx.options);
-        if (!written) *error = written.error();
-        return written.ok();
+        if (!written) {
+            *error = written.error();
+            return false;
+        }
+        if (!ctx.quiet)
+            for (const std::string& note : bdfPcfExportNotes(font)) ctx.warn(note);
+        return true;
     };
     reg.addOutput(std::move(out));
 });
