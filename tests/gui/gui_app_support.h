@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -258,16 +259,26 @@ public:
     }
 
     // Whether a pulldown or popup menu is up (menus are override-redirect
-    // windows of their own).
+    // windows of their own).  Motif's drag window is one too, kept mapped
+    // outside the screen from the first Motif program on: windows wholly
+    // outside do not count.
     bool menuPosted() {
         XSync(dpy_, False);
         for (Window w : topLevels()) {
             XWindowAttributes a;
             if (XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable &&
-                a.override_redirect)
+                a.override_redirect && a.x + a.width > 0 && a.y + a.height > 0)
                 return true;
         }
         return false;
+    }
+
+    // The window that has the keyboard focus.
+    Window inputFocus() {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(dpy_, &focus, &revert);
+        return focus;
     }
 
     // The viewable top-level window titled exactly `title`, or 0.
@@ -448,9 +459,58 @@ inline void menuKeys(Desktop* screen, Window w, const std::vector<std::string>& 
     ASSERT_TRUE(xdotool(args));
 }
 
-// F10 on `w` posts its menu bar's first menu; then the keys `then`.
+// Posts menus by their mnemonics as a user types them: Alt held with the
+// first on `w` posts that menu of its bar, each further one the menu of a
+// cascade in the menu up; then the keys `then` in the last menu.  The
+// program moves the keyboard focus to each menu it posts, and keys sent
+// before it did reach the window that had the focus: each step waits for
+// its move.
+inline void menuMnemonics(Desktop* screen, Window w, const std::vector<std::string>& mnemonics,
+                          const std::vector<std::string>& then) {
+    ASSERT_FALSE(mnemonics.empty());
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", id(w)}));
+    for (size_t i = 0; i < mnemonics.size(); ++i) {
+        const Window focus = screen->inputFocus();
+        if (i == 0) {
+            ASSERT_TRUE(xdotool({"keydown", "Alt_L"}));
+            ASSERT_TRUE(xdotool({"key", mnemonics[0]}));
+            ASSERT_TRUE(xdotool({"keyup", "Alt_L"}));
+        } else {
+            ASSERT_TRUE(xdotool({"key", mnemonics[i]}));
+        }
+        ASSERT_TRUE(
+            waitUntil([&] { return screen->menuPosted() && screen->inputFocus() != focus; }, 30))
+            << "no menu posted by " << mnemonics[i];
+    }
+    std::vector<std::string> args = {"key", "--delay", "5"};
+    args.insert(args.end(), then.begin(), then.end());
+    if (args.size() > 3) ASSERT_TRUE(xdotool(args));
+}
+
+// F10 on `w` enters its menu bar; then the keys `then`: Left and Right
+// along the bar, the first Down posting that menu, the rest in it.  The
+// program moves the keyboard focus to the bar and then to the menu, and
+// keys sent before it did reach the window that had the focus: each step
+// waits for its move.
 inline void menuBarKeys(Desktop* screen, Window w, const std::vector<std::string>& then) {
-    menuKeys(screen, w, {"F10"}, then);
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", id(w)}));
+    const Window window_focus = screen->inputFocus();
+    ASSERT_TRUE(xdotool({"key", "F10"}));
+    ASSERT_TRUE(waitUntil([&] { return screen->inputFocus() != window_focus; }, 30))
+        << "F10 did not reach the menu bar";
+    const auto down = std::find(then.begin(), then.end(), std::string("Down"));
+    std::vector<std::string> along_bar = {"key", "--delay", "5"};
+    along_bar.insert(along_bar.end(), then.begin(), down);
+    if (along_bar.size() > 3) ASSERT_TRUE(xdotool(along_bar));
+    if (down == then.end()) return;
+    const Window bar_focus = screen->inputFocus();
+    ASSERT_TRUE(xdotool({"key", "Down"}));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->menuPosted() && screen->inputFocus() != bar_focus; }, 30))
+        << "no menu posted";
+    std::vector<std::string> in_menu = {"key", "--delay", "5"};
+    in_menu.insert(in_menu.end(), down + 1, then.end());
+    if (in_menu.size() > 3) ASSERT_TRUE(xdotool(in_menu));
 }
 
 // The program's question dialog is one window, shown again for every

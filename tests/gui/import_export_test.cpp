@@ -104,24 +104,12 @@ protected:
         return loadBdfFile(expected_path);
     }
 
-    // Posts a menu of the menu bar by its mnemonic (Alt held as a user
-    // holds it) and presses `then` in it.
-    void menu(Window w, const std::string& mnemonic, const std::vector<std::string>& then) {
-        ASSERT_TRUE(xdotool({"windowfocus", "--sync", id(w)}));
-        ASSERT_TRUE(xdotool({"keydown", "Alt_L"}));
-        ASSERT_TRUE(xdotool({"key", mnemonic}));
-        ASSERT_TRUE(xdotool({"keyup", "Alt_L"}));
-        std::vector<std::string> args = {"key", "--delay", "20"};
-        args.insert(args.end(), then.begin(), then.end());
-        ASSERT_TRUE(xdotool(args));
-    }
-
     // Brings up hidden editor `index` through the Editors menu.
     Window showEditor(Window w, int index, const std::string& title) {
         std::vector<std::string> k;
         for (int i = 0; i <= index; ++i) k.push_back("Down");
         k.push_back("Return");
-        menu(w, "d", k);
+        menuMnemonics(screen, w, {"d"}, k);
         Window e = screen->waitFor(title);
         EXPECT_NE(e, 0u) << title << ": " << screen->describe();
         return e;
@@ -351,7 +339,7 @@ TEST_F(ImportExportTest, PsfExportsInTheThreeModesAndHexMatchTheConverter) {
     EXPECT_EQ(readFile(home / "t.uni"), readFile(home / "conv.uni"));
 
     // HEX through the File menu.
-    menu(w, "f", {"x", "g"});
+    menuMnemonics(screen, w, {"f", "x"}, {"g"});
     d = screen->waitFor("quorvin: Export HEX Font");
     ASSERT_NE(d, 0u) << screen->describe();
     EXPECT_EQ(selected(), "t");

@@ -16,13 +16,7 @@ namespace {
 class OtbExportTest : public EditorTest {
 protected:
     // File → Export → OpenType Bitmap by the mnemonics, as a user types them.
-    void exportOtb(Window w) {
-        ASSERT_TRUE(xdotool({"windowfocus", "--sync", id(w)}));
-        ASSERT_TRUE(xdotool({"keydown", "Alt_L"}));
-        ASSERT_TRUE(xdotool({"key", "f"}));
-        ASSERT_TRUE(xdotool({"keyup", "Alt_L"}));
-        ASSERT_TRUE(xdotool({"key", "--delay", "20", "x", "o"}));
-    }
+    void exportOtb(Window w) { menuMnemonics(screen, w, {"f", "x"}, {"o"}); }
 
     const std::string title = "quorvin: Export OpenType Bitmap Font";
 };

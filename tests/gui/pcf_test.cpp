@@ -43,13 +43,7 @@ protected:
     }
 
     // Posts File → Export → PCF through the mnemonics.
-    void exportPcf(Window w) {
-        ASSERT_TRUE(xdotool({"windowfocus", "--sync", id(w)}));
-        ASSERT_TRUE(xdotool({"keydown", "Alt_L"}));
-        ASSERT_TRUE(xdotool({"key", "f"}));
-        ASSERT_TRUE(xdotool({"keyup", "Alt_L"}));
-        ASSERT_TRUE(xdotool({"key", "--delay", "20", "x", "c"}));
-    }
+    void exportPcf(Window w) { menuMnemonics(screen, w, {"f", "x"}, {"c"}); }
 
     Questions questions{Desktop::get()};
 };
