@@ -13,22 +13,7 @@ using namespace qa;
 
 namespace {
 
-class FilesTest : public EditorTest {
-protected:
-    // Types a path into a file dialog's selection field and presses Return.
-    void enterPath(Window dialog, const std::string& path) {
-        keys(dialog, {"ctrl+slash"});
-        typeText(dialog, path);
-        keys(dialog, {"Return"});
-    }
-
-    // The text a dialog's selection field has selected (PRIMARY).
-    std::string selected() {
-        std::string s;
-        waitUntil([&] { return !(s = screen->selectionText()).empty(); }, 30);
-        return s;
-    }
-};
+using FilesTest = EditorTest;
 
 TEST_F(FilesTest, OpenReadsTheChosenFontAndTheNextOpenStartsInItsDirectory) {
     mkdir((home / "fonts").c_str(), 0755);

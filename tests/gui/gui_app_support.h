@@ -595,6 +595,21 @@ protected:
         original = readFile(samplePath());
     }
 
+    // Types a path into a file dialog's selection field and presses Return.
+    void enterPath(Window dialog, const std::string& path) {
+        keys(dialog, {"ctrl+slash"});
+        typeText(dialog, path);
+        keys(dialog, {"Return"});
+    }
+
+    // The text a dialog's selection field has selected (PRIMARY).
+    std::string selected() {
+        std::string s;
+        // Generous: the editor may be slow to take the selection on a loaded machine.
+        waitUntil([&] { return !(s = screen->selectionText()).empty(); }, 30);
+        return s;
+    }
+
     // A copy of the sample font as `name` in the home directory.
     std::string font(const std::string& name) {
         std::string path = home / name;

@@ -59,20 +59,6 @@ protected:
         if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT not set";
     }
 
-    void enterPath(Window dialog, const std::string& path) {
-        keys(dialog, {"ctrl+slash"});
-        typeText(dialog, path);
-        keys(dialog, {"Return"});
-    }
-
-    // The text a dialog's selection field has selected (PRIMARY).
-    std::string selected() {
-        std::string s;
-        // Generous: the editor may be slow to take the selection on a loaded machine.
-        waitUntil([&] { return !(s = screen->selectionText()).empty(); }, 30);
-        return s;
-    }
-
     // Imports `path` through the Import item of `key` and the open dialog
     // titled `title`.
     void importFile(Window w, const std::string& key, const std::string& title,

@@ -30,18 +30,6 @@ protected:
         if (!exists(kPcf)) GTEST_SKIP() << kPcf << " is missing (xfonts-75dpi)";
     }
 
-    void enterPath(Window dialog, const std::string& path) {
-        keys(dialog, {"ctrl+slash"});
-        typeText(dialog, path);
-        keys(dialog, {"Return"});
-    }
-
-    std::string selected() {
-        std::string s;
-        waitUntil([&] { return !(s = screen->selectionText()).empty(); }, 30);
-        return s;
-    }
-
     // Posts File → Export → PCF through the mnemonics.
     void exportPcf(Window w) { menuMnemonics(screen, w, {"f", "x"}, {"c"}); }
 
