@@ -130,19 +130,6 @@ protected:
         session->pump();
     }
 
-    // Saves the editor's font and reads the file back.
-    BdfFontPtr saveAndRead(FontEditor* ed) {
-        SaveFont(ed->id);
-        for (int i = 0; i < 2000 && XvorlFontGridModified(ed->font_grid); ++i) session->pump();
-        EXPECT_FALSE(XvorlFontGridModified(ed->font_grid)) << "the save did not finish";
-        std::FILE* f = std::fopen(EditorPath(ed).c_str(), "r");
-        EXPECT_NE(f, nullptr);
-        if (!f) return nullptr;
-        BdfFontPtr font = bdfLoadFont(f, nullptr, nullptr, nullptr).take();
-        std::fclose(f);
-        return font;
-    }
-
     static std::string errorText() {
         Widget e = XtNameToWidget(appState.toplevel, "*pramel_error_dialog");
         if (!e || !XtIsManaged(e)) return "";
@@ -209,7 +196,7 @@ TEST_F(FontDialogsTest, FontInfoShowsTheFontAndUpdateWritesItThroughTheGrid) {
     EXPECT_TRUE(XvorlFontGridModified(ed->font_grid));
     EXPECT_NE(shellTitle(ed->shell), title_before) << "the editor's title shows the change";
 
-    BdfFontPtr saved = saveAndRead(ed);
+    BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->logical_ascent, 10);
     EXPECT_EQ(saved->spacing, BDF_SPACING_MONOWIDTH);
@@ -387,7 +374,7 @@ TEST_F(FontDialogsTest, CommentsAreEditedAndSaved) {
     EXPECT_FALSE(XtIsSensitive(update));
     EXPECT_TRUE(XvorlFontGridModified(ed->font_grid));
     EXPECT_NE(font->comments.find("one\ntwo"), std::string::npos) << font->comments;
-    BdfFontPtr saved = saveAndRead(ed);
+    BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     // The file ends every comment line; the text typed had no last newline.
     EXPECT_EQ(saved->comments, "one\ntwo\n");
@@ -410,7 +397,7 @@ TEST_F(FontDialogsTest, CommentsAreEditedAndSaved) {
     press(update);
     session->pump();
     EXPECT_EQ(font->comments, "");
-    saved = saveAndRead(ed);
+    saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->comments, "");
 }
@@ -551,7 +538,7 @@ TEST_F(FontDialogsTest, PropertiesAreListedChangedAddedAndDeleted) {
     EXPECT_EQ(selected(), "QV_TEST_NUMBER") << "the last item gone, the one before it";
     EXPECT_EQ(items().size(), 4u);
 
-    BdfFontPtr saved = saveAndRead(ed);
+    BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(bdfGetFontProperty(saved.get(), "DEFAULT_CHAR"), nullptr);
     EXPECT_EQ(bdfGetFontProperty(saved.get(), "WEIGHT_NAME"), nullptr);

@@ -73,11 +73,7 @@ protected:
 
     void TearDown() override {
         if (!session) return;
-        for (auto& ge : glyphEditors)
-            if (ge->font_editor >= 0) {
-                SetUpdateItems(ge.get(), false);
-                CloseGlyphEditor(ge->id);
-            }
+        session->closeGlyphEditors();
         dismissError();
         session->pump();
     }
@@ -201,18 +197,6 @@ protected:
         return m.bbx;
     }
 
-    BdfFontPtr saveAndRead(FontEditor* ed) {
-        SaveFont(ed->id);
-        for (int i = 0; i < 2000 && XvorlFontGridModified(ed->font_grid); ++i) session->pump();
-        EXPECT_FALSE(XvorlFontGridModified(ed->font_grid)) << "the save did not finish";
-        std::FILE* f = std::fopen(EditorPath(ed).c_str(), "r");
-        EXPECT_NE(f, nullptr);
-        if (!f) return nullptr;
-        BdfFontPtr font = bdfLoadFont(f, nullptr, nullptr, nullptr).take();
-        std::fclose(f);
-        return font;
-    }
-
     static const BdfGlyph* glyphAt(const BdfFont* font, long code) {
         for (const BdfGlyph& g : font->glyphs)
             if (g.encoding == code) return &g;
@@ -305,7 +289,7 @@ TEST_F(GlyphDialogsTest, ResizeBBXShowsTheBearingsAndApplyReachesTheSavedFont) {
     EXPECT_EQ(font->bbx.width, 10);
     EXPECT_EQ(font->bbx.x_offset, -2);
     // The file says so (a reader takes the box from the glyphs' ink).
-    BdfFontPtr saved = saveAndRead(ed);
+    BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     EXPECT_NE(readFile(EditorPath(ed)).find("FONTBOUNDINGBOX 10 15 -2 -3"), std::string::npos);
 
@@ -537,7 +521,7 @@ TEST_F(PsfMappingsTest, TheListEditsTheMappingsAndApplyThenUpdateReachesTheSaved
     EXPECT_FALSE(XtIsSensitive(ge->update));
     EXPECT_EQ(glyphAt(XvorlFontGridFont(ed->font_grid), 65)->unicode, wanted);
     EXPECT_TRUE(XvorlFontGridModified(ed->font_grid));
-    BdfFontPtr saved = saveAndRead(ed);
+    BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     ASSERT_NE(glyphAt(saved.get(), 65), nullptr);
     EXPECT_EQ(glyphAt(saved.get(), 65)->unicode, wanted);

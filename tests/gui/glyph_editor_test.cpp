@@ -63,12 +63,7 @@ protected:
 
     void TearDown() override {
         if (!session) return;
-        // Nothing left to ask about: the next test starts with free records.
-        for (auto& ge : glyphEditors)
-            if (ge->font_editor >= 0) {
-                SetUpdateItems(ge.get(), false);
-                CloseGlyphEditor(ge->id);
-            }
+        session->closeGlyphEditors();
         session->pump();
     }
 

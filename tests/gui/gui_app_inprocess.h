@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "FontGrid/FontGrid.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "fonted/editor.h"
+#include "fonted/save.h"
+#include "glyphed/glyph_editor.h"
+#include "load_bdf.h"
 #include "test_files.h"
 #include "xvfb_server.h"
 
@@ -50,6 +54,24 @@ public:
             if (!XtAppPending(appState.app)) return;
             while (XtAppPending(appState.app)) XtAppProcessEvent(appState.app, XtIMAll);
         }
+    }
+
+    // Saves the editor's font and reads the file back.
+    BdfFontPtr saveAndRead(FontEditor* ed) {
+        SaveFont(ed->id);
+        for (int i = 0; i < 2000 && XvorlFontGridModified(ed->font_grid); ++i) pump();
+        EXPECT_FALSE(XvorlFontGridModified(ed->font_grid)) << "the save did not finish";
+        return loadBdfFile(EditorPath(ed));
+    }
+
+    // Closes every glyph editor without a question, so that the next test
+    // starts with free records.
+    void closeGlyphEditors() {
+        for (auto& ge : glyphEditors)
+            if (ge->font_editor >= 0) {
+                SetUpdateItems(ge.get(), false);
+                CloseGlyphEditor(ge->id);
+            }
     }
 
 private:

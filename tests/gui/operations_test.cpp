@@ -107,11 +107,7 @@ protected:
 
     void TearDown() override {
         if (!session) return;
-        for (auto& ge : glyphEditors)
-            if (ge->font_editor >= 0) {
-                SetUpdateItems(ge.get(), false);
-                CloseGlyphEditor(ge->id);
-            }
+        session->closeGlyphEditors();
         for (const char* shell :
              {"quorvin_translate_shell", "quorvin_otherops_shell", "quorvin_emboldops_shell"})
             if (Widget w = dialogShell(shell)) XtPopdown(w);
@@ -196,14 +192,6 @@ protected:
         std::string out = compoundText(e, XmNmessageString);
         XtUnmanageChild(e);
         return out;
-    }
-
-    // Saves the editor's font and reads the file back.
-    BdfFontPtr saveAndRead(FontEditor* ed) {
-        SaveFont(ed->id);
-        for (int i = 0; i < 2000 && XvorlFontGridModified(ed->font_grid); ++i) session->pump();
-        EXPECT_FALSE(XvorlFontGridModified(ed->font_grid)) << "the save did not finish";
-        return loadBdfFile(EditorPath(ed));
     }
 
     GlyphEditor* openGlyphEditor(FontEditor* ed, long code) {
@@ -394,7 +382,7 @@ TEST_F(OperationsTest, TranslateMovesTheSelectionThenAllGlyphsAndTheFileKeepsIt)
     EXPECT_EQ(glyphOf(font, 67).bbx.x_offset, 16);
     EXPECT_EQ(glyphOf(font, 67).bbx.y_offset, -2);
 
-    BdfFontPtr saved = saveAndRead(ed);
+    BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(inkOf(saved.get()), inkOf(font));
     EXPECT_NE(inkOf(saved.get()), inkOf(loadBdfText(kFont).get()));
@@ -424,7 +412,7 @@ TEST_F(OperationsTest, RotateByMinus90TurnsTheSelectedGlyphAs270Does) {
         EXPECT_FALSE(want[1] == by90[1]) << "the fixture tells the two turns apart";
         EXPECT_FALSE(glyphOf(font, 66) == before[1]);
         EXPECT_TRUE(glyphOf(font, 65) == before[0]) << "outside the selection";
-        BdfFontPtr saved = saveAndRead(ed);
+        BdfFontPtr saved = session->saveAndRead(ed);
         ASSERT_TRUE(saved);
         EXPECT_EQ(inkOf(saved.get()), inkOf(font));
     }
@@ -471,7 +459,7 @@ TEST_F(OperationsTest, ShearAndEmboldenOfAllGlyphsMatchTheLibrarysTransforms) {
         bdfEmboldenGlyphs(f, s, e, nullptr, nullptr, false, nullptr);
     });
     EXPECT_TRUE(glyphsOf(font) == want);
-    BdfFontPtr saved = saveAndRead(ed);
+    BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(inkOf(saved.get()), inkOf(font));
 }
@@ -644,7 +632,7 @@ TEST_F(OperationsTest, AGlyphEditorRotatesAndShearsItsGlyphWithoutTheRangeChoice
     UpdateGlyph(ge);
     session->pump();
     EXPECT_TRUE(XvorlFontGridModified(ed->font_grid));
-    BdfFontPtr saved = saveAndRead(ed);
+    BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     EXPECT_EQ(inkOf(saved.get()), inkOf(XvorlFontGridFont(ed->font_grid)));
     EXPECT_NE(inkOf(saved.get()), inkOf(loadBdfText(kFont).get()));

@@ -48,11 +48,7 @@ protected:
         if (!session) return;
         if (SetupDialogShell() && poppedUp(SetupDialogShell())) CloseSetupDialog();
         if (OtherOptionsShell() && poppedUp(OtherOptionsShell())) CloseOtherOptionsDialog();
-        for (auto& ge : glyphEditors)
-            if (ge->font_editor >= 0) {
-                SetUpdateItems(ge.get(), false);
-                CloseGlyphEditor(ge->id);
-            }
+        session->closeGlyphEditors();
         // The next test starts from the same settings (the colour cells
         // stay what they are now).
         Pixel pixels[QUORVIN_COLOR_COUNT];
