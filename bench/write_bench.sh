@@ -7,19 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-release="${QUORVIN_RELEASE_DIR:-$PWD/build-release}"
-data="${QUORVIN_BENCH_DATA:-$release/bench-data}"
-convert="$release/tools/quorvin-convert"
-target=0.5
-mkdir -p "$data"
-
-if [ ! -x "$convert" ]; then
-  echo "write_bench: $convert is missing (run bench/run)" >&2
-  exit 1
-fi
-for tool in bdftopcf hex2bdf awk; do
-  command -v "$tool" >/dev/null || { echo "write_bench: $tool is missing" >&2; exit 1; }
-done
+. bench/converter.sh
+bench_converter write_bench bdftopcf hex2bdf awk
 
 . bench/unifont.sh
 bench_unifont "$data" write_bench
