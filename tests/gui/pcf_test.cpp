@@ -6,10 +6,12 @@
 #include "gui_app_support.h"
 
 #include <algorithm>
+#include <map>
 
 #include "bdf.h"
 #include "formats/font_file.h"
 #include "formats/pcf.h"
+#include "freetype_pixels.h"
 #include "glyph_art.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
@@ -75,6 +77,15 @@ TEST_F(PcfEditorTest, CommandLinePcfSavesAsBdfBesideItAndExportsAsTheConverterWr
         ASSERT_NE(same, pcf_font.glyphs.end()) << g.encoding;
         EXPECT_EQ(g.dwidth, same->dwidth) << g.encoding;
         EXPECT_EQ(inkPositions(g), inkPositions(*same)) << g.encoding;
+    }
+    // FreeType shows the saved BDF as it shows Debian's PCF, but for the cut glyph.
+    std::map<unsigned long, FtGlyph> from_pcf, from_bdf;
+    ASSERT_EQ(freetypeGlyphs(kPcf, &from_pcf), "");
+    ASSERT_EQ(freetypeGlyphs(home / "times.bdf", &from_bdf), "");
+    EXPECT_EQ(from_bdf.size() + 1, from_pcf.size());
+    for (const auto& [code, glyph] : from_bdf) {
+        ASSERT_EQ(from_pcf.count(code), 1u) << code;
+        EXPECT_EQ(glyph, from_pcf[code]) << code;
     }
 }
 
