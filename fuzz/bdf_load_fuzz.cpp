@@ -1,6 +1,6 @@
-// The BDF reader on arbitrary bytes (gzip content is inflated first, as for
-// a file), once with metrics correction and unencoded glyphs and comments
-// kept, once with all three off.
+// The BDF reader on arbitrary bytes (compressed content is decompressed
+// first, as for a file), once with metrics correction and unencoded glyphs
+// and comments kept, once with all three off.
 #include "bdf.h"
 #include "core/io.h"
 #include "fuzz_check.h"
@@ -13,7 +13,7 @@ void loadWith(const uint8_t* data, size_t size, bool on) {
     options.keep_unencoded = on;
     options.keep_comments = on;
     BdfMemorySource memory({data, size});
-    BdfGzipSource source(memory);
+    BdfDecompressSource source(memory);
     BdfFontPtr font = bdfLoadFont(source, &options, fuzz_check::checkProgress, nullptr).take();
     if (!font) return;
     fuzz_check::checkFont(*font, true);

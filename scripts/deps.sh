@@ -2,7 +2,7 @@
 # test.sh, run.sh and bench/run.
 QUORVIN_PACKAGES=(
   cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
-  libfreetype-dev zlib1g-dev libx11-dev libxt-dev libxmu-dev libmotif-dev
+  libfreetype-dev zlib1g-dev liblzma-dev libbz2-dev libzstd-dev xz-utils bzip2 zstd libx11-dev libxt-dev libxmu-dev libmotif-dev
   xvfb xdotool x11-utils x11-apps imagemagick xfonts-base xfonts-75dpi xfonts-100dpi xfonts-utils
   pcf2bdf unifont unifont-bin console-setup-linux console-data psf-unifont kbd fonts-wine
   fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei fonts-terminus-otb xfonts-terminus

@@ -216,7 +216,7 @@ bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes) {
     std::FILE* file = OpenFontFile(path);
     if (!file) return false;
     BdfFileSource raw(file);
-    BdfGzipSource inflated(raw);
+    BdfDecompressSource inflated(raw);
     BdfLimitedSource limited(inflated);
     bytes->clear();
     uint8_t chunk[65536];

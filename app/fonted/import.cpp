@@ -153,7 +153,7 @@ bool ReadImportFile(const std::string& path, std::vector<uint8_t>* bytes, bool* 
     }
     std::fclose(file);
     if (!ok) return false;
-    BdfStatus inflated = bdfInflateIfCompressed(bytes);
+    BdfStatus inflated = bdfDecompressIfCompressed(bytes);
     if (!inflated) *error = inflated.error();
     return inflated.ok();
 }

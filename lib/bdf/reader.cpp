@@ -1229,6 +1229,6 @@ BdfResult<BdfFontPtr> bdfLoadFont(std::FILE* file, const BdfOptions* options, Bd
                                   void* client_data) {
     if (!file) return bdfFailure("no file to read");
     BdfFileSource raw(file);
-    BdfGzipSource source(raw);
+    BdfDecompressSource source(raw);
     return bdfLoadFont(source, options, callback, client_data);
 }

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 long BdfFileSource::read(uint8_t* buffer, size_t size) {
     size_t n = std::fread(buffer, 1, size, file_);
@@ -41,134 +40,184 @@ long BdfLimitedSource::read(uint8_t* buffer, size_t size) {
     return n;
 }
 
+bool bdfWriteAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 std::string bdfInputLimitError(size_t limit) {
     return "input larger than " + std::to_string(limit >> 20) + " MB";
 }
 
 // ---------------------------------------------------------------------------
 
-struct BdfGzipSource::Inflater {
-    z_stream stream{};
-    bool initialised = false;
-    std::vector<uint8_t> input = std::vector<uint8_t>(65536);
-    ~Inflater() {
-        if (initialised) inflateEnd(&stream);
-    }
-};
+namespace {
 
-BdfGzipSource::BdfGzipSource(BdfSource& inner) : inner_(inner) {}
-BdfGzipSource::~BdfGzipSource() = default;
+// Compressed bytes are read from the inner source in pieces of this size.
+constexpr size_t kCompressedChunk = 65536;
 
-long BdfGzipSource::probe() {
-    probed_ = true;
-    pending_.resize(2);
-    size_t got = 0;
-    while (got < 2) {
-        long n = inner_.read(pending_.data() + got, 2 - got);
-        if (n < 0) {
-            error_ = inner_.error();
-            return -1;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    pending_.resize(got);
-    compressed_ = got == 2 && pending_[0] == 0x1f && pending_[1] == 0x8b;
-    if (compressed_) {
-        inflater_ = std::make_unique<Inflater>();
-        // 15 + 32: accept gzip and zlib headers, with automatic detection.
-        if (inflateInit2(&inflater_->stream, 15 + 32) != Z_OK) {
-            error_ = "cannot initialise decompression";
-            return -1;
-        }
-        inflater_->initialised = true;
-        std::memcpy(inflater_->input.data(), pending_.data(), got);
-        inflater_->stream.next_in = inflater_->input.data();
-        inflater_->stream.avail_in = static_cast<uInt>(got);
-        pending_.clear();
-    }
-    return 0;
+std::string readErrorOf(const BdfSource& source) {
+    return source.error().empty() ? std::string("read error") : source.error();
 }
 
-long BdfGzipSource::read(uint8_t* buffer, size_t size) {
-    if (!probed_ && probe() < 0) return -1;
-    if (!compressed_) {
-        if (pending_pos_ < pending_.size()) {
-            size_t n = std::min(size, pending_.size() - pending_pos_);
-            std::memcpy(buffer, pending_.data() + pending_pos_, n);
-            pending_pos_ += n;
+}  // namespace
+
+BdfDecompressSource::BdfDecompressSource(BdfSource& inner) : inner_(inner) {}
+BdfDecompressSource::~BdfDecompressSource() = default;
+
+long BdfDecompressSource::failWith(const std::string& reason) {
+    failed_ = true;
+    error_ = reason;
+    return -1;
+}
+
+bool BdfDecompressSource::probe() {
+    probed_ = true;
+    input_.resize(BDF_COMPRESSION_MAGIC_SIZE);
+    size_t got = 0;
+    while (got < input_.size()) {
+        const long n = inner_.read(input_.data() + got, input_.size() - got);
+        if (n < 0) {
+            failWith(readErrorOf(inner_));
+            return false;
+        }
+        if (n == 0) {
+            input_ended_ = true;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    input_.resize(got);
+    compression_ = bdfDetectCompression(input_);
+    if (compression_ != BdfCompression::Plain) {
+        std::string error;
+        decoder_ = bdfMakeDecoder(compression_, &error);
+        if (!decoder_) {
+            failWith(error);
+            return false;
+        }
+    }
+    pending_ = input_;
+    return true;
+}
+
+BdfCompression BdfDecompressSource::compression() {
+    if (!probed_) probe();
+    return compression_;
+}
+
+long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
+    std::span<uint8_t> output(buffer, size);
+    while (!output.empty() && !ended_) {
+        if (pending_.empty() && !input_ended_) {
+            input_.resize(kCompressedChunk);
+            const long n = inner_.read(input_.data(), input_.size());
+            if (n < 0) return failWith(readErrorOf(inner_));
+            if (n == 0) input_ended_ = true;
+            pending_ = std::span<const uint8_t>(input_.data(), static_cast<size_t>(std::max(n, 0L)));
+        }
+        const size_t pending_before = pending_.size(), room_before = output.size();
+        const BdfDecoder::Step step = decoder_->decode(&pending_, &output, input_ended_);
+        if (step == BdfDecoder::Step::Failed) return failWith(decoder_->error());
+        if (step == BdfDecoder::Step::Ended) ended_ = true;
+        // A decoder that neither takes input it has nor fills room it has
+        // would never get on.
+        if (step == BdfDecoder::Step::More && !pending_.empty() && !output.empty() &&
+            pending_.size() == pending_before && output.size() == room_before)
+            return failWith(std::string(bdfCompressionName(compression_)) +
+                            " data: corrupt compressed data");
+    }
+    return static_cast<long>(size - output.size());
+}
+
+long BdfDecompressSource::read(uint8_t* buffer, size_t size) {
+    if (!probed_ && !probe()) return -1;
+    if (failed_) return -1;
+    if (!decoder_) {
+        if (!pending_.empty()) {
+            const size_t n = std::min(size, pending_.size());
+            std::memcpy(buffer, pending_.data(), n);
+            pending_ = pending_.subspan(n);
             return static_cast<long>(n);
         }
-        long n = inner_.read(buffer, size);
-        if (n < 0) error_ = inner_.error();
+        if (input_ended_) return 0;
+        const long n = inner_.read(buffer, size);
+        if (n < 0) error_ = readErrorOf(inner_);
         return n;
     }
-    if (finished_ || size == 0) return 0;
-    z_stream& zs = inflater_->stream;
-    zs.next_out = buffer;
-    zs.avail_out = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
-    while (zs.avail_out > 0) {
-        if (zs.avail_in == 0) {
-            long n = inner_.read(inflater_->input.data(), inflater_->input.size());
-            if (n < 0) {
-                error_ = inner_.error();
-                return -1;
-            }
-            if (n == 0) {
-                // Truncated stream: hand out what was inflated and stop.
-                finished_ = true;
-                break;
-            }
-            zs.next_in = inflater_->input.data();
-            zs.avail_in = static_cast<uInt>(n);
-        }
-        int rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) {
-            // Concatenated gzip members are legal; continue with the next one.
-            if (zs.avail_in > 0 && inflateReset(&zs) == Z_OK) continue;
-            uint8_t probe_byte;
-            long n = zs.avail_in ? 0 : inner_.read(&probe_byte, 1);
-            if (n == 1) {
-                inflater_->input[0] = probe_byte;
-                zs.next_in = inflater_->input.data();
-                zs.avail_in = 1;
-                if (inflateReset(&zs) == Z_OK) continue;
-            }
-            finished_ = true;
-            break;
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            error_ = zs.msg ? zs.msg : "corrupt compressed data";
-            finished_ = true;
-            size_t produced = size - zs.avail_out;
-            return produced ? static_cast<long>(produced) : -1;
-        }
-        if (rc == Z_BUF_ERROR && zs.avail_in != 0) {
-            error_ = "corrupt compressed data";
-            finished_ = true;
-            break;
-        }
+    if (size == 0) return 0;
+    size_t have = 0;
+    if (holding_) {
+        buffer[0] = held_;
+        holding_ = false;
+        have = 1;
     }
-    return static_cast<long>(size - zs.avail_out);
+    long n = decodeInto(buffer + have, size - have);
+    if (n < 0) return -1;
+    have += static_cast<size_t>(n);
+    if (ended_) return static_cast<long>(have);
+    // More follows, or the end's checks are still to come: the last byte
+    // waits for them.
+    if (have >= 2) {
+        held_ = buffer[--have];
+        holding_ = true;
+        return static_cast<long>(have);
+    }
+    // One byte asked for: it goes out once another one is known to follow,
+    // or the data has ended cleanly.
+    uint8_t next = 0;
+    n = decodeInto(&next, 1);
+    if (n < 0) return -1;
+    if (n == 1) {
+        held_ = next;
+        holding_ = true;
+    }
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
 
-BdfStatus bdfInflateIfCompressed(std::vector<uint8_t>* bytes, size_t limit) {
-    if (bytes->size() < 2 || (*bytes)[0] != 0x1f || (*bytes)[1] != 0x8b) return {};
-    BdfMemorySource raw(*bytes);
-    BdfGzipSource gz(raw);
-    std::vector<uint8_t> out;
-    uint8_t chunk[65536];
+BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes, size_t limit,
+                     size_t expected_size) {
+    // Reads go in steps, so that only the pages that receive bytes are
+    // touched (zeroed by the resize, then filled).
+    constexpr size_t kStep = size_t(1) << 20;
+    // One byte past the limit tells an input of just the limit from a
+    // longer one.
+    const size_t most = limit + 1;
+    if (bytes->size() > limit) return bdfFailure(bdfInputLimitError(limit));
+    const size_t first = expected_size ? std::max(bytes->size(), expected_size) + 1 : most;
+    if (bytes->capacity() < std::min(first, most)) bytes->reserve(std::min(first, most));
     for (;;) {
-        long n = gz.read(chunk, sizeof chunk);
-        if (n < 0) return bdfFailure(gz.error());
-        if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > limit)
-            return bdfFailure(bdfInputLimitError(limit));
-        out.insert(out.end(), chunk, chunk + n);
+        const size_t have = bytes->size();
+        // More than expected: grown once, to the limit.
+        if (have == bytes->capacity()) bytes->reserve(most);
+        const size_t room = std::min({kStep, bytes->capacity() - have, most - have});
+        bytes->resize(have + room);
+        const long n = source.read(bytes->data() + have, room);
+        bytes->resize(have + static_cast<size_t>(std::max(n, 0L)));
+        if (n < 0) return bdfFailure(readErrorOf(source));
+        if (n == 0) return {};
+        if (bytes->size() > limit) return bdfFailure(bdfInputLimitError(limit));
     }
-    if (!gz.error().empty() && out.empty()) return bdfFailure(gz.error());
+}
+
+BdfStatus bdfDecompressIfCompressed(std::vector<uint8_t>* bytes, size_t limit) {
+    if (bdfDetectCompression(*bytes) == BdfCompression::Plain) return {};
+    BdfMemorySource raw(*bytes);
+    BdfDecompressSource source(raw);
+    std::vector<uint8_t> out;
+    BdfStatus status = bdfReadAll(source, &out, limit);
+    if (!status) return status;
     bytes->swap(out);
     return {};
 }
@@ -176,39 +225,24 @@ BdfStatus bdfInflateIfCompressed(std::vector<uint8_t>* bytes, size_t limit) {
 BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path, size_t limit) {
     std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (!file) return bdfFailure(std::strerror(errno));
+    struct FileCloser {
+        std::FILE* file;
+        ~FileCloser() {
+            if (file != stdin) std::fclose(file);
+        }
+    } closer{file};
     struct stat st {};
     const bool have_stat = fstat(fileno(file), &st) == 0;
-    if (have_stat && S_ISDIR(st.st_mode)) {
-        if (file != stdin) std::fclose(file);
-        return bdfFailure("is a directory");
-    }
+    if (have_stat && S_ISDIR(st.st_mode)) return bdfFailure("is a directory");
+    BdfFileSource raw(file);
+    BdfDecompressSource source(raw);
+    // A plain regular file is read straight into a buffer of its size.
+    const size_t expected = have_stat && S_ISREG(st.st_mode) && st.st_size > 0 && !source.compressed()
+                                ? static_cast<size_t>(st.st_size)
+                                : 0;
     std::vector<uint8_t> out;
-    std::string error;
-    // A regular file is read straight into a buffer of its size: growing
-    // the buffer chunk by chunk would copy a large font several times.
-    if (have_stat && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<size_t>(st.st_size) <= limit) {
-        out.resize(static_cast<size_t>(st.st_size));
-        size_t n = std::fread(out.data(), 1, out.size(), file);
-        out.resize(n);
-    }
-    uint8_t chunk[65536];
-    for (;;) {
-        size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        if (n == 0) {
-            if (std::ferror(file)) error = std::strerror(errno);
-            break;
-        }
-        if (out.size() + n > limit) {
-            error = bdfInputLimitError(limit);
-            break;
-        }
-        out.insert(out.end(), chunk, chunk + n);
-    }
-    if (file != stdin) std::fclose(file);
-    if (!error.empty()) return bdfFailure(error);
-    BdfStatus inflated = bdfInflateIfCompressed(&out, limit);
-    if (!inflated) return bdfFailure(inflated.error());
+    BdfStatus status = bdfReadAll(source, &out, limit, expected);
+    if (!status) return bdfFailure(status.error());
     return out;
 }
 

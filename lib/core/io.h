@@ -1,5 +1,5 @@
 // Input and output plumbing shared by every reader and writer: byte sources
-// (plain files, gzip streams, memory), whole-file reading, a bounds-checked
+// (plain files, compressed streams, memory), whole-file reading, a bounds-checked
 // reader for binary formats, and (core/replace_file.h) the safe replacement of an
 // output file.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compression.h"
 #include "core/model.h"
 #include "core/replace_file.h"
 #include "core/result.h"
@@ -49,25 +50,37 @@ private:
     size_t position_ = 0;
 };
 
-// Reads through another source and inflates it when it starts with the gzip
-// magic number; other content passes unchanged.
-class BdfGzipSource : public BdfSource {
+// Reads through another source and decompresses it when it starts with
+// the magic number of gzip, xz, bzip2 or zstd data (core/compression.h);
+// other content passes unchanged.  Damaged or truncated compressed data is
+// a read error naming the format and the reason ("gzip data: crc error"),
+// and its last byte is handed out only once every check of the data has
+// passed: a reader that got the whole text has also got it verified.
+class BdfDecompressSource : public BdfSource {
 public:
-    explicit BdfGzipSource(BdfSource& inner);
-    ~BdfGzipSource() override;
+    explicit BdfDecompressSource(BdfSource& inner);
+    ~BdfDecompressSource() override;
     long read(uint8_t* buffer, size_t size) override;
-    bool compressed() const { return compressed_; }
+    // The compression found at the start (read from the inner source when
+    // nothing has been read yet; Plain after a read error there).
+    BdfCompression compression();
+    bool compressed() { return compression() != BdfCompression::Plain; }
 
 private:
-    struct Inflater;
     BdfSource& inner_;
-    std::unique_ptr<Inflater> inflater_;
-    std::vector<uint8_t> pending_;  // bytes read ahead to look for the magic
-    size_t pending_pos_ = 0;
+    std::unique_ptr<BdfDecoder> decoder_;
+    std::vector<uint8_t> input_;  // compressed bytes read ahead (the magic at first)
+    std::span<const uint8_t> pending_;  // what of input_ the decoder has not taken
+    BdfCompression compression_ = BdfCompression::Plain;
     bool probed_ = false;
-    bool compressed_ = false;
-    bool finished_ = false;
-    long probe();
+    bool input_ended_ = false;
+    bool ended_ = false;   // the decoder saw the clean end
+    bool failed_ = false;  // a read error was reported: later reads fail too
+    bool holding_ = false;
+    uint8_t held_ = 0;  // the last byte decoded, held back until the data is known good
+    bool probe();
+    long failWith(const std::string& reason);
+    long decodeInto(uint8_t* buffer, size_t size);
 };
 
 // Passes another source through up to `limit` bytes; reading more fails
@@ -85,16 +98,31 @@ private:
     size_t total_ = 0;
 };
 
+// Writes all `size` bytes to the descriptor (again after an interrupted or
+// short write); false with errno set.
+bool bdfWriteAll(int fd, const void* data, size_t size);
+
 // The error text of input beyond `limit` bytes ("input larger than 256 MB").
 std::string bdfInputLimitError(size_t limit = BDF_MAX_INPUT_SIZE);
 
-// Reads a whole file ("-" is standard input), inflating gzip content.
-// Fails with the reason when it cannot be read.  A limit guards against
-// absurd inputs (decompression bombs).
+// Appends everything `source` yields to `bytes`; more than `limit` bytes in
+// all fail with bdfInputLimitError, a read error with its reason.  Memory
+// stays bounded by the limit: the buffer is reserved once, for
+// `expected_size` (a regular file's size) or else for the limit, and its
+// pages are only touched as bytes arrive, so it is never copied to grow and
+// never grows past limit + 1 bytes.
+BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes,
+                     size_t limit = BDF_MAX_INPUT_SIZE, size_t expected_size = 0);
+
+// Reads a whole file ("-" is standard input), decompressed when it is
+// compressed (BdfDecompressSource).  Fails with the reason when it cannot
+// be read.  A limit guards against absurd inputs (decompression bombs).
 BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path,
                                                  size_t limit = BDF_MAX_INPUT_SIZE);
-// Inflates `bytes` in place when they start with the gzip magic number.
-BdfStatus bdfInflateIfCompressed(std::vector<uint8_t>* bytes, size_t limit = BDF_MAX_INPUT_SIZE);
+// Decompresses `bytes` in place when they start with the magic number of a
+// compressed format; a failure leaves them as they were.
+BdfStatus bdfDecompressIfCompressed(std::vector<uint8_t>* bytes,
+                                    size_t limit = BDF_MAX_INPUT_SIZE);
 
 // Bounds-checked little/big-endian reader over a byte span.  Every read past
 // the end yields 0 and clears ok(); callers check ok() once per record.

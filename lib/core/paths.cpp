@@ -11,17 +11,31 @@ size_t bdfExtensionStart(std::string_view path) {
     return dot;
 }
 
-bool bdfIsGzipName(const std::string& path) {
-    if (path.size() < 3) return false;
-    std::string end = path.substr(path.size() - 3);
-    std::transform(end.begin(), end.end(), end.begin(),
+BdfCompression bdfCompressionOfName(std::string_view path) {
+    struct Known {
+        const char* extension;
+        BdfCompression compression;
+    };
+    static constexpr Known kKnown[] = {{".gz", BdfCompression::Gzip},
+                                       {".xz", BdfCompression::Xz},
+                                       {".bz2", BdfCompression::Bzip2},
+                                       {".zst", BdfCompression::Zstd}};
+    std::string extension(path.substr(bdfExtensionStart(path)));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return end == ".gz";
+    for (const Known& known : kKnown)
+        if (extension == known.extension) return known.compression;
+    return BdfCompression::Plain;
+}
+
+size_t bdfCompressionExtensionStart(std::string_view path) {
+    return bdfCompressionOfName(path) == BdfCompression::Plain ? path.size()
+                                                               : bdfExtensionStart(path);
 }
 
 size_t bdfFormatExtensionStart(std::string_view path) {
     const size_t dot = bdfExtensionStart(path);
-    if (!bdfIsGzipName(std::string(path.substr(dot)))) return dot;
+    if (bdfCompressionOfName(path) == BdfCompression::Plain) return dot;
     const size_t inner = bdfExtensionStart(path.substr(0, dot));
     return inner == dot ? dot : inner;
 }

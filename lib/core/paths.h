@@ -1,9 +1,12 @@
-// File names: where a path's extension starts.
+// File names: where a path's extension starts, and the compression that a
+// name asks for.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "core/compression.h"
 
 // Where the extension of the last component of `path` starts (at its last
 // dot), or path.size() when that component has no dot: "a.b.bdf" has
@@ -11,11 +14,16 @@
 // its extension, path.substr(n) the extension with its dot.
 size_t bdfExtensionStart(std::string_view path);
 
-// True when the file name ends in ".gz" (in any case): such files are
-// written gzip-compressed.
-bool bdfIsGzipName(const std::string& path);
+// The compression that the name's last extension asks for (in any case):
+// ".gz" gzip, ".xz" xz, ".bz2" bzip2, ".zst" zstd; Plain for any other.
+// Files of such names are written compressed.
+BdfCompression bdfCompressionOfName(std::string_view path);
+
+// Where that compression's extension starts ("font.bdf.xz" has ".xz"), or
+// path.size() when the name asks for none.
+size_t bdfCompressionExtensionStart(std::string_view path);
 
 // Where the format's extension starts: that of bdfExtensionStart, except
-// that a compressed name's extension includes the one before ".gz"
-// ("font.bdf.gz" has ".bdf.gz", "font.gz" has ".gz").
+// that a compressed name's extension includes the one before the
+// compression's ("font.bdf.gz" has ".bdf.gz", "font.zst" has ".zst").
 size_t bdfFormatExtensionStart(std::string_view path);

@@ -9,7 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
+
+#include "core/io.h"
 
 namespace {
 
@@ -35,50 +36,97 @@ void versionFromStat(const struct stat& st, BdfFileVersion* version) {
     version->modified_nanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
 }
 
+// The longest file name the directory takes.
+size_t nameLimitOf(const std::string& dir) {
+    long limit = pathconf(dir.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : 255;
+}
+
+// `name` cut to at most `length` bytes, at a character boundary.
+std::string cutName(const std::string& name, size_t length) {
+    if (name.size() <= length) return name;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+    return name.substr(0, length);
+}
+
 // Makes a new file "DIR/NAMEINFIXxxxxxx" (mode 0600) and opens it for
 // writing.  NAME is shortened, at a character boundary, where the whole
 // would pass the directory's limit on names.
 int makeTemporary(const std::string& dir, const std::string& name, const char* infix,
                   std::string* made) {
     const std::string suffix = std::string(infix) + "XXXXXX";
-    long limit = pathconf(dir.c_str(), _PC_NAME_MAX);
-    size_t room = limit > 0 ? static_cast<size_t>(limit) : 255;
-    std::string stem = name;
-    if (stem.size() + suffix.size() > room) {
-        size_t keep = room > suffix.size() ? room - suffix.size() : 0;
-        while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
-        stem.resize(keep);
-    }
-    *made = dir + "/" + stem + suffix;
+    const size_t room = nameLimitOf(dir);
+    *made = dir + "/" + cutName(name, room > suffix.size() ? room - suffix.size() : 0) + suffix;
     return mkostemp(made->data(), O_CLOEXEC);
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+// The backup of `target`: its name with `suffix`, or, where that would
+// pass the directory's limit on names, the name cut short and marked with
+// "~" and eight hex digits of a hash of the whole name before the suffix.
+// The hash keeps two long names that begin alike apart, and the same file
+// gets the same backup name each time.
+std::string backupPathOf(const std::string& target, const std::string& suffix, bool* shortened) {
+    const std::string dir = directoryOf(target), name = baseNameOf(target);
+    const size_t room = nameLimitOf(dir);
+    *shortened = name.size() + suffix.size() > room;
+    if (!*shortened) return target + suffix;
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(hash));
+    const size_t tail = suffix.size() + std::strlen(mark);
+    const std::string head = cutName(name, room > tail ? room - tail : 0);
+    return target.substr(0, target.size() - name.size()) + head + mark + suffix;
+}
+
+// Reserves room for `new_size` bytes of the open file `fd`, now
+// `old_size` bytes long, without changing a byte of it: a full file system
+// fails here.  Where the file system cannot reserve (EOPNOTSUPP, EINVAL),
+// the part past the old end is written as zeros and synced instead; the
+// part before it has the old file's blocks.  On failure the file keeps its
+// old size, and `code` says why.
+bool reserveSpace(int fd, off_t old_size, off_t new_size, int* code) {
+    if (new_size <= 0) return true;
+    auto restore = [&](int reason) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_size != old_size && ftruncate(fd, old_size) != 0) {
+            // Nothing more to do: the reason below is the one that counts.
         }
-        data += n;
-        size -= static_cast<size_t>(n);
+        *code = reason;
+        return false;
+    };
+    const int rc = posix_fallocate(fd, 0, new_size);
+    if (rc == 0) return true;
+    if (rc != EOPNOTSUPP && rc != EINVAL) return restore(rc);
+    std::vector<char> zeros(1 << 16);
+    for (off_t at = old_size; at < new_size;) {
+        const size_t n = static_cast<size_t>(std::min<off_t>(new_size - at, zeros.size()));
+        const ssize_t w = pwrite(fd, zeros.data(), n, at);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return restore(w < 0 ? errno : ENOSPC);
+        at += w;
     }
+    if (fsync(fd) != 0 && errno != EINVAL) return restore(errno);
     return true;
 }
 
-// Makes `to` hold exactly the bytes of `from`, both from their start.
-bool copyContents(int from, int to) {
+// Makes `to` hold exactly the bytes of `from`, both from their start, or
+// its first `length` bytes when `length` is not negative.
+bool copyContents(int from, int to, off_t length = -1) {
     if (lseek(from, 0, SEEK_SET) < 0 || lseek(to, 0, SEEK_SET) < 0) return false;
     std::vector<char> buffer(1 << 16);
     off_t total = 0;
     for (;;) {
-        ssize_t n = ::read(from, buffer.data(), buffer.size());
+        size_t want = buffer.size();
+        if (length >= 0) want = static_cast<size_t>(std::min<off_t>(length - total, want));
+        if (want == 0) break;
+        ssize_t n = ::read(from, buffer.data(), want);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         if (n == 0) break;
-        if (!writeAll(to, buffer.data(), static_cast<size_t>(n))) return false;
+        if (!bdfWriteAll(to, buffer.data(), static_cast<size_t>(n))) return false;
         total += n;
     }
     return ftruncate(to, total) == 0;
@@ -103,52 +151,8 @@ bool syncDirectory(const std::string& dir, std::string* error) {
     return ok;
 }
 
-// The gzip stream behind a FILE* made by fopencookie.
-ssize_t gzipWrite(void* cookie, const char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        unsigned chunk = static_cast<unsigned>(std::min<size_t>(size - done, 1u << 30));
-        int n = gzwrite(static_cast<gzFile>(cookie), data + done, chunk);
-        if (n <= 0) {
-            if (!errno) errno = EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-int gzipClose(void* cookie) {
-    errno = 0;
-    if (gzclose(static_cast<gzFile>(cookie)) == Z_OK) return 0;
-    if (!errno) errno = EIO;
-    return -1;
-}
-
-// A stream writing to `fd` (on a descriptor of its own, so that closing it
-// leaves `fd` open), compressing when `gzip`.
-std::FILE* openWriter(int fd, bool gzip) {
-    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return nullptr;
-    if (!gzip) {
-        std::FILE* file = fdopen(copy, "wb");
-        if (!file) close(copy);
-        return file;
-    }
-    gzFile gz = gzdopen(copy, "wb");
-    if (!gz) {
-        close(copy);
-        return nullptr;
-    }
-    cookie_io_functions_t io{};
-    io.write = gzipWrite;
-    io.close = gzipClose;
-    std::FILE* file = fopencookie(gz, "wb", io);
-    if (!file) gzclose(gz);
-    return file;
-}
-
-// Copies the old file `target` to `backup` (through a temporary name, so an
+// Copies the old file `target` (its old.st_size bytes: space reserved
+// past them is not part of it) to `backup` (through a temporary name, so an
 // older backup goes only once the copy is complete) or, without a backup,
 // to a new "NAME.old-XXXXXX"; synced, with the old file's mode and, where
 // possible, its owner and group.  `where` names the copy.
@@ -172,7 +176,7 @@ bool copyOldFile(const std::string& target, const struct stat& old, const std::s
         // Kept by its maker, then: the mode alone still guards it.
     }
     fchmod(out, old.st_mode & 0777);
-    bool ok = copyContents(in, out) && syncDescriptor(out);
+    bool ok = copyContents(in, out, old.st_size) && syncDescriptor(out);
     int code = errno;
     if (close(out) != 0 && ok) {
         ok = false;
@@ -276,6 +280,7 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
     BdfReplacement plain;
     if (!replacement) replacement = &plain;
     replacement->backup_failed = false;
+    replacement->backup_shortened = false;
     replacement->backup_path.clear();
     replacement->kept_copy.clear();
 
@@ -287,7 +292,9 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
     const std::string target = resolved.take();
     const std::string dir = directoryOf(target);
     const std::string backup =
-        replacement->backup_suffix.empty() ? std::string() : target + replacement->backup_suffix;
+        replacement->backup_suffix.empty()
+            ? std::string()
+            : backupPathOf(target, replacement->backup_suffix, &replacement->backup_shortened);
     replacement->backup_path = backup;
 
     struct stat old {};
@@ -327,7 +334,9 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
         fchmod(fd, 0666 & ~mask);
     }
 
-    std::FILE* out = openWriter(fd, bdfIsGzipName(path));
+    // The file written decides, not a link to it: `plain.bdf -> real.bdf.gz`
+    // is written compressed.
+    std::FILE* out = bdfOpenCompressingWriter(fd, bdfCompressionOfName(target));
     if (!out) return fail(errorText(errno));
     errno = 0;
     bool ok = write(out);
@@ -366,12 +375,26 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
     }
 
     // In place.  Opened first, which changes nothing: a file that may not
-    // be written is refused before anything is copied.  Then the old
-    // version goes where a failure cannot reach it.
+    // be written is refused before anything is copied.  Then the new size
+    // is reserved, so that a full file system fails before the file
+    // changes, and the old version goes where a failure cannot reach it.
     int dest = open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (dest < 0) return fail(errorText(errno));
+    struct stat fresh {};
+    if (fstat(fd, &fresh) != 0) {
+        code = errno;
+        close(dest);
+        return fail(errorText(code));
+    }
+    if (!reserveSpace(dest, old.st_size, fresh.st_size, &code)) {
+        close(dest);
+        return fail("cannot overwrite " + target + ": " + errorText(code));
+    }
     std::string copy;
     if (!copyOldFile(target, old, backup, &copy, error)) {
+        if (ftruncate(dest, old.st_size) != 0) {
+            // The reserved zeros past the old end stay; the old bytes are whole.
+        }
         close(dest);
         if (!backup.empty()) {
             replacement->backup_failed = true;

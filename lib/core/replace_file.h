@@ -38,27 +38,33 @@ BdfResult<std::string> bdfResolveLinks(const std::string& path);
 struct BdfReplacement {
     // When not empty, an existing old file is first kept under its name
     // with this suffix ("%s.BAK"), beside the file a link points to; an
-    // older backup is replaced only once the new one exists.
+    // older backup is replaced only once the new one exists.  Where the
+    // name with the suffix would pass the directory's limit on names, the
+    // name is cut short and marked with "~" and a hash of the whole name
+    // ("NAME-CUT~1a2b3c4d.BAK"), the same for each save of the file.
     std::string backup_suffix;
-    // Out: the backup's path (set when a backup was asked for), whether
-    // making it failed (nothing was replaced then), the version of the file
-    // written, and, when overwriting in place failed, where the copy of
-    // the previous version is.
+    // Out: the backup's path (set when a backup was asked for), whether it
+    // had to be shortened, whether making it failed (nothing was replaced
+    // then), the version of the file written, and, when overwriting in
+    // place failed, where the copy of the previous version is.
     std::string backup_path;
+    bool backup_shortened = false;
     bool backup_failed = false;
     BdfFileVersion written;
     std::string kept_copy;
 };
 
-// Writes `path` through `write` (gzip-compressed when the name ends in
-// ".gz"), following symbolic links to the file they name; the links stay.
+// Writes `path` through `write`, following symbolic links to the file they
+// name; the links stay.  The name of that file decides compression
+// (bdfCompressionOfName: ".gz", ".xz", ".bz2", ".zst").
 // The new contents go to a temporary file "NAME.tmp-XXXXXX" beside that
 // file, synced, and replace it only when the write, flush, sync and close
 // all succeeded; the directory is synced after the rename.  The new file
 // takes the old one's mode, owner and group.  When these cannot be given to
-// it, or the old file has several hard links, the old file is first copied
-// (to the backup, else to "NAME.old-XXXXXX", removed after success), synced,
-// and then overwritten in place.  On failure `path` is untouched, or, when
+// it, or the old file has several hard links, the new size is first
+// reserved (a full file system fails there, with the file unchanged), the
+// old file copied (to the backup, else to "NAME.old-XXXXXX", removed after
+// success) and synced, and then the file is overwritten in place.  On failure `path` is untouched, or, when
 // overwriting in place failed, the reason says where the copy is.  Only
 // regular files are replaced.
 BdfStatus bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,

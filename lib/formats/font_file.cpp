@@ -14,14 +14,7 @@ namespace {
 
 // Reads the rest of `source` after `bytes`, up to the input limit.
 BdfStatus readRest(BdfSource& source, std::vector<uint8_t>* bytes) {
-    BdfLimitedSource limited(source, BDF_MAX_INPUT_SIZE - bytes->size());
-    uint8_t chunk[65536];
-    for (;;) {
-        const long n = limited.read(chunk, sizeof chunk);
-        if (n < 0) return bdfFailure(limited.error().empty() ? "read error" : limited.error());
-        if (n == 0) return BdfStatus();
-        bytes->insert(bytes->end(), chunk, chunk + n);
-    }
+    return bdfReadAll(source, bytes, BDF_MAX_INPUT_SIZE);
 }
 
 }  // namespace
@@ -35,7 +28,7 @@ BdfResult<BdfFontPtr> bdfLoadFontFile(std::FILE* file, const BdfOptions* options
     std::vector<uint8_t> bytes(4);
     {
         BdfFileSource raw(file);
-        BdfGzipSource source(raw);
+        BdfDecompressSource source(raw);
         size_t have = 0;
         while (have < bytes.size()) {
             const long n = source.read(bytes.data() + have, bytes.size() - have);

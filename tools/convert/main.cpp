@@ -80,33 +80,28 @@ private:
     size_t total_ = 0;
 };
 
-// Appends what `source` yields to `bytes` until it has `want` bytes or the
-// input ends; false with a message on a read error.  `ended` tells whether
-// the end of the input was reached.
-bool readInto(BdfSource& source, std::vector<uint8_t>* bytes, size_t want, bool* ended,
-              std::string* error) {
+// Reads the first `want` bytes of `source` into `bytes` (fewer when the
+// input ends first, which `ended` tells); false with a message on a read
+// error.
+bool readPrefix(BdfSource& source, std::vector<uint8_t>* bytes, size_t want, bool* ended,
+                std::string* error) {
     *ended = false;
-    while (bytes->size() < want) {
-        // Read straight into the vector's spare room: grown by doubling,
-        // but never past `want`, so that memory stays bounded by the input
-        // limit.  Both sources fill what is asked unless the input ends, so
-        // the room is zeroed once for each growth.
-        const size_t have = bytes->size();
-        if (have == bytes->capacity())
-            bytes->reserve(std::min(want, std::max<size_t>(have + 65536, 2 * have)));
-        const size_t room = std::min(want, bytes->capacity()) - have;
-        bytes->resize(have + room);
-        const long n = source.read(bytes->data() + have, room);
-        bytes->resize(have + static_cast<size_t>(std::max(n, 0L)));
+    bytes->resize(want);
+    size_t have = 0;
+    while (have < want) {
+        const long n = source.read(bytes->data() + have, want - have);
         if (n < 0) {
+            bytes->resize(have);
             *error = source.error().empty() ? std::string("read error") : source.error();
             return false;
         }
         if (n == 0) {
             *ended = true;
-            return true;
+            break;
         }
+        have += static_cast<size_t>(n);
     }
+    bytes->resize(have);
     return true;
 }
 
@@ -138,10 +133,11 @@ void printWrapped(std::FILE* out, const std::string& text, size_t indent, size_t
 void printHelp(std::FILE* out, const ConvertRegistry& reg, const std::string& program) {
     std::fprintf(out, "Usage: %s [OPTIONS] INPUT [OUTPUT]\n\n", program.c_str());
     printWrapped(out,
-                 "Reads the font INPUT, recognised by its content (gzip-compressed input is "
-                 "inflated; - reads standard input), and writes it to OUTPUT in the format "
-                 "that OUTPUT's extension names (gzip-compressed when OUTPUT ends in .gz, "
-                 "as in font.bdf.gz); OUTPUT - writes BDF to standard output. "
+                 "Reads the font INPUT, recognised by its content (gzip, xz, bzip2 and zstd "
+                 "compressed input is decompressed; - reads standard input), and writes it to "
+                 "OUTPUT in the format that OUTPUT's extension names (compressed when OUTPUT "
+                 "ends in .gz, .xz, .bz2 or .zst, as in font.bdf.xz); OUTPUT - writes BDF to "
+                 "standard output. "
                  "Without OUTPUT it prints a summary of the font. When INPUT holds several "
                  "fonts, each is written to OUTPUT's name with the font's suffix before the "
                  "extension.",
@@ -344,11 +340,11 @@ void readInput(const ConvertRegistry& reg, ConvertContext& ctx, const std::strin
         throw Failure("cannot read " + input_name + ": is a directory");
 
     BdfFileSource raw(file);
-    BdfGzipSource inflated(raw);
+    BdfDecompressSource inflated(raw);
     std::vector<uint8_t> bytes;
     std::string error;
     bool ended = false;
-    if (!readInto(inflated, &bytes, kConvertProbePrefix, &ended, &error))
+    if (!readPrefix(inflated, &bytes, kConvertProbePrefix, &ended, &error))
         throw Failure("cannot read " + input_name + ": " + error);
 
     if (!ended && !ctx.list_only) {
@@ -362,13 +358,18 @@ void readInput(const ConvertRegistry& reg, ConvertContext& ctx, const std::strin
             return;
         }
     }
-    if (!ended && S_ISREG(st.st_mode)) {
-        bytes.reserve(std::min(static_cast<size_t>(st.st_size), kInputLimit) + 1);
-        bdfAdviseHugePages(bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+    if (!ended) {
+        // A plain regular file goes into a buffer of its size; anything else
+        // into one reserved for the limit, touched only as it fills.
+        size_t expected = 0;
+        if (S_ISREG(st.st_mode) && !inflated.compressed()) {
+            expected = static_cast<size_t>(st.st_size);
+            bytes.reserve(std::min(expected, kInputLimit) + 1);
+            bdfAdviseHugePages(bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+        }
+        BdfStatus read = bdfReadAll(inflated, &bytes, kInputLimit, expected);
+        if (!read) throw Failure("cannot read " + input_name + ": " + read.error());
     }
-    if (!ended && !readInto(inflated, &bytes, kInputLimit + 1, &ended, &error))
-        throw Failure("cannot read " + input_name + ": " + error);
-    if (!ended) throw Failure("cannot read " + input_name + ": " + bdfInputLimitError(kInputLimit));
 
     const ConvertInputFormat* format = reg.detectInput(bytes, ctx.input_path);
     if (!format) throw Failure(input_name + ": not a font in any known format");
@@ -499,6 +500,12 @@ int run(int argc, char** argv) {
         }
 
         const std::vector<std::string> names = outputNames(ctx.output_path, fonts);
+        // A file is replaced by a rename, which its write protection would
+        // not stop: refuse it as opening it for writing would (as the
+        // editor does), before any output is written.
+        for (const std::string& name : names)
+            if (BdfStatus writable = bdfCheckWritable(name); !writable)
+                throw Failure("cannot write " + name + ": " + writable.error());
         for (size_t i = 0; i < fonts.size(); ++i) {
             std::string write_error;
             BdfFont& font = *fonts[i].font;

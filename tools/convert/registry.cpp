@@ -18,8 +18,8 @@ const ConvertOption* ConvertRegistry::findOption(const std::string& name) const 
 }
 
 const ConvertOutputFormat* ConvertRegistry::findOutput(const std::string& path) const {
-    // "NAME.bdf.gz" is BDF, written compressed.
-    const std::string name = bdfIsGzipName(path) ? path.substr(0, path.size() - 3) : path;
+    // "NAME.bdf.gz" (.xz, .bz2, .zst) is BDF, written compressed.
+    const std::string name = path.substr(0, bdfCompressionExtensionStart(path));
     const size_t dot = bdfExtensionStart(name);
     if (dot == name.size()) return nullptr;
     std::string ext = name.substr(dot);

@@ -21,18 +21,40 @@ TEST(ExtensionStart, LastDotOfTheLastComponent) {
     }
 }
 
-TEST(ExtensionStart, ACompressedNameKeepsTheFormatBeforeGz) {
+TEST(ExtensionStart, ACompressedNameKeepsTheFormatBeforeTheCompression) {
     struct Case {
         const char* path;
         const char* stem;
     };
-    for (const Case& c : {Case{"font.bdf.gz", "font"}, Case{"x/f.psf.GZ", "x/f"},
-                          Case{"font.gz", "font"}, Case{"dir.v2/font.gz", "dir.v2/font"},
-                          Case{"font.bdf", "font"}, Case{"a.b.bdf.gz", "a.b"}}) {
+    for (const Case& c :
+         {Case{"font.bdf.gz", "font"}, Case{"x/f.psf.GZ", "x/f"}, Case{"font.gz", "font"},
+          Case{"dir.v2/font.gz", "dir.v2/font"}, Case{"font.bdf", "font"},
+          Case{"a.b.bdf.gz", "a.b"}, Case{"font.bdf.xz", "font"}, Case{"f.pcf.BZ2", "f"},
+          Case{"f.otb.zst", "f"}, Case{"dir.v2/font.zst", "dir.v2/font"},
+          Case{"font.bdf.zip", "font.bdf"}}) {
         const std::string path = c.path;
         EXPECT_EQ(path.substr(0, bdfFormatExtensionStart(path)), c.stem) << path;
     }
-    EXPECT_TRUE(bdfIsGzipName("a.Gz"));
-    EXPECT_FALSE(bdfIsGzipName("gz"));
-    EXPECT_FALSE(bdfIsGzipName("a.tgz."));
+}
+
+TEST(CompressionOfName, TheLastExtensionInAnyCase) {
+    struct Case {
+        const char* path;
+        BdfCompression compression;
+        const char* uncompressed;  // the name without the compression's extension
+    };
+    for (const Case& c : {Case{"a.Gz", BdfCompression::Gzip, "a"},
+                          Case{"f.bdf.xz", BdfCompression::Xz, "f.bdf"},
+                          Case{"f.pcf.bz2", BdfCompression::Bzip2, "f.pcf"},
+                          Case{"x/f.bdf.ZST", BdfCompression::Zstd, "x/f.bdf"},
+                          Case{"gz", BdfCompression::Plain, "gz"},
+                          Case{"a.tgz", BdfCompression::Plain, "a.tgz"},
+                          Case{"a.gz.", BdfCompression::Plain, "a.gz."},
+                          Case{"a.gz/font", BdfCompression::Plain, "a.gz/font"},
+                          Case{"a.bz", BdfCompression::Plain, "a.bz"},
+                          Case{"a.zstd", BdfCompression::Plain, "a.zstd"}}) {
+        const std::string path = c.path;
+        EXPECT_EQ(bdfCompressionOfName(path), c.compression) << path;
+        EXPECT_EQ(path.substr(0, bdfCompressionExtensionStart(path)), c.uncompressed) << path;
+    }
 }

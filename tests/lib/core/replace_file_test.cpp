@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -40,6 +42,21 @@ extern "C" int fsync(int fd) {
         calls.push_back(dir ? "fsync-dir" : "fsync-file");
     }
     return real(fd);
+}
+
+// How posix_fallocate behaves: as the C library's, as on a file system
+// that cannot reserve, or as on one that claims to reserve and does not.
+enum class Reservation { Real, Unsupported, Pretended };
+namespace {
+Reservation reservation = Reservation::Real;
+}  // namespace
+
+extern "C" int posix_fallocate(int fd, off_t offset, off_t length) {
+    static auto real =
+        reinterpret_cast<int (*)(int, off_t, off_t)>(dlsym(RTLD_NEXT, "posix_fallocate"));
+    if (reservation == Reservation::Unsupported) return EOPNOTSUPP;
+    if (reservation == Reservation::Pretended) return 0;
+    return real(fd, offset, length);
 }
 
 extern "C" int rename(const char* from, const char* to) {
@@ -223,43 +240,204 @@ TEST_F(Replace, AFileWhoseOwnerCannotBeGivenToTheNewFileIsOverwrittenInPlace) {
     EXPECT_EQ(statOf(path + ".BAK").st_mode & 07777, 0664u);
 }
 
-TEST_F(Replace, AnOverwriteInPlaceThatFailsLeavesTheCopyAndSaysWhereItIs) {
+// Writes `text`, and then lets no file grow past `limit` bytes until the
+// replacement is over (SIGXFSZ ignored): the temporary file is complete,
+// the overwrite in place meets a file system without room.
+class FileSizeLimit {
+public:
+    ~FileSizeLimit() { lift(); }
+    std::function<bool(std::FILE*)> writingThenLimiting(const std::string& text, rlim_t limit) {
+        return [this, text, limit](std::FILE* f) {
+            if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
+                return false;
+            getrlimit(RLIMIT_FSIZE, &old_limit_);
+            old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = old_limit_;
+            small.rlim_cur = limit;
+            active_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+            return active_;
+        };
+    }
+    void lift() {
+        if (!active_) return;
+        setrlimit(RLIMIT_FSIZE, &old_limit_);
+        std::signal(SIGXFSZ, old_handler_);
+        active_ = false;
+    }
+
+private:
+    struct rlimit old_limit_ {};
+    void (*old_handler_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+TEST_F(Replace, AnOverwriteInPlaceWithoutRoomFailsBeforeTheFileChanges) {
+    // A file system that reserves (posix_fallocate) and one that cannot,
+    // where zeros are written past the old end instead.
+    for (Reservation how : {Reservation::Real, Reservation::Unsupported}) {
+        SCOPED_TRACE(how == Reservation::Real ? "reserved" : "written as zeros");
+        std::string path = dir + "/font.bdf", other = dir + "/other.bdf";
+        ASSERT_TRUE(writeFile(path, "old\n"));
+        ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+        reservation = how;
+        FileSizeLimit limit;
+        BdfReplacement replacement;
+        replacement.backup_suffix = ".BAK";
+        BdfStatus status =
+            bdfReplaceFile(path, limit.writingThenLimiting(std::string(30000, 'x'), 16384),
+                           &replacement);
+        limit.lift();
+        reservation = Reservation::Real;
+        EXPECT_FALSE(status.ok());
+        EXPECT_NE(status.error().find(std::strerror(EFBIG)), std::string::npos) << status.error();
+        EXPECT_EQ(status.error().find("kept in"), std::string::npos) << "nothing to keep";
+        EXPECT_TRUE(replacement.kept_copy.empty());
+        EXPECT_EQ(readFile(path), "old\n");
+        EXPECT_EQ(statOf(path).st_size, 4);
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"font.bdf", "other.bdf"}))
+            << "no backup, copy or temporary file made";
+        unlink(path.c_str());
+        unlink(other.c_str());
+    }
+}
+
+TEST_F(Replace, AnOverwriteInPlaceOnAFullFileSystemFailsBeforeTheFileChanges) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
     if (mount("quorvin-test", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
     mounted = true;
-    // Room for the new version and a copy of the small old one, but not
-    // for the new version a second time in place.
+    // Room for the new version once, not for it a second time in place.
     std::string path = dir + "/font.bdf", other = dir + "/other.bdf";
     ASSERT_TRUE(writeFile(path, "old\n"));
     ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
-    const std::string big(30000, 'x');
-    BdfStatus status;
-    bool ok = (status = bdfReplaceFile(path, writing(big))).ok();
-    if (ok) GTEST_SKIP() << "the file system found room after all";
+    BdfStatus status = bdfReplaceFile(path, writing(std::string(40000, 'x')));
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.error().find(std::strerror(ENOSPC)), std::string::npos) << status.error();
+    EXPECT_EQ(readFile(path), "old\n");
+    EXPECT_EQ(readFile(other), "old\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"font.bdf", "other.bdf"}));
+}
+
+TEST_F(Replace, AnOverwriteInPlaceThatFailsAfterAllLeavesTheCopyAndSaysWhereItIs) {
+    // A file system that says it reserved but did not.
+    std::string path = dir + "/font.bdf", other = dir + "/other.bdf";
+    ASSERT_TRUE(writeFile(path, "old\n"));
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    reservation = Reservation::Pretended;
+    FileSizeLimit limit;
+    BdfReplacement replacement;
+    BdfStatus status = bdfReplaceFile(
+        path, limit.writingThenLimiting(std::string(30000, 'x'), 16384), &replacement);
+    limit.lift();
+    reservation = Reservation::Real;
+    ASSERT_FALSE(status.ok());
     std::smatch where;
     ASSERT_TRUE(
         std::regex_search(status.error(), where, std::regex("in (/\\S*font\\.bdf\\.old-\\w{6})")))
         << status.error();
+    EXPECT_EQ(where[1], replacement.kept_copy);
     EXPECT_EQ(readFile(where[1]), "old\n");
 }
 
-TEST_F(Replace, ANameEndingInGzIsWrittenCompressed) {
-    std::string text = "STARTFONT 2.1\nthe text of a font\nENDFONT\n";
-    BdfStatus status;
-    ASSERT_TRUE((status = bdfReplaceFile(dir + "/font.bdf.gz", writing(text))).ok())
-        << status.error();
-    std::string packed = readFile(dir + "/font.bdf.gz");
-    ASSERT_GE(packed.size(), 2u);
-    EXPECT_EQ(packed.substr(0, 2), "\x1f\x8b");
-    RunResult unpacked = runProgram("gzip -dc " + shellQuote(dir + "/font.bdf.gz"),
-                                    Stderr::Captured);
-    EXPECT_EQ(unpacked.status, 0) << unpacked.err;
-    EXPECT_EQ(unpacked.out, text);
+TEST_F(Replace, ACompressedNameIsWrittenCompressedAsItsToolReadsIt) {
+    // Large enough for several blocks of output, small enough to stay fast.
+    std::string text = "STARTFONT 2.1\n";
+    for (int i = 0; i < 20000; ++i) text += "COMMENT line " + std::to_string(i * 7919) + "\n";
+    text += "ENDFONT\n";
+    struct Case {
+        const char* name;
+        const char* magic;
+        const char* tool;  // reads it back
+    };
+    for (const Case& c : {Case{"font.bdf.gz", "\x1f\x8b", "gzip -dc"},
+                          Case{"font.bdf.XZ", "\xfd" "7zXZ", "xz -dc"},
+                          Case{"font.pcf.bz2", "BZh9", "bzip2 -dc"},
+                          Case{"font.otb.zst", "\x28\xb5\x2f\xfd", "zstd -dcq"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        BdfStatus status;
+        ASSERT_TRUE((status = bdfReplaceFile(path, writing(text))).ok()) << status.error();
+        std::string packed = readFile(path);
+        EXPECT_EQ(packed.substr(0, std::strlen(c.magic)), c.magic);
+        EXPECT_LT(packed.size(), text.size() / 2);
+        RunResult unpacked =
+            runProgram(std::string(c.tool) + " " + shellQuote(path), Stderr::Captured);
+        EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+        EXPECT_TRUE(unpacked.out == text) << "what the tool reads back differs";
+        BdfResult<std::vector<uint8_t>> read = bdfReadWholeFile(path);
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_TRUE(std::string(read->begin(), read->end()) == text);
+    }
     // Other names stay plain.
-    ASSERT_TRUE((status = bdfReplaceFile(dir + "/font.gz.bdf", writing(text))).ok())
+    BdfStatus status;
+    for (const char* name : {"font.gz.bdf", "font.tgz", "font.zstd"}) {
+        ASSERT_TRUE((status = bdfReplaceFile(dir + "/" + name, writing(text))).ok())
+            << status.error();
+        EXPECT_TRUE(readFile(dir + "/" + name) == text) << name;
+    }
+}
+
+TEST_F(Replace, ThroughASymbolicLinkTheTargetsNameDecidesCompression) {
+    const std::string text = "STARTFONT 2.1\nENDFONT\n";
+    ASSERT_TRUE(writeFile(dir + "/real.bdf.gz", "old"));
+    ASSERT_EQ(symlink("real.bdf.gz", (dir + "/plain.bdf").c_str()), 0);
+    ASSERT_TRUE(writeFile(dir + "/real.bdf", "old"));
+    ASSERT_EQ(symlink("real.bdf", (dir + "/looks.bdf.xz").c_str()), 0);
+    BdfStatus status;
+    ASSERT_TRUE((status = bdfReplaceFile(dir + "/plain.bdf", writing(text))).ok())
         << status.error();
-    EXPECT_EQ(readFile(dir + "/font.gz.bdf"), text);
+    ASSERT_TRUE((status = bdfReplaceFile(dir + "/looks.bdf.xz", writing(text))).ok())
+        << status.error();
+    EXPECT_EQ(readFile(dir + "/real.bdf.gz").substr(0, 2), "\x1f\x8b");
+    RunResult unpacked =
+        runProgram("gzip -dc " + shellQuote(dir + "/real.bdf.gz"), Stderr::Captured);
+    EXPECT_EQ(unpacked.out, text) << unpacked.err;
+    EXPECT_EQ(readFile(dir + "/real.bdf"), text);
+    EXPECT_EQ(linkText(dir + "/plain.bdf"), "real.bdf.gz");
+}
+
+TEST_F(Replace, ABackupNameThatWouldPassTheNameLimitIsShortenedAndTheSaveGoesOn) {
+    const long limit = pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 40);
+    // Names of the limit and a few bytes below it, two of them alike up to
+    // their last bytes, and one whose cut falls inside a UTF-8 character.
+    const std::string stem(static_cast<size_t>(limit) - 20, 'n');
+    std::vector<std::string> names = {stem + "aaaaaaaaaaaaaaaa.bdf", stem + "aaaaaaaaaaaaaaab.bdf",
+                                      stem + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+                                      stem.substr(0, stem.size() - 8) + "abcdefghijk.bdf"};
+    std::vector<std::string> backups;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        ASSERT_TRUE(writeFile(dir + "/" + name, "old " + name + "\n"));
+        BdfReplacement replacement;
+        replacement.backup_suffix = ".BAK";
+        BdfStatus status;
+        ASSERT_TRUE((status = bdfReplaceFile(dir + "/" + name, writing("new\n"), &replacement)).ok())
+            << status.error();
+        EXPECT_EQ(readFile(dir + "/" + name), "new\n");
+        const std::string backup = replacement.backup_path;
+        const std::string base = backup.substr(dir.size() + 1);
+        EXPECT_EQ(backup.substr(0, dir.size() + 1), dir + "/");
+        EXPECT_LE(base.size(), static_cast<size_t>(limit));
+        EXPECT_EQ(replacement.backup_shortened, name.size() + 4 > static_cast<size_t>(limit));
+        if (replacement.backup_shortened) {
+            EXPECT_TRUE(std::regex_match(base, std::regex("n+.*~[0-9a-f]{8}\\.BAK"))) << base;
+            EXPECT_EQ(name.substr(0, 20), base.substr(0, 20));
+        } else {
+            EXPECT_EQ(base, name + ".BAK");
+        }
+        EXPECT_EQ(readFile(backup), "old " + name + "\n");
+        // The same name the next time, holding the version before.
+        BdfReplacement again;
+        again.backup_suffix = ".BAK";
+        ASSERT_TRUE(bdfReplaceFile(dir + "/" + name, writing("newer\n"), &again).ok());
+        EXPECT_EQ(again.backup_path, backup);
+        EXPECT_EQ(readFile(backup), "new\n");
+        backups.push_back(backup);
+    }
+    std::sort(backups.begin(), backups.end());
+    EXPECT_EQ(std::unique(backups.begin(), backups.end()), backups.end()) << "two files, one backup";
+    EXPECT_EQ(entries(dir).size(), 2 * names.size());
 }
 
 TEST_F(Replace, TheTemporaryFileIsNamedAfterTheFileAndFitsTheNameLimit) {

@@ -1,0 +1,543 @@
+#include "core/compression.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include <bzlib.h>
+#include <fcntl.h>
+#include <lzma.h>
+#include <unistd.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include "core/io.h"
+
+namespace {
+
+// What xz and zstd data may ask of memory for its dictionary or window:
+// `xz -9` needs 65 MB, zstd(1) itself reads windows up to 128 MB unless
+// told otherwise.
+constexpr uint64_t kDecoderMemoryLimit = uint64_t(128) << 20;
+constexpr int kZstdWindowLogMax = 27;  // 128 MB
+
+// One call's worth of a span for libraries that count in unsigned int.
+constexpr size_t kLibraryChunk = size_t(1) << 30;
+
+bool startsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> magic) {
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+// ---------------------------------------------------------------------------
+// Decoders
+
+class GzipDecoder : public BdfDecoder {
+public:
+    ~GzipDecoder() override {
+        if (ready_) inflateEnd(&stream_);
+    }
+    bool init(std::string* error) {
+        // 15 + 16: gzip members only (the magic number was seen), with their
+        // CRC and length checked at the end of each.
+        if (inflateInit2(&stream_, 15 + 16) != Z_OK) {
+            *error = "cannot set up gzip decompression";
+            return false;
+        }
+        ready_ = true;
+        return true;
+    }
+    Step decode(std::span<const uint8_t>* input, std::span<uint8_t>* output,
+                bool input_ended) override {
+        for (;;) {
+            if (between_members_) {
+                // gzip(1) reads members one after the other and skips zero
+                // bytes of padding at the end.
+                while (!input->empty() && input->front() == 0) {
+                    *input = input->subspan(1);
+                    padded_ = true;
+                }
+                if (input->empty()) return input_ended ? Step::Ended : Step::More;
+                if (padded_ || input->front() != 0x1f)
+                    return fail("gzip data: trailing garbage after the compressed data");
+                inflateReset(&stream_);
+                between_members_ = false;
+            }
+            if (output->empty()) return Step::More;
+            stream_.next_in = const_cast<Bytef*>(input->data());
+            stream_.avail_in = static_cast<uInt>(std::min(input->size(), kLibraryChunk));
+            stream_.next_out = output->data();
+            stream_.avail_out = static_cast<uInt>(std::min(output->size(), kLibraryChunk));
+            const uInt had_in = stream_.avail_in, had_out = stream_.avail_out;
+            const int rc = inflate(&stream_, Z_NO_FLUSH);
+            const size_t used = had_in - stream_.avail_in, made = had_out - stream_.avail_out;
+            *input = input->subspan(used);
+            *output = output->subspan(made);
+            if (rc == Z_STREAM_END) {
+                between_members_ = true;
+                continue;
+            }
+            if (rc == Z_OK || rc == Z_BUF_ERROR) {
+                if (input->empty() && input_ended && !output->empty())
+                    return fail("gzip data: unexpected end of file");
+                if (input->empty() || output->empty()) return Step::More;
+                if (used == 0 && made == 0) return fail("gzip data: corrupt compressed data");
+                continue;
+            }
+            return fail(std::string("gzip data: ") + reason(rc));
+        }
+    }
+
+private:
+    // zlib's words for a failed check, in gzip(1)'s.
+    const char* reason(int rc) const {
+        if (rc == Z_MEM_ERROR) return "out of memory";
+        if (!stream_.msg) return "corrupt compressed data";
+        if (std::strcmp(stream_.msg, "incorrect data check") == 0) return "crc error";
+        if (std::strcmp(stream_.msg, "incorrect length check") == 0) return "length error";
+        return stream_.msg;
+    }
+    z_stream stream_{};
+    bool ready_ = false;
+    bool between_members_ = false;
+    bool padded_ = false;
+};
+
+class XzDecoder : public BdfDecoder {
+public:
+    ~XzDecoder() override { lzma_end(&stream_); }
+    bool init(std::string* error) {
+        // Concatenated streams and stream padding as xz(1) reads them.
+        if (lzma_stream_decoder(&stream_, kDecoderMemoryLimit, LZMA_CONCATENATED) != LZMA_OK) {
+            *error = "cannot set up xz decompression";
+            return false;
+        }
+        return true;
+    }
+    Step decode(std::span<const uint8_t>* input, std::span<uint8_t>* output,
+                bool input_ended) override {
+        for (;;) {
+            if (output->empty()) return Step::More;
+            stream_.next_in = input->data();
+            stream_.avail_in = input->size();
+            stream_.next_out = output->data();
+            stream_.avail_out = output->size();
+            const lzma_ret rc = lzma_code(&stream_, input_ended ? LZMA_FINISH : LZMA_RUN);
+            *input = input->subspan(input->size() - stream_.avail_in);
+            *output = output->subspan(output->size() - stream_.avail_out);
+            switch (rc) {
+                case LZMA_STREAM_END:
+                    return Step::Ended;
+                case LZMA_OK:
+                    if (input->empty() && !input_ended) return Step::More;
+                    continue;  // liblzma says LZMA_BUF_ERROR when it cannot go on
+                case LZMA_BUF_ERROR:
+                    if (input_ended) return fail("xz data: unexpected end of input");
+                    return Step::More;
+                case LZMA_MEMLIMIT_ERROR:
+                    return fail("xz data: needs more than " +
+                                std::to_string(kDecoderMemoryLimit >> 20) +
+                                " MB of memory to decompress");
+                case LZMA_FORMAT_ERROR:
+                    return fail("xz data: file format not recognized");
+                case LZMA_OPTIONS_ERROR:
+                    return fail("xz data: unsupported options");
+                case LZMA_DATA_ERROR:
+                    return fail("xz data: compressed data is corrupt");
+                case LZMA_MEM_ERROR:
+                    return fail("xz data: out of memory");
+                default:
+                    return fail("xz data: cannot decompress");
+            }
+        }
+    }
+
+private:
+    lzma_stream stream_ = LZMA_STREAM_INIT;
+};
+
+class Bzip2Decoder : public BdfDecoder {
+public:
+    ~Bzip2Decoder() override {
+        if (ready_) BZ2_bzDecompressEnd(&stream_);
+    }
+    bool init(std::string* error) {
+        stream_ = bz_stream{};
+        ready_ = BZ2_bzDecompressInit(&stream_, 0, 0) == BZ_OK;
+        if (!ready_) *error = "cannot set up bzip2 decompression";
+        return ready_;
+    }
+    Step decode(std::span<const uint8_t>* input, std::span<uint8_t>* output,
+                bool input_ended) override {
+        for (;;) {
+            if (between_streams_) {
+                // bzip2(1) reads concatenated streams.
+                if (input->empty()) return input_ended ? Step::Ended : Step::More;
+                BZ2_bzDecompressEnd(&stream_);
+                std::string error;
+                if (!init(&error)) return fail("bzip2 data: " + error);
+                between_streams_ = false;
+                later_stream_ = true;
+            }
+            if (output->empty()) return Step::More;
+            stream_.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(input->data()));
+            stream_.avail_in = static_cast<unsigned>(std::min(input->size(), kLibraryChunk));
+            stream_.next_out = reinterpret_cast<char*>(output->data());
+            stream_.avail_out = static_cast<unsigned>(std::min(output->size(), kLibraryChunk));
+            const unsigned had_in = stream_.avail_in, had_out = stream_.avail_out;
+            const int rc = BZ2_bzDecompress(&stream_);
+            const size_t used = had_in - stream_.avail_in, made = had_out - stream_.avail_out;
+            *input = input->subspan(used);
+            *output = output->subspan(made);
+            switch (rc) {
+                case BZ_STREAM_END:
+                    between_streams_ = true;
+                    continue;
+                case BZ_OK:
+                    if (input->empty() && input_ended && !output->empty())
+                        return fail("bzip2 data: file ends unexpectedly");
+                    if (input->empty() || output->empty()) return Step::More;
+                    if (used == 0 && made == 0) return fail("bzip2 data: corrupt compressed data");
+                    continue;
+                case BZ_DATA_ERROR:
+                    return fail("bzip2 data: data integrity (CRC) error in data");
+                case BZ_DATA_ERROR_MAGIC:
+                    return fail(later_stream_ ? "bzip2 data: trailing garbage after the compressed data"
+                                              : "bzip2 data: bad magic number");
+                case BZ_MEM_ERROR:
+                    return fail("bzip2 data: out of memory");
+                default:
+                    return fail("bzip2 data: cannot decompress");
+            }
+        }
+    }
+
+private:
+    bz_stream stream_{};
+    bool ready_ = false;
+    bool between_streams_ = false;
+    bool later_stream_ = false;
+};
+
+class ZstdDecoder : public BdfDecoder {
+public:
+    ~ZstdDecoder() override { ZSTD_freeDStream(stream_); }
+    bool init(std::string* error) {
+        stream_ = ZSTD_createDStream();
+        if (!stream_ ||
+            ZSTD_isError(ZSTD_DCtx_setParameter(stream_, ZSTD_d_windowLogMax, kZstdWindowLogMax))) {
+            *error = "cannot set up zstd decompression";
+            return false;
+        }
+        return true;
+    }
+    Step decode(std::span<const uint8_t>* input, std::span<uint8_t>* output,
+                bool input_ended) override {
+        for (;;) {
+            // zstd(1) reads frames one after the other (skippable ones too).
+            if (frame_done_ && input->empty()) return input_ended ? Step::Ended : Step::More;
+            if (output->empty()) return Step::More;
+            ZSTD_inBuffer in{input->data(), input->size(), 0};
+            ZSTD_outBuffer out{output->data(), output->size(), 0};
+            const size_t rc = ZSTD_decompressStream(stream_, &out, &in);
+            *input = input->subspan(in.pos);
+            *output = output->subspan(out.pos);
+            if (ZSTD_isError(rc)) return fail(std::string("zstd data: ") + ZSTD_getErrorName(rc));
+            frame_done_ = rc == 0;
+            if (frame_done_) continue;
+            // Room left over means that everything decodable came out.
+            if (input->empty() && input_ended && !output->empty())
+                return fail("zstd data: unexpected end of file");
+            if (input->empty() || output->empty()) return Step::More;
+            if (in.pos == 0 && out.pos == 0) return fail("zstd data: corrupt compressed data");
+        }
+    }
+
+private:
+    ZSTD_DStream* stream_ = nullptr;
+    bool frame_done_ = false;
+};
+
+template <class Decoder>
+std::unique_ptr<BdfDecoder> makeDecoder(std::string* error) {
+    auto decoder = std::make_unique<Decoder>();
+    if (!decoder->init(error)) return nullptr;
+    return decoder;
+}
+
+// ---------------------------------------------------------------------------
+// Encoders behind a FILE*
+
+// Compresses into `fd`.  run() takes all of `data`; with `finish` it ends
+// the compressed data.  False with errno set on a failure.
+class Encoder {
+public:
+    explicit Encoder(int fd) : fd_(fd) {}
+    virtual ~Encoder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    virtual bool init() = 0;
+    virtual bool run(std::span<const uint8_t> data, bool finish) = 0;
+    // Closes the descriptor; false with errno set.
+    bool close_descriptor() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+protected:
+    // Writes the first `size` bytes of the output buffer.
+    bool emit(size_t size) { return size == 0 || bdfWriteAll(fd_, buffer_.data(), size); }
+    static bool library_failed(int code = EIO) {
+        errno = code;
+        return false;
+    }
+    int fd_;
+    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 << 16);
+};
+
+class GzipEncoder : public Encoder {
+public:
+    using Encoder::Encoder;
+    ~GzipEncoder() override {
+        if (ready_) deflateEnd(&stream_);
+    }
+    bool init() override {
+        ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
+                              Z_DEFAULT_STRATEGY) == Z_OK;
+        return ready_;
+    }
+    bool run(std::span<const uint8_t> data, bool finish) override {
+        do {
+            const size_t chunk = std::min(data.size(), kLibraryChunk);
+            const bool last = finish && chunk == data.size();
+            stream_.next_in = const_cast<Bytef*>(data.data());
+            stream_.avail_in = static_cast<uInt>(chunk);
+            for (;;) {
+                stream_.next_out = buffer_.data();
+                stream_.avail_out = static_cast<uInt>(buffer_.size());
+                const int rc = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
+                if (rc == Z_STREAM_ERROR) return library_failed();
+                if (!emit(buffer_.size() - stream_.avail_out)) return false;
+                if (last ? rc == Z_STREAM_END : stream_.avail_in == 0 && stream_.avail_out != 0)
+                    break;
+            }
+            data = data.subspan(chunk);
+        } while (!data.empty());
+        return true;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+class XzEncoder : public Encoder {
+public:
+    using Encoder::Encoder;
+    ~XzEncoder() override { lzma_end(&stream_); }
+    bool init() override {
+        return lzma_easy_encoder(&stream_, LZMA_PRESET_DEFAULT, LZMA_CHECK_CRC64) == LZMA_OK;
+    }
+    bool run(std::span<const uint8_t> data, bool finish) override {
+        stream_.next_in = data.data();
+        stream_.avail_in = data.size();
+        for (;;) {
+            stream_.next_out = buffer_.data();
+            stream_.avail_out = buffer_.size();
+            const lzma_ret rc = lzma_code(&stream_, finish ? LZMA_FINISH : LZMA_RUN);
+            if (rc != LZMA_OK && rc != LZMA_STREAM_END)
+                return library_failed(rc == LZMA_MEM_ERROR ? ENOMEM : EIO);
+            if (!emit(buffer_.size() - stream_.avail_out)) return false;
+            if (finish ? rc == LZMA_STREAM_END : stream_.avail_in == 0) return true;
+        }
+    }
+
+private:
+    lzma_stream stream_ = LZMA_STREAM_INIT;
+};
+
+class Bzip2Encoder : public Encoder {
+public:
+    using Encoder::Encoder;
+    ~Bzip2Encoder() override {
+        if (ready_) BZ2_bzCompressEnd(&stream_);
+    }
+    bool init() override {
+        ready_ = BZ2_bzCompressInit(&stream_, 9, 0, 0) == BZ_OK;
+        return ready_;
+    }
+    bool run(std::span<const uint8_t> data, bool finish) override {
+        do {
+            const size_t chunk = std::min(data.size(), kLibraryChunk);
+            const bool last = finish && chunk == data.size();
+            stream_.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(data.data()));
+            stream_.avail_in = static_cast<unsigned>(chunk);
+            for (;;) {
+                stream_.next_out = reinterpret_cast<char*>(buffer_.data());
+                stream_.avail_out = static_cast<unsigned>(buffer_.size());
+                const int rc = BZ2_bzCompress(&stream_, last ? BZ_FINISH : BZ_RUN);
+                if (rc != BZ_RUN_OK && rc != BZ_FINISH_OK && rc != BZ_STREAM_END)
+                    return library_failed(rc == BZ_MEM_ERROR ? ENOMEM : EIO);
+                if (!emit(buffer_.size() - stream_.avail_out)) return false;
+                if (last ? rc == BZ_STREAM_END : stream_.avail_in == 0) break;
+            }
+            data = data.subspan(chunk);
+        } while (!data.empty());
+        return true;
+    }
+
+private:
+    bz_stream stream_{};
+    bool ready_ = false;
+};
+
+class ZstdEncoder : public Encoder {
+public:
+    using Encoder::Encoder;
+    ~ZstdEncoder() override { ZSTD_freeCCtx(context_); }
+    bool init() override {
+        context_ = ZSTD_createCCtx();
+        // A checksum, as zstd(1) writes it.
+        return context_ &&
+               !ZSTD_isError(
+                   ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel, ZSTD_CLEVEL_DEFAULT)) &&
+               !ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1));
+    }
+    bool run(std::span<const uint8_t> data, bool finish) override {
+        ZSTD_inBuffer in{data.data(), data.size(), 0};
+        for (;;) {
+            ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
+            const size_t rc =
+                ZSTD_compressStream2(context_, &out, &in, finish ? ZSTD_e_end : ZSTD_e_continue);
+            if (ZSTD_isError(rc)) return library_failed();
+            if (!emit(out.pos)) return false;
+            if (finish ? rc == 0 : in.pos == in.size) return true;
+        }
+    }
+
+private:
+    ZSTD_CCtx* context_ = nullptr;
+};
+
+ssize_t encoderWrite(void* cookie, const char* data, size_t size) {
+    auto* encoder = static_cast<Encoder*>(cookie);
+    errno = 0;
+    if (encoder->run({reinterpret_cast<const uint8_t*>(data), size}, false))
+        return static_cast<ssize_t>(size);
+    if (!errno) errno = EIO;
+    return 0;  // a cookie's write reports failure as nothing written
+}
+
+int encoderClose(void* cookie) {
+    std::unique_ptr<Encoder> encoder(static_cast<Encoder*>(cookie));
+    errno = 0;
+    bool ok = encoder->run({}, true);
+    int code = errno;
+    if (!encoder->close_descriptor() && ok) {
+        ok = false;
+        code = errno;
+    }
+    encoder.reset();
+    if (ok) return 0;
+    errno = code ? code : EIO;
+    return -1;
+}
+
+std::unique_ptr<Encoder> makeEncoder(BdfCompression compression, int fd) {
+    switch (compression) {
+        case BdfCompression::Gzip:
+            return std::make_unique<GzipEncoder>(fd);
+        case BdfCompression::Xz:
+            return std::make_unique<XzEncoder>(fd);
+        case BdfCompression::Bzip2:
+            return std::make_unique<Bzip2Encoder>(fd);
+        case BdfCompression::Zstd:
+            return std::make_unique<ZstdEncoder>(fd);
+        case BdfCompression::Plain:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* bdfCompressionName(BdfCompression compression) {
+    switch (compression) {
+        case BdfCompression::Gzip:
+            return "gzip";
+        case BdfCompression::Xz:
+            return "xz";
+        case BdfCompression::Bzip2:
+            return "bzip2";
+        case BdfCompression::Zstd:
+            return "zstd";
+        case BdfCompression::Plain:
+            break;
+    }
+    return "plain";
+}
+
+BdfCompression bdfDetectCompression(std::span<const uint8_t> start) {
+    if (startsWith(start, {0x1f, 0x8b})) return BdfCompression::Gzip;
+    if (startsWith(start, {0xfd, '7', 'z', 'X', 'Z', 0x00})) return BdfCompression::Xz;
+    if (startsWith(start, {0x28, 0xb5, 0x2f, 0xfd})) return BdfCompression::Zstd;
+    // A skippable zstd frame: 0x184D2A50 to 0x184D2A5F, little-endian.
+    if (start.size() >= 4 && (start[0] & 0xf0) == 0x50 && start[1] == 0x2a && start[2] == 0x4d &&
+        start[3] == 0x18)
+        return BdfCompression::Zstd;
+    if (startsWith(start, {'B', 'Z', 'h'}) && start.size() >= 10 && start[3] >= '1' &&
+        start[3] <= '9') {
+        auto rest = start.subspan(4);
+        if (startsWith(rest, {0x31, 0x41, 0x59, 0x26, 0x53, 0x59}) ||  // a block (pi)
+            startsWith(rest, {0x17, 0x72, 0x45, 0x38, 0x50, 0x90}))    // the end (sqrt pi)
+            return BdfCompression::Bzip2;
+    }
+    return BdfCompression::Plain;
+}
+
+BdfDecoder::Step BdfDecoder::fail(const std::string& reason) {
+    error_ = reason;
+    return Step::Failed;
+}
+
+std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::string* error) {
+    switch (compression) {
+        case BdfCompression::Gzip:
+            return makeDecoder<GzipDecoder>(error);
+        case BdfCompression::Xz:
+            return makeDecoder<XzDecoder>(error);
+        case BdfCompression::Bzip2:
+            return makeDecoder<Bzip2Decoder>(error);
+        case BdfCompression::Zstd:
+            return makeDecoder<ZstdDecoder>(error);
+        case BdfCompression::Plain:
+            break;
+    }
+    *error = "not compressed";
+    return nullptr;
+}
+
+std::FILE* bdfOpenCompressingWriter(int fd, BdfCompression compression) {
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return nullptr;
+    if (compression == BdfCompression::Plain) {
+        std::FILE* file = fdopen(copy, "wb");
+        if (!file) close(copy);
+        return file;
+    }
+    std::unique_ptr<Encoder> encoder = makeEncoder(compression, copy);
+    if (!encoder || !encoder->init()) {
+        if (!encoder) close(copy);
+        errno = ENOMEM;
+        return nullptr;
+    }
+    cookie_io_functions_t io{};
+    io.write = encoderWrite;
+    io.close = encoderClose;
+    std::FILE* file = fopencookie(encoder.get(), "wb", io);
+    if (!file) return nullptr;
+    encoder.release();  // owned by the stream, freed by its close
+    return file;
+}
