@@ -88,6 +88,8 @@ bool saveEditorFont(FontEditor* ed, const std::string& path, bool backup, bool r
     }
     ed->disk_version = result.written;
     if (result.backup_missing && report_missing) backupMessage(result.backup_path);
+    if (std::string moved = BackupNameMessage(path, result); !moved.empty())
+        ShowErrorDialog(moved);
 
     if (appSettings.generate_sbit_metrics) {
         std::string met = SbitMetricsPath(path);
@@ -153,8 +155,8 @@ WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptio
     bool existed = ::stat(path.c_str(), &st) == 0;
     // The file is replaced by a rename, which a read-only file would not
     // stop: keep its protection as an open for writing would.
-    if (existed && access(path.c_str(), W_OK) != 0) {
-        r.error = std::strerror(errno);
+    if (BdfStatus writable = bdfCheckWritable(path); !writable) {
+        r.error = writable.error();
         return r;
     }
     r.backup_missing = backup && !existed;
@@ -170,6 +172,7 @@ WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptio
     const bool ok = replaced.ok();
     r.error = replaced.error();
     r.backup_path = replacement.backup_path;
+    r.backup_shortened = replacement.backup_shortened;
     r.kept_copy = replacement.kept_copy;
     r.written = replacement.written;
     if (ok)
@@ -177,6 +180,14 @@ WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptio
     else
         r.status = replacement.backup_failed ? WriteStatus::BackupFailed : WriteStatus::Failed;
     return r;
+}
+
+std::string BackupNameMessage(const std::string& path, const WriteResult& result) {
+    if (result.status != WriteStatus::Written || !result.backup_shortened ||
+        result.backup_missing)
+        return std::string();
+    return "Saved '" + path + "'. Its name with .BAK would be too long for the directory:\n" +
+           "the previous version is kept as '" + result.backup_path + "'.";
 }
 
 std::string SbitMetricsPath(const std::string& path) {

@@ -18,17 +18,23 @@ struct WriteResult {
     WriteStatus status = WriteStatus::Failed;
     bool backup_missing = false;  // a backup was asked for and there was no old file
     std::string backup_path;      // where the backup goes, beside the file a link names
+    bool backup_shortened = false;  // NAME.BAK would pass the name limit: backup_path is shorter
     std::string kept_copy;        // after a failed overwrite in place: the old version
     BdfFileVersion written;       // the version of the file written
     std::string error;
 };
 
-// Writes `font` as BDF to `path` (gzip-compressed for a ".gz" name, to the
-// file a symbolic link names) through bdfReplaceFile; with `backup` the
+// Writes `font` as BDF to `path` (to the file a symbolic link names,
+// compressed when that file's name ends in .gz, .xz, .bz2 or .zst) through
+// bdfReplaceFile; with `backup` the
 // previous file is kept as "%s.BAK" beside it first.  The file at `path` is
 // replaced only when everything was written.
 WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptions& options,
                           bool backup, BdfCallback callback, void* client_data);
+// After a save whose backup got a shortened name (the file's name with
+// ".BAK" would pass the directory's limit on names), the message that says
+// where it is; empty otherwise.
+std::string BackupNameMessage(const std::string& path, const WriteResult& result);
 // "path" with everything from its last dot (in the last component) replaced
 // by ".met".
 std::string SbitMetricsPath(const std::string& path);

@@ -266,6 +266,77 @@ TEST_F(SaveFiles, ANameEndingInGzIsSavedGzipCompressed) {
     EXPECT_EQ(readFile(packed + ".BAK"), "an older, plain version\n");
 }
 
+TEST_F(SaveFiles, ThroughALinkTheTargetsNameDecidesCompression) {
+    auto font = makeFont(40);
+    std::string plain = dir + "/plain.bdf";
+    ASSERT_EQ(write(font.get(), plain, false).status, WriteStatus::Written);
+    struct Case {
+        const char* target;
+        const char* link;
+        const char* magic;
+    };
+    for (const Case& c : {Case{"real.bdf.gz", "a.bdf", "\x1f\x8b"},
+                          Case{"real.bdf.xz", "b.bdf", "\xfd" "7zXZ"},
+                          Case{"real.bdf.bz2", "c.bdf", "BZh"},
+                          Case{"real.bdf.zst", "d.bdf", "\x28\xb5\x2f\xfd"},
+                          Case{"real.bdf", "looks.bdf.gz", "STARTFONT"}}) {
+        SCOPED_TRACE(c.link);
+        const std::string target = dir + "/" + c.target, link = dir + "/" + c.link;
+        ASSERT_TRUE(writeFile(target, "an older version\n"));
+        ASSERT_EQ(symlink(c.target, link.c_str()), 0);
+        WriteResult r = write(font.get(), link, true);
+        ASSERT_EQ(r.status, WriteStatus::Written) << r.error;
+        EXPECT_EQ(readFile(target).substr(0, std::strlen(c.magic)), c.magic);
+        std::vector<uint8_t> inflated = readInflated(target);
+        EXPECT_TRUE(std::string(inflated.begin(), inflated.end()) == readFile(plain));
+        EXPECT_EQ(readFile(target + ".BAK"), "an older version\n");
+    }
+}
+
+TEST_F(SaveFiles, ABackupWhoseNameWouldBeTooLongIsShortenedAndSaid) {
+    const long limit = pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    const std::string name = std::string(static_cast<size_t>(limit) - 6, 'f') + ".bdf";
+    const std::string path = dir + "/" + name;
+    ASSERT_TRUE(writeFile(path, "version 1\n"));
+    auto font = makeFont(2);
+    WriteResult r = write(font.get(), path, true);
+    ASSERT_EQ(r.status, WriteStatus::Written) << r.error;
+    EXPECT_TRUE(r.backup_shortened);
+    EXPECT_NE(r.backup_path, path + ".BAK");
+    EXPECT_EQ(readFile(r.backup_path), "version 1\n");
+    EXPECT_EQ(readFile(path).substr(0, 14), "STARTFONT 2.1\n");
+    const std::string message = BackupNameMessage(path, r);
+    EXPECT_NE(message.find("'" + r.backup_path + "'"), std::string::npos) << message;
+    EXPECT_EQ(entries(dir).size(), 2u);
+    // A name that fits says nothing.
+    WriteResult fits = write(font.get(), dir + "/short.bdf", true);
+    ASSERT_EQ(fits.status, WriteStatus::Written);
+    EXPECT_FALSE(fits.backup_shortened);
+    EXPECT_EQ(BackupNameMessage(dir + "/short.bdf", fits), "");
+}
+
+TEST_F(SaveFiles, AnInPlaceSaveOnAFullFileSystemLeavesTheFileAsItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    if (mount("quorvin-test", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    mounted = true;
+    // A hard link makes the save overwrite the file in place.
+    std::string path = dir + "/a.bdf", other = dir + "/same.bdf";
+    auto small = makeFont(2);
+    ASSERT_EQ(write(small.get(), path, false).status, WriteStatus::Written);
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    const std::string before = readFile(path);
+    auto big = makeFont(330);  // room for it once, not twice
+    WriteResult r = write(big.get(), path, true);
+    EXPECT_EQ(r.status, WriteStatus::Failed);
+    EXPECT_NE(r.error.find("cannot overwrite " + path + ": " + std::strerror(ENOSPC)),
+              std::string::npos)
+        << r.error << " (the new version itself should have fitted)";
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.bdf", "same.bdf"}));
+}
+
 TEST_F(SaveFiles, TheFileKeepsItsOwnerAndItsOtherNames) {
     std::string path = dir + "/a.bdf", other = dir + "/same-file.bdf";
     ASSERT_TRUE(writeFile(path, "version 1\n"));

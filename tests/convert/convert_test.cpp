@@ -4,7 +4,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,6 +221,126 @@ TEST_F(ConvertTest, AnOutputThroughASymbolicLinkWritesTheLinksTarget) {
     ASSERT_TRUE(font);
     EXPECT_EQ(font->glyphs_used(), 2u);
     EXPECT_EQ(entries(), (std::vector<std::string>{"out.bdf", "real", "tiny.bdf"}));
+}
+
+// The compressors' own tools, with their names' extensions.
+struct Compressor {
+    const char* extension;
+    const char* compress;    // standard input to standard output
+    const char* decompress;  // the file named to standard output
+};
+const Compressor kCompressors[] = {{".gz", "gzip -c", "gzip -dc"},
+                                   {".xz", "xz -c", "xz -dc"},
+                                   {".bz2", "bzip2 -c", "bzip2 -dc"},
+                                   {".zst", "zstd -qc", "zstd -dcq"}};
+
+TEST_F(ConvertTest, CompressedInputIsReadByContentAndOutputWrittenByName) {
+    ASSERT_EQ(run({"-q", font_, path("file.bdf")}).status, 0);
+    const std::string plain = readFile(path("file.bdf"));
+    for (const Compressor& c : kCompressors) {
+        SCOPED_TRACE(c.extension);
+        const std::string packed = path(std::string("packed") + c.extension + ".dat");
+        ASSERT_EQ(runProgram(std::string(c.compress) + " < " + shellQuote(font_) + " > " +
+                             shellQuote(packed))
+                      .status,
+                  0);
+        RunResult r = run({"-q", packed, path("out.bdf")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(path("out.bdf")), plain);
+        RunResult piped = run({"-q", "-", "-"}, packed);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, plain);
+
+        // Written compressed by the name, in any case; read back by the tool
+        // and by the converter.
+        for (std::string name : {std::string("out.bdf") + c.extension,
+                                 std::string("OUT.BDF") + c.extension}) {
+            if (name[0] == 'O')
+                std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+            r = run({"-q", font_, path(name)});
+            ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+            EXPECT_NE(readFile(path(name)), plain);
+            RunResult unpacked =
+                runProgram(std::string(c.decompress) + " " + shellQuote(path(name)),
+                           Stderr::Captured);
+            EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+            EXPECT_EQ(unpacked.out, plain) << name;
+            r = run({"-q", path(name), path("again.bdf")});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(readFile(path("again.bdf")), plain);
+        }
+    }
+    // Other formats are compressed alike, their format named before.
+    RunResult hex = run({"-q", font_, path("font.hex.xz")});
+    ASSERT_EQ(hex.status, 0) << hex.err;
+    ASSERT_EQ(run({"-q", font_, path("font.hex")}).status, 0);
+    EXPECT_EQ(runProgram("xz -dc " + shellQuote(path("font.hex.xz"))).out,
+              readFile(path("font.hex")));
+}
+
+TEST_F(ConvertTest, DamagedOrTruncatedCompressedInputIsRefused) {
+    ASSERT_EQ(run({"-q", font_, path("file.bdf")}).status, 0);
+    struct Case {
+        const char* name;
+        const char* make;  // shell command writing $OUT from $FONT
+        const char* reason;
+    };
+    // The CRC, the length, a cut stream; a cut stream of each other format.
+    for (const Case& c :
+         {Case{"crc.gz", "gzip -c $FONT | perl -0777 -pe 'substr($_, -8, 1) ^= chr(1)' > $OUT",
+               "gzip data: crc error"},
+          Case{"length.gz", "gzip -c $FONT | perl -0777 -pe 'substr($_, -1, 1) ^= chr(1)' > $OUT",
+               "gzip data: length error"},
+          Case{"cut.gz", "gzip -c $FONT | head -c -3 > $OUT", "gzip data: unexpected end of file"},
+          Case{"cut.xz", "xz -c $FONT | head -c -3 > $OUT", "xz data: "},
+          Case{"cut.bz2", "bzip2 -c $FONT | head -c -3 > $OUT", "bzip2 data: "},
+          Case{"cut.zst", "zstd -qc $FONT | head -c -3 > $OUT", "zstd data: "},
+          Case{"sum.zst", "zstd -qc $FONT | perl -0777 -pe 'substr($_, -1, 1) ^= chr(1)' > $OUT",
+               "zstd data: "}}) {
+        SCOPED_TRACE(c.name);
+        const std::string input = path(c.name);
+        ASSERT_EQ(runProgram("FONT=" + shellQuote(font_) + " OUT=" + shellQuote(input) + "; " +
+                             c.make)
+                      .status,
+                  0);
+        ASSERT_TRUE(writeFile(path("out.bdf"), "old\n"));
+        for (bool piped : {false, true}) {
+            RunResult r = piped ? run({"-q", "-", path("out.bdf")}, input)
+                                : run({"-q", input, path("out.bdf")});
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(piped ? "standard input" : c.name), std::string::npos) << r.err;
+            EXPECT_EQ(readFile(path("out.bdf")), "old\n");
+        }
+    }
+}
+
+TEST_F(ConvertTest, AWriteProtectedOutputIsRefusedAsTheEditorRefusesIt) {
+    // Root may write anything: as root, the converter runs as another user.
+    std::string as_user;
+    if (geteuid() == 0) {
+        if (!haveProgram("setpriv")) GTEST_SKIP() << "setpriv is missing";
+        ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+        as_user = "setpriv --reuid=12345 --regid=12345 --clear-groups ";
+    }
+    ASSERT_TRUE(writeFile(path("kept.bdf"), "old\n"));
+    ASSERT_EQ(chmod(path("kept.bdf").c_str(), 0444), 0);
+    ASSERT_TRUE(writeFile(path("other.bdf"), "old\n"));
+    ASSERT_EQ(chmod(path("other.bdf").c_str(), 0666), 0);
+    RunResult r = runProgram(as_user + shellQuote(converterPath()) + " -q " + shellQuote(font_) +
+                                 " " + shellQuote(path("kept.bdf")),
+                             Stderr::Captured);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + path("kept.bdf") + ": " + std::strerror(EACCES)),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(readFile(path("kept.bdf")), "old\n");
+    // The directory allows the rename: the check is what refuses.
+    r = runProgram(as_user + shellQuote(converterPath()) + " -q " + shellQuote(font_) + " " +
+                       shellQuote(path("other.bdf")),
+                   Stderr::Captured);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readFile(path("other.bdf")), "old\n");
 }
 
 TEST_F(ConvertTest, UsageErrorsExitWithTwo) {
