@@ -88,8 +88,7 @@ bool saveEditorFont(FontEditor* ed, const std::string& path, bool backup, bool r
     }
     ed->disk_version = result.written;
     if (result.backup_missing && report_missing) backupMessage(result.backup_path);
-    if (std::string moved = BackupNameMessage(path, result); !moved.empty())
-        ShowErrorDialog(moved);
+    if (std::string moved = BackupNameMessage(path, result); !moved.empty()) ShowErrorDialog(moved);
 
     if (appSettings.generate_sbit_metrics) {
         std::string met = SbitMetricsPath(path);
@@ -183,8 +182,7 @@ WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptio
 }
 
 std::string BackupNameMessage(const std::string& path, const WriteResult& result) {
-    if (result.status != WriteStatus::Written || !result.backup_shortened ||
-        result.backup_missing)
+    if (result.status != WriteStatus::Written || !result.backup_shortened || result.backup_missing)
         return std::string();
     return "Saved '" + path + "'. Its name with .BAK would be too long for the directory:\n" +
            "the previous version is kept as '" + result.backup_path + "'.";

@@ -16,11 +16,11 @@ enum class WriteStatus {
 
 struct WriteResult {
     WriteStatus status = WriteStatus::Failed;
-    bool backup_missing = false;  // a backup was asked for and there was no old file
-    std::string backup_path;      // where the backup goes, beside the file a link names
+    bool backup_missing = false;    // a backup was asked for and there was no old file
+    std::string backup_path;        // where the backup goes, beside the file a link names
     bool backup_shortened = false;  // NAME.BAK would pass the name limit: backup_path is shorter
-    std::string kept_copy;        // after a failed overwrite in place: the old version
-    BdfFileVersion written;       // the version of the file written
+    std::string kept_copy;          // after a failed overwrite in place: the old version
+    BdfFileVersion written;         // the version of the file written
     std::string error;
 };
 

@@ -203,8 +203,9 @@ public:
                 case BZ_DATA_ERROR:
                     return fail("bzip2 data: data integrity (CRC) error in data");
                 case BZ_DATA_ERROR_MAGIC:
-                    return fail(later_stream_ ? "bzip2 data: trailing garbage after the compressed data"
-                                              : "bzip2 data: bad magic number");
+                    return fail(later_stream_
+                                    ? "bzip2 data: trailing garbage after the compressed data"
+                                    : "bzip2 data: bad magic number");
                 case BZ_MEM_ERROR:
                     return fail("bzip2 data: out of memory");
                 default:
@@ -401,16 +402,16 @@ public:
         context_ = ZSTD_createCCtx();
         // A checksum, as zstd(1) writes it.
         return context_ &&
-               !ZSTD_isError(
-                   ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel, ZSTD_CLEVEL_DEFAULT)) &&
+               !ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel,
+                                                    ZSTD_CLEVEL_DEFAULT)) &&
                !ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1));
     }
     bool run(std::span<const uint8_t> data, bool finish) override {
         ZSTD_inBuffer in{data.data(), data.size(), 0};
         for (;;) {
             ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
-            const size_t rc =
-                ZSTD_compressStream2(context_, &out, &in, finish ? ZSTD_e_end : ZSTD_e_continue);
+            const size_t rc = ZSTD_compressStream2(context_, &out, &in,
+                                                   finish ? ZSTD_e_end : ZSTD_e_continue);
             if (ZSTD_isError(rc)) return library_failed();
             if (!emit(out.pos)) return false;
             if (finish ? rc == 0 : in.pos == in.size) return true;

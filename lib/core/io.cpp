@@ -123,7 +123,8 @@ long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
             const long n = inner_.read(input_.data(), input_.size());
             if (n < 0) return failWith(readErrorOf(inner_));
             if (n == 0) input_ended_ = true;
-            pending_ = std::span<const uint8_t>(input_.data(), static_cast<size_t>(std::max(n, 0L)));
+            pending_ = std::span<const uint8_t>(input_.data(),
+                                                static_cast<size_t>(std::max(n, 0L)));
         }
         const size_t pending_before = pending_.size(), room_before = output.size();
         const BdfDecoder::Step step = decoder_->decode(&pending_, &output, input_ended_);
@@ -237,7 +238,8 @@ BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path, size_t
     BdfFileSource raw(file);
     BdfDecompressSource source(raw);
     // A plain regular file is read straight into a buffer of its size.
-    const size_t expected = have_stat && S_ISREG(st.st_mode) && st.st_size > 0 && !source.compressed()
+    const size_t expected = have_stat && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                                    !source.compressed()
                                 ? static_cast<size_t>(st.st_size)
                                 : 0;
     std::vector<uint8_t> out;

@@ -69,7 +69,7 @@ public:
 private:
     BdfSource& inner_;
     std::unique_ptr<BdfDecoder> decoder_;
-    std::vector<uint8_t> input_;  // compressed bytes read ahead (the magic at first)
+    std::vector<uint8_t> input_;        // compressed bytes read ahead (the magic at first)
     std::span<const uint8_t> pending_;  // what of input_ the decoder has not taken
     BdfCompression compression_ = BdfCompression::Plain;
     bool probed_ = false;
@@ -121,8 +121,7 @@ BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path,
                                                  size_t limit = BDF_MAX_INPUT_SIZE);
 // Decompresses `bytes` in place when they start with the magic number of a
 // compressed format; a failure leaves them as they were.
-BdfStatus bdfDecompressIfCompressed(std::vector<uint8_t>* bytes,
-                                    size_t limit = BDF_MAX_INPUT_SIZE);
+BdfStatus bdfDecompressIfCompressed(std::vector<uint8_t>* bytes, size_t limit = BDF_MAX_INPUT_SIZE);
 
 // Bounds-checked little/big-endian reader over a byte span.  Every read past
 // the end yields 0 and clears ok(); callers check ok() once per record.

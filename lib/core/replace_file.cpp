@@ -291,10 +291,10 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
     }
     const std::string target = resolved.take();
     const std::string dir = directoryOf(target);
-    const std::string backup =
-        replacement->backup_suffix.empty()
-            ? std::string()
-            : backupPathOf(target, replacement->backup_suffix, &replacement->backup_shortened);
+    const std::string backup = replacement->backup_suffix.empty()
+                                   ? std::string()
+                                   : backupPathOf(target, replacement->backup_suffix,
+                                                  &replacement->backup_shortened);
     replacement->backup_path = backup;
 
     struct stat old {};

@@ -64,9 +64,9 @@ struct BdfReplacement {
 // it, or the old file has several hard links, the new size is first
 // reserved (a full file system fails there, with the file unchanged), the
 // old file copied (to the backup, else to "NAME.old-XXXXXX", removed after
-// success) and synced, and then the file is overwritten in place.  On failure `path` is untouched, or, when
-// overwriting in place failed, the reason says where the copy is.  Only
-// regular files are replaced.
+// success) and synced, and then the file is overwritten in place.  On failure `path` is untouched,
+// or, when overwriting in place failed, the reason says where the copy is.  Only regular files are
+// replaced.
 BdfStatus bdfReplaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                          BdfReplacement* replacement = nullptr);
 

@@ -275,11 +275,13 @@ TEST_F(SaveFiles, ThroughALinkTheTargetsNameDecidesCompression) {
         const char* link;
         const char* magic;
     };
-    for (const Case& c : {Case{"real.bdf.gz", "a.bdf", "\x1f\x8b"},
-                          Case{"real.bdf.xz", "b.bdf", "\xfd" "7zXZ"},
-                          Case{"real.bdf.bz2", "c.bdf", "BZh"},
-                          Case{"real.bdf.zst", "d.bdf", "\x28\xb5\x2f\xfd"},
-                          Case{"real.bdf", "looks.bdf.gz", "STARTFONT"}}) {
+    for (const Case& c :
+         {Case{"real.bdf.gz", "a.bdf", "\x1f\x8b"},
+          Case{"real.bdf.xz", "b.bdf",
+               "\xfd"
+               "7zXZ"},
+          Case{"real.bdf.bz2", "c.bdf", "BZh"}, Case{"real.bdf.zst", "d.bdf", "\x28\xb5\x2f\xfd"},
+          Case{"real.bdf", "looks.bdf.gz", "STARTFONT"}}) {
         SCOPED_TRACE(c.link);
         const std::string target = dir + "/" + c.target, link = dir + "/" + c.link;
         ASSERT_TRUE(writeFile(target, "an older version\n"));

@@ -253,16 +253,14 @@ TEST_F(ConvertTest, CompressedInputIsReadByContentAndOutputWrittenByName) {
 
         // Written compressed by the name, in any case; read back by the tool
         // and by the converter.
-        for (std::string name : {std::string("out.bdf") + c.extension,
-                                 std::string("OUT.BDF") + c.extension}) {
-            if (name[0] == 'O')
-                std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        for (std::string name :
+             {std::string("out.bdf") + c.extension, std::string("OUT.BDF") + c.extension}) {
+            if (name[0] == 'O') std::transform(name.begin(), name.end(), name.begin(), ::toupper);
             r = run({"-q", font_, path(name)});
             ASSERT_EQ(r.status, 0) << name << ": " << r.err;
             EXPECT_NE(readFile(path(name)), plain);
-            RunResult unpacked =
-                runProgram(std::string(c.decompress) + " " + shellQuote(path(name)),
-                           Stderr::Captured);
+            RunResult unpacked = runProgram(
+                std::string(c.decompress) + " " + shellQuote(path(name)), Stderr::Captured);
             EXPECT_EQ(unpacked.status, 0) << unpacked.err;
             EXPECT_EQ(unpacked.out, plain) << name;
             r = run({"-q", path(name), path("again.bdf")});
@@ -299,10 +297,10 @@ TEST_F(ConvertTest, DamagedOrTruncatedCompressedInputIsRefused) {
                "zstd data: "}}) {
         SCOPED_TRACE(c.name);
         const std::string input = path(c.name);
-        ASSERT_EQ(runProgram("FONT=" + shellQuote(font_) + " OUT=" + shellQuote(input) + "; " +
-                             c.make)
-                      .status,
-                  0);
+        ASSERT_EQ(
+            runProgram("FONT=" + shellQuote(font_) + " OUT=" + shellQuote(input) + "; " + c.make)
+                .status,
+            0);
         ASSERT_TRUE(writeFile(path("out.bdf"), "old\n"));
         for (bool piped : {false, true}) {
             RunResult r = piped ? run({"-q", "-", path("out.bdf")}, input)

@@ -196,17 +196,19 @@ TEST(Detect, MagicNumbersAndTextThatOnlyLooksLikeOne) {
         std::string start;
         BdfCompression compression;
     };
-    for (const Case& c : {Case{"\x1f\x8b\x08", BdfCompression::Gzip},
-                          Case{std::string("\xfd" "7zXZ\0\0", 7), BdfCompression::Xz},
-                          Case{"\x28\xb5\x2f\xfd\x04", BdfCompression::Zstd},
-                          Case{"\x50\x2a\x4d\x18\x04\x00", BdfCompression::Zstd},  // skippable
-                          Case{"BZh91AY&SY\x01", BdfCompression::Bzip2},
-                          Case{"BZh9\x17\x72\x45\x38\x50\x90", BdfCompression::Bzip2},
-                          Case{"BZh91 is not a font", BdfCompression::Plain},
-                          Case{"BZh", BdfCompression::Plain},
-                          Case{"\x1f", BdfCompression::Plain},
-                          Case{"STARTFONT 2.1\n", BdfCompression::Plain},
-                          Case{"", BdfCompression::Plain}}) {
+    for (const Case& c :
+         {Case{"\x1f\x8b\x08", BdfCompression::Gzip},
+          Case{std::string("\xfd"
+                           "7zXZ\0\0",
+                           7),
+               BdfCompression::Xz},
+          Case{"\x28\xb5\x2f\xfd\x04", BdfCompression::Zstd},
+          Case{"\x50\x2a\x4d\x18\x04\x00", BdfCompression::Zstd},  // skippable
+          Case{"BZh91AY&SY\x01", BdfCompression::Bzip2},
+          Case{"BZh9\x17\x72\x45\x38\x50\x90", BdfCompression::Bzip2},
+          Case{"BZh91 is not a font", BdfCompression::Plain}, Case{"BZh", BdfCompression::Plain},
+          Case{"\x1f", BdfCompression::Plain}, Case{"STARTFONT 2.1\n", BdfCompression::Plain},
+          Case{"", BdfCompression::Plain}}) {
         EXPECT_EQ(bdfDetectCompression(bytesOf(c.start)), c.compression) << c.start;
     }
 }

@@ -43,16 +43,15 @@ TEST(CompressionOfName, TheLastExtensionInAnyCase) {
         BdfCompression compression;
         const char* uncompressed;  // the name without the compression's extension
     };
-    for (const Case& c : {Case{"a.Gz", BdfCompression::Gzip, "a"},
-                          Case{"f.bdf.xz", BdfCompression::Xz, "f.bdf"},
-                          Case{"f.pcf.bz2", BdfCompression::Bzip2, "f.pcf"},
-                          Case{"x/f.bdf.ZST", BdfCompression::Zstd, "x/f.bdf"},
-                          Case{"gz", BdfCompression::Plain, "gz"},
-                          Case{"a.tgz", BdfCompression::Plain, "a.tgz"},
-                          Case{"a.gz.", BdfCompression::Plain, "a.gz."},
-                          Case{"a.gz/font", BdfCompression::Plain, "a.gz/font"},
-                          Case{"a.bz", BdfCompression::Plain, "a.bz"},
-                          Case{"a.zstd", BdfCompression::Plain, "a.zstd"}}) {
+    for (const Case& c :
+         {Case{"a.Gz", BdfCompression::Gzip, "a"}, Case{"f.bdf.xz", BdfCompression::Xz, "f.bdf"},
+          Case{"f.pcf.bz2", BdfCompression::Bzip2, "f.pcf"},
+          Case{"x/f.bdf.ZST", BdfCompression::Zstd, "x/f.bdf"},
+          Case{"gz", BdfCompression::Plain, "gz"}, Case{"a.tgz", BdfCompression::Plain, "a.tgz"},
+          Case{"a.gz.", BdfCompression::Plain, "a.gz."},
+          Case{"a.gz/font", BdfCompression::Plain, "a.gz/font"},
+          Case{"a.bz", BdfCompression::Plain, "a.bz"},
+          Case{"a.zstd", BdfCompression::Plain, "a.zstd"}}) {
         const std::string path = c.path;
         EXPECT_EQ(bdfCompressionOfName(path), c.compression) << path;
         EXPECT_EQ(path.substr(0, bdfCompressionExtensionStart(path)), c.uncompressed) << path;

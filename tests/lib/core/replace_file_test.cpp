@@ -283,9 +283,8 @@ TEST_F(Replace, AnOverwriteInPlaceWithoutRoomFailsBeforeTheFileChanges) {
         FileSizeLimit limit;
         BdfReplacement replacement;
         replacement.backup_suffix = ".BAK";
-        BdfStatus status =
-            bdfReplaceFile(path, limit.writingThenLimiting(std::string(30000, 'x'), 16384),
-                           &replacement);
+        BdfStatus status = bdfReplaceFile(
+            path, limit.writingThenLimiting(std::string(30000, 'x'), 16384), &replacement);
         limit.lift();
         reservation = Reservation::Real;
         EXPECT_FALSE(status.ok());
@@ -350,7 +349,10 @@ TEST_F(Replace, ACompressedNameIsWrittenCompressedAsItsToolReadsIt) {
         const char* tool;  // reads it back
     };
     for (const Case& c : {Case{"font.bdf.gz", "\x1f\x8b", "gzip -dc"},
-                          Case{"font.bdf.XZ", "\xfd" "7zXZ", "xz -dc"},
+                          Case{"font.bdf.XZ",
+                               "\xfd"
+                               "7zXZ",
+                               "xz -dc"},
                           Case{"font.pcf.bz2", "BZh9", "bzip2 -dc"},
                           Case{"font.otb.zst", "\x28\xb5\x2f\xfd", "zstd -dcq"}}) {
         SCOPED_TRACE(c.name);
@@ -360,8 +362,8 @@ TEST_F(Replace, ACompressedNameIsWrittenCompressedAsItsToolReadsIt) {
         std::string packed = readFile(path);
         EXPECT_EQ(packed.substr(0, std::strlen(c.magic)), c.magic);
         EXPECT_LT(packed.size(), text.size() / 2);
-        RunResult unpacked =
-            runProgram(std::string(c.tool) + " " + shellQuote(path), Stderr::Captured);
+        RunResult unpacked = runProgram(std::string(c.tool) + " " + shellQuote(path),
+                                        Stderr::Captured);
         EXPECT_EQ(unpacked.status, 0) << unpacked.err;
         EXPECT_TRUE(unpacked.out == text) << "what the tool reads back differs";
         BdfResult<std::vector<uint8_t>> read = bdfReadWholeFile(path);
@@ -389,8 +391,8 @@ TEST_F(Replace, ThroughASymbolicLinkTheTargetsNameDecidesCompression) {
     ASSERT_TRUE((status = bdfReplaceFile(dir + "/looks.bdf.xz", writing(text))).ok())
         << status.error();
     EXPECT_EQ(readFile(dir + "/real.bdf.gz").substr(0, 2), "\x1f\x8b");
-    RunResult unpacked =
-        runProgram("gzip -dc " + shellQuote(dir + "/real.bdf.gz"), Stderr::Captured);
+    RunResult unpacked = runProgram("gzip -dc " + shellQuote(dir + "/real.bdf.gz"),
+                                    Stderr::Captured);
     EXPECT_EQ(unpacked.out, text) << unpacked.err;
     EXPECT_EQ(readFile(dir + "/real.bdf"), text);
     EXPECT_EQ(linkText(dir + "/plain.bdf"), "real.bdf.gz");
@@ -402,9 +404,10 @@ TEST_F(Replace, ABackupNameThatWouldPassTheNameLimitIsShortenedAndTheSaveGoesOn)
     // Names of the limit and a few bytes below it, two of them alike up to
     // their last bytes, and one whose cut falls inside a UTF-8 character.
     const std::string stem(static_cast<size_t>(limit) - 20, 'n');
-    std::vector<std::string> names = {stem + "aaaaaaaaaaaaaaaa.bdf", stem + "aaaaaaaaaaaaaaab.bdf",
-                                      stem + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
-                                      stem.substr(0, stem.size() - 8) + "abcdefghijk.bdf"};
+    std::vector<std::string> names = {
+        stem + "aaaaaaaaaaaaaaaa.bdf", stem + "aaaaaaaaaaaaaaab.bdf",
+        stem + "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+        stem.substr(0, stem.size() - 8) + "abcdefghijk.bdf"};
     std::vector<std::string> backups;
     for (const std::string& name : names) {
         SCOPED_TRACE(name.size());
@@ -412,7 +415,8 @@ TEST_F(Replace, ABackupNameThatWouldPassTheNameLimitIsShortenedAndTheSaveGoesOn)
         BdfReplacement replacement;
         replacement.backup_suffix = ".BAK";
         BdfStatus status;
-        ASSERT_TRUE((status = bdfReplaceFile(dir + "/" + name, writing("new\n"), &replacement)).ok())
+        ASSERT_TRUE(
+            (status = bdfReplaceFile(dir + "/" + name, writing("new\n"), &replacement)).ok())
             << status.error();
         EXPECT_EQ(readFile(dir + "/" + name), "new\n");
         const std::string backup = replacement.backup_path;
@@ -436,7 +440,8 @@ TEST_F(Replace, ABackupNameThatWouldPassTheNameLimitIsShortenedAndTheSaveGoesOn)
         backups.push_back(backup);
     }
     std::sort(backups.begin(), backups.end());
-    EXPECT_EQ(std::unique(backups.begin(), backups.end()), backups.end()) << "two files, one backup";
+    EXPECT_EQ(std::unique(backups.begin(), backups.end()), backups.end())
+        << "two files, one backup";
     EXPECT_EQ(entries(dir).size(), 2 * names.size());
 }
 
