@@ -1,4 +1,4 @@
-// BDF input (plain or gzip-compressed; main inflates) and the library's own
+// BDF input (plain or compressed; main decompresses) and the library's own
 // text outputs: .bdf, .hex and .met (SBIT metrics).
 #include <cerrno>
 #include <cstring>
