@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "bdf.h"
 #include "core/io.h"
+#include "formats/font_file.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -40,6 +43,8 @@ const Codec kCodecs[] = {
     {"bzip2", BdfCompression::Bzip2, "bzip2 -c", "bzip2"},
     {"zstd", BdfCompression::Zstd, "zstd -qc", "zstd"},
 };
+
+void PrintTo(const Codec& codec, std::ostream* out) { *out << codec.name; }
 
 class Decompress : public testing::TestWithParam<Codec> {
 protected:
@@ -151,6 +156,58 @@ INSTANTIATE_TEST_SUITE_P(Formats, Decompress, testing::ValuesIn(kCodecs),
                          [](const testing::TestParamInfo<Codec>& info) {
                              return std::string(info.param.name);
                          });
+
+// The editor's Open (bdfLoadFontFile) and the BDF reader's file form read
+// every format compressed, BDF and PCF alike; damage is a read error there.
+TEST_P(Decompress, TheEditorsOpenReadsCompressedBdfAndPcf) {
+    const std::string sample = std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf";
+    const std::string pcf = dir + "/fixed.pcf";
+    if (!haveProgram("bdftopcf")) GTEST_SKIP() << "bdftopcf is missing";
+    ASSERT_EQ(runProgram("bdftopcf -o " + shellQuote(pcf) + " " + shellQuote(sample)).status, 0);
+    bdfInitLibrary();
+    const BdfOptions options = bdfDefaultOptions();
+    struct Case {
+        const char* name;
+        std::string source;
+        BdfFontFileFormat format;
+    };
+    for (const Case& c :
+         {Case{"bdf", sample, BDF_FONT_FILE_BDF}, Case{"pcf", pcf, BDF_FONT_FILE_PCF}}) {
+        SCOPED_TRACE(c.name);
+        const std::string packed = dir + "/packed";
+        ASSERT_TRUE(writeBytes(packed, pack(readFile(c.source))));
+        for (bool damaged : {false, true}) {
+            if (damaged) {
+                Bytes bytes = readBytes(packed);
+                bytes.resize(bytes.size() - 5);
+                ASSERT_TRUE(writeBytes(packed, bytes));
+            }
+            std::FILE* file = std::fopen(packed.c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            BdfFontFileFormat format = BDF_FONT_FILE_BDF;
+            BdfResult<BdfFontPtr> font = bdfLoadFontFile(file, &options, nullptr, nullptr, &format);
+            std::fclose(file);
+            if (!damaged) {
+                EXPECT_EQ(format, c.format);
+                ASSERT_TRUE(font.ok()) << font.error();
+                EXPECT_FALSE(font.value()->partial);
+                EXPECT_EQ(font.value()->glyphs.size() + font.value()->unencoded.size(), 223u);
+                continue;
+            }
+            // Refused, or, by the BDF reader, read in part with the reason.
+            if (font.ok()) {
+                EXPECT_TRUE(font.value()->partial);
+                EXPECT_NE(font.value()->messages.find(std::string(GetParam().name) + " data: "),
+                          std::string::npos)
+                    << font.value()->messages;
+            } else {
+                EXPECT_NE(font.error().find(std::string(GetParam().name) + " data: "),
+                          std::string::npos)
+                    << font.error();
+            }
+        }
+    }
+}
 
 // gzip's own checks, in gzip(1)'s words: the CRC and the length of each
 // member, a member cut short, and what may follow the last member.
