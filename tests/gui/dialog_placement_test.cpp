@@ -281,6 +281,21 @@ TEST_F(PlacementTest, TheXbmDialogStartsInTheFontsDirectoryAndListsItAtEachOpeni
     XtUnmanageChild(box);
 }
 
+TEST_F(PlacementTest, TheOpenTypeImportListsBitmapOnlyFontsToo) {
+    const std::string folder = session->home() + "/otfdir";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    for (const char* name : {"a.otf", "b.ttf", "c.ttc", "d.otb", "e.bdf"})
+        writeText(folder + "/" + name, "");
+    FontEditor* ed = openFont(folder + "/font.bdf");
+    ShowImportDialog(ed->id, QUORVIN_IMPORT_OPENTYPE);
+    session->pump();
+    Widget box = XtNameToWidget(appState.toplevel, "*quorvin_open_file_sel_box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(listedFiles(box), (std::vector<std::string>{folder + "/a.otf", folder + "/b.ttf",
+                                                          folder + "/c.ttc", folder + "/d.otb"}));
+    XtUnmanageChild(box);
+}
+
 TEST_F(PlacementTest, ColorsIsSensitiveAtStartWhenTheConfigurationAsksForGrayFonts) {
     ASSERT_EQ(appSettings.pixels[0], QUORVIN_NO_PIXEL) << "no gray font was shown before";
     appSettings.font_options.bits_per_pixel = 4;
