@@ -31,10 +31,14 @@ std::string programDirectory() {
 ServerFontInput loadModule(std::string* error) {
     static ServerFontInput entry = nullptr;
     if (entry) return entry;
+    // Beside the program in a build tree; in the library directory, which
+    // QUORVIN_MODULE_DIR names relative to the program, once installed.
     std::vector<std::string> candidates;
     const std::string here = programDirectory();
-    if (!here.empty()) candidates.push_back(here + "/" + kServerFontModuleName);
-    candidates.push_back(std::string(QUORVIN_MODULE_DIR) + "/" + kServerFontModuleName);
+    if (!here.empty()) {
+        candidates.push_back(here + "/" + kServerFontModuleName);
+        candidates.push_back(here + "/" + QUORVIN_MODULE_DIR + "/" + kServerFontModuleName);
+    }
     std::string reasons;
     for (const std::string& path : candidates) {
         if (access(path.c_str(), F_OK) != 0) continue;

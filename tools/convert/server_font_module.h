@@ -8,7 +8,8 @@
 #include "convert.h"
 
 // The module's file name, looked for beside the converter (a build tree)
-// and then in the installed module directory.
+// and then in the installed module directory (QUORVIN_MODULE_DIR, relative
+// to the converter's directory).
 constexpr const char kServerFontModuleName[] = "quorvin-server-font.so";
 // The entry point the module exports.
 constexpr const char kServerFontModuleEntry[] = "quorvin_server_font_input";
