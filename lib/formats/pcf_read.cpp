@@ -374,7 +374,8 @@ void PcfReader::readProperties() {
         const uint32_t name_offset = e.u32();
         const bool is_string = e.u8() != 0;
         const uint32_t value = e.u32();
-        if (!poolString(pool, name_offset, &name) || (is_string && !poolString(pool, value, &text))) {
+        if (!poolString(pool, name_offset, &name) ||
+            (is_string && !poolString(pool, value, &text))) {
             ++outside;
             continue;
         }
@@ -501,8 +502,8 @@ BdfStatus PcfReader::readBitmaps() {
     uint32_t sizes[4];
     for (uint32_t& s : sizes) s = t.u32();
     if (!t.ok()) {
-        damaged("The bitmaps table is cut short: %zu of %u glyph offsets, no bitmap data.",
-                offsets, static_cast<unsigned>(bitmap_glyphs_));
+        damaged("The bitmaps table is cut short: %zu of %u glyph offsets, no bitmap data.", offsets,
+                static_cast<unsigned>(bitmap_glyphs_));
         return BdfStatus();
     }
     const uint32_t size = sizes[bitmap_format_ & pcf::kGlyphPadMask];
