@@ -177,6 +177,8 @@ public:
 private:
     BdfStatus readDirectory();
     const TableEntry* find(uint32_t type) const;
+    // Why the metrics or bitmaps, which every font needs, cannot be read.
+    std::string unusable(uint32_t type, const char* what) const;
     // The table of `type`, positioned after its format word; false when the
     // file has none or it cannot be used (with a message then).
     bool open(uint32_t type, const char* what, TableReader* table);
@@ -279,6 +281,15 @@ BdfStatus PcfReader::readDirectory() {
         tables_.push_back(e);
     }
     return BdfStatus();
+}
+
+std::string PcfReader::unusable(uint32_t type, const char* what) const {
+    const std::string reason = std::string("the PCF file has no usable ") + what;
+    const TableEntry* e = find(type);
+    if (e && uint64_t(e->offset) + 4 > file_.size())
+        return reason + ": the file ends before them (at " + std::to_string(file_.size()) +
+               " bytes, they start at " + std::to_string(e->offset) + ")";
+    return reason;
 }
 
 const TableEntry* PcfReader::find(uint32_t type) const {
@@ -488,8 +499,7 @@ void normaliseBitmaps(std::vector<uint8_t>* data, uint32_t format) {
 
 BdfStatus PcfReader::readBitmaps() {
     TableReader t;
-    if (!open(pcf::kBitmaps, "bitmaps", &t))
-        return bdfFailure("the PCF file has no usable bitmaps");
+    if (!open(pcf::kBitmaps, "bitmaps", &t)) return bdfFailure(unusable(pcf::kBitmaps, "bitmaps"));
     if (!knownFormat(t, 0, "bitmaps")) return bdfFailure("the PCF bitmaps have an unknown format");
     bitmap_format_ = t.format();
     const int32_t count = t.s32();
@@ -792,7 +802,7 @@ BdfResult<BdfFontPtr> PcfReader::read() {
     status = readBitmaps();
     if (!status) return bdfFailure(status.error());
     if (!readMetricsTable(pcf::kMetrics, "metrics", bitmap_glyphs_, &metrics_))
-        return bdfFailure("the PCF file has no usable metrics");
+        return bdfFailure(unusable(pcf::kMetrics, "metrics"));
     glyph_count_ = std::min(metrics_.count, bitmap_offsets_.count);
     if (metrics_.count != bitmap_glyphs_)
         damaged("The metrics name %u glyphs, the bitmaps %u; %u are read.",

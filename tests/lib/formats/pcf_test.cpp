@@ -575,7 +575,12 @@ TEST(PcfHostile, TablesOutsideTheFile) {
     bytes[offset_field + 3] = 0x7F;
     BdfResult<BdfFontPtr> read = bdfLoadPcfFont(bytes, nullptr, nullptr, nullptr);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), "the PCF file has no usable metrics");
+    EXPECT_EQ(read.error(),
+              "the PCF file has no usable metrics: the file ends before them (at " +
+                  std::to_string(bytes.size()) + " bytes, they start at " +
+                  std::to_string(0x7F000000u | (bytes[offset_field + 2] << 16) |
+                                 (bytes[offset_field + 1] << 8) | bytes[offset_field]) +
+                  ")");
     // A table count larger than the file.
     bytes = written.value();
     bytes[7] = 0x40;
@@ -756,8 +761,10 @@ std::vector<Damage> mutations() {
          "The encodings table lies past the end of the file", false},
         {"glyph names past the end", directory(128, 3, past_end),
          "The glyph names table lies past the end of the file", false},
-        {"metrics past the end", directory(4, 3, past_end), "no usable metrics", true},
-        {"bitmaps past the end", directory(8, 3, past_end), "no usable bitmaps", true},
+        {"metrics past the end", directory(4, 3, past_end),
+         "no usable metrics: the file ends before them", true},
+        {"bitmaps past the end", directory(8, 3, past_end),
+         "no usable bitmaps: the file ends before them", true},
     };
 }
 
