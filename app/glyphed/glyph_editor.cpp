@@ -22,6 +22,7 @@
 #include "dialogs/operations.h"
 #include "glyph/glyph_grid.h"
 #include "glyphed/glyph_operations.h"
+#include "glyphed/glyph_view.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -100,6 +101,7 @@ void showGrid(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     matchColors(ge);
     ge->mappings_edited = false;
     SetUpdateItems(ge, modified);
+    FollowGlyphGrid(ge);
 }
 
 // ---------------------------------------------------------------------------
@@ -135,6 +137,7 @@ void glyphModified(Widget, XtPointer client_data, XtPointer call_data) {
     GlyphEditor* ge = GlyphEditorOfClientData(client_data);
     auto* cb = static_cast<XvorlGlyphEditCallbackStruct*>(call_data);
     if (!ge || !cb || !cb->metrics) return;
+    FollowGlyphGrid(ge);
     SetLabel(ge->metrics_label, metricsText(cb->metrics->bbx));
     if (cb->metrics->font_spacing == BDF_SPACING_PROPORTIONAL) {
         ge->fields_armed = false;
@@ -307,14 +310,13 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
 
     fillInfo(ge, grid.get(), base);
     bool modified = grid->modified != 0;
+    ge->view = CreateGlyphView(left, p, ge->pointer_label);
     ge->editor = XtVaCreateManagedWidget(
-        (p + "_editor").c_str(), xvorlGlyphEditWidgetClass, left, XvorlNglyphGrid, grid.release(),
-        XvorlNdefaultPixelSize, appSettings.pixel_size, XvorlNshowXHeight,
+        (p + "_editor").c_str(), xvorlGlyphEditWidgetClass, ge->view, XvorlNglyphGrid,
+        grid.release(), XvorlNdefaultPixelSize, appSettings.pixel_size, XvorlNshowXHeight,
         appSettings.show_x_height ? True : False, XvorlNshowCapHeight,
-        appSettings.show_cap_height ? True : False, XvorlNcolorList, appSettings.pixels,
-        XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ge->pointer_label, XmNleftAttachment,
-        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-        nullptr);
+        appSettings.show_cap_height ? True : False, XvorlNcolorList, appSettings.pixels, nullptr);
+    AttachGlyphView(ge);
     // The toolbox keeps its own copy of the image.
     BdfBitmap image;
     XvorlGlyphEditGetImage(ge->editor, &image);
@@ -340,6 +342,7 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     XtManageChild(work);
     XmMainWindowSetAreas(ge->mainw, menubar, nullptr, nullptr, nullptr, work);
     SetUpdateItems(ge, modified);
+    AddGlyphZoomKeys(ge);
 }
 
 GlyphEditor* freeRecord() {
@@ -442,6 +445,7 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     }
     setTitle(ge, fe);
     XtManageChild(ge->mainw);
+    FollowGlyphGrid(ge);
     XtPopup(ge->shell, XtGrabNone);
     if (XtIsRealized(ge->shell)) XMapRaised(XtDisplay(ge->shell), XtWindow(ge->shell));
     XmProcessTraversal(ge->editor, XmTRAVERSE_CURRENT);
@@ -583,6 +587,10 @@ void UpdateGlyphEditorOptions(int pixel_size, bool show_cap_height, bool show_x_
         XtVaSetValues(ge->editor, XvorlNdefaultPixelSize, pixel_size, XvorlNshowCapHeight,
                       show_cap_height ? True : False, XvorlNshowXHeight,
                       show_x_height ? True : False, nullptr);
+        // The configured size is the new start of the fitting; a window kept
+        // for reuse fits it at its next opening.
+        ge->view_columns = ge->view_rows = 0;
+        if (ge->font_editor >= 0) RefitGlyphView(ge.get());
     }
 }
 
