@@ -267,6 +267,10 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
         XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
         XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, encoding_label, XmNrightAttachment,
         XmATTACH_FORM, nullptr);
+    // The label is as wide as the longest code it can show (65535 in
+    // octal), so that another code base or glyph leaves the window's size.
+    SetLabel(ge->encoding_label, "177777");
+    XtVaSetValues(ge->encoding_label, XmNrecomputeSize, False, nullptr);
     XtManageChild(info);
 
     // Device width and metrics.

@@ -38,9 +38,9 @@ protected:
 
     Display* dpy() { return session->dpy(); }
 
-    // A font editor on a font whose glyph 65 is a `side` x `side` box with
-    // one ink pixel at the left edge, half way down.
-    FontEditor* openFont(const std::string& name, int side) {
+    // A font editor on a font whose glyph `code` is a `side` x `side` box
+    // with one ink pixel at the left edge, half way down.
+    FontEditor* openFont(const std::string& name, int side, long code = 65) {
         const int row_bytes = (side + 7) / 8;
         std::string text = "STARTFONT 2.1\nFONT -test-big-medium-r-normal--" +
                            std::to_string(side) + "-" + std::to_string(side * 10) +
@@ -48,8 +48,8 @@ protected:
                            std::to_string(side) + " 75 75\nFONTBOUNDINGBOX " +
                            std::to_string(side) + " " + std::to_string(side) +
                            " 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT " + std::to_string(side) +
-                           "\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\n"
-                           "SWIDTH 1000 0\nDWIDTH " +
+                           "\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING " +
+                           std::to_string(code) + "\nSWIDTH 1000 0\nDWIDTH " +
                            std::to_string(side) + " 0\nBBX " + std::to_string(side) + " " +
                            std::to_string(side) + " 0 0\nBITMAP\n";
         for (int y = 0; y < side; ++y) {
@@ -409,6 +409,27 @@ TEST_F(GlyphViewTest, TabMovesBetweenTheFieldsAndTheBitmapAndArrowsStayInside) {
     keysIn(ge->shell, {"Left"});
     EXPECT_EQ(focused(), ge->name_field);
     EXPECT_EQ(XmTextFieldGetInsertionPosition(ge->name_field), 0);
+}
+
+TEST_F(GlyphViewTest, TheWindowKeepsItsSizeAcrossCodeBaseChanges) {
+    // A narrow glyph, whose window is as wide as its fields, and a code
+    // whose octal, decimal and hexadecimal forms differ in length.
+    FontEditor* ed = openFont("base4.bdf", 4, 0xFFFD);
+    GlyphEditor* ge = open(ed, 0xFFFD);
+    ASSERT_NE(ge, nullptr);
+    auto size = [&] {
+        XWindowAttributes a;
+        XGetWindowAttributes(dpy(), XtWindow(ge->shell), &a);
+        return std::pair{a.width, a.height};
+    };
+    const auto before = size();
+    for (int base : {8, 10, 16, 8, 16}) {
+        XvorlFontGridSetCodeBase(ed->font_grid, base);
+        UpdateGlyphEditorCodeBase(ed->id, base);
+        session->pump();
+        EXPECT_EQ(size(), before) << "base " << base;
+    }
+    EXPECT_EQ(compoundText(ge->encoding_label), "FFFD");
 }
 
 }  // namespace
