@@ -360,9 +360,10 @@ bool geditVisibleCells(XvorlGlyphEditWidget gw, int* c1, int* r1, int* c2, int* 
     int m = geditMargin(gw), p = geditPitch(gw);
     *c1 = std::max(0, (x0 - m) / p);
     *r1 = std::max(0, (y0 - m) / p);
-    *c2 = std::max(0, x1 - 1 - m) / p;
-    *r2 = std::max(0, y1 - 1 - m) / p;
-    return true;
+    const BdfGlyphGrid& g = *gw->gedit.grid;
+    *c2 = std::min(std::max(0, x1 - 1 - m) / p, g.grid_width - 1);
+    *r2 = std::min(std::max(0, y1 - 1 - m) / p, g.grid_height - 1);
+    return *c1 <= *c2 && *r1 <= *r2;
 }
 
 void geditClearWithExposure(XvorlGlyphEditWidget gw) {
