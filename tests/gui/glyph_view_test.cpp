@@ -432,4 +432,35 @@ TEST_F(GlyphViewTest, TheWindowKeepsItsSizeAcrossCodeBaseChanges) {
     EXPECT_EQ(compoundText(ge->encoding_label), "FFFD");
 }
 
+TEST_F(GlyphViewTest, ZoomKeepsTheCellAtTheViewsCentre) {
+    FontEditor* ed = openFont("centre200.bdf", 200);
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    Widget clip = nullptr;
+    XtVaGetValues(ge->view, XmNclipWindow, &clip, nullptr);
+    ASSERT_NE(clip, nullptr);
+    // The cell at the clip window's centre.
+    auto centreCell = [&] {
+        int x = clip->core.width / 2 - ge->editor->core.x;
+        int y = clip->core.height / 2 - ge->editor->core.y;
+        int m = geditMargin(edit(ge)), p = geditPitch(edit(ge));
+        return std::pair{(x - m) / p, (y - m) / p};
+    };
+    keysIn(ge->shell, {"ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus", "ctrl+plus"});
+    // Away from the edges, where the scrolling can follow.
+    for (Widget b : {bar(ge, false), bar(ge, true)}) {
+        int maximum = 0, slider = 0;
+        XtVaGetValues(b, XmNmaximum, &maximum, XmNsliderSize, &slider, nullptr);
+        XmScrollBarSetValues(b, (maximum - slider) * 2 / 5, slider, 0, 0, True);
+    }
+    session->pump();
+    for (const char* key : {"ctrl+plus", "ctrl+plus", "ctrl+minus", "ctrl+plus", "ctrl+minus"}) {
+        auto before = centreCell();
+        keysIn(ge->shell, {key});
+        auto after = centreCell();
+        EXPECT_NEAR(after.first, before.first, 1) << key;
+        EXPECT_NEAR(after.second, before.second, 1) << key;
+    }
+}
+
 }  // namespace
