@@ -26,7 +26,8 @@ namespace {
 constexpr int kScreenPercent = 90;
 
 // Pixel sizes the zoom steps through.
-constexpr int kZoomSizes[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 64, 80, 100};
+constexpr int kZoomSizes[] = {1,  2,  3,  4,  5,  6,  8,  10, 12, 14,
+                              16, 20, 24, 28, 32, 40, 48, 64, 80, 100};
 
 struct ViewSpace {
     int width = 0, height = 0;  // room for the scrolled window
@@ -122,8 +123,8 @@ struct ZoomKey {
     KeySym sym;
     int direction;
 };
-constexpr ZoomKey kZoomKeys[] = {{XK_plus, 1},   {XK_equal, 1},       {XK_KP_Add, 1},
-                                 {XK_minus, -1}, {XK_KP_Subtract, -1}};
+constexpr ZoomKey kZoomKeys[] = {
+    {XK_plus, 1}, {XK_equal, 1}, {XK_KP_Add, 1}, {XK_minus, -1}, {XK_KP_Subtract, -1}};
 
 void zoomKey(Widget, XtPointer client_data, XEvent* event, Boolean*) {
     GlyphEditor* ge = GlyphEditorOfClientData(client_data);

@@ -42,16 +42,15 @@ protected:
     // with one ink pixel at the left edge, half way down.
     FontEditor* openFont(const std::string& name, int side, long code = 65) {
         const int row_bytes = (side + 7) / 8;
-        std::string text = "STARTFONT 2.1\nFONT -test-big-medium-r-normal--" +
-                           std::to_string(side) + "-" + std::to_string(side * 10) +
-                           "-75-75-p-" + std::to_string(side * 10) + "-iso10646-1\nSIZE " +
-                           std::to_string(side) + " 75 75\nFONTBOUNDINGBOX " +
-                           std::to_string(side) + " " + std::to_string(side) +
-                           " 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT " + std::to_string(side) +
-                           "\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING " +
-                           std::to_string(code) + "\nSWIDTH 1000 0\nDWIDTH " +
-                           std::to_string(side) + " 0\nBBX " + std::to_string(side) + " " +
-                           std::to_string(side) + " 0 0\nBITMAP\n";
+        std::string text =
+            "STARTFONT 2.1\nFONT -test-big-medium-r-normal--" + std::to_string(side) + "-" +
+            std::to_string(side * 10) + "-75-75-p-" + std::to_string(side * 10) +
+            "-iso10646-1\nSIZE " + std::to_string(side) + " 75 75\nFONTBOUNDINGBOX " +
+            std::to_string(side) + " " + std::to_string(side) +
+            " 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT " + std::to_string(side) +
+            "\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING " +
+            std::to_string(code) + "\nSWIDTH 1000 0\nDWIDTH " + std::to_string(side) + " 0\nBBX " +
+            std::to_string(side) + " " + std::to_string(side) + " 0 0\nBITMAP\n";
         for (int y = 0; y < side; ++y) {
             std::string row(size_t(row_bytes) * 2, '0');
             if (y == side / 2) row[0] = '8';
@@ -226,7 +225,9 @@ TEST_F(GlyphViewTest, ABigGlyphIsDrawnAtItsFourCornersAfterScrolling) {
     const struct {
         int x, y;
         bool right, bottom;
-    } corners[] = {{0, 0, false, false}, {199, 0, true, false}, {0, 199, false, true},
+    } corners[] = {{0, 0, false, false},
+                   {199, 0, true, false},
+                   {0, 199, false, true},
                    {199, 199, true, true}};
     for (const auto& c : corners) {
         SCOPED_TRACE(testing::Message() << "cell " << c.x << "," << c.y);
@@ -345,8 +346,10 @@ TEST_F(GlyphViewTest, TheFirstDragAfterResizeBBXDrawsAndTheWindowStaysOnTheScree
     OpenResizeBBXDialog(ge);
     session->pump();
     ASSERT_TRUE(ge->resize.shell);
-    for (auto [field, value] : {std::pair{ge->resize.lbearing, "0"}, {ge->resize.rbearing, "120"},
-                                {ge->resize.ascent, "120"}, {ge->resize.descent, "0"}})
+    for (auto [field, value] : {std::pair{ge->resize.lbearing, "0"},
+                                {ge->resize.rbearing, "120"},
+                                {ge->resize.ascent, "120"},
+                                {ge->resize.descent, "0"}})
         XmTextFieldSetString(field, STR(value));
     focusWindow(ge->resize.shell);
     int x = 0, y = 0;

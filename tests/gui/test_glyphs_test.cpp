@@ -286,8 +286,6 @@ TEST_F(TestGlyphsWindow, TheLineOutlivesCutsPastesAndReplacedFonts) {
     EXPECT_TRUE(shows(*shot(line), g, 4, x + std::max(0, -int(g.bbx.x_offset)), base));
 }
 
-
-
 TEST_F(TestGlyphsWindow, TheScaleMagnifiesTheLineAndItsSizeFollows) {
     FontEditor* one = open(writeFont("scale.bdf"));
     ASSERT_TRUE(one);

@@ -104,8 +104,8 @@ void glyphTestDrawGlyph(XvorlGlyphTestWidget gw, const XvorlGlyphTestGlyph& g, b
                 long x0 = std::max(inset, left + c * scale), y0 = std::max(inset, top + r * scale);
                 long x1 = std::min(right, left + (c + 1) * scale);
                 long y1 = std::min(bottom, top + (r + 1) * scale);
-                squares.push_back({short(x0), short(y0), (unsigned short)(x1 - x0),
-                                   (unsigned short)(y1 - y0)});
+                squares.push_back(
+                    {short(x0), short(y0), (unsigned short)(x1 - x0), (unsigned short)(y1 - y0)});
             }
         if (points.empty() && squares.empty()) continue;
         XSetForeground(dpy, t.gc, pixel);

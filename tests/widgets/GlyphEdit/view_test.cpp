@@ -19,12 +19,12 @@ protected:
         Widget shell = XtAppCreateShell("quorvin", "Quorvin", applicationShellWidgetClass, dpy,
                                         shell_args, 1);
         view_ = XtVaCreateManagedWidget("view", xmScrolledWindowWidgetClass, shell,
-                                        XmNscrollingPolicy, XmAUTOMATIC, XmNwidth, width,
-                                        XmNheight, height, XmNshadowThickness, 0, nullptr);
-        Widget w = XtVaCreateManagedWidget(
-            "gedit", xvorlGlyphEditWidgetClass, view_, XmNforeground, blackPixel(dpy),
-            XmNbackground, whitePixel(dpy), XmNshadowThickness, 0, XmNhighlightThickness, 0,
-            XvorlNglyphGrid, grid, nullptr);
+                                        XmNscrollingPolicy, XmAUTOMATIC, XmNwidth, width, XmNheight,
+                                        height, XmNshadowThickness, 0, nullptr);
+        Widget w = XtVaCreateManagedWidget("gedit", xvorlGlyphEditWidgetClass, view_, XmNforeground,
+                                           blackPixel(dpy), XmNbackground, whitePixel(dpy),
+                                           XmNshadowThickness, 0, XmNhighlightThickness, 0,
+                                           XvorlNglyphGrid, grid, nullptr);
         XtVaSetValues(view_, XmNworkWindow, w, nullptr);
         XtRealizeWidget(shell);
         s->pump();
@@ -70,14 +70,17 @@ TEST_F(GEditView, GridLinesKeepTheirDotsWherePartsAreExposedAgain) {
     // Areas at every parity of their corners, as menus shown over the grid
     // and a growing window expose them; some end on a grid line.
     int m = geditMargin(E(w)), p = geditPitch(E(w));
-    const XRectangle areas[] = {{31, 29, 17, 23}, {30, 30, 20, 20}, {short(m + p), short(m + 3), 9, 40},
-                                {short(m + 2 * p - 1), short(m + p + 1), 33, 7}, {7, 8, 1, 1},
+    const XRectangle areas[] = {{31, 29, 17, 23},
+                                {30, 30, 20, 20},
+                                {short(m + p), short(m + 3), 9, 40},
+                                {short(m + 2 * p - 1), short(m + p + 1), 33, 7},
+                                {7, 8, 1, 1},
                                 {0, 45, 200, 3}};
     for (const XRectangle& a : areas) {
         XClearArea(dpy, XtWindow(w), a.x, a.y, a.width, a.height, True);
         s->pump();
-        EXPECT_TRUE(snapshot(dpy, w) == first) << "after exposing " << a.x << "," << a.y << " "
-                                               << a.width << "x" << a.height;
+        EXPECT_TRUE(snapshot(dpy, w) == first)
+            << "after exposing " << a.x << "," << a.y << " " << a.width << "x" << a.height;
     }
 }
 
@@ -135,11 +138,11 @@ TEST_F(GEditView, ThePixelSizeIsSetWithinItsRangeAndFittedToASpace) {
     struct Case {
         int largest, width, height, fitted;
     } cases[] = {
-        {10, 2000, 2000, 10},                  // fits at the largest
-        {10, 4 + columns * 12, 2000, 8},       // the width decides
+        {10, 2000, 2000, 10},             // fits at the largest
+        {10, 4 + columns * 12, 2000, 8},  // the width decides
         {10, 4 + columns * 12 - 1, 2000, 7},
-        {10, 2000, 4 + rows * 9, 5},           // the height decides
-        {10, 10, 10, 1},                       // nothing fits: the smallest
+        {10, 2000, 4 + rows * 9, 5},  // the height decides
+        {10, 10, 10, 1},              // nothing fits: the smallest
         {500, 100000, 100000, XVORL_GLYPHEDIT_MAX_PIXEL_SIZE},
         {0, 1000, 1000, XVORL_GLYPHEDIT_MIN_PIXEL_SIZE},
     };
