@@ -466,4 +466,49 @@ TEST_F(GlyphViewTest, ZoomKeepsTheCellAtTheViewsCentre) {
     }
 }
 
+TEST_F(GlyphViewTest, SelectionMoveAndPasteWorkWhereTheBigGlyphIsScrolledTo) {
+    FontEditor* ed = openFont("move200.bdf", 200);
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    keysIn(ge->shell, {"ctrl+plus", "ctrl+plus"});
+    scrollTo(ge, true, true);
+    clickCell(ge, 195, 195);
+    clickCell(ge, 196, 195);
+    ASSERT_EQ(gridPixel(ge, 195, 195), 1);
+    // Move: a rectangle round the two pixels, then the selection dragged
+    // five cells up and left, and put down by Draw.
+    keysIn(ge->shell, {"ctrl+m"});
+    dragCells(ge, {{194, 194}, {195, 195}, {196, 196}, {197, 196}});
+    ASSERT_TRUE(XvorlGlyphEditHasSelection(ge->editor));
+    std::vector<std::pair<int, int>> path;
+    for (int i = 0; i <= 5; ++i) path.emplace_back(195 - i, 195 - i);
+    dragCells(ge, path);
+    keysIn(ge->shell, {"ctrl+d"});
+    EXPECT_FALSE(XvorlGlyphEditHasSelection(ge->editor));
+    EXPECT_EQ(gridPixel(ge, 190, 190), 1);
+    EXPECT_EQ(gridPixel(ge, 191, 190), 1);
+    EXPECT_EQ(gridPixel(ge, 195, 195), 0);
+    EXPECT_EQ(gridPixel(ge, 196, 195), 0);
+    EXPECT_EQ(shownPixel(ge, 190, 190), foreground(ge));
+    EXPECT_EQ(shownPixel(ge, 195, 195), background(ge));
+
+    // Copy a selection of them and paste it where the pointer is.
+    keysIn(ge->shell, {"ctrl+m"});
+    dragCells(ge, {{189, 189}, {190, 190}, {192, 191}});
+    keysIn(ge->shell, {"ctrl+c", "ctrl+d"});
+    int x, y;
+    cellOnScreen(ge, 180, 185, &x, &y);
+    pointerTo(x, y);
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    EXPECT_EQ(compoundText(ge->pointer_label),
+              Format("(%d,%d)", 180 - g->base_x, g->base_y - 185 - 1));
+    keysIn(ge->shell, {"ctrl+v"});
+    ASSERT_TRUE(XvorlGlyphEditHasSelection(ge->editor));
+    keysIn(ge->shell, {"ctrl+d"});
+    EXPECT_EQ(gridPixel(ge, 181, 186), 1);
+    EXPECT_EQ(gridPixel(ge, 182, 186), 1);
+    EXPECT_EQ(gridPixel(ge, 190, 190), 1) << "the copied pixels stay";
+    EXPECT_EQ(shownPixel(ge, 181, 186), foreground(ge));
+}
+
 }  // namespace
