@@ -80,6 +80,23 @@ void viewSize(const ViewSpace& space, int width, int height, Dimension* out_w, D
     *out_h = Dimension(std::min(h, space.height));
 }
 
+// A window that grew past the screen's right or bottom edge moves back
+// (as far as its size allows).
+void keepOnScreen(Widget shell) {
+    if (!XtIsRealized(shell)) return;
+    Display* dpy = XtDisplay(shell);
+    Screen* screen = XtScreen(shell);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy, XtWindow(shell), RootWindowOfScreen(screen), 0, 0, &x, &y, &child);
+    Dimension width = 0, height = 0, border = 0;
+    XtVaGetValues(shell, XmNwidth, &width, XmNheight, &height, XmNborderWidth, &border, nullptr);
+    const int w = int(width) + 2 * int(border), h = int(height) + 2 * int(border);
+    const int nx = std::max(0, std::min(x, WidthOfScreen(screen) - w));
+    const int ny = std::max(0, std::min(y, HeightOfScreen(screen) - h));
+    if (nx != x || ny != y) XtVaSetValues(shell, XmNx, Position(nx), XmNy, Position(ny), nullptr);
+}
+
 void realize(GlyphEditor* ge) {
     if (!XtIsRealized(ge->shell)) XtRealizeWidget(ge->shell);
 }
@@ -94,7 +111,9 @@ void sizeView(GlyphEditor* ge) {
     viewSize(space, ew, eh, &w, &h);
     Dimension cw = 0, ch = 0;
     XtVaGetValues(ge->view, XmNwidth, &cw, XmNheight, &ch, nullptr);
-    if (w != cw || h != ch) XtVaSetValues(ge->view, XmNwidth, w, XmNheight, h, nullptr);
+    if (w == cw && h == ch) return;
+    XtVaSetValues(ge->view, XmNwidth, w, XmNheight, h, nullptr);
+    if (w > cw || h > ch) keepOnScreen(ge->shell);
 }
 
 void remember(GlyphEditor* ge) {

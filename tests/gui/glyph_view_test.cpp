@@ -196,8 +196,16 @@ protected:
         Screen* s = XtScreen(ge->shell);
         EXPECT_LE(a.width, WidthOfScreen(s) * 9 / 10) << "width";
         EXPECT_LE(a.height, HeightOfScreen(s) * 9 / 10) << "height";
-        // The toolbox stays inside the window.
+        // and lies on it.
+        int rx = 0, ry = 0;
         Window child;
+        XTranslateCoordinates(dpy(), XtWindow(ge->shell), DefaultRootWindow(dpy()), 0, 0, &rx, &ry,
+                              &child);
+        EXPECT_GE(rx, 0);
+        EXPECT_GE(ry, 0);
+        EXPECT_LE(rx + a.width, WidthOfScreen(s)) << "right edge";
+        EXPECT_LE(ry + a.height, HeightOfScreen(s)) << "bottom edge";
+        // The toolbox stays inside the window.
         int tx = 0, ty = 0;
         XTranslateCoordinates(dpy(), XtWindow(ge->toolbox), XtWindow(ge->shell), 0, 0, &tx, &ty,
                               &child);
