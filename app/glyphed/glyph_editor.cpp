@@ -97,7 +97,7 @@ void showGrid(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     XtVaSetValues(ge->editor, XvorlNglyphGrid, grid.release(), nullptr);
     BdfBitmap image;
     XvorlGlyphEditGetImage(ge->editor, &image);
-    XtVaSetValues(ge->toolbox, XvorlNglyphImage, &image, nullptr);
+    ShowToolboxPreview(ge, image);
     matchColors(ge);
     ge->mappings_edited = false;
     SetUpdateItems(ge, modified);
@@ -110,7 +110,7 @@ void showGrid(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
 void imageChanged(Widget, XtPointer client_data, XtPointer call_data) {
     GlyphEditor* ge = GlyphEditorOfClientData(client_data);
     auto* cb = static_cast<XvorlGlyphEditCallbackStruct*>(call_data);
-    if (ge && cb && cb->image) XtVaSetValues(ge->toolbox, XvorlNglyphImage, cb->image, nullptr);
+    if (ge && cb && cb->image) ShowToolboxPreview(ge, *cb->image);
 }
 
 void pointerMoved(Widget, XtPointer client_data, XtPointer call_data) {
@@ -324,11 +324,12 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     // The toolbox keeps its own copy of the image.
     BdfBitmap image;
     XvorlGlyphEditGetImage(ge->editor, &image);
+    BdfBitmap preview = ToolboxPreview(image);
     ge->toolbox = XtVaCreateManagedWidget(
-        (p + "_toolbox").c_str(), xvorlGlyphEditToolboxWidgetClass, right, XvorlNglyphImage, &image,
-        XvorlNcolorList, appSettings.pixels, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        ge->message_label, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-        nullptr);
+        (p + "_toolbox").c_str(), xvorlGlyphEditToolboxWidgetClass, right, XvorlNglyphImage,
+        &preview, XvorlNcolorList, appSettings.pixels, XmNtopAttachment, XmATTACH_WIDGET,
+        XmNtopWidget, ge->message_label, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_FORM, nullptr);
     matchColors(ge);
     XtManageChild(left);
     XtManageChild(right);

@@ -15,6 +15,7 @@
 #include <Xm/ScrolledW.h>
 
 #include "GlyphEdit/GlyphEdit.h"
+#include "GlyphEditToolbox/GlyphEditToolbox.h"
 #include "core/settings.h"
 #include "glyph/glyph_grid.h"
 #include "glyphed/glyph_editor.h"
@@ -236,6 +237,40 @@ void ZoomGlyphView(GlyphEditor* ge, int direction) {
     remember(ge);
     // Window positions scale with the cell pitch (pixel size + 4).
     centreOn(ge, cx * (size + 4) / (old_size + 4), cy * (size + 4) / (old_size + 4));
+}
+
+BdfBitmap ToolboxPreview(const BdfBitmap& image) {
+    const int side = std::max(image.width, image.height);
+    if (side <= kPreviewSide) return image;
+    const int factor = (side + kPreviewSide - 1) / kPreviewSide;
+    BdfBitmap preview;
+    preview.bpp = image.bpp;
+    preview.width = uint16_t((image.width + factor - 1) / factor);
+    preview.height = uint16_t((image.height + factor - 1) / factor);
+    const uint32_t from_row = bdfRowBytes(image.width, image.bpp);
+    const uint32_t to_row = bdfRowBytes(preview.width, preview.bpp);
+    preview.bitmap.assign(size_t(to_row) * preview.height, 0);
+    if (image.bitmap.size() < size_t(from_row) * image.height) return preview;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x) {
+            int v = bdfGetPixel(image.bitmap.data(), from_row, image.bpp, x, y);
+            if (!v) continue;
+            uint32_t px = x / uint32_t(factor), py = y / uint32_t(factor);
+            if (v > bdfGetPixel(preview.bitmap.data(), to_row, preview.bpp, px, py))
+                bdfSetPixel(preview.bitmap.data(), to_row, preview.bpp, px, py, v);
+        }
+    return preview;
+}
+
+void ShowToolboxPreview(GlyphEditor* ge, const BdfBitmap& image) {
+    BdfBitmap preview = ToolboxPreview(image);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(ge->toolbox, XmNwidth, &width, XmNheight, &height, nullptr);
+    XtVaSetValues(ge->toolbox, XvorlNglyphImage, &preview, nullptr);
+    Dimension now_width = 0, now_height = 0;
+    XtVaGetValues(ge->toolbox, XmNwidth, &now_width, XmNheight, &now_height, nullptr);
+    if ((now_width != width || now_height != height) && ge->view && XtIsRealized(ge->shell))
+        sizeView(ge);
 }
 
 void AddGlyphZoomKeys(GlyphEditor* ge) {

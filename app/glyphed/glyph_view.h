@@ -7,6 +7,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include "glyph/glyph_grid.h"
+
 struct GlyphEditor;
 
 // The scrolled window for the editing widget, in `parent` below `above`
@@ -28,6 +30,17 @@ void RefitGlyphView(GlyphEditor* ge);
 void ZoomGlyphView(GlyphEditor* ge, int direction);
 // The pixel size after one zoom step from `size`, within the widget's range.
 int ZoomedPixelSize(int size, int direction);
+// The image the toolbox previews: the glyph image itself up to
+// kPreviewSide pixels a side; a larger one reduced by a whole factor to
+// fit (a pixel of the preview is the darkest of the ones it stands for),
+// so that the toolbox stays within the window.
+constexpr int kPreviewSide = 256;
+BdfBitmap ToolboxPreview(const BdfBitmap& image);
+// Gives the toolbox the preview of `image`; when that changes the
+// toolbox's size, the view takes its size again so that the window stays
+// within the screen (the pixel size stays).
+void ShowToolboxPreview(GlyphEditor* ge, const BdfBitmap& image);
+
 // The zoom keys of the View menu, anywhere in the window: Ctrl+plus (also
 // Ctrl+equal, plus without Shift, and Ctrl with the keypad's plus) zooms
 // in, Ctrl+minus (also with the keypad's minus) out.  Menu accelerators

@@ -519,4 +519,67 @@ TEST_F(GlyphViewTest, SelectionMoveAndPasteWorkWhereTheBigGlyphIsScrolledTo) {
     EXPECT_EQ(shownPixel(ge, 181, 186), foreground(ge));
 }
 
+TEST_F(GlyphViewTest, AGlyphAsLargeAsTheEditorHoldsIsEditedAtItsFarCorner) {
+    FontEditor* ed = openFont("limit8.bdf", 8);
+    GlyphEditor* ge = open(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    OpenResizeBBXDialog(ge);
+    session->pump();
+    const std::string side = std::to_string(BDF_GRID_MAX_SIDE);
+    for (auto [field, value] : {std::pair{ge->resize.lbearing, std::string("0")},
+                                {ge->resize.rbearing, side},
+                                {ge->resize.ascent, side},
+                                {ge->resize.descent, std::string("0")}})
+        XmTextFieldSetString(field, STR(value.c_str()));
+    XmAnyCallbackStruct cb = {XmCR_ACTIVATE, nullptr};
+    XtCallCallbacks(ge->resize.apply, XmNactivateCallback, &cb);
+    session->pump();
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    ASSERT_EQ(g->grid_width, BDF_GRID_MAX_SIDE);
+    ASSERT_EQ(g->grid_height, BDF_GRID_MAX_SIDE);
+    EXPECT_EQ(XvorlGlyphEditPixelSize(ge->editor), 1);
+    expectWithinScreen(ge);
+    scrollTo(ge, true, true);
+    const int last = BDF_GRID_MAX_SIDE - 1;
+    clickCell(ge, last, last);
+    EXPECT_EQ(gridPixel(ge, last, last), 1);
+    EXPECT_EQ(shownPixel(ge, last, last), foreground(ge));
+    // The ink now spans the whole box: the toolbox's preview is reduced,
+    // and the window still fits.
+    expectWithinScreen(ge);
+}
+
+TEST(ToolboxPreview, ImagesUpToTheLimitStayAndLargerOnesAreReducedByAWholeFactor) {
+    auto image = [](int width, int height, int bpp) {
+        BdfBitmap b;
+        b.width = uint16_t(width);
+        b.height = uint16_t(height);
+        b.bpp = uint16_t(bpp);
+        b.bitmap.assign(size_t(bdfRowBytes(width, bpp)) * height, 0);
+        return b;
+    };
+    auto pixel = [](const BdfBitmap& b, int x, int y) {
+        return bdfGetPixel(b.bitmap.data(), bdfRowBytes(b.width, b.bpp), b.bpp, x, y);
+    };
+    BdfBitmap fits = image(kPreviewSide, 3, 1);
+    bdfSetPixel(fits.bitmap.data(), bdfRowBytes(fits.width, 1), 1, kPreviewSide - 1, 2, 1);
+    BdfBitmap same = ToolboxPreview(fits);
+    EXPECT_EQ(same.width, kPreviewSide);
+    EXPECT_EQ(same.bitmap, fits.bitmap);
+
+    // 3 x the limit wide: a third in each direction, rounded up.
+    BdfBitmap wide = image(3 * kPreviewSide + 1, 10, 4);
+    const uint32_t row = bdfRowBytes(wide.width, 4);
+    bdfSetPixel(wide.bitmap.data(), row, 4, 3 * kPreviewSide, 9, 5);
+    bdfSetPixel(wide.bitmap.data(), row, 4, 0, 0, 3);
+    bdfSetPixel(wide.bitmap.data(), row, 4, 3, 3, 9);  // darker, in the same block
+    BdfBitmap small = ToolboxPreview(wide);
+    EXPECT_EQ(small.width, (3 * kPreviewSide + 1 + 3) / 4);
+    EXPECT_EQ(small.height, 3);
+    EXPECT_EQ(small.bpp, 4);
+    EXPECT_EQ(pixel(small, 0, 0), 9);
+    EXPECT_EQ(pixel(small, 3 * kPreviewSide / 4, 2), 5);
+    EXPECT_EQ(pixel(small, 1, 1), 0);
+}
+
 }  // namespace
