@@ -10,6 +10,7 @@
 #include <Xm/Frame.h>
 #include <Xm/Label.h>
 #include <Xm/RowColumn.h>
+#include <Xm/Scale.h>
 #include <Xm/ToggleB.h>
 
 #include "FontGrid/FontGrid.h"
@@ -51,6 +52,12 @@ void baselineCallback(Widget, XtPointer, XtPointer call_data) {
 void directionCallback(Widget, XtPointer, XtPointer call_data) {
     auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call_data);
     XtVaSetValues(window.line, XvorlNdirection, cb->set ? 1 : 0, nullptr);
+}
+
+// Small fonts are hard to judge at one screen pixel per glyph pixel.
+void scaleCallback(Widget, XtPointer, XtPointer call_data) {
+    auto* cb = static_cast<XmScaleCallbackStruct*>(call_data);
+    XtVaSetValues(window.line, XvorlNscale, cb->value, nullptr);
 }
 
 void destroyedCallback(Widget, XtPointer, XtPointer) { window = GlyphTestWindow(); }
@@ -99,6 +106,14 @@ void createWindow() {
         XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
     toggle(rowcol, "Show Baseline", true, baselineCallback);
     toggle(rowcol, "Draw Right To Left", false, directionCallback);
+    XmString scale_title = XmStringCreateLocalized(STR("Scale"));
+    Widget scale = XtVaCreateManagedWidget(
+        "quorvin_glyphtest_scale", xmScaleWidgetClass, rowcol, XmNorientation, XmHORIZONTAL,
+        XmNminimum, 1, XmNmaximum, XVORL_GLYPHTEST_MAX_SCALE, XmNvalue, 1, XmNshowValue, True,
+        XmNtitleString, scale_title, XmNscaleWidth, 120, nullptr);
+    XmStringFree(scale_title);
+    AddGuardedCallback(scale, XmNvalueChangedCallback, scaleCallback, nullptr);
+    AddGuardedCallback(scale, XmNdragCallback, scaleCallback, nullptr);
 
     Widget button_frame = XtVaCreateManagedWidget(
         "quorvin_glyphtest_buttonframe", xmFrameWidgetClass, window.manager, XmNtopAttachment,

@@ -216,6 +216,10 @@ Draw (Ctrl+D), Move (Ctrl+M), Copy (Ctrl+Y): the operation of the mouse buttons,
 
 Rotate (Ctrl+T), Shear (Ctrl+E): open a dialog that rotates or shears the glyph, or the selection, by an angle. Embolden (Ctrl+H): emboldens the glyph.
 
+View menu:
+
+Zoom In (Ctrl++, also Ctrl+= and Ctrl with the keypad's +), Zoom Out (Ctrl+-, also with the keypad's -): a larger or smaller pixel size; the cell at the middle of the view stays there. The window stays within 90% of the screen: a glyph that does not fit scrolls, and a new glyph of another size starts from the configured pixel size, lowered until it fits.
+
 OPERATIONS
 
 Draw: the left button sets pixels in the current color, the middle button inverts them, the right button clears them; holding a button draws along the path.

@@ -22,6 +22,7 @@
 #include "dialogs/operations.h"
 #include "glyph/glyph_grid.h"
 #include "glyphed/glyph_operations.h"
+#include "glyphed/glyph_view.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -96,10 +97,11 @@ void showGrid(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     XtVaSetValues(ge->editor, XvorlNglyphGrid, grid.release(), nullptr);
     BdfBitmap image;
     XvorlGlyphEditGetImage(ge->editor, &image);
-    XtVaSetValues(ge->toolbox, XvorlNglyphImage, &image, nullptr);
+    ShowToolboxPreview(ge, image);
     matchColors(ge);
     ge->mappings_edited = false;
     SetUpdateItems(ge, modified);
+    FollowGlyphGrid(ge);
 }
 
 // ---------------------------------------------------------------------------
@@ -108,7 +110,7 @@ void showGrid(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
 void imageChanged(Widget, XtPointer client_data, XtPointer call_data) {
     GlyphEditor* ge = GlyphEditorOfClientData(client_data);
     auto* cb = static_cast<XvorlGlyphEditCallbackStruct*>(call_data);
-    if (ge && cb && cb->image) XtVaSetValues(ge->toolbox, XvorlNglyphImage, cb->image, nullptr);
+    if (ge && cb && cb->image) ShowToolboxPreview(ge, *cb->image);
 }
 
 void pointerMoved(Widget, XtPointer client_data, XtPointer call_data) {
@@ -135,6 +137,7 @@ void glyphModified(Widget, XtPointer client_data, XtPointer call_data) {
     GlyphEditor* ge = GlyphEditorOfClientData(client_data);
     auto* cb = static_cast<XvorlGlyphEditCallbackStruct*>(call_data);
     if (!ge || !cb || !cb->metrics) return;
+    FollowGlyphGrid(ge);
     SetLabel(ge->metrics_label, metricsText(cb->metrics->bbx));
     if (cb->metrics->font_spacing == BDF_SPACING_PROPORTIONAL) {
         ge->fields_armed = false;
@@ -264,6 +267,10 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
         XmALIGNMENT_BEGINNING, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
         XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, encoding_label, XmNrightAttachment,
         XmATTACH_FORM, nullptr);
+    // The label is as wide as the longest code it can show (65535 in
+    // octal), so that another code base or glyph leaves the window's size.
+    SetLabel(ge->encoding_label, "177777");
+    XtVaSetValues(ge->encoding_label, XmNrecomputeSize, False, nullptr);
     XtManageChild(info);
 
     // Device width and metrics.
@@ -307,22 +314,22 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
 
     fillInfo(ge, grid.get(), base);
     bool modified = grid->modified != 0;
+    ge->view = CreateGlyphView(left, p, ge->pointer_label);
     ge->editor = XtVaCreateManagedWidget(
-        (p + "_editor").c_str(), xvorlGlyphEditWidgetClass, left, XvorlNglyphGrid, grid.release(),
-        XvorlNdefaultPixelSize, appSettings.pixel_size, XvorlNshowXHeight,
+        (p + "_editor").c_str(), xvorlGlyphEditWidgetClass, ge->view, XvorlNglyphGrid,
+        grid.release(), XvorlNdefaultPixelSize, appSettings.pixel_size, XvorlNshowXHeight,
         appSettings.show_x_height ? True : False, XvorlNshowCapHeight,
-        appSettings.show_cap_height ? True : False, XvorlNcolorList, appSettings.pixels,
-        XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, ge->pointer_label, XmNleftAttachment,
-        XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-        nullptr);
+        appSettings.show_cap_height ? True : False, XvorlNcolorList, appSettings.pixels, nullptr);
+    AttachGlyphView(ge);
     // The toolbox keeps its own copy of the image.
     BdfBitmap image;
     XvorlGlyphEditGetImage(ge->editor, &image);
+    BdfBitmap preview = ToolboxPreview(image);
     ge->toolbox = XtVaCreateManagedWidget(
-        (p + "_toolbox").c_str(), xvorlGlyphEditToolboxWidgetClass, right, XvorlNglyphImage, &image,
-        XvorlNcolorList, appSettings.pixels, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget,
-        ge->message_label, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-        nullptr);
+        (p + "_toolbox").c_str(), xvorlGlyphEditToolboxWidgetClass, right, XvorlNglyphImage,
+        &preview, XvorlNcolorList, appSettings.pixels, XmNtopAttachment, XmATTACH_WIDGET,
+        XmNtopWidget, ge->message_label, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+        XmATTACH_FORM, nullptr);
     matchColors(ge);
     XtManageChild(left);
     XtManageChild(right);
@@ -340,6 +347,7 @@ void buildWindow(GlyphEditor* ge, BdfGlyphGridPtr grid, int base) {
     XtManageChild(work);
     XmMainWindowSetAreas(ge->mainw, menubar, nullptr, nullptr, nullptr, work);
     SetUpdateItems(ge, modified);
+    AddGlyphZoomKeys(ge);
 }
 
 GlyphEditor* freeRecord() {
@@ -456,6 +464,8 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     }
     setTitle(ge, fe);
     XtManageChild(ge->mainw);
+    // Sized first: the place beside the font editor depends on the size.
+    FollowGlyphGrid(ge);
     placeBesideFontEditor(ge, fe);
     XtPopup(ge->shell, XtGrabNone);
     if (XtIsRealized(ge->shell)) XMapRaised(XtDisplay(ge->shell), XtWindow(ge->shell));
@@ -598,6 +608,10 @@ void UpdateGlyphEditorOptions(int pixel_size, bool show_cap_height, bool show_x_
         XtVaSetValues(ge->editor, XvorlNdefaultPixelSize, pixel_size, XvorlNshowCapHeight,
                       show_cap_height ? True : False, XvorlNshowXHeight,
                       show_x_height ? True : False, nullptr);
+        // The configured size is the new start of the fitting; a window kept
+        // for reuse fits it at its next opening.
+        ge->view_columns = ge->view_rows = 0;
+        if (ge->font_editor >= 0) RefitGlyphView(ge.get());
     }
 }
 

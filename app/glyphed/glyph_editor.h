@@ -61,6 +61,13 @@ struct GlyphEditor {
     Widget metrics_label = nullptr;
     Widget pointer_label = nullptr;
     Widget message_label = nullptr;
+
+    // The scrolled window around the editor, and what its pixel size was
+    // fitted to (glyph_view.cpp).
+    Widget view = nullptr;
+    int view_columns = 0, view_rows = 0;  // the grid's size then
+    int view_pixel_size = 0;              // the pixel size chosen (fitted or zoomed)
+
     Widget editor = nullptr;   // the XvorlGlyphEdit
     Widget toolbox = nullptr;  // the XvorlGlyphEditToolbox
     bool fields_armed = true;  // typing in the fields marks the glyph changed

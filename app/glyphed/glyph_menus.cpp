@@ -17,6 +17,7 @@
 #include "dialogs/operations.h"
 #include "glyphed/glyph_editor.h"
 #include "glyphed/glyph_operations.h"
+#include "glyphed/glyph_view.h"
 #include "ui/guard.h"
 #include "ui/motif.h"
 
@@ -201,6 +202,29 @@ void emboldenCallback(Widget, XtPointer client_data, XtPointer) {
     XvorlGlyphEditEmbolden(ge->editor);
 }
 
+// View
+
+void zoomInCallback(Widget, XtPointer client_data, XtPointer) {
+    GLYPH_EDITOR(ge);
+    ZoomGlyphView(ge, 1);
+}
+
+void zoomOutCallback(Widget, XtPointer client_data, XtPointer) {
+    GLYPH_EDITOR(ge);
+    ZoomGlyphView(ge, -1);
+}
+
+// An item whose keys the window handles itself (AddGlyphZoomKeys): it
+// shows them, without an accelerator of its own.
+void keyTextItem(Widget menu, const char* label, KeySym mnemonic, const char* text,
+                 XtCallbackProc callback, GlyphEditorId id) {
+    XmString shown = XmStringCreateLocalized(STR(text));
+    Widget w = XtVaCreateManagedWidget(label, xmPushButtonWidgetClass, menu, XmNmnemonic, mnemonic,
+                                       XmNacceleratorText, shown, nullptr);
+    XmStringFree(shown);
+    AddGuardedCallback(w, XmNactivateCallback, callback, GlyphEditorClientData(id));
+}
+
 }  // namespace
 
 void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar) {
@@ -252,4 +276,8 @@ void CreateGlyphEditorMenus(GlyphEditor* ge, Widget menubar) {
     item(operation, "Rotate", XK_R, "Ctrl<Key>t", "Ctrl+T", rotateCallback, id);
     item(operation, "Shear", XK_S, "Ctrl<Key>e", "Ctrl+E", shearCallback, id);
     item(operation, "Embolden", XK_E, "Ctrl<Key>h", "Ctrl+H", emboldenCallback, id);
+
+    Widget view = pulldown(menubar, p + "_view_menu", "View", XK_V);
+    keyTextItem(view, "Zoom In", XK_I, "Ctrl++", zoomInCallback, id);
+    keyTextItem(view, "Zoom Out", XK_O, "Ctrl+-", zoomOutCallback, id);
 }

@@ -6,6 +6,7 @@
 #include "gui_app_inprocess.h"
 
 #include <X11/Xutil.h>
+#include <Xm/Scale.h>
 #include <Xm/ToggleB.h>
 
 #include "FontGrid/FontGrid.h"
@@ -115,9 +116,11 @@ protected:
     }
 
     // Whether glyph `g` of a font of depth `bpp` shows at origin (x, baseline
-    // y) in its colours: the foreground for 1 bit, the gray cells else.  The
-    // baseline's row is left out (the baseline is drawn over the glyphs).
-    ::testing::AssertionResult shows(const Shot& s, const BdfGlyph& g, int bpp, int x, int y) {
+    // y) in its colours: the foreground for 1 bit, the gray cells else, each
+    // pixel a square of `scale` screen pixels.  The baseline's row is left
+    // out (the baseline is drawn over the glyphs).
+    ::testing::AssertionResult shows(const Shot& s, const BdfGlyph& g, int bpp, int x, int y,
+                                     int scale = 1) {
         uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
         int inked = 0;
         for (int r = 0; r < g.bbx.height; ++r)
@@ -127,12 +130,16 @@ protected:
                 if (v == 0) continue;
                 Pixel want = bpp == 1 ? BlackPixelOfScreen(XtScreen(appState.toplevel))
                                       : appSettings.pixels[4 + v];
-                int px = x + c + g.bbx.x_offset, py = y + r - (g.bbx.height + g.bbx.y_offset);
-                if (py == y) continue;
-                if (s.at(px, py) != want)
-                    return ::testing::AssertionFailure()
-                           << "pixel " << c << "," << r << " (value " << v << ") at " << px << ","
-                           << py << " is " << std::hex << s.at(px, py) << ", not " << want;
+                for (int i = 0; i < scale * scale; ++i) {
+                    int px = x + (c + g.bbx.x_offset) * scale + i % scale;
+                    int py = y + (r - (g.bbx.height + g.bbx.y_offset)) * scale + i / scale;
+                    if (py == y) continue;
+                    if (s.at(px, py) != want)
+                        return ::testing::AssertionFailure()
+                               << "pixel " << c << "," << r << " (value " << v << ") at " << px
+                               << "," << py << " is " << std::hex << s.at(px, py) << ", not "
+                               << want;
+                }
                 ++inked;
             }
         if (inked == 0) return ::testing::AssertionFailure() << "the glyph has no ink";
@@ -277,6 +284,67 @@ TEST_F(TestGlyphsWindow, TheLineOutlivesCutsPastesAndReplacedFonts) {
     expose(line);
     EXPECT_EQ(XvorlGlyphTestCount(line), 1);
     EXPECT_TRUE(shows(*shot(line), g, 4, x + std::max(0, -int(g.bbx.x_offset)), base));
+}
+
+TEST_F(TestGlyphsWindow, TheScaleMagnifiesTheLineAndItsSizeFollows) {
+    FontEditor* one = open(writeFont("scale.bdf"));
+    ASSERT_TRUE(one);
+    menu(one, "Test Glyphs");
+    Widget line = part("quorvin_glyphtest_test");
+    Widget scale = part("quorvin_glyphtest_scale");
+    ASSERT_TRUE(line && scale);
+    int minimum = 0, maximum = 0, value = 0;
+    XtVaGetValues(scale, XmNminimum, &minimum, XmNmaximum, &maximum, XmNvalue, &value, nullptr);
+    EXPECT_EQ(minimum, 1);
+    EXPECT_EQ(maximum, 8);
+    EXPECT_EQ(value, 1);
+    pick(one, 'A');
+    pick(one, 'C');
+    pick(one, 'B');
+    BdfFont* font = XvorlFontGridFont(one->font_grid);
+    const BdfGlyph& a = *bdfFindGlyph(font, 'A', false);
+    const BdfGlyph& c = *bdfFindGlyph(font, 'C', false);
+    const BdfGlyph& b = *bdfFindGlyph(font, 'B', false);
+    auto gw = glyphTest(line);
+    const int inset = glyphTestInset(gw);
+
+    auto setScale = [&](int n) {
+        XmScaleSetValue(scale, n);
+        XmScaleCallbackStruct cb{};
+        cb.reason = XmCR_VALUE_CHANGED;
+        cb.value = n;
+        XtCallCallbacks(scale, XmNvalueChangedCallback, &cb);
+        session->pump();
+    };
+    for (int n : {3, 8}) {
+        SCOPED_TRACE(testing::Message() << "scale " << n);
+        setScale(n);
+        EXPECT_EQ(gw->glyph_test.scale, n);
+        // The font box is 8 high (6 up, 2 down): the line grows with it.
+        EXPECT_GE(line->core.height, 2 * inset + 4 + 8 * n);
+        EXPECT_GE(line->core.width, 2 * inset + 4 + (a.dwidth + c.dwidth + b.dwidth) * n);
+        int base = gw->glyph_test.baseline_y;
+        EXPECT_EQ(base, inset + 2 + 6 * n);
+        int x = inset + 2;
+        auto s = shot(line);
+        EXPECT_TRUE(shows(*s, a, 1, x, base, n));
+        EXPECT_TRUE(shows(*s, c, 1, x + a.dwidth * n, base, n));
+        EXPECT_TRUE(shows(*s, b, 1, x + (a.dwidth + c.dwidth) * n, base, n));
+        // A new glyph is drawn scaled at the end of the line.
+        pick(one, 'A');
+        auto s2 = shot(line);
+        EXPECT_TRUE(shows(*s2, a, 1, x + (a.dwidth + c.dwidth + b.dwidth) * n, base, n));
+        XvorlGlyphTestErase(line);
+        pick(one, 'A');
+        pick(one, 'C');
+        pick(one, 'B');
+    }
+    // Back at 1 the line shrinks to the font box again (its width is the
+    // window's, which its controls make wider).
+    setScale(1);
+    EXPECT_EQ(line->core.height, 2 * inset + 4 + 8);
+    auto s = shot(line);
+    EXPECT_TRUE(shows(*s, a, 1, inset + 2, gw->glyph_test.baseline_y));
 }
 
 }  // namespace

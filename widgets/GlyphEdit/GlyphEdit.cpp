@@ -238,11 +238,8 @@ void geditComputePixelSize(XvorlGlyphEditWidget gw) {
 }
 
 void geditPreferredSize(XvorlGlyphEditWidget gw, Dimension* width, Dimension* height) {
-    const BdfGlyphGrid* grid = gw->gedit.grid;
-    long t = frameSpace(gw) + 4, p = geditPitch(gw);
     // X windows are at most 32767 pixels on a side.
-    *width = Dimension(std::min(t + grid->grid_width * p, 32767L));
-    *height = Dimension(std::min(t + grid->grid_height * p, 32767L));
+    XvorlGlyphEditPreferredSize(geditWidget(gw), gw->gedit.pixel_size, width, height);
 }
 
 void geditRequestPreferredSize(XvorlGlyphEditWidget gw) {
@@ -260,6 +257,49 @@ void geditRequestPreferredSize(XvorlGlyphEditWidget gw) {
     // keeps (or all of it, when the parent refused) is stale.
     (void)result;
     geditClearWithExposure(gw);
+}
+
+namespace {
+
+// The preferred size of the grid at pixel size `size`, before the limit of
+// X windows.
+void sizeAt(XvorlGlyphEditWidget gw, int size, long* width, long* height) {
+    const BdfGlyphGrid* grid = gw->gedit.grid;
+    long t = frameSpace(gw) + 4, p = size + 4;
+    *width = t + grid->grid_width * p;
+    *height = t + grid->grid_height * p;
+}
+
+}  // namespace
+
+int XvorlGlyphEditPixelSize(Widget w) { return geditCheck(w)->gedit.pixel_size; }
+
+void XvorlGlyphEditSetPixelSize(Widget w, int size) {
+    XvorlGlyphEditWidget gw = geditCheck(w);
+    size = std::clamp(size, XVORL_GLYPHEDIT_MIN_PIXEL_SIZE, XVORL_GLYPHEDIT_MAX_PIXEL_SIZE);
+    if (size == gw->gedit.pixel_size) return;
+    gw->gedit.pixel_size = size;
+    geditRequestPreferredSize(gw);
+}
+
+int XvorlGlyphEditFitPixelSize(Widget w, int largest, int width, int height) {
+    XvorlGlyphEditWidget gw = geditCheck(w);
+    int size = std::clamp(largest, XVORL_GLYPHEDIT_MIN_PIXEL_SIZE, XVORL_GLYPHEDIT_MAX_PIXEL_SIZE);
+    for (; size > XVORL_GLYPHEDIT_MIN_PIXEL_SIZE; --size) {
+        long pw, ph;
+        sizeAt(gw, size, &pw, &ph);
+        if (pw <= width && ph <= height) break;
+    }
+    return size;
+}
+
+void XvorlGlyphEditPreferredSize(Widget w, int size, Dimension* width, Dimension* height) {
+    XvorlGlyphEditWidget gw = geditCheck(w);
+    long pw, ph;
+    sizeAt(gw, std::clamp(size, XVORL_GLYPHEDIT_MIN_PIXEL_SIZE, XVORL_GLYPHEDIT_MAX_PIXEL_SIZE),
+           &pw, &ph);
+    *width = Dimension(std::min(pw, 32767L));
+    *height = Dimension(std::min(ph, 32767L));
 }
 
 bool geditCellAt(XvorlGlyphEditWidget gw, int x, int y, int16_t* cx, int16_t* cy) {

@@ -136,6 +136,20 @@ void XvorlGlyphEditCutSelection(Widget w);
 void XvorlGlyphEditPaste(Widget w);
 void XvorlGlyphEditSelectAll(Widget w);
 
+// Zoom.  The pixel size is a cell's square side minus 1; setting it asks
+// the parent for the new preferred size.  A new grid or defaultPixelSize
+// computes it anew from defaultPixelSize.
+constexpr int XVORL_GLYPHEDIT_MIN_PIXEL_SIZE = 1;
+constexpr int XVORL_GLYPHEDIT_MAX_PIXEL_SIZE = 100;
+int XvorlGlyphEditPixelSize(Widget w);
+void XvorlGlyphEditSetPixelSize(Widget w, int size);
+// The largest pixel size from `largest` down to the smallest at which the
+// widget's preferred size fits in `width` x `height` (the smallest when
+// none does).
+int XvorlGlyphEditFitPixelSize(Widget w, int largest, int width, int height);
+// The widget's preferred size at pixel size `size`.
+void XvorlGlyphEditPreferredSize(Widget w, int size, Dimension* width, Dimension* height);
+
 // Undo and redo of the changes made to the grid since it was set.
 void XvorlGlyphEditUndo(Widget w);
 void XvorlGlyphEditRedo(Widget w);

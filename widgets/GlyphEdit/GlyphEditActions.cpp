@@ -111,6 +111,24 @@ void shiftAfterTransform(XvorlGlyphEditWidget gw, bool changed) {
     geditReportChange(gw, nullptr);
 }
 
+// The keyboard focus for the widget: Motif's within the window, and the X
+// focus for the window when another one has it (the X focus comes to the
+// widget later, as the synthetic FocusIn that sets its focused flag).
+void takeFocus(XvorlGlyphEditWidget gw, XEvent* event) {
+    Widget w = geditWidget(gw);
+    XmProcessTraversal(w, XmTRAVERSE_CURRENT);
+    if (event->type != ButtonPress) return;
+    Widget shell = w;
+    while (shell && !XtIsShell(shell)) shell = XtParent(shell);
+    if (!shell || !XtIsRealized(shell)) return;
+    Display* dpy = XtDisplay(w);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus != XtWindow(shell))
+        XSetInputFocus(dpy, XtWindow(shell), RevertToParent, event->xbutton.time);
+}
+
 void growOrClear(XvorlGlyphEditWidget gw, bool resized) {
     if (resized)
         geditRequestPreferredSize(gw);
@@ -279,8 +297,8 @@ void geditStartAction(Widget w, XEvent* event, String*, Cardinal*) {
     XvorlGlyphEditWidget gw = asEdit(w);
     int16_t cx, cy;
     if (!eventCell(gw, event, &cx, &cy)) return;
-    if (!gw->gedit.focused) XmProcessTraversal(w, XmTRAVERSE_CURRENT);
     bool button = event->type == ButtonPress;
+    if (!gw->gedit.focused) takeFocus(gw, event);
     // A press starts one undo step that its release ends; a key is one step.
     if (gw->gedit.gesture) geditCommit(gw);
     geditCheckpoint(gw);
@@ -330,7 +348,9 @@ void geditExtendAction(Widget w, XEvent* event, String*, Cardinal*) {
     int16_t px = gw->gedit.last_x, py = gw->gedit.last_y;
     gw->gedit.last_x = cx;
     gw->gedit.last_y = cy;
-    if (!gw->gedit.focused) return;
+    // A drag that began with a press on the grid goes on whether or not the
+    // focus has arrived yet.
+    if (!gw->gedit.focused && !gw->gedit.gesture) return;
     unsigned state = 0;
     if (event->type == MotionNotify) {
         state = event->xmotion.state;
@@ -373,7 +393,8 @@ void geditExtendAction(Widget w, XEvent* event, String*, Cardinal*) {
 
 void geditEndAction(Widget w, XEvent*, String*, Cardinal*) {
     XvorlGlyphEditWidget gw = asEdit(w);
-    if (gw->gedit.focused && gw->gedit.operation == XVORL_GLYPHEDIT_SELECT && gw->gedit.selecting) {
+    if ((gw->gedit.focused || gw->gedit.gesture) && gw->gedit.operation == XVORL_GLYPHEDIT_SELECT &&
+        gw->gedit.selecting) {
         int x1 = std::min(gw->gedit.anchor_x, gw->gedit.corner_x);
         int x2 = std::max(gw->gedit.anchor_x, gw->gedit.corner_x);
         int y1 = std::min(gw->gedit.anchor_y, gw->gedit.corner_y);

@@ -2,8 +2,10 @@
 // cells in their colours, the selection marks, and the shared cross pointer.
 //
 // Only what is asked for is drawn: an exposure redraws the cells under its
-// box, drawing and rubber-banding redraw the cells that change.  Cells are
-// batched into one XFillRectangles request per colour.
+// box, drawing and rubber-banding redraw the cells that change, and nothing
+// is drawn outside the part of the window that its ancestors leave visible
+// (a large glyph in a scrolled window costs what is on the screen).  Cells
+// are batched into one XFillRectangles request per colour.
 #include <algorithm>
 #include <vector>
 
@@ -58,9 +60,14 @@ void addCell(XvorlGlyphEditWidget gw, CellBatch& b, int x, int y) {
     int v = cellValue(g, x, y);
     b.by_value[v & 15].push_back(
         {short(left + 2), short(top + 2), (unsigned short)(s + 1), (unsigned short)(s + 1)});
-    if (geditCellMarked(gw, x, y) && s > 1)
+    if (!geditCellMarked(gw, x, y)) return;
+    // The smallest cells have no inner square: their whole square is marked.
+    if (s > 1)
         b.marks.push_back(
             {short(left + 3), short(top + 3), (unsigned short)(s - 1), (unsigned short)(s - 1)});
+    else
+        b.marks.push_back(
+            {short(left + 2), short(top + 2), (unsigned short)(s + 1), (unsigned short)(s + 1)});
 }
 
 void flush(XvorlGlyphEditWidget gw, CellBatch& b) {
@@ -98,6 +105,11 @@ void drawGridLines(XvorlGlyphEditWidget gw, int x0, int y0, int x1, int y1) {
     int right = m + g.grid_width * p, bottom = m + g.grid_height * p;
     int top = std::max(y0 - 1, m), bot = std::min(y1 + 1, bottom);
     int left = std::max(x0 - 1, m), rgt = std::min(x1 + 1, right);
+    // Every segment starts its dash pattern afresh: starting on the same
+    // phase as a line drawn from the grid's edge keeps the dots where they
+    // were, where a part of the window is drawn again.
+    top -= (top - m) & 1;
+    left -= (left - m) & 1;
     if (top > bot || left > rgt) return;
     std::vector<XSegment> segments;
     // The vertical lines at the grid's edges belong to its outline rectangle.
@@ -275,6 +287,12 @@ void geditDrawCells(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2) {
     y1 = std::max(y1, 0);
     x2 = std::min<int>(x2, g.grid_width - 1);
     y2 = std::min<int>(y2, g.grid_height - 1);
+    int vc1, vr1, vc2, vr2;
+    if (!geditVisibleCells(gw, &vc1, &vr1, &vc2, &vr2)) return;
+    x1 = std::max(x1, vc1);
+    y1 = std::max(y1, vr1);
+    x2 = std::min(x2, vc2);
+    y2 = std::min(y2, vr2);
     if (x1 > x2 || y1 > y2) return;
     CellBatch& b = batch();
     for (int y = y1; y <= y2; ++y)
@@ -298,6 +316,13 @@ void geditRedrawArea(XvorlGlyphEditWidget gw, int x, int y, int width, int heigh
     if (!drawable(gw)) return;
     geditDrawFrame(gw);
     int x1 = x + width, y1 = y + height;
+    int vx0, vy0, vx1, vy1;
+    geditVisibleBox(gw, &vx0, &vy0, &vx1, &vy1);
+    x = std::max(x, vx0);
+    y = std::max(y, vy0);
+    x1 = std::min(x1, vx1);
+    y1 = std::min(y1, vy1);
+    if (x >= x1 || y >= y1) return;
     drawGridLines(gw, x, y, x1, y1);
     drawGuides(gw);
     int m = geditMargin(gw), p = geditPitch(gw);
@@ -305,6 +330,40 @@ void geditRedrawArea(XvorlGlyphEditWidget gw, int x, int y, int width, int heigh
     int c0 = std::max(0, (x - m) / p - 1), r0 = std::max(0, (y - m) / p - 1);
     int c1 = (x1 - m) / p + 1, r1 = (y1 - m) / p + 1;
     geditDrawCells(gw, c0, r0, c1, r1);
+}
+
+void geditVisibleBox(XvorlGlyphEditWidget gw, int* x0, int* y0, int* x1, int* y1) {
+    Widget w = geditWidget(gw);
+    long left = 0, top = 0, right = w->core.width, bottom = w->core.height;
+    // The window's origin in the coordinates of each ancestor up to the
+    // shell, whose windows clip it.
+    long ox = 0, oy = 0;
+    for (Widget child = w, parent = XtParent(w); parent && !XtIsShell(child);
+         child = parent, parent = XtParent(parent)) {
+        ox += child->core.x + child->core.border_width;
+        oy += child->core.y + child->core.border_width;
+        left = std::max(left, -ox);
+        top = std::max(top, -oy);
+        right = std::min(right, long(parent->core.width) - ox);
+        bottom = std::min(bottom, long(parent->core.height) - oy);
+    }
+    *x0 = int(left);
+    *y0 = int(top);
+    *x1 = int(std::max(left, right));
+    *y1 = int(std::max(top, bottom));
+}
+
+bool geditVisibleCells(XvorlGlyphEditWidget gw, int* c1, int* r1, int* c2, int* r2) {
+    int x0, y0, x1, y1;
+    geditVisibleBox(gw, &x0, &y0, &x1, &y1);
+    if (x0 >= x1 || y0 >= y1) return false;
+    int m = geditMargin(gw), p = geditPitch(gw);
+    *c1 = std::max(0, (x0 - m) / p);
+    *r1 = std::max(0, (y0 - m) / p);
+    const BdfGlyphGrid& g = *gw->gedit.grid;
+    *c2 = std::min(std::max(0, x1 - 1 - m) / p, g.grid_width - 1);
+    *r2 = std::min(std::max(0, y1 - 1 - m) / p, g.grid_height - 1);
+    return *c1 <= *c2 && *r1 <= *r2;
 }
 
 void geditClearWithExposure(XvorlGlyphEditWidget gw) {

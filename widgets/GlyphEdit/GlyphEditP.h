@@ -116,6 +116,10 @@ void geditDrawSelectionCells(XvorlGlyphEditWidget gw);
 // after clearing it) once the toolkit is idle.
 void geditRedrawLater(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2, bool everything);
 void geditCancelRedraw(XvorlGlyphEditWidget gw);
+// The part of the window its ancestors leave visible (window coordinates,
+// exclusive ends), and the cells that meet it; false when none does.
+void geditVisibleBox(XvorlGlyphEditWidget gw, int* x0, int* y0, int* x1, int* y1);
+bool geditVisibleCells(XvorlGlyphEditWidget gw, int* c1, int* r1, int* c2, int* r2);
 // Clears the window and lets the exposure redraw it.
 void geditClearWithExposure(XvorlGlyphEditWidget gw);
 // Whether a cell is shown as selected (floating selection or rubber band).

@@ -19,6 +19,8 @@ XtResource resources[] = {
      STR(XtRImmediate), (XtPointer)0},
     {XvorlNshowBaseline, XvorlCShowBaseline, STR(XtRBoolean), sizeof(Boolean),
      OFFSET(glyph_test.show_baseline), STR(XtRImmediate), (XtPointer)True},
+    {XvorlNscale, XvorlCScale, STR(XtRInt), sizeof(int), OFFSET(glyph_test.scale),
+     STR(XtRImmediate), (XtPointer)1},
     {XvorlNaddGlyphCallback, XvorlCAddGlyphCallback, STR(XtRCallback), sizeof(XtCallbackList),
      OFFSET(glyph_test.add_glyph_callback), STR(XtRImmediate), nullptr},
     {XvorlNcolorList, XvorlCColorList, STR(XtRPointer), sizeof(XtPointer),
@@ -76,15 +78,15 @@ void measure(XvorlGlyphTestWidget gw) {
         t.box = box;
         t.total_width = total;
     }
-    t.baseline_y = glyphTestInset(gw) + t.box.ascent + GLYPH_TEST_MARGIN;
+    t.baseline_y = glyphTestInset(gw) + t.box.ascent * glyphTestScale(gw) + GLYPH_TEST_MARGIN;
 }
 
 void preferredSize(XvorlGlyphTestWidget gw, Dimension* width, Dimension* height) {
     const XvorlGlyphTestPart& t = gw->glyph_test;
-    long inset = glyphTestInset(gw);
-    *width = clampDimension(2 * inset + t.total_width + 2 * GLYPH_TEST_MARGIN);
-    *height =
-        clampDimension(2 * inset + long(t.box.ascent) + t.box.descent + 2 * GLYPH_TEST_MARGIN);
+    long inset = glyphTestInset(gw), scale = glyphTestScale(gw);
+    *width = clampDimension(2 * inset + t.total_width * scale + 2 * GLYPH_TEST_MARGIN);
+    *height = clampDimension(2 * inset + (long(t.box.ascent) + t.box.descent) * scale +
+                             2 * GLYPH_TEST_MARGIN);
 }
 
 // Whether the line measured now needs a size other than the one it was
@@ -92,7 +94,8 @@ void preferredSize(XvorlGlyphTestWidget gw, Dimension* width, Dimension* height)
 bool needsResize(XvorlGlyphTestWidget gw, long total, const XvorlGlyphTestBox& box) {
     const XvorlGlyphTestPart& t = gw->glyph_test;
     long free_width = long(gw->core.width) - 2 * glyphTestInset(gw) - 2 * GLYPH_TEST_MARGIN;
-    return (t.total_width != total && t.total_width > free_width) || !(t.box == box);
+    return (t.total_width != total && t.total_width * glyphTestScale(gw) > free_width) ||
+           !(t.box == box);
 }
 
 void redraw(XvorlGlyphTestWidget gw) {
@@ -222,6 +225,15 @@ Boolean SetValues(Widget old_w, Widget, Widget new_w, ArgList, Cardinal*) {
     }
     if (glyphTestInset(gw) != glyphTestInset(old)) {
         measure(gw);
+        redisplay = True;
+    }
+    if (glyphTestScale(gw) != glyphTestScale(old)) {
+        // The line's size follows the scale both ways.
+        measure(gw);
+        Dimension width, height;
+        preferredSize(gw, &width, &height);
+        gw->core.width = width;
+        gw->core.height = height;
         redisplay = True;
     }
     return redisplay;

@@ -31,6 +31,12 @@ typedef struct _XvorlGlyphTestRec* XvorlGlyphTestWidget;
 #define XvorlCDirection ((char*)"Direction")
 #define XvorlNshowBaseline ((char*)"showBaseline")
 #define XvorlCShowBaseline ((char*)"ShowBaseline")
+// scale: each glyph pixel is drawn as a square of this many screen pixels
+// a side (1 to 8; values outside are taken as the nearest); the line, its
+// box and the pen's steps grow with it.
+#define XvorlNscale ((char*)"scale")
+#define XvorlCScale ((char*)"Scale")
+constexpr int XVORL_GLYPHTEST_MAX_SCALE = 8;
 #define XvorlNaddGlyphCallback ((char*)"addGlyphCallback")
 #define XvorlCAddGlyphCallback ((char*)"AddGlyphCallback")
 #ifndef XvorlNcolorList

@@ -56,41 +56,63 @@ int glyphTestPenStart(XvorlGlyphTestWidget gw) {
 void glyphTestDrawGlyph(XvorlGlyphTestWidget gw, const XvorlGlyphTestGlyph& g, bool first) {
     XvorlGlyphTestPart& t = gw->glyph_test;
     bool rtl = rightToLeft(gw);
+    const long scale = glyphTestScale(gw);
     if (first) {
         // Keep the first glyph's ink inside the line.
-        if (!rtl && g.bbx.x_offset < 0) t.pen_x += -g.bbx.x_offset;
+        if (!rtl && g.bbx.x_offset < 0) t.pen_x += int(-g.bbx.x_offset * scale);
         if (rtl && g.bbx.x_offset > 0 && g.bbx.x_offset > int(g.bbx.width))
-            t.pen_x += g.bbx.x_offset - int(g.bbx.width);
+            t.pen_x += int((g.bbx.x_offset - int(g.bbx.width)) * scale);
     }
-    int origin = rtl ? t.pen_x - int(g.dwidth) : t.pen_x;
-    t.pen_x += rtl ? -int(g.dwidth) : int(g.dwidth);
+    const int advance = int(g.dwidth * scale);
+    int origin = rtl ? t.pen_x - advance : t.pen_x;
+    t.pen_x += rtl ? -advance : advance;
 
-    // Only the rows and columns that land inside the inset are looked at.
-    int inset = glyphTestInset(gw);
-    long left = long(origin) + g.bbx.x_offset;
-    long top = long(t.baseline_y) - (long(g.bbx.height) + g.bbx.y_offset);
-    long c0 = std::max(0L, inset - left);
-    long c1 = std::min<long>(g.bbx.width, long(gw->core.width) - inset - left);
-    long r0 = std::max(0L, inset - top);
-    long r1 = std::min<long>(g.bbx.height, long(gw->core.height) - inset - top);
+    // Only the rows and columns that land inside the inset are looked at;
+    // scaled squares are cut at its edges.
+    const long inset = glyphTestInset(gw);
+    const long right = long(gw->core.width) - inset, bottom = long(gw->core.height) - inset;
+    long left = long(origin) + g.bbx.x_offset * scale;
+    long top = long(t.baseline_y) - (long(g.bbx.height) + g.bbx.y_offset) * scale;
+    auto firstInside = [scale](long from, long edge) {
+        return edge > from ? (edge - from) / scale : 0L;
+    };
+    auto endInside = [scale](long from, long edge) {
+        return edge > from ? (edge - from + scale - 1) / scale : 0L;
+    };
+    long c0 = firstInside(left, inset), c1 = std::min<long>(g.bbx.width, endInside(left, right));
+    long r0 = firstInside(top, inset), r1 = std::min<long>(g.bbx.height, endInside(top, bottom));
     if (c0 >= c1 || r0 >= r1) return;
 
     uint32_t row_bytes = bdfRowBytes(g.bbx.width, g.bpp);
     if (row_bytes > 0) r1 = std::min<long>(r1, long(g.bitmap.size() / row_bytes) + 1);
     int levels = 1 << g.bpp;
     std::vector<XPoint>& points = t.line->points;
+    std::vector<XRectangle>& squares = t.line->squares;
     Display* dpy = display(gw);
     for (int value = 0; value < levels; ++value) {
         Pixel pixel;
         if (!valuePixel(gw, g.bpp, value, &pixel)) continue;
         points.clear();
+        squares.clear();
         for (long r = r0; r < r1; ++r)
-            for (long c = c0; c < c1; ++c)
-                if (pixelValue(g, row_bytes, uint32_t(c), uint32_t(r)) == value)
+            for (long c = c0; c < c1; ++c) {
+                if (pixelValue(g, row_bytes, uint32_t(c), uint32_t(r)) != value) continue;
+                if (scale == 1) {
                     points.push_back({short(left + c), short(top + r)});
-        if (points.empty()) continue;
+                    continue;
+                }
+                long x0 = std::max(inset, left + c * scale), y0 = std::max(inset, top + r * scale);
+                long x1 = std::min(right, left + (c + 1) * scale);
+                long y1 = std::min(bottom, top + (r + 1) * scale);
+                squares.push_back(
+                    {short(x0), short(y0), (unsigned short)(x1 - x0), (unsigned short)(y1 - y0)});
+            }
+        if (points.empty() && squares.empty()) continue;
         XSetForeground(dpy, t.gc, pixel);
-        XDrawPoints(dpy, window(gw), t.gc, points.data(), int(points.size()), CoordModeOrigin);
+        if (!points.empty())
+            XDrawPoints(dpy, window(gw), t.gc, points.data(), int(points.size()), CoordModeOrigin);
+        if (!squares.empty())
+            XFillRectangles(dpy, window(gw), t.gc, squares.data(), int(squares.size()));
     }
     XSetForeground(dpy, t.gc, gw->primitive.foreground);
 }

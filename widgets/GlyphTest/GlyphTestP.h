@@ -59,6 +59,7 @@ struct XvorlGlyphTestBox {
 struct XvorlGlyphTestLine {
     std::vector<XvorlGlyphTestGlyph> glyphs;  // in the order added
     std::vector<XPoint> points;               // reused for every colour
+    std::vector<XRectangle> squares;          // the same when scaled
 };
 
 struct XvorlGlyphTestPart {
@@ -67,6 +68,7 @@ struct XvorlGlyphTestPart {
     Boolean show_baseline;
     XtCallbackList add_glyph_callback;
     Pixel* color_list;  // 20 entries, not owned; may be null
+    int scale;          // screen pixels per glyph pixel, 1 to 8
 
     // Private state.
     XvorlGlyphTestLine* line;
@@ -92,6 +94,11 @@ inline XvorlGlyphTestWidget glyphTest(Widget w) {
     return reinterpret_cast<XvorlGlyphTestWidget>(w);
 }
 inline Widget glyphTestWidget(XvorlGlyphTestWidget gw) { return reinterpret_cast<Widget>(gw); }
+// The scale in use (the resource kept within 1 to 8).
+inline int glyphTestScale(XvorlGlyphTestWidget gw) {
+    int s = gw->glyph_test.scale;
+    return s < 1 ? 1 : s > XVORL_GLYPHTEST_MAX_SCALE ? XVORL_GLYPHTEST_MAX_SCALE : s;
+}
 inline int glyphTestInset(XvorlGlyphTestWidget gw) {
     return gw->primitive.shadow_thickness + gw->primitive.highlight_thickness;
 }
