@@ -178,15 +178,19 @@ TEST_F(ConvertFnt, Failures) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("--font takes a font number or 'all'"), std::string::npos) << r.out;
 
-    // A font whose last character lies below its first does not load.
+    // A font whose last character lies below its first holds no glyph range:
+    // it is partial, refused unless --partial keeps its empty remains.
     auto bytes = readBytes(std::string(QUORVIN_FIXTURES_DIR) + "/fnt/sserife-0.fnt");
     ASSERT_GT(bytes.size(), 148u);
     bytes[96] = static_cast<uint8_t>(bytes[95] - 1);
     writeBytes(dir_ + "/inverted.fnt", bytes);
     r = convert(dir_ + "/inverted.fnt " + dir_ + "/x.bdf");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Problem loading font 'inverted.fnt'"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("lies below the first"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--partial keeps"), std::string::npos) << r.out;
     EXPECT_NE(access((dir_ + "/x.bdf").c_str(), F_OK), 0);
+    r = convert("--partial " + dir_ + "/inverted.fnt " + dir_ + "/x.bdf");
+    EXPECT_EQ(r.status, 0) << r.out;
 
     // Truncated and random files never crash the converter.
     auto serif = readBytes(kSerif);
@@ -222,11 +226,16 @@ TEST_F(ConvertFnt, PkAndGfFilesConvert) {
             expectSameFont(*written, *library, input);
         }
     }
-    // A damaged PK file converts what it holds and says so.
+    // A damaged PK file says where reading stopped; only --partial converts
+    // what it holds.
     auto bytes = readBytes(std::string(QUORVIN_FIXTURES_DIR) + "/tex/cmr10.600pk");
     bytes.resize(bytes.size() / 2);
     writeBytes(dir_ + "/half.600pk", bytes);
     RunResult r = convert(dir_ + "/half.600pk " + dir_ + "/half.bdf");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("ends early, after 57 whole characters"), std::string::npos) << r.out;
+    EXPECT_NE(access((dir_ + "/half.bdf").c_str(), F_OK), 0);
+    r = convert("--partial " + dir_ + "/half.600pk " + dir_ + "/half.bdf");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("ends early"), std::string::npos) << r.out;
 }

@@ -74,12 +74,21 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         fonts->push_back(ConvertLoadedFont{font.take(), std::string()});
         return true;
     }
-    // All fonts, each named after its point size as the editor names them;
-    // fonts that fail among others are skipped with a warning.
+    // All fonts, each named after its point size as the editor names them.
+    // A font that cannot be read makes the set incomplete: without
+    // --partial that fails as a font read in part does; with it the
+    // others are converted, with a warning.
     for (long i = 0; i < count; ++i) {
         BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, nullptr, nullptr);
         if (!loaded) {
-            ctx.warn(name + ": font " + std::to_string(i) + " skipped: " + loaded.error());
+            if (!ctx.keep_partial) {
+                *error = "Problem loading font '" + name + "': font " + std::to_string(i) +
+                         " of " + std::to_string(count) + " cannot be read: " + loaded.error() +
+                         "; --partial converts the others";
+                return false;
+            }
+            ctx.warn(name + ": font " + std::to_string(i) + " skipped: " + loaded.error() +
+                     " (--partial)");
             continue;
         }
         BdfFontPtr font = loaded.take();
@@ -87,7 +96,8 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         fonts->push_back(ConvertLoadedFont{std::move(font), suffix});
     }
     if (fonts->empty()) {
-        *error = "Problem loading font '" + name + "'.";
+        *error = "Problem loading font '" + name + "': none of its " + std::to_string(count) +
+                 " fonts can be read.";
         return false;
     }
     return true;
@@ -102,7 +112,10 @@ bool listFnt(ConvertContext&, std::span<const uint8_t> bytes, const std::string&
     std::fprintf(out, "Fonts: %ld\n", count);
     for (long i = 0; i < count; ++i) {
         std::string text;
-        if (bdfFntFontName(file.get(), i, false, &text) < 0) text = "(unreadable header)";
+        if (bdfFntFontName(file.get(), i, false, &text) < 0) {
+            BdfStatus header = bdfFntReadHeader(file.get(), i);
+            text = "(unreadable: " + header.error() + ")";
+        }
         std::fprintf(out, "Font %ld: %s\n", i, text.c_str());
     }
     return true;

@@ -513,7 +513,7 @@ TEST(FntLoad, SpacingOfBothVersions) {
     }
 }
 
-TEST(FntLoad, LastCharacterBelowFirstIsRefused) {
+TEST(FntLoad, LastCharacterBelowFirstGivesAnEmptyPartialFont) {
     SynthFont s = sampleFont();
     s.first = 70;
     s.last = 65;
@@ -525,21 +525,31 @@ TEST(FntLoad, LastCharacterBelowFirstIsRefused) {
     std::string name;
     EXPECT_GT(bdfFntFontName(file.get(), 0, false, &name), 0);  // still listed
     BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 0, nullptr, nullptr);
-    EXPECT_FALSE(font.ok());
-    EXPECT_NE(font.error().find("below first"), std::string::npos) << font.error();
+    ASSERT_TRUE(font.ok()) << font.error();
+    EXPECT_TRUE(font.value()->partial);
+    EXPECT_EQ(font.value()->glyphs_used(), 0u);
+    EXPECT_NE(font.value()->messages.find("last character 0x41 lies below the first 0x46"),
+              std::string::npos)
+        << font.value()->messages;
+    EXPECT_EQ(atom(*font.value(), "FAMILY_NAME"), "Ms Sans");  // the header is still used
 }
 
-TEST(FntLoad, DamagedTablesGiveMessages) {
+TEST(FntLoad, DamagedTablesGivePartialFonts) {
     SynthFont s = sampleFont();
     auto bytes = makeFnt(s);
-    // Second glyph's bitmap offset beyond the end of the file.
+    // Second glyph's bitmap offset beyond the end of the file: that glyph
+    // is missing, not blank.
     put32(bytes, 148 + 6 + 2, 0x7FFFFFF0);
     auto font = loadOnly(bytes);
     ASSERT_TRUE(font);
-    ASSERT_EQ(font->glyphs_used(), 3u);
-    EXPECT_TRUE(std::all_of(font->glyphs[1].bitmap.begin(), font->glyphs[1].bitmap.end(),
-                            [](uint8_t b) { return b == 0; }));
-    EXPECT_NE(font->messages.find("Glyph 66: bitmap lies outside the file"), std::string::npos);
+    ASSERT_EQ(font->glyphs_used(), 2u);
+    EXPECT_EQ(font->glyphs[0].encoding, 65);
+    EXPECT_EQ(font->glyphs[1].encoding, 67);
+    EXPECT_TRUE(font->partial);
+    EXPECT_NE(font->messages.find(
+                  "The file ends before the bitmap of glyph 0x42: 1 of 3 glyphs missing."),
+              std::string::npos)
+        << font->messages;
 
     // A header claiming 256 glyphs in a file that holds a table for three.
     auto cut = makeFnt(s);
@@ -548,8 +558,11 @@ TEST(FntLoad, DamagedTablesGiveMessages) {
     cut.resize(148 + 6 * 3 + 1);
     font = loadOnly(cut);
     ASSERT_TRUE(font);
-    EXPECT_EQ(font->glyphs_used(), 3u);
-    EXPECT_NE(font->messages.find("Glyph table truncated: 3 of 256"), std::string::npos);
+    EXPECT_EQ(font->glyphs_used(), 0u);
+    EXPECT_TRUE(font->partial);
+    EXPECT_NE(font->messages.find("The file ends before the bitmap of glyph 0x00: 256 of 256 glyphs missing."),
+              std::string::npos)
+        << font->messages;
 }
 
 TEST(FntLoad, ProgressReports) {

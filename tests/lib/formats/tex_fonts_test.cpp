@@ -90,12 +90,17 @@ Bytes gfPreamble(const std::string& comment = " test") {
     return g;
 }
 
+// The postamble and the closing bytes as METAFONT writes them, except that
+// the character locators give no place (-1).
 void gfPostamble(Bytes& g, const std::vector<std::pair<uint8_t, int32_t>>& widths,
                  uint32_t ppp = k300dpi, uint32_t design = k12pt) {
+    const uint32_t post = static_cast<uint32_t>(g.b.size());
     g.u8(248).u32(0).u32(design).u32(0).u32(ppp).u32(ppp);
     g.u32(0).u32(0).u32(0).u32(0);
-    for (auto [code, dx] : widths) g.u8(245).u8(code).u32(uint32_t(dx)).u32(0).u32(0).u32(0);
-    g.u8(249).u32(0).u8(131).u8(223).u8(223).u8(223).u8(223);
+    for (auto [code, dx] : widths)
+        g.u8(245).u8(code).u32(uint32_t(dx)).u32(0).u32(0).u32(0xFFFFFFFF);
+    g.u8(249).u32(post).u8(131).u8(223).u8(223).u8(223).u8(223);
+    while (g.b.size() % 4) g.u8(223);
 }
 
 BdfFontPtr load(const std::vector<uint8_t>& bytes, const BdfOptions* options = nullptr) {
