@@ -454,7 +454,7 @@ void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& t
                                                        : MissingGlyphs::kOutside);
             continue;
         }
-        in.used(e.offset, size);
+        if (size) in.used(e.offset, size);
         BdfGlyph g;
         g.encoding = static_cast<int32_t>(h.first_char + i);
         g.dwidth = e.width;

@@ -76,19 +76,19 @@ bool paintGf(TexFontReader& reader, BdfGlyph* g, long code) {
 
 // After post_post: the pointer to post, the identification byte and four
 // to seven bytes of 223 that end the file at a multiple of four bytes.
-// Bytes after them are not the font's and are left alone.
+// That end is fixed by where the 223s start, so a file cut inside them is
+// told from a whole one; bytes after it are not the font's and are left
+// alone.
 void readGfClosingBytes(TexFontReader& reader, size_t post) {
     BdfByteReader& r = reader.r;
     const uint32_t q = r.u32be();
     const uint8_t id = r.u8();
-    size_t fill = 0;
-    while (r.ok() && r.has(1) && r.at(r.tell()) == 223) {
-        r.u8();
-        ++fill;
-    }
-    if (!r.ok() || fill < 4 || r.tell() % 4 != 0) {
+    const size_t fill = r.ok() ? ((r.tell() + 4 + 3) & ~size_t(3)) - r.tell() : 0;
+    auto bytes = r.bytes(fill);
+    if (!r.ok()) {
         reader.damage("The GF file ends inside its closing bytes after post_post.");
-    } else if (q != post || id != kGfId) {
+    } else if (q != post || id != kGfId ||
+               !std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 223; })) {
         bdfAppendMessageF(reader.font.get(),
                           "The GF file's closing bytes are damaged (pointer %u to post at byte "
                           "%zu, identification %u).",
@@ -113,7 +113,7 @@ void readGfPostamble(TexFontReader& reader, size_t post) {
     const uint32_t resolution_x = TexFontReader::resolution(reader.hppp);
     for (;;) {
         if (!r.has(1)) {
-            reader.damage("The GF postamble ends without post_post.");
+            reader.damage("The GF file ends inside its postamble, before post_post.");
             return;
         }
         uint8_t c = r.u8();

@@ -678,6 +678,31 @@ void compareWithFreeType(FT_Library library, const std::string& path, long* comp
 
 }  // namespace
 
+// Every font of Wine's files and the fixture reads whole: every glyph of
+// its range, nothing partial, and the size its header states inside the
+// file.
+TEST(FntLoad, RealFontsReadComplete) {
+    std::vector<std::string> paths = wineFonts();
+    paths.push_back(std::string(QUORVIN_FIXTURES_DIR) + "/fnt/sserife-0.fnt");
+    size_t fonts = 0;
+    for (const auto& path : paths) {
+        BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+        ASSERT_TRUE(opened.ok()) << path << ": " << opened.error();
+        BdfFntFilePtr file = opened.take();
+        for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i, ++fonts) {
+            BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, nullptr, nullptr);
+            ASSERT_TRUE(loaded.ok()) << path << " font " << i << ": " << loaded.error();
+            const BdfFont& font = *loaded.value();
+            EXPECT_FALSE(font.partial) << path << " font " << i << ": " << font.messages;
+            EXPECT_EQ(long(font.glyphs_used()), bdfFntGlyphCount(file.get(), i)) << path;
+            EXPECT_EQ(font.messages, "Font converted from FNT/FON to BDF.\n") << path;
+            EXPECT_EQ(file->loaded_end, uint64_t(file->font_offsets[i]) + file->header.size)
+                << path << " font " << i;
+        }
+    }
+    EXPECT_GE(fonts, 1u);
+}
+
 TEST(FntFreeType, WineFontsMatchFreeTypeGlyphForGlyph) {
     auto paths = wineFonts();
     if (paths.empty()) GTEST_SKIP() << "fonts-wine is not installed (/usr/share/wine/fonts)";
