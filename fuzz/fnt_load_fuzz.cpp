@@ -41,8 +41,8 @@ void checkCut(const uint8_t* data, size_t length, uint32_t offset, size_t glyphs
     auto found = std::find(offsets.begin(), offsets.end(), offset);
     FUZZ_CHECK(found != offsets.end());
     if (found == offsets.end()) return;
-    BdfResult<BdfFontPtr> loaded =
-        bdfLoadFntFont(file.get(), long(found - offsets.begin()), nullptr, nullptr);
+    BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), long(found - offsets.begin()),
+                                                  nullptr, nullptr);
     if (!loaded) return;
     BdfFontPtr font = loaded.take();
     FUZZ_CHECK(font->partial);

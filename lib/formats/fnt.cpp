@@ -435,9 +435,9 @@ struct MissingGlyphs {
 // Converts the glyphs of the table.  A glyph whose bitmap the file does not
 // hold (cut short, or an offset past its end) is not made: a blank glyph in
 // its place would pass for one the font has.  Glyphs too large are dropped.
-void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& table,
-                   FontBytes& in, const FntLayout& layout, uint32_t n, BdfFont* font,
-                   MissingGlyphs* missing, BdfCallback callback, void* client_data) {
+void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& table, FontBytes& in,
+                   const FntLayout& layout, uint32_t n, BdfFont* font, MissingGlyphs* missing,
+                   BdfCallback callback, void* client_data) {
     for (uint32_t i = 0; i < table.size(); ++i) {
         const BdfFntGlyphEntry& e = table[i];
         const uint32_t strips = (uint32_t(e.width) + 7) / 8;
@@ -450,8 +450,8 @@ void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& t
         }
         BdfByteReader r(in.bytes);
         if (size && !(r.seek(e.offset) && r.has(size))) {
-            missing->add(i, e.offset < in.bytes.size() ? MissingGlyphs::kCut
-                                                       : MissingGlyphs::kOutside);
+            missing->add(
+                i, e.offset < in.bytes.size() ? MissingGlyphs::kCut : MissingGlyphs::kOutside);
             continue;
         }
         if (size) in.used(e.offset, size);
@@ -491,8 +491,8 @@ void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& t
 // Says what of the font the file does not hold, and marks it partial.  The
 // first message names the first glyph lost; the size and resource checks
 // catch a file cut after the last glyph (in the face name or the padding).
-void reportDamage(const BdfFntFile* handle, long index, const BdfFntHeader& h,
-                  const FontBytes& in, const MissingGlyphs& missing, uint32_t n, BdfFont* font) {
+void reportDamage(const BdfFntFile* handle, long index, const BdfFntHeader& h, const FontBytes& in,
+                  const MissingGlyphs& missing, uint32_t n, BdfFont* font) {
     if (missing.count) {
         const unsigned code = h.first_char + static_cast<unsigned>(missing.first);
         const char* format = missing.why == MissingGlyphs::kTable
@@ -515,12 +515,10 @@ void reportDamage(const BdfFntFile* handle, long index, const BdfFntHeader& h,
         font->partial = true;
     }
     const uint64_t length = handle->resource_lengths[index];
-    const uint64_t over = in.start + length > handle->bytes.size()
-                              ? in.start + length - handle->bytes.size()
-                              : 0;
+    const uint64_t over =
+        in.start + length > handle->bytes.size() ? in.start + length - handle->bytes.size() : 0;
     if (over >= handle->alignment && !font->partial) {
-        bdfAppendMessageF(font,
-                          "The font's resource runs %llu bytes past the end of the file.",
+        bdfAppendMessageF(font, "The font's resource runs %llu bytes past the end of the file.",
                           static_cast<unsigned long long>(over));
         font->partial = true;
     }

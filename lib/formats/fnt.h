@@ -64,8 +64,8 @@ struct BdfFntGlyphEntry {
 // listed all the same: it cannot be read, and saying so is better than
 // leaving it out of the list without a word.
 struct BdfFntFile {
-    std::vector<uint8_t> bytes;           // the whole file
-    std::vector<uint32_t> font_offsets;   // in resource-table order
+    std::vector<uint8_t> bytes;          // the whole file
+    std::vector<uint32_t> font_offsets;  // in resource-table order
     // Per font: the length the resource table gives it (0 for a bare FNT,
     // which states only its own size), and the alignment unit of the table:
     // a resource may end in up to unit - 1 bytes of padding that a writer

@@ -247,7 +247,8 @@ void readPkCharacters(TexFontReader& reader) {
             bdfAppendMessageF(reader.font.get(),
                               "Character %ld: its raster ends at byte %zu but its packet at byte "
                               "%lld; reading stops.",
-                              static_cast<long>(code), r.tell(), static_cast<long long>(packet_end));
+                              static_cast<long>(code), r.tell(),
+                              static_cast<long long>(packet_end));
             reader.font->partial = true;
             return;
         }

@@ -469,9 +469,9 @@ TEST_F(ConvertFnt, DamagedFilesArePartialAndRefusedWithoutPartial) {
 
     // Cut anywhere before the end of what is read: every offset near the
     // start, then a stride; the converter at a few of them.
-    for (const std::string& path : {fnt, std::string(kSerif), pk, gf,
-                                    fixtures + "/tex/specials.300gf",
-                                    fixtures + "/tex/shapes.2400pk"}) {
+    for (const std::string& path :
+         {fnt, std::string(kSerif), pk, gf, fixtures + "/tex/specials.300gf",
+          fixtures + "/tex/shapes.2400pk"}) {
         if (access(path.c_str(), R_OK) != 0) continue;
         const Bytes whole = readBytes(path);
         const size_t end = readEnd(whole);

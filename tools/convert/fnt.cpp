@@ -82,8 +82,8 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, nullptr, nullptr);
         if (!loaded) {
             if (!ctx.keep_partial) {
-                *error = "Problem loading font '" + name + "': font " + std::to_string(i) +
-                         " of " + std::to_string(count) + " cannot be read: " + loaded.error() +
+                *error = "Problem loading font '" + name + "': font " + std::to_string(i) + " of " +
+                         std::to_string(count) + " cannot be read: " + loaded.error() +
                          "; --partial converts the others";
                 return false;
             }

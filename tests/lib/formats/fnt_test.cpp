@@ -560,7 +560,8 @@ TEST(FntLoad, DamagedTablesGivePartialFonts) {
     ASSERT_TRUE(font);
     EXPECT_EQ(font->glyphs_used(), 0u);
     EXPECT_TRUE(font->partial);
-    EXPECT_NE(font->messages.find("The file ends before the bitmap of glyph 0x00: 256 of 256 glyphs missing."),
+    EXPECT_NE(font->messages.find(
+                  "The file ends before the bitmap of glyph 0x00: 256 of 256 glyphs missing."),
               std::string::npos)
         << font->messages;
 }
