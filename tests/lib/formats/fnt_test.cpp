@@ -35,6 +35,7 @@ void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     put8(b, at, v & 0xFF);
     put8(b, at + 1, (v >> 8) & 0xFF);
 }
+uint32_t le(const std::vector<uint8_t>& b, size_t at) { return b[at] | uint32_t(b[at + 1]) << 8; }
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     put16(b, at, v & 0xFFFF);
     put16(b, at + 2, v >> 16);
@@ -322,6 +323,62 @@ TEST(FntOpen, ResourceTableSkipsOtherTypesAndNonFonts) {
     BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 1, nullptr, nullptr);
     ASSERT_TRUE(font.ok()) << font.error();
     EXPECT_EQ(font.value()->point_size, 12);
+}
+
+// A FON cut short: fonts past its end are listed and say why they cannot
+// be read; the one cut open is partial; a resource that only lacks the
+// padding up to its alignment unit is whole.
+TEST(FntOpen, FontsPastTheEndAreListedAndRefused) {
+    SynthFont a = sampleFont(), b = sampleFont();
+    b.point_size = 12;
+    const auto whole = makeNe({{0x8008, {makeFnt(a), makeFnt(b)}}});
+    const uint32_t first = uint32_t(le(whole, 128 + 2 + 8)) << 4;
+    const uint32_t second = uint32_t(le(whole, 128 + 2 + 8 + 12)) << 4;
+    struct Case {
+        const char* what;
+        size_t size;
+        bool first_partial;
+        const char* second_says;  // "": loads complete
+    } cases[] = {
+        // makeNe stores no padding after the last resource.
+        {"whole", whole.size(), false, ""},
+        {"cut inside the second font's glyphs", second + 160, false, "partial"},
+        {"cut before the second font", second - 4, false, "lies past the end of the file"},
+        {"cut inside the first font's glyphs", first + 148 + 4 * 6 + 20, true,
+         "lies past the end of the file"},
+        {"cut inside the second font's header", second + 40, false,
+         "font 1: the file ends inside its header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + c.size);
+        BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        BdfFntFilePtr file = opened.take();
+        ASSERT_EQ(bdfFntFontCount(file.get()), 2u);
+        BdfResult<BdfFontPtr> first = bdfLoadFntFont(file.get(), 0, nullptr, nullptr);
+        ASSERT_TRUE(first.ok()) << first.error();
+        EXPECT_EQ(first.value()->partial, c.first_partial) << first.value()->messages;
+        BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 1, nullptr, nullptr);
+        const std::string says = c.second_says;
+        if (says.empty() || says == "partial") {
+            ASSERT_TRUE(font.ok()) << font.error();
+            EXPECT_EQ(font.value()->partial, !says.empty()) << font.value()->messages;
+        } else {
+            ASSERT_FALSE(font.ok());
+            EXPECT_NE(font.error().find(says), std::string::npos) << font.error();
+            std::string name;
+            EXPECT_EQ(bdfFntFontName(file.get(), 1, false, &name), -1);
+        }
+    }
+    // The resource table gives the last font 64 more bytes than the file
+    // holds: more than padding.
+    auto longer = whole;
+    put16(longer, 128 + 2 + 8 + 12 + 2, le(longer, 128 + 2 + 8 + 12 + 2) + 4);
+    auto font = loadOnly(longer, 1);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->partial);
+    EXPECT_NE(font->messages.find("resource runs"), std::string::npos) << font->messages;
 }
 
 TEST(FntOpen, GzipCompressedFileOpens) {
@@ -657,8 +714,9 @@ void compareWithFreeType(FT_Library library, const std::string& path, long* comp
             ASSERT_EQ(bm.pixel_mode, FT_PIXEL_MODE_MONO);
             EXPECT_EQ(g.dwidth, slot->advance.x >> 6) << "code " << g.encoding;
             // Written files give every glyph of a cell font the monowidth.
-            if (font->spacing != BDF_SPACING_PROPORTIONAL)
+            if (font->spacing != BDF_SPACING_PROPORTIONAL) {
                 EXPECT_EQ(font->monowidth, slot->advance.x >> 6) << "code " << g.encoding;
+            }
             EXPECT_EQ(g.bbx.width, bm.width) << "code " << g.encoding;
             EXPECT_EQ(g.bbx.height, bm.rows) << "code " << g.encoding;
             EXPECT_EQ(g.bbx.x_offset, slot->bitmap_left);
