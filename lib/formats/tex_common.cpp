@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "core/properties.h"
 #include "formats/tex_fonts.h"
@@ -171,15 +172,19 @@ bool TexFontReader::characterDone(bool complete, long code) {
 }
 
 void TexFontReader::noteStart(int32_t code, size_t start, size_t boc) {
-    character_starts.emplace(code, std::make_pair(start, boc));
+    character_starts[code].emplace_back(start, boc);
 }
 
 bool TexFontReader::startsCharacter(int32_t code, int64_t offset) const {
-    auto [first, last] = character_starts.equal_range(code);
-    for (auto it = first; it != last; ++it)
-        if (offset >= int64_t(it->second.first) && offset <= int64_t(it->second.second))
-            return true;
-    return false;
+    auto found = character_starts.find(code);
+    if (found == character_starts.end() || offset < 0) return false;
+    // The ranges follow each other through the file: the one that could
+    // hold the offset is the last that starts at or before it.
+    const auto& ranges = found->second;
+    auto after = std::upper_bound(
+        ranges.begin(), ranges.end(), static_cast<size_t>(offset),
+        [](size_t value, const std::pair<size_t, size_t>& range) { return value < range.first; });
+    return after != ranges.begin() && static_cast<size_t>(offset) <= std::prev(after)->second;
 }
 
 uint16_t TexFontReader::dwidthFromFixed(int32_t dx) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/io.h"
 #include "core/model.h"
@@ -64,8 +66,9 @@ struct TexFontReader {
     // where reading stopped.
     long characters = 0;
     // File offsets where each character's commands began (the specials
-    // before its boc) and of its boc, by code: the GF postamble points there.
-    std::unordered_multimap<int32_t, std::pair<size_t, size_t>> character_starts;
+    // before its boc) and of its boc, by code, in file order: the GF
+    // postamble points there.
+    std::unordered_map<int32_t, std::vector<std::pair<size_t, size_t>>> character_starts;
 
     void report(int32_t reason, int32_t current);
     int32_t position() const { return clampInt32(static_cast<int64_t>(r.tell())); }
