@@ -194,6 +194,21 @@ TEST_F(ConvertFnt, Failures) {
     r = convert("--partial " + dir_ + "/inverted.fnt " + dir_ + "/x.bdf");
     EXPECT_EQ(r.status, 0) << r.out;
 
+    // Without --font, the first font of a file cut after it converts, and
+    // the others are named as damaged; --font all fails.
+    auto serif_bytes = readBytes(kSerif);
+    serif_bytes.resize(9000);
+    writeBytes(dir_ + "/cut9000.fon", serif_bytes);
+    r = convert(dir_ + "/cut9000.fon " + dir_ + "/c.bdf");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("cut9000.fon: font 1 is damaged (read only in part)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("cut9000.fon: font 2 is damaged (font 2: its resource at offset"),
+              std::string::npos)
+        << r.out;
+    r = convert("--font all " + dir_ + "/cut9000.fon " + dir_ + "/c.bdf");
+    EXPECT_EQ(r.status, 1) << r.out;
+
     // Truncated and random files never crash the converter.
     auto serif = readBytes(kSerif);
     std::mt19937 rng(99);

@@ -63,9 +63,18 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         return false;
     }
     if (choice >= 0) {
-        if (count > 1 && ctx.setting("font").empty())
+        if (count > 1 && ctx.setting("font").empty()) {
             ctx.warn(name + " holds " + std::to_string(count) +
                      " fonts; converting font 0 (--font N or --font all choose others)");
+            // Not asked for by number, the others are what the file was
+            // converted without: say when they are not whole.
+            for (long i = 1; i < count; ++i) {
+                BdfResult<BdfFontPtr> other = bdfLoadFntFont(file.get(), i, nullptr, nullptr);
+                if (!other || other.value()->partial)
+                    ctx.warn(name + ": font " + std::to_string(i) + " is damaged (" +
+                             (other ? std::string("read only in part") : other.error()) + ")");
+            }
+        }
         BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), choice, nullptr, nullptr);
         if (!font) {
             *error = "Problem loading font '" + name + "': " + font.error();
