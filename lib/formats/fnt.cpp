@@ -21,10 +21,18 @@ constexpr uint32_t kHeaderSize3 = 148;
 
 bool isFntVersion(uint16_t v) { return v == 0x0200 || v == 0x0300; }
 
+// The fonts a file holds: where each starts, and what its container says
+// of its length.
+struct FontList {
+    std::vector<uint32_t> offsets;
+    std::vector<uint64_t> lengths;  // 0: not stated (bare FNT)
+    uint64_t alignment = 1;
+};
+
 // Fonts of an NE executable: the offsets of its 0x8008 resources that start
-// with a known FNT version.  False when the NE structure cannot be read.
-bool scanNeResources(std::span<const uint8_t> bytes, std::vector<uint32_t>* offsets,
-                     std::string* error) {
+// with a known FNT version, and those that lie past the end of the file.
+// False when the NE structure cannot be read.
+bool scanNeResources(std::span<const uint8_t> bytes, FontList* fonts, std::string* error) {
     BdfByteReader r(bytes);
     // The 32-bit new-header offset; a value that does not fit the file is
     // rejected by the seek below.
@@ -66,25 +74,31 @@ bool scanNeResources(std::span<const uint8_t> bytes, std::vector<uint32_t>* offs
             *error = "truncated font resource entries";
             return false;
         }
+        // Shifts of 32 or more cannot address a byte of any file we read.
+        if (shift < 32) fonts->alignment = uint64_t(1) << shift;
         for (uint16_t i = 0; i < count; ++i) {
             uint16_t unit = r.u16le();
-            r.skip(10);
-            // Shifts of 32 or more cannot address a byte of any file we
-            // read; offset 0 is the MZ header itself.
+            uint16_t length = r.u16le();
+            r.skip(8);
             if (shift >= 32) continue;
             uint64_t offset = uint64_t(unit) << shift;
-            if (offset + 2 > bytes.size()) continue;
-            BdfByteReader peek(bytes);
-            peek.seek(size_t(offset));
-            if (isFntVersion(peek.u16le())) offsets->push_back(static_cast<uint32_t>(offset));
+            // A resource whose version word is not in the file is damage,
+            // whatever it held; one that is there must be a bitmap font.
+            if (offset + 2 <= bytes.size()) {
+                BdfByteReader peek(bytes);
+                peek.seek(size_t(offset));
+                if (!isFntVersion(peek.u16le())) continue;
+            }
+            fonts->offsets.push_back(static_cast<uint32_t>(std::min<uint64_t>(offset, UINT32_MAX)));
+            fonts->lengths.push_back(uint64_t(length) << shift);
         }
         break;
     }
     return true;
 }
 
-bool scanFonts(std::span<const uint8_t> bytes, std::vector<uint32_t>* offsets, std::string* error) {
-    offsets->clear();
+bool scanFonts(std::span<const uint8_t> bytes, FontList* fonts, std::string* error) {
+    *fonts = FontList{};
     if (bytes.size() < 62) {
         *error = "file too short for a Windows font";
         return false;
@@ -92,15 +106,16 @@ bool scanFonts(std::span<const uint8_t> bytes, std::vector<uint32_t>* offsets, s
     BdfByteReader r(bytes);
     uint16_t magic = r.u16le();
     if (magic == kMzSignature) {
-        if (!scanNeResources(bytes, offsets, error)) return false;
-        if (offsets->empty()) {
+        if (!scanNeResources(bytes, fonts, error)) return false;
+        if (fonts->offsets.empty()) {
             *error = "no font resources";
             return false;
         }
         return true;
     }
     if (isFntVersion(magic)) {
-        offsets->push_back(0);
+        fonts->offsets.push_back(0);
+        fonts->lengths.push_back(0);
         return true;
     }
     *error = "not a Windows font file";
@@ -232,19 +247,21 @@ const char* bdfFntFamilyStyle(uint8_t pitch_and_family) {
 }
 
 uint32_t bdfFntScanBytes(std::span<const uint8_t> bytes) {
-    std::vector<uint32_t> offsets;
+    FontList fonts;
     std::string error;
-    if (!scanFonts(bytes, &offsets, &error)) return 0;
-    return static_cast<uint32_t>(offsets.size());
+    if (!scanFonts(bytes, &fonts, &error)) return 0;
+    return static_cast<uint32_t>(fonts.offsets.size());
 }
 
 BdfResult<BdfFntFilePtr> bdfOpenFntBytes(std::span<const uint8_t> bytes) {
     std::string why;
-    std::vector<uint32_t> offsets;
-    if (!scanFonts(bytes, &offsets, &why)) return bdfFailure(why);
+    FontList fonts;
+    if (!scanFonts(bytes, &fonts, &why)) return bdfFailure(why);
     auto file = std::make_unique<BdfFntFile>();
     file->bytes.assign(bytes.begin(), bytes.end());
-    file->font_offsets = std::move(offsets);
+    file->font_offsets = std::move(fonts.offsets);
+    file->resource_lengths = std::move(fonts.lengths);
+    file->alignment = fonts.alignment;
     return file;
 }
 
@@ -267,9 +284,16 @@ BdfStatus bdfFntReadHeader(BdfFntFile* handle, long index) {
     if (!validIndex(handle, index)) return bdfFailure("no such font");
     if (handle->header_index == index) return {};
     handle->header_index = -1;
-    if (!parseHeader(handle->bytes, handle->font_offsets[index], &handle->header)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "font %ld: truncated header", index);
+    const uint32_t offset = handle->font_offsets[index];
+    if (!parseHeader(handle->bytes, offset, &handle->header)) {
+        char text[160];
+        if (offset >= handle->bytes.size())
+            std::snprintf(text, sizeof text,
+                          "font %ld: its resource at offset %u lies past the end of the file "
+                          "(%zu bytes)",
+                          index, offset, handle->bytes.size());
+        else
+            std::snprintf(text, sizeof text, "font %ld: the file ends inside its header", index);
         return bdfFailure(text);
     }
     handle->header_index = index;
@@ -299,25 +323,19 @@ int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* 
 long bdfFntGlyphCount(BdfFntFile* handle, long index) {
     if (!bdfFntReadHeader(handle, index)) return -1;
     const auto& h = handle->header;
-    // A last character below the first leaves no glyphs (the font does not
-    // load, see bdfLoadFntFont).
+    // A last character below the first leaves no glyphs (the font loads
+    // empty and partial, see bdfLoadFntFont).
     if (h.last_char < h.first_char) return 0;
     return long(h.last_char) - h.first_char + 1;
 }
 
 namespace {
 
-// Settled: a header whose last character lies below its first describes
-// no glyph range at all; such a font is refused rather than shown empty.
-BdfStatus checkGlyphRange(const BdfFntHeader& h, long index) {
-    char text[160];
-    if (h.last_char < h.first_char) {
-        std::snprintf(text, sizeof text, "font %ld: last character %u is below first character %u",
-                      index, h.last_char, h.first_char);
-        return bdfFailure(text);
-    }
-    // Box fields are 16-bit signed: heights beyond that cannot be shown.
+// Heights beyond 16 signed bits cannot be shown: such a header is of no
+// use.
+BdfStatus checkHeight(const BdfFntHeader& h, long index) {
     if (h.pixel_height > 32767 || h.ascent > 32767) {
+        char text[160];
         std::snprintf(text, sizeof text, "font %ld: implausible pixel height %u or ascent %u",
                       index, h.pixel_height, h.ascent);
         return bdfFailure(text);
@@ -325,12 +343,24 @@ BdfStatus checkGlyphRange(const BdfFntHeader& h, long index) {
     return {};
 }
 
+// What one font may read: its bytes from its start to the end of the file.
+// Offsets in the font are relative to its start.
+struct FontBytes {
+    std::span<const uint8_t> bytes;
+    uint64_t start = 0;  // file offset of the font
+    uint64_t end = 0;    // file offset past the last byte read, for loaded_end
+    void used(uint64_t font_offset, uint64_t length) {
+        end = std::max(end, start + font_offset + length);
+    }
+};
+
 // Glyph table of `n` entries: entries that lie outside the file are lost.
-void readGlyphTable(BdfFntFile* handle, std::span<const uint8_t> bytes, uint32_t n, bool v3,
-                    BdfFont* font) {
+void readGlyphTable(BdfFntFile* handle, FontBytes& in, uint32_t n, bool v3) {
     handle->table.clear();
-    BdfByteReader r(bytes);
-    r.seek(v3 ? kHeaderSize3 : kHeaderSize2);
+    const uint32_t at = v3 ? kHeaderSize3 : kHeaderSize2;
+    const uint32_t entry = v3 ? 6 : 4;
+    BdfByteReader r(in.bytes);
+    r.seek(at);
     for (uint32_t i = 0; i < n; ++i) {
         BdfFntGlyphEntry e;
         e.width = r.u16le();
@@ -338,9 +368,7 @@ void readGlyphTable(BdfFntFile* handle, std::span<const uint8_t> bytes, uint32_t
         if (!r.ok()) break;
         handle->table.push_back(e);
     }
-    if (handle->table.size() < n)
-        bdfAppendMessageF(font, "Glyph table truncated: %u of %u glyphs present.",
-                          static_cast<unsigned>(handle->table.size()), n);
+    in.used(at, uint64_t(n) * entry);
 }
 
 // The vertical metrics every glyph shares and the font's spacing.
@@ -390,20 +418,43 @@ void setFontRecord(const BdfFntHeader& h, const FntLayout& layout, BdfFont* font
     font->bbx.y_offset = static_cast<int16_t>(-layout.descent);
 }
 
-// Converts the glyphs of the table; glyphs too large are dropped, bitmaps
-// outside the file left blank, each with a message.
-void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& table,
-                   std::span<const uint8_t> bytes, const FntLayout& layout, uint32_t n,
-                   BdfFont* font, BdfCallback callback, void* client_data) {
+// The first glyph that could not be read and why, for the message.
+struct MissingGlyphs {
+    uint32_t count = 0;
+    long first = -1;  // index of the first one
+    enum Why { kTable, kCut, kOutside } why = kTable;
+    void add(uint32_t index, Why reason) {
+        if (first < 0) {
+            first = index;
+            why = reason;
+        }
+        ++count;
+    }
+};
+
+// Converts the glyphs of the table.  A glyph whose bitmap the file does not
+// hold (cut short, or an offset past its end) is not made: a blank glyph in
+// its place would pass for one the font has.  Glyphs too large are dropped.
+void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& table, FontBytes& in,
+                   const FntLayout& layout, uint32_t n, BdfFont* font, MissingGlyphs* missing,
+                   BdfCallback callback, void* client_data) {
     for (uint32_t i = 0; i < table.size(); ++i) {
         const BdfFntGlyphEntry& e = table[i];
         const uint32_t strips = (uint32_t(e.width) + 7) / 8;
         const uint32_t size = strips * h.pixel_height;
         if (size > BDF_MAX_BITMAP_SIZE) {
-            bdfAppendMessageF(font, "Glyph %u: %ux%u bitmap too large, dropped.", h.first_char + i,
-                              e.width, h.pixel_height);
+            // A glyph the model cannot hold, not damage of the file.
+            bdfAppendMessageF(font, "Glyph 0x%02X: %ux%u bitmap too large, dropped.",
+                              h.first_char + i, e.width, h.pixel_height);
             continue;
         }
+        BdfByteReader r(in.bytes);
+        if (size && !(r.seek(e.offset) && r.has(size))) {
+            missing->add(
+                i, e.offset < in.bytes.size() ? MissingGlyphs::kCut : MissingGlyphs::kOutside);
+            continue;
+        }
+        if (size) in.used(e.offset, size);
         BdfGlyph g;
         g.encoding = static_cast<int32_t>(h.first_char + i);
         g.dwidth = e.width;
@@ -417,8 +468,7 @@ void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& t
         g.bitmap.assign(size, 0);
         // Column strips of 8 pixels, each pixel_height bytes, left to right:
         // row r of strip s is byte s * height + r.
-        BdfByteReader r(bytes);
-        if (r.seek(e.offset) && r.has(size)) {
+        if (size) {
             auto src = r.bytes(size);
             for (uint32_t s = 0; s < strips; ++s)
                 for (uint32_t row = 0; row < h.pixel_height; ++row)
@@ -429,14 +479,63 @@ void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& t
                 for (uint32_t row = 0; row < h.pixel_height; ++row)
                     g.bitmap[row * strips + strips - 1] &= mask;
             }
-        } else if (size) {
-            bdfAppendMessageF(font, "Glyph %u: bitmap lies outside the file, left blank.",
-                              h.first_char + i);
         }
         font->glyphs.push_back(std::move(g));
         bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(i),
                   static_cast<int32_t>(n));
     }
+    for (uint32_t i = static_cast<uint32_t>(table.size()); i < n; ++i)
+        missing->add(i, MissingGlyphs::kTable);
+}
+
+// Says what of the font the file does not hold, and marks it partial.  The
+// first message names the first glyph lost; the size and resource checks
+// catch a file cut after the last glyph (in the face name or the padding).
+void reportDamage(const BdfFntFile* handle, long index, const BdfFntHeader& h, const FontBytes& in,
+                  const MissingGlyphs& missing, uint32_t n, BdfFont* font) {
+    if (missing.count) {
+        const unsigned code = h.first_char + static_cast<unsigned>(missing.first);
+        const char* format = missing.why == MissingGlyphs::kTable
+                                 ? "The file ends inside the glyph table, at glyph 0x%02X: %u of "
+                                   "%u glyphs missing."
+                             : missing.why == MissingGlyphs::kCut
+                                 ? "The file ends inside glyph 0x%02X: %u of %u glyphs missing."
+                                 : "The file ends before the bitmap of glyph 0x%02X: %u of %u "
+                                   "glyphs missing.";
+        bdfAppendMessageF(font, format, code, missing.count, n);
+        font->partial = true;
+    }
+    const uint64_t available = in.bytes.size();
+    if (h.size > available && !missing.count) {
+        bdfAppendMessageF(font,
+                          "The font's header gives its size as %u bytes; the file ends %llu bytes "
+                          "after its start: %llu bytes missing.",
+                          h.size, static_cast<unsigned long long>(available),
+                          static_cast<unsigned long long>(h.size - available));
+        font->partial = true;
+    }
+    const uint64_t length = handle->resource_lengths[index];
+    const uint64_t over =
+        in.start + length > handle->bytes.size() ? in.start + length - handle->bytes.size() : 0;
+    if (over >= handle->alignment && !font->partial) {
+        bdfAppendMessageF(font, "The font's resource runs %llu bytes past the end of the file.",
+                          static_cast<unsigned long long>(over));
+        font->partial = true;
+    }
+}
+
+// The face name: NUL-terminated text at the face offset.  Marks the font
+// partial when the file ends before the name does.
+std::string readFaceName(const BdfFntFile* handle, long index, FontBytes& in, BdfFont* font) {
+    const uint32_t at = handle->header.face_offset;
+    std::string face = faceName(handle, index);
+    const bool whole = at < in.bytes.size() && at + face.size() < in.bytes.size();
+    in.used(at, face.size() + 1);
+    if (!whole) {
+        bdfAppendMessage(font, "The file ends before the end of the font's face name.");
+        font->partial = true;
+    }
+    return face;
 }
 
 void addProperties(const BdfFntHeader& h, const std::string& face, const FntLayout& layout,
@@ -474,32 +573,48 @@ void addProperties(const BdfFntHeader& h, const std::string& face, const FntLayo
 BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback,
                                      void* client_data) {
     if (!validIndex(handle, index)) return bdfFailure("no such font");
+    handle->loaded_end = 0;
     if (BdfStatus header = bdfFntReadHeader(handle, index); !header)
         return bdfFailure(header.error());
     const BdfFntHeader& h = handle->header;
-    if (BdfStatus range = checkGlyphRange(h, index); !range) return bdfFailure(range.error());
+    if (BdfStatus height = checkHeight(h, index); !height) return bdfFailure(height.error());
 
-    const uint32_t font_offset = handle->font_offsets[index];
-    const std::span<const uint8_t> file(handle->bytes);
-    const std::span<const uint8_t> bytes = file.subspan(font_offset);
-    const uint32_t n = uint32_t(h.last_char) - h.first_char + 1;  // 1..256
+    FontBytes in;
+    in.start = handle->font_offsets[index];
+    in.bytes = std::span<const uint8_t>(handle->bytes).subspan(static_cast<size_t>(in.start));
+    in.used(0, std::max<uint64_t>(h.size, h.version == 0x0300 ? kHeaderSize3 : kHeaderSize2));
+    // Settled: a last character below the first states no glyph range, so
+    // none of the glyphs the file may hold can be told apart; the font is
+    // kept with its header's metrics and properties, but it is partial.
+    const bool inverted = h.last_char < h.first_char;
+    const uint32_t n = inverted ? 0 : uint32_t(h.last_char) - h.first_char + 1;  // 0..256
 
     auto font = std::make_unique<BdfFont>();
     font->bpp = 1;
-    readGlyphTable(handle, bytes, n, h.version == 0x0300, font.get());
+    readGlyphTable(handle, in, n, h.version == 0x0300);
     const FntLayout layout = chooseLayout(h, handle->table);
     setFontRecord(h, layout, font.get());
 
     bdfReport(callback, client_data, BDF_LOAD_START, 0, static_cast<int32_t>(n));
-    convertGlyphs(h, handle->table, bytes, layout, n, font.get(), callback, client_data);
+    MissingGlyphs missing;
+    convertGlyphs(h, handle->table, in, layout, n, font.get(), &missing, callback, client_data);
     bdfReport(callback, client_data, BDF_LOADING, static_cast<int32_t>(n), static_cast<int32_t>(n));
+    if (inverted) {
+        bdfAppendMessageF(font.get(),
+                          "The last character 0x%02X lies below the first 0x%02X: no glyph "
+                          "range, no glyphs read.",
+                          h.last_char, h.first_char);
+        font->partial = true;
+    }
+    reportDamage(handle, index, h, in, missing, n, font.get());
 
-    addProperties(h, faceName(handle, index), layout, font.get());
+    addProperties(h, readFaceName(handle, index, in, font.get()), layout, font.get());
     font->name = bdfMakeXlfdName(font.get(), "", "");
 
     static const char kConverted[] = "Font converted from FNT/FON to BDF.";
     bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
     bdfAppendMessage(font.get(), kConverted, sizeof kConverted - 1);
     font->modified = 1;
+    handle->loaded_end = in.end;
     return font;
 }

@@ -59,12 +59,26 @@ struct BdfFntGlyphEntry {
 };
 
 // An opened Windows font file.
+//
+// A font resource that lies past the end of the file (a file cut short) is
+// listed all the same: it cannot be read, and saying so is better than
+// leaving it out of the list without a word.
 struct BdfFntFile {
-    std::vector<uint8_t> bytes;           // the whole file
-    std::vector<uint32_t> font_offsets;   // in resource-table order
+    std::vector<uint8_t> bytes;          // the whole file
+    std::vector<uint32_t> font_offsets;  // in resource-table order
+    // Per font: the length the resource table gives it (0 for a bare FNT,
+    // which states only its own size), and the alignment unit of the table:
+    // a resource may end in up to unit - 1 bytes of padding that a writer
+    // need not store after the last one.
+    std::vector<uint64_t> resource_lengths;
+    uint64_t alignment = 1;
     BdfFntHeader header;                  // the last header parsed
     long header_index = -1;               // font the header belongs to, -1: none
     std::vector<BdfFntGlyphEntry> table;  // reused for the font being loaded
+    // The end of the bytes that the last bdfLoadFntFont read (header, glyph
+    // table, bitmaps, face name, and the size its header states), as a file
+    // offset: a file cut anywhere before it cannot give that font complete.
+    uint64_t loaded_end = 0;
 };
 
 using BdfFntFilePtr = std::unique_ptr<BdfFntFile>;
@@ -91,7 +105,10 @@ int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* 
 long bdfFntGlyphCount(BdfFntFile* handle, long index);
 // Reads (and keeps in handle->header) the header of font `index`.
 BdfStatus bdfFntReadHeader(BdfFntFile* handle, long index);
-// Converts font `index`: the font, or why it cannot be read.
+// Converts font `index`: the font, or why it cannot be read (no readable
+// header).  A font that the file holds only in part (cut short, or tables
+// that point outside it or contradict each other) comes back with
+// `partial` set and messages saying what is missing.
 BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback callback,
                                      void* client_data);
 

@@ -61,7 +61,7 @@ bool paintGf(TexFontReader& reader, BdfGlyph* g, long code) {
             // character ends here and the command is read again between
             // characters.
             r.seek(r.tell() - 1);
-            reader.message("Character %ld ends without eoc.", code);
+            reader.damage("Character %ld ends without eoc.", code);
             return true;
         }
         if (black && row >= 0 && row < h) {
@@ -74,7 +74,30 @@ bool paintGf(TexFontReader& reader, BdfGlyph* g, long code) {
     }
 }
 
-void readGfPostamble(TexFontReader& reader) {
+// After post_post: the pointer to post, the identification byte and four
+// to seven bytes of 223 that end the file at a multiple of four bytes.
+// That end is fixed by where the 223s start, so a file cut inside them is
+// told from a whole one; bytes after it are not the font's and are left
+// alone.
+void readGfClosingBytes(TexFontReader& reader, size_t post) {
+    BdfByteReader& r = reader.r;
+    const uint32_t q = r.u32be();
+    const uint8_t id = r.u8();
+    const size_t fill = r.ok() ? ((r.tell() + 4 + 3) & ~size_t(3)) - r.tell() : 0;
+    auto bytes = r.bytes(fill);
+    if (!r.ok()) {
+        reader.damage("The GF file ends inside its closing bytes after post_post.");
+    } else if (q != post || id != kGfId ||
+               !std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 223; })) {
+        bdfAppendMessageF(reader.font.get(),
+                          "The GF file's closing bytes are damaged (pointer %u to post at byte "
+                          "%zu, identification %u).",
+                          q, post, id);
+        reader.font->partial = true;
+    }
+}
+
+void readGfPostamble(TexFontReader& reader, size_t post) {
     BdfByteReader& r = reader.r;
     r.skip(4);  // pointer to the last eoc
     reader.design_size = r.s32be();
@@ -83,37 +106,55 @@ void readGfPostamble(TexFontReader& reader) {
     reader.vppp = r.s32be();
     r.skip(16);  // min_m, max_m, min_n, max_n
     if (!r.ok()) {
-        reader.note("The GF file ends inside its postamble.");
+        reader.damage("The GF file ends inside its postamble.");
         return;
     }
     const int32_t point_size = reader.design_size / (1 << 20);
     const uint32_t resolution_x = TexFontReader::resolution(reader.hppp);
     for (;;) {
         if (!r.has(1)) {
-            reader.note("The GF postamble ends without post_post.");
+            reader.damage("The GF file ends inside its postamble, before post_post.");
             return;
         }
         uint8_t c = r.u8();
-        if (c == kGfPostPost) return;
+        if (c == kGfPostPost) {
+            readGfClosingBytes(reader, post);
+            return;
+        }
         if (c == kGfNoOp) continue;
         int64_t code = 0;
         uint16_t dwidth = 0;
+        int32_t pointer = -1;
         if (c == kGfCharLoc) {
             code = r.u8();
             dwidth = TexFontReader::dwidthFromFixed(r.s32be());
-            r.skip(12);  // dy, width, pointer
+            r.skip(8);  // dy, width
+            pointer = r.s32be();
         } else if (c == kGfCharLoc0) {
             code = r.u8();
             dwidth = r.u8();
-            r.skip(8);  // width, pointer
+            r.skip(4);  // width
+            pointer = r.s32be();
         } else {
-            reader.message("Invalid GF postamble command %ld; reading stops.",
-                           static_cast<long>(c));
+            bdfAppendMessageF(reader.font.get(),
+                              "Invalid GF postamble command %u at byte %zu; reading stops.", c,
+                              r.tell() - 1);
+            reader.font->partial = true;
             return;
         }
         if (!r.ok()) {
-            reader.note("The GF file ends inside its postamble.");
+            reader.damage("The GF file ends inside its postamble.");
             return;
+        }
+        // The locator points to where the character's commands begin (its
+        // boc or the specials before it); -1 gives no place.  One that
+        // points elsewhere names a character the file does not hold there.
+        if (pointer != -1 && !reader.startsCharacter(static_cast<int32_t>(code), pointer)) {
+            bdfAppendMessageF(reader.font.get(),
+                              "The postamble places character %ld at byte %ld, where the file "
+                              "holds no such character.",
+                              static_cast<long>(code), static_cast<long>(pointer));
+            reader.font->partial = true;
         }
         auto it = reader.encoded_index.find(static_cast<int32_t>(code));
         if (it != reader.encoded_index.end()) {
@@ -130,13 +171,15 @@ void readGfPostamble(TexFontReader& reader) {
 void readGfCharacters(TexFontReader& reader) {
     BdfByteReader& r = reader.r;
     for (;;) {
+        const size_t start = r.tell();
         int command = reader.nextCommand(kGfSpecials);
         if (command < 0) {
             reader.truncated();
             return;
         }
+        const size_t at = r.tell() - 1;
         if (command == kGfPost) {
-            readGfPostamble(reader);
+            readGfPostamble(reader, at);
             return;
         }
         int64_t code = 0, min_m = 0, max_m = 0, min_n = 0, max_n = 0;
@@ -156,13 +199,18 @@ void readGfCharacters(TexFontReader& reader) {
             min_m = max_m - del_m;
             min_n = max_n - del_n;
         } else {
-            reader.message("Invalid GF command %ld; reading stops.", static_cast<long>(command));
+            bdfAppendMessageF(reader.font.get(),
+                              "Invalid GF command %d at byte %zu; reading stops after %ld "
+                              "characters.",
+                              command, at, reader.characters);
+            reader.font->partial = true;
             return;
         }
         if (!r.ok()) {
             reader.truncated();
             return;
         }
+        reader.noteStart(static_cast<int32_t>(code), start, at);
         // An empty range (max below min) is an empty glyph.
         CharBox box;
         box.x_offset = min_m;

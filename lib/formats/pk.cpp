@@ -152,9 +152,7 @@ void readPkSizes(TexFontReader& reader) {
     r.skip(4);  // checksum
     reader.hppp = r.s32be();
     reader.vppp = r.s32be();
-    if (!r.ok())
-        bdfAppendMessageF(reader.font.get(), "The %s file ends inside its preamble.",
-                          reader.formatName());
+    if (!r.ok()) reader.damage("The PK file ends inside its preamble.");
 }
 
 void readPkCharacters(TexFontReader& reader) {
@@ -165,12 +163,17 @@ void readPkCharacters(TexFontReader& reader) {
             if (!r.ok())
                 reader.truncated();
             else
-                reader.note("The PK file ends without its postamble.");
+                reader.damage("The PK file ends without its postamble, after %ld characters.",
+                              reader.characters);
             return;
         }
         if (command == kPkPost) return;
         if (command >= 240) {
-            reader.message("Invalid PK command %ld; reading stops.", static_cast<long>(command));
+            bdfAppendMessageF(reader.font.get(),
+                              "Invalid PK command %d at byte %zu; reading stops after %ld "
+                              "characters.",
+                              command, r.tell() - 1, reader.characters);
+            reader.font->partial = true;
             return;
         }
         const uint8_t flag = static_cast<uint8_t>(command);
@@ -227,6 +230,7 @@ void readPkCharacters(TexFontReader& reader) {
                 reader.truncated();
                 return;
             }
+            ++reader.characters;
             continue;
         }
         BdfGlyph g = TexFontReader::makeGlyph(box);
@@ -236,6 +240,18 @@ void readPkCharacters(TexFontReader& reader) {
             complete = dyn_f == 14 ? decodePkBits(r, g) : decodePkRuns(r, g, dyn_f, black);
         reader.store(std::move(g), code);
         if (!reader.characterDone(complete, static_cast<long>(code))) return;
+        // The packet length and the raster must end at the same byte: where
+        // they do not, one of them is damaged and the next command is not
+        // where either says.
+        if (packet_end != int64_t(r.tell())) {
+            bdfAppendMessageF(reader.font.get(),
+                              "Character %ld: its raster ends at byte %zu but its packet at byte "
+                              "%lld; reading stops.",
+                              static_cast<long>(code), r.tell(),
+                              static_cast<long long>(packet_end));
+            reader.font->partial = true;
+            return;
+        }
     }
 }
 

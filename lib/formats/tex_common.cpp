@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "core/properties.h"
 #include "formats/tex_fonts.h"
@@ -41,13 +42,22 @@ void TexFontReader::message(const char* format, long value) {
     bdfAppendMessageF(font.get(), format, value);
 }
 
-void TexFontReader::note(const char* text) { bdfAppendMessage(font.get(), text); }
+void TexFontReader::damage(const char* format, long value) {
+    bdfAppendMessageF(font.get(), format, value);
+    font->partial = true;
+}
+
+void TexFontReader::damage(const char* text) {
+    bdfAppendMessage(font.get(), text);
+    font->partial = true;
+}
 
 void TexFontReader::readPreambleComment() {
     uint8_t k = r.u8();
     auto text = r.bytes(k);
     if (!r.ok()) {
         bdfAppendMessageF(font.get(), "The %s file ends inside its preamble.", formatName());
+        font->partial = true;
         return;
     }
     if (options.keep_comments && !text.empty()) addComment(text);
@@ -102,8 +112,11 @@ int TexFontReader::nextCommand(const SpecialCommands& commands) {
 }
 
 void TexFontReader::truncated() {
-    bdfAppendMessageF(font.get(), "The %s file ends early; the glyphs read so far are kept.",
-                      formatName());
+    bdfAppendMessageF(font.get(),
+                      "The %s file ends early, after %ld whole characters; the glyphs read so "
+                      "far are kept.",
+                      formatName(), characters);
+    font->partial = true;
 }
 
 bool TexFontReader::fits(const CharBox& box, long code) {
@@ -113,6 +126,7 @@ bool TexFontReader::fits(const CharBox& box, long code) {
               // The descent (-y offset) must fit 16 bits as well.
               box.y_offset > INT16_MIN && box.y_offset <= INT16_MAX &&
               box.height + box.y_offset >= INT16_MIN && box.height + box.y_offset <= INT16_MAX;
+    // Not damage: METAFONT writes such characters at high resolutions.
     if (!ok) message("Character %ld is too large for a glyph and is dropped.", code);
     return ok;
 }
@@ -148,10 +162,29 @@ void TexFontReader::store(BdfGlyph glyph, int64_t code) {
 
 bool TexFontReader::characterDone(bool complete, long code) {
     report(BDF_LOADING, position());
-    if (complete) return true;
-    message("The raster of character %ld is truncated.", code);
+    if (complete) {
+        ++characters;
+        return true;
+    }
+    damage("The raster of character %ld is truncated.", code);
     truncated();
     return false;
+}
+
+void TexFontReader::noteStart(int32_t code, size_t start, size_t boc) {
+    character_starts[code].emplace_back(start, boc);
+}
+
+bool TexFontReader::startsCharacter(int32_t code, int64_t offset) const {
+    auto found = character_starts.find(code);
+    if (found == character_starts.end() || offset < 0) return false;
+    // The ranges follow each other through the file: the one that could
+    // hold the offset is the last that starts at or before it.
+    const auto& ranges = found->second;
+    auto after = std::upper_bound(
+        ranges.begin(), ranges.end(), static_cast<size_t>(offset),
+        [](size_t value, const std::pair<size_t, size_t>& range) { return value < range.first; });
+    return after != ranges.begin() && static_cast<size_t>(offset) <= std::prev(after)->second;
 }
 
 uint16_t TexFontReader::dwidthFromFixed(int32_t dx) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/io.h"
 #include "core/model.h"
@@ -60,10 +62,21 @@ struct TexFontReader {
 
     const char* formatName() const { return gf ? "GF" : "PK"; }
 
+    // Characters met so far (kept or dropped), for the messages that say
+    // where reading stopped.
+    long characters = 0;
+    // File offsets where each character's commands began (the specials
+    // before its boc) and of its boc, by code, in file order: the GF
+    // postamble points there.
+    std::unordered_map<int32_t, std::vector<std::pair<size_t, size_t>>> character_starts;
+
     void report(int32_t reason, int32_t current);
     int32_t position() const { return clampInt32(static_cast<int64_t>(r.tell())); }
     void message(const char* format, long value);
-    void note(const char* text);
+    // A message on damage: the font then holds less than the file meant it
+    // to, and is marked partial.
+    void damage(const char* format, long value);
+    void damage(const char* text);
 
     void readPreambleComment();
     // One comment line per text: line breaks and NULs inside become spaces.
@@ -74,6 +87,7 @@ struct TexFontReader {
     // Reads specials and no-ops; returns the next other command byte, or -1
     // at the end of the file (or inside a truncated special).
     int nextCommand(const SpecialCommands& commands);
+    // The file ends inside a character or a special.
     void truncated();
 
     // Checks the stated geometry against what a glyph can hold.
@@ -86,6 +100,9 @@ struct TexFontReader {
     // After each character: the progress, and the messages for a raster cut
     // short.  False when reading stops there.
     bool characterDone(bool complete, long code);
+    // Where the characters' commands began, for the postamble's pointers.
+    void noteStart(int32_t code, size_t start, size_t boc);
+    bool startsCharacter(int32_t code, int64_t offset) const;
     static uint16_t dwidthFromFixed(int32_t dx);
     static uint32_t resolution(int32_t pixels_per_point);
 

@@ -13,7 +13,7 @@ int bdfPkGfKind(std::span<const uint8_t> bytes) {
 }
 
 BdfResult<BdfFontPtr> bdfLoadPkGfFont(std::span<const uint8_t> bytes, const BdfOptions* options,
-                                      BdfCallback callback, void* client_data) {
+                                      BdfCallback callback, void* client_data, size_t* end) {
     int kind = bdfPkGfKind(bytes);
     if (kind == BDF_PKGF_NONE) return bdfFailure("not a PK or GF file (no PK or GF preamble)");
     BdfOptions defaults = bdfDefaultOptions();
@@ -30,6 +30,7 @@ BdfResult<BdfFontPtr> bdfLoadPkGfFont(std::span<const uint8_t> bytes, const BdfO
             readPkCharacters(reader);
     }
     reader.finish();
+    if (end) *end = reader.r.tell();
     return std::move(reader.font);
 }
 

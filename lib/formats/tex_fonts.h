@@ -4,7 +4,8 @@
 // character and (for GF) the postamble, and derives the font box, the
 // spacing and the XLFD size properties.  Every field is read through
 // BdfByteReader: a damaged file ends the character loop and the font keeps
-// the glyphs read so far, with messages saying what was wrong.
+// the glyphs read so far, with messages saying what was wrong and where
+// reading stopped, and is marked partial.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,14 @@ int bdfPkGfKind(std::span<const uint8_t> bytes);
 // not start with a PK or GF preamble.  `options` (null: defaults) supplies
 // keep_comments and keep_unencoded.  A file without any character gives a font without
 // glyphs (zero font box, AVERAGE_WIDTH 0, proportional) and a message.
+// A file cut short, a command that makes no sense, a character too large
+// to keep, a packet length that disagrees with its raster, or a GF
+// postamble that contradicts the characters give a partial font.
+// `end`, when given, receives the offset after the last byte read: the end
+// of the PK postamble command, or of the GF file's closing bytes.
 BdfResult<BdfFontPtr> bdfLoadPkGfFont(std::span<const uint8_t> bytes, const BdfOptions* options,
-                                      BdfCallback callback, void* client_data);
+                                      BdfCallback callback, void* client_data,
+                                      size_t* end = nullptr);
 
 // A 16.16 fixed-point value as TeX prints scaled values ("1.5", "-0.33333").
 std::string bdfPrintScaled(int32_t value);

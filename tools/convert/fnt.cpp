@@ -63,9 +63,18 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         return false;
     }
     if (choice >= 0) {
-        if (count > 1 && ctx.setting("font").empty())
+        if (count > 1 && ctx.setting("font").empty()) {
             ctx.warn(name + " holds " + std::to_string(count) +
                      " fonts; converting font 0 (--font N or --font all choose others)");
+            // Not asked for by number, the others are what the file was
+            // converted without: say when they are not whole.
+            for (long i = 1; i < count; ++i) {
+                BdfResult<BdfFontPtr> other = bdfLoadFntFont(file.get(), i, nullptr, nullptr);
+                if (!other || other.value()->partial)
+                    ctx.warn(name + ": font " + std::to_string(i) + " is damaged (" +
+                             (other ? std::string("read only in part") : other.error()) + ")");
+            }
+        }
         BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), choice, nullptr, nullptr);
         if (!font) {
             *error = "Problem loading font '" + name + "': " + font.error();
@@ -74,12 +83,21 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         fonts->push_back(ConvertLoadedFont{font.take(), std::string()});
         return true;
     }
-    // All fonts, each named after its point size as the editor names them;
-    // fonts that fail among others are skipped with a warning.
+    // All fonts, each named after its point size as the editor names them.
+    // A font that cannot be read makes the set incomplete: without
+    // --partial that fails as a font read in part does; with it the
+    // others are converted, with a warning.
     for (long i = 0; i < count; ++i) {
         BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, nullptr, nullptr);
         if (!loaded) {
-            ctx.warn(name + ": font " + std::to_string(i) + " skipped: " + loaded.error());
+            if (!ctx.keep_partial) {
+                *error = "Problem loading font '" + name + "': font " + std::to_string(i) + " of " +
+                         std::to_string(count) + " cannot be read: " + loaded.error() +
+                         "; --partial converts the others";
+                return false;
+            }
+            ctx.warn(name + ": font " + std::to_string(i) + " skipped: " + loaded.error() +
+                     " (--partial)");
             continue;
         }
         BdfFontPtr font = loaded.take();
@@ -87,7 +105,8 @@ bool loadFnt(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         fonts->push_back(ConvertLoadedFont{std::move(font), suffix});
     }
     if (fonts->empty()) {
-        *error = "Problem loading font '" + name + "'.";
+        *error = "Problem loading font '" + name + "': none of its " + std::to_string(count) +
+                 " fonts can be read.";
         return false;
     }
     return true;
@@ -102,7 +121,10 @@ bool listFnt(ConvertContext&, std::span<const uint8_t> bytes, const std::string&
     std::fprintf(out, "Fonts: %ld\n", count);
     for (long i = 0; i < count; ++i) {
         std::string text;
-        if (bdfFntFontName(file.get(), i, false, &text) < 0) text = "(unreadable header)";
+        if (bdfFntFontName(file.get(), i, false, &text) < 0) {
+            BdfStatus header = bdfFntReadHeader(file.get(), i);
+            text = "(unreadable: " + header.error() + ")";
+        }
         std::fprintf(out, "Font %ld: %s\n", i, text.c_str());
     }
     return true;

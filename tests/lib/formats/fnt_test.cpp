@@ -35,6 +35,7 @@ void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     put8(b, at, v & 0xFF);
     put8(b, at + 1, (v >> 8) & 0xFF);
 }
+uint32_t le(const std::vector<uint8_t>& b, size_t at) { return b[at] | uint32_t(b[at + 1]) << 8; }
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     put16(b, at, v & 0xFFFF);
     put16(b, at + 2, v >> 16);
@@ -324,6 +325,62 @@ TEST(FntOpen, ResourceTableSkipsOtherTypesAndNonFonts) {
     EXPECT_EQ(font.value()->point_size, 12);
 }
 
+// A FON cut short: fonts past its end are listed and say why they cannot
+// be read; the one cut open is partial; a resource that only lacks the
+// padding up to its alignment unit is whole.
+TEST(FntOpen, FontsPastTheEndAreListedAndRefused) {
+    SynthFont a = sampleFont(), b = sampleFont();
+    b.point_size = 12;
+    const auto whole = makeNe({{0x8008, {makeFnt(a), makeFnt(b)}}});
+    const uint32_t first = uint32_t(le(whole, 128 + 2 + 8)) << 4;
+    const uint32_t second = uint32_t(le(whole, 128 + 2 + 8 + 12)) << 4;
+    struct Case {
+        const char* what;
+        size_t size;
+        bool first_partial;
+        const char* second_says;  // "": loads complete
+    } cases[] = {
+        // makeNe stores no padding after the last resource.
+        {"whole", whole.size(), false, ""},
+        {"cut inside the second font's glyphs", second + 160, false, "partial"},
+        {"cut before the second font", second - 4, false, "lies past the end of the file"},
+        {"cut inside the first font's glyphs", first + 148 + 4 * 6 + 20, true,
+         "lies past the end of the file"},
+        {"cut inside the second font's header", second + 40, false,
+         "font 1: the file ends inside its header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + c.size);
+        BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        BdfFntFilePtr file = opened.take();
+        ASSERT_EQ(bdfFntFontCount(file.get()), 2u);
+        BdfResult<BdfFontPtr> first = bdfLoadFntFont(file.get(), 0, nullptr, nullptr);
+        ASSERT_TRUE(first.ok()) << first.error();
+        EXPECT_EQ(first.value()->partial, c.first_partial) << first.value()->messages;
+        BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 1, nullptr, nullptr);
+        const std::string says = c.second_says;
+        if (says.empty() || says == "partial") {
+            ASSERT_TRUE(font.ok()) << font.error();
+            EXPECT_EQ(font.value()->partial, !says.empty()) << font.value()->messages;
+        } else {
+            ASSERT_FALSE(font.ok());
+            EXPECT_NE(font.error().find(says), std::string::npos) << font.error();
+            std::string name;
+            EXPECT_EQ(bdfFntFontName(file.get(), 1, false, &name), -1);
+        }
+    }
+    // The resource table gives the last font 64 more bytes than the file
+    // holds: more than padding.
+    auto longer = whole;
+    put16(longer, 128 + 2 + 8 + 12 + 2, le(longer, 128 + 2 + 8 + 12 + 2) + 4);
+    auto font = loadOnly(longer, 1);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->partial);
+    EXPECT_NE(font->messages.find("resource runs"), std::string::npos) << font->messages;
+}
+
 TEST(FntOpen, GzipCompressedFileOpens) {
     auto bytes = makeNe({{0x8008, {makeFnt(sampleFont())}}});
     TempDir temp("fnt");
@@ -513,7 +570,7 @@ TEST(FntLoad, SpacingOfBothVersions) {
     }
 }
 
-TEST(FntLoad, LastCharacterBelowFirstIsRefused) {
+TEST(FntLoad, LastCharacterBelowFirstGivesAnEmptyPartialFont) {
     SynthFont s = sampleFont();
     s.first = 70;
     s.last = 65;
@@ -525,21 +582,31 @@ TEST(FntLoad, LastCharacterBelowFirstIsRefused) {
     std::string name;
     EXPECT_GT(bdfFntFontName(file.get(), 0, false, &name), 0);  // still listed
     BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 0, nullptr, nullptr);
-    EXPECT_FALSE(font.ok());
-    EXPECT_NE(font.error().find("below first"), std::string::npos) << font.error();
+    ASSERT_TRUE(font.ok()) << font.error();
+    EXPECT_TRUE(font.value()->partial);
+    EXPECT_EQ(font.value()->glyphs_used(), 0u);
+    EXPECT_NE(font.value()->messages.find("last character 0x41 lies below the first 0x46"),
+              std::string::npos)
+        << font.value()->messages;
+    EXPECT_EQ(atom(*font.value(), "FAMILY_NAME"), "Ms Sans");  // the header is still used
 }
 
-TEST(FntLoad, DamagedTablesGiveMessages) {
+TEST(FntLoad, DamagedTablesGivePartialFonts) {
     SynthFont s = sampleFont();
     auto bytes = makeFnt(s);
-    // Second glyph's bitmap offset beyond the end of the file.
+    // Second glyph's bitmap offset beyond the end of the file: that glyph
+    // is missing, not blank.
     put32(bytes, 148 + 6 + 2, 0x7FFFFFF0);
     auto font = loadOnly(bytes);
     ASSERT_TRUE(font);
-    ASSERT_EQ(font->glyphs_used(), 3u);
-    EXPECT_TRUE(std::all_of(font->glyphs[1].bitmap.begin(), font->glyphs[1].bitmap.end(),
-                            [](uint8_t b) { return b == 0; }));
-    EXPECT_NE(font->messages.find("Glyph 66: bitmap lies outside the file"), std::string::npos);
+    ASSERT_EQ(font->glyphs_used(), 2u);
+    EXPECT_EQ(font->glyphs[0].encoding, 65);
+    EXPECT_EQ(font->glyphs[1].encoding, 67);
+    EXPECT_TRUE(font->partial);
+    EXPECT_NE(font->messages.find(
+                  "The file ends before the bitmap of glyph 0x42: 1 of 3 glyphs missing."),
+              std::string::npos)
+        << font->messages;
 
     // A header claiming 256 glyphs in a file that holds a table for three.
     auto cut = makeFnt(s);
@@ -548,8 +615,12 @@ TEST(FntLoad, DamagedTablesGiveMessages) {
     cut.resize(148 + 6 * 3 + 1);
     font = loadOnly(cut);
     ASSERT_TRUE(font);
-    EXPECT_EQ(font->glyphs_used(), 3u);
-    EXPECT_NE(font->messages.find("Glyph table truncated: 3 of 256"), std::string::npos);
+    EXPECT_EQ(font->glyphs_used(), 0u);
+    EXPECT_TRUE(font->partial);
+    EXPECT_NE(font->messages.find(
+                  "The file ends before the bitmap of glyph 0x00: 256 of 256 glyphs missing."),
+              std::string::npos)
+        << font->messages;
 }
 
 TEST(FntLoad, ProgressReports) {
@@ -643,8 +714,9 @@ void compareWithFreeType(FT_Library library, const std::string& path, long* comp
             ASSERT_EQ(bm.pixel_mode, FT_PIXEL_MODE_MONO);
             EXPECT_EQ(g.dwidth, slot->advance.x >> 6) << "code " << g.encoding;
             // Written files give every glyph of a cell font the monowidth.
-            if (font->spacing != BDF_SPACING_PROPORTIONAL)
+            if (font->spacing != BDF_SPACING_PROPORTIONAL) {
                 EXPECT_EQ(font->monowidth, slot->advance.x >> 6) << "code " << g.encoding;
+            }
             EXPECT_EQ(g.bbx.width, bm.width) << "code " << g.encoding;
             EXPECT_EQ(g.bbx.height, bm.rows) << "code " << g.encoding;
             EXPECT_EQ(g.bbx.x_offset, slot->bitmap_left);
@@ -664,6 +736,31 @@ void compareWithFreeType(FT_Library library, const std::string& path, long* comp
 }
 
 }  // namespace
+
+// Every font of Wine's files and the fixture reads whole: every glyph of
+// its range, nothing partial, and the size its header states inside the
+// file.
+TEST(FntLoad, RealFontsReadComplete) {
+    std::vector<std::string> paths = wineFonts();
+    paths.push_back(std::string(QUORVIN_FIXTURES_DIR) + "/fnt/sserife-0.fnt");
+    size_t fonts = 0;
+    for (const auto& path : paths) {
+        BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+        ASSERT_TRUE(opened.ok()) << path << ": " << opened.error();
+        BdfFntFilePtr file = opened.take();
+        for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i, ++fonts) {
+            BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, nullptr, nullptr);
+            ASSERT_TRUE(loaded.ok()) << path << " font " << i << ": " << loaded.error();
+            const BdfFont& font = *loaded.value();
+            EXPECT_FALSE(font.partial) << path << " font " << i << ": " << font.messages;
+            EXPECT_EQ(long(font.glyphs_used()), bdfFntGlyphCount(file.get(), i)) << path;
+            EXPECT_EQ(font.messages, "Font converted from FNT/FON to BDF.\n") << path;
+            EXPECT_EQ(file->loaded_end, uint64_t(file->font_offsets[i]) + file->header.size)
+                << path << " font " << i;
+        }
+    }
+    EXPECT_GE(fonts, 1u);
+}
 
 TEST(FntFreeType, WineFontsMatchFreeTypeGlyphForGlyph) {
     auto paths = wineFonts();

@@ -90,12 +90,17 @@ Bytes gfPreamble(const std::string& comment = " test") {
     return g;
 }
 
+// The postamble and the closing bytes as METAFONT writes them, except that
+// the character locators give no place (-1).
 void gfPostamble(Bytes& g, const std::vector<std::pair<uint8_t, int32_t>>& widths,
                  uint32_t ppp = k300dpi, uint32_t design = k12pt) {
+    const uint32_t post = static_cast<uint32_t>(g.b.size());
     g.u8(248).u32(0).u32(design).u32(0).u32(ppp).u32(ppp);
     g.u32(0).u32(0).u32(0).u32(0);
-    for (auto [code, dx] : widths) g.u8(245).u8(code).u32(uint32_t(dx)).u32(0).u32(0).u32(0);
-    g.u8(249).u32(0).u8(131).u8(223).u8(223).u8(223).u8(223);
+    for (auto [code, dx] : widths)
+        g.u8(245).u8(code).u32(uint32_t(dx)).u32(0).u32(0).u32(0xFFFFFFFF);
+    g.u8(249).u32(post).u8(131).u8(223).u8(223).u8(223).u8(223);
+    while (g.b.size() % 4) g.u8(223);
 }
 
 BdfFontPtr load(const std::vector<uint8_t>& bytes, const BdfOptions* options = nullptr) {
@@ -558,6 +563,73 @@ TEST(PkGf, OversizedCharactersAreDroppedAndSkipped) {
     EXPECT_NE(font->messages.find("Character 65 is too large"), std::string::npos);
 }
 
+// Every file METAFONT, gftopk and pktogf write reads whole: no damage
+// check of the reader rejects them.  pktogf writes its GF files itself
+// (other paint commands than METAFONT's), so each PK is also turned back
+// into GF and read again.
+TEST(PkGf, WhatMetafontAndItsToolsWriteReadsComplete) {
+    struct Expected {
+        const char* name;
+        size_t glyphs;
+        const char* notes;  // messages beside the conversion line
+    } files[] = {
+        {"cmr10.600pk", 128, ""},
+        {"cmr10.600gf", 128, ""},
+        {"cmbx12.300pk", 128, ""},
+        {"cmbx12.300gf", 128, ""},
+        {"specials.300pk", 5, ""},
+        {"specials.300gf", 5, ""},
+        // The first character 72 is 1400 pixels wide: too large for a
+        // glyph, and dropped, which is no damage of the file (a later 72
+        // takes the code).  65 is shipped three times.
+        {"shapes.2400pk", 44,
+         "Character 72 is too large for a glyph and is dropped.\n"
+         "Character 65 appears more than once; the last one is kept.\n"
+         "Character 65 appears more than once; the last one is kept.\n"},
+        {"shapes.2400gf", 44,
+         "Character 72 is too large for a glyph and is dropped.\n"
+         "Character 65 appears more than once; the last one is kept.\n"
+         "Character 65 appears more than once; the last one is kept.\n"},
+    };
+    TempDir temp("pktogf");
+    const bool pktogf = haveProgram("pktogf");
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path = fixture(f.name);
+        ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
+        std::vector<std::string> paths = {path};
+        const std::string name = f.name;
+        if (pktogf && name.ends_with("pk")) {
+            // pktogf names its output after the input's resolution part.
+            const std::string gf = temp.file(name.substr(0, name.size() - 2) + "gf");
+            RunResult r = runProgram("pktogf " + shellQuote(path) + " " + shellQuote(gf));
+            ASSERT_EQ(r.status, 0) << r.out;
+            paths.push_back(gf);
+        }
+        for (const auto& p : paths) {
+            const std::vector<uint8_t> bytes = readInflated(p);
+            size_t end = 0;
+            BdfResult<BdfFontPtr> result = bdfLoadPkGfFont(bytes, nullptr, nullptr, nullptr, &end);
+            ASSERT_TRUE(result.ok()) << p << ": " << result.error();
+            const BdfFont& font = *result.value();
+            EXPECT_FALSE(font.partial) << p << ": " << font.messages;
+            EXPECT_EQ(font.glyphs_used(), f.glyphs) << p;
+            const bool gf = bytes[1] == 131;
+            EXPECT_EQ(font.messages, std::string(f.notes) + "Font converted from " +
+                                         (gf ? "GF" : "PK") + " to BDF.\n")
+                << p;
+            // The whole file is read, up to the padding after a PK post.
+            EXPECT_LE(bytes.size() - end, gf ? 0u : 3u) << p;
+        }
+    }
+    // The titles of the specials name the glyphs after them.
+    auto font = load(readInflated(fixture("specials.300pk")));
+    ASSERT_TRUE(font);
+    ASSERT_NE(find(*font, 65), nullptr);
+    EXPECT_EQ(find(*font, 65)->name, "Square");
+    EXPECT_EQ(find(*font, 200)->name, "Big");
+}
+
 // ---------------------------------------------------------------------------
 // Damaged input
 
@@ -593,6 +665,7 @@ TEST(PkGfDamaged, EveryPrefixOfRealFiles) {
                 auto font = load(prefix);
                 ASSERT_TRUE(font);
                 EXPECT_LE(font->glyphs_used(), full->glyphs_used());
+                EXPECT_TRUE(font->partial) << n;
                 EXPECT_NE(font->messages.find("ends"), std::string::npos) << n;
             }
         }
