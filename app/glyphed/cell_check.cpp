@@ -148,8 +148,8 @@ bool SettleGlyphCell(GlyphEditor* ge, FontEditor* fe) {
     const EditorId owner = ge->font_editor;
     const unsigned long opening = ge->opening;
     SetDialogEditor(fe->id);
-    QuestionAnswer a =
-        AskQuestionWithCancel(cellQuestion(s.spacing, s.cell, s.wide), "Cut", "Widen the cell");
+    QuestionAnswer a = AskQuestionWithCancel(cellQuestion(s.spacing, s.cell, s.wide), "Cut",
+                                             "Widen the cell");
     // The question waited in a nested loop: the editors may have changed.
     ge = GlyphEditorAt(id);
     if (a == QuestionAnswer::Cancel || !ge || ge->font_editor != owner || ge->opening != opening ||

@@ -68,9 +68,10 @@ void padToCell(BdfGlyph* g, const BdfCellBox& cell, int32_t shift, uint32_t bpp)
     const uint32_t row_bytes = bdfRowBytes(box.width, bpp);
     std::vector<uint8_t> bitmap(size_t(row_bytes) * box.height, 0);
     const uint32_t old_row_bytes = bdfRowBytes(g->bbx.width, bpp);
-    const uint32_t old_rows =
-        old_row_bytes ? std::min<uint32_t>(g->bbx.height, uint32_t(g->bitmap.size() / old_row_bytes))
-                      : 0;
+    const uint32_t old_rows = old_row_bytes
+                                  ? std::min<uint32_t>(g->bbx.height,
+                                                       uint32_t(g->bitmap.size() / old_row_bytes))
+                                  : 0;
     // Columns and rows of the old box within the new one.
     const int32_t column = g->bbx.x_offset + shift - cell.left;
     const int32_t row0 = cell.ascent - (int32_t(g->bbx.height) + g->bbx.y_offset);

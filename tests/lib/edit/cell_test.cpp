@@ -69,13 +69,13 @@ TEST(CellCheck, InkAgainstTheCellOfEachSpacing) {
         bool leaves;
     };
     const Case cases[] = {
-        {BDF_SPACING_CHARCELL, {0, 4, 5, 1}, false},  // the whole cell
-        {BDF_SPACING_CHARCELL, {1, 5, 3, 0}, true},   // right of the advance
-        {BDF_SPACING_CHARCELL, {-1, 2, 3, 0}, true},  // left of the origin
-        {BDF_SPACING_CHARCELL, {0, 2, 6, 0}, true},   // above the ascent
-        {BDF_SPACING_CHARCELL, {0, 2, 3, 2}, true},   // below the descent
-        {BDF_SPACING_CHARCELL, {}, false},            // no ink
-        {BDF_SPACING_MONOWIDTH, {0, 5, 3, 0}, true},  // past the advance
+        {BDF_SPACING_CHARCELL, {0, 4, 5, 1}, false},    // the whole cell
+        {BDF_SPACING_CHARCELL, {1, 5, 3, 0}, true},     // right of the advance
+        {BDF_SPACING_CHARCELL, {-1, 2, 3, 0}, true},    // left of the origin
+        {BDF_SPACING_CHARCELL, {0, 2, 6, 0}, true},     // above the ascent
+        {BDF_SPACING_CHARCELL, {0, 2, 3, 2}, true},     // below the descent
+        {BDF_SPACING_CHARCELL, {}, false},              // no ink
+        {BDF_SPACING_MONOWIDTH, {0, 5, 3, 0}, true},    // past the advance
         {BDF_SPACING_MONOWIDTH, {-1, 4, 9, 3}, false},  // only the advance counts
         {BDF_SPACING_PROPORTIONAL, {0, 9, 9, 9}, false},
     };
