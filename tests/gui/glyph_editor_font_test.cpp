@@ -73,6 +73,9 @@ protected:
         auto gw = reinterpret_cast<XvorlGlyphEditWidget>(ge->editor);
         int m = geditMargin(gw), p = geditPitch(gw);
         int cx = g->base_x + dx, cy = g->base_y - 1 - dy;
+        // xdotool's synchronous move waits for a motion: the pointer must
+        // not be there already (an earlier case clicked the same cell).
+        ASSERT_TRUE(xdotool({"mousemove", "1", "1"}));
         click(XtWindow(ge->editor), m + cx * p + p / 2, m + cy * p + p / 2);
         pumpUntil([&] { return XvorlGlyphEditModified(ge->editor); });
     }
