@@ -290,4 +290,71 @@ TEST_F(GlyphEditorFontTest, InkRightOfNineByFifteensCellIsCutOrWidensTheCellOrWa
     }
 }
 
+TEST_F(GlyphEditorFontTest, InkLeftOfTheOriginWidensTheCellAndMovesEveryGlyphRight) {
+    TempDir dir("cell-left");
+    std::string why;
+    const std::string path = pcfToBdf("/usr/share/fonts/X11/misc/9x15.pcf.gz", dir.path(), &why);
+    if (path.empty()) GTEST_SKIP() << why;
+    FontEditor* ed = openFontFile(path);
+    ASSERT_NE(ed, nullptr);
+    BdfFontPtr before = loadBdfFile(path);
+    ASSERT_TRUE(before);
+    GlyphEditor* ge = openGlyph(ed, 'A');
+    ASSERT_NE(ge, nullptr);
+    drawAt(ge, -1, 0);  // just left of the origin, on the base line
+    std::string question;
+    answerWithKeys("The glyph's ink", {"Right", "Return"}, &question);
+    keys(XtWindow(ge->shell), {"ctrl+s"});
+    ASSERT_TRUE(pumpUntil([&] { return XvorlFontGridCanUndo(ed->font_grid); }));
+    EXPECT_NE(question.find("the cell of 10 x 15"), std::string::npos) << question;
+    BdfFontPtr saved = session->saveAndRead(ed);
+    ASSERT_TRUE(saved);
+    const std::string text = readFile(path);
+    for (const std::string& line : lines(text, "BBX")) ASSERT_EQ(line, "BBX 10 15 0 -3");
+    for (const std::string& line : lines(text, "DWIDTH")) ASSERT_EQ(line, "DWIDTH 10 0");
+    // The new pixel is the cell's first column; every glyph's ink moved
+    // one column right with it.
+    EXPECT_EQ(glyphPixel(saved.get(), 'A', 0, 0), 1);
+    for (long code : {long('A'), long('B'), long('W')})
+        for (int y = -3; y < 12; ++y)
+            for (int x = 0; x < 9; ++x)
+                if (code != 'A' || x != 0 || y != 0)
+                    ASSERT_EQ(glyphPixel(saved.get(), code, x + 1, y),
+                              glyphPixel(before.get(), code, x, y))
+                        << char(code) << " " << x << "," << y;
+}
+
+TEST_F(GlyphEditorFontTest, APsfImportIsModifiedAndSaveWritesBdfBesideIt) {
+    const std::string source = "/usr/share/consolefonts/Lat15-Terminus16.psf.gz";
+    if (!exists(source)) GTEST_SKIP() << source;
+    TempDir dir("psf-import");
+    const std::string input = dir.file("t.psf.gz");
+    writeFile(input, readFile(source));
+    const std::string a = session->home() + "/import-target.bdf";
+    writeFile(a, boxFont("target"));
+    FontEditor* ed = openFontFile(a);
+    ASSERT_NE(ed, nullptr);
+    BdfFont* old_font = XvorlFontGridFont(ed->font_grid);
+    ASSERT_FALSE(XtIsSensitive(ed->save_item));
+    keys(XtWindow(ed->shell), {"ctrl+l"});  // File → Import → Console Font
+    Widget dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        dialog = XtNameToWidget(session->toplevel(), "*quorvin_open_file_sel_box");
+        return dialog && XtIsManaged(dialog) && screen()->viewable(XtWindow(XtParent(dialog)));
+    }));
+    keys(XtWindow(XtParent(dialog)), {"ctrl+slash"});
+    typeText(XtWindow(XtParent(dialog)), input);
+    keys(XtWindow(XtParent(dialog)), {"Return"});
+    ASSERT_TRUE(pumpUntil([&] { return XvorlFontGridFont(ed->font_grid) != old_font; }));
+    EXPECT_TRUE(XtIsSensitive(ed->save_item)) << "Save is enabled";
+    EXPECT_EQ(shellTitle(ed->shell), "quorvin - t.bdf [modified]");
+    // Save (Ctrl+S) writes BDF beside the imported file.
+    keys(XtWindow(ed->shell), {"ctrl+s"});
+    ASSERT_TRUE(pumpUntil([&] { return !XvorlFontGridModified(ed->font_grid); }));
+    BdfFontPtr saved = loadBdfFile(dir.file("t.bdf"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->glyphs.size(), XvorlFontGridFont(ed->font_grid)->glyphs.size());
+    EXPECT_FALSE(XtIsSensitive(ed->save_item));
+}
+
 }  // namespace
