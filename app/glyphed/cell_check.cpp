@@ -73,8 +73,10 @@ void cutToCell(GlyphEditor* ge, int32_t spacing, const BdfCellBox& cell) {
 
 // The editor's glyph in the widened font: its box that of the font, its
 // ink moved right by `shift` when the cell grew to the left, its advance
-// the new one.
+// the new one.  The glyph keeps its modified state.
 void followWidenedCell(GlyphEditor* ge, const BdfFont* font, int32_t shift) {
+    const bool modified = XvorlGlyphEditModified(ge->editor) != False;
+    const bool pending = XtIsSensitive(ge->update) != False;
     auto grid = std::make_unique<BdfGlyphGrid>(*XvorlGlyphEditGetGrid(ge->editor));
     bdfGridFitGlyphBBX(grid.get(), false);
     BdfMetrics metrics;
@@ -96,8 +98,9 @@ void followWidenedCell(GlyphEditor* ge, const BdfFont* font, int32_t shift) {
         bdfGridFitGlyphBBX(grid.get(), false);
     }
     grid->dwidth = font->monowidth;
-    grid->modified = 1;
+    grid->modified = modified ? 1 : 0;
     replaceGrid(ge, std::move(grid));
+    SetUpdateItems(ge, pending);
     ge->fields_armed = false;
     XmTextFieldSetString(ge->dwidth_field, STR(Format("%hd", short(font->monowidth)).c_str()));
     ge->fields_armed = true;
@@ -173,6 +176,10 @@ bool SettleGlyphCell(GlyphEditor* ge, FontEditor* fe) {
         ShowErrorDialog("The cell cannot be widened: " + widened.error() + ".");
         return false;
     }
-    followWidenedCell(ge, XvorlFontGridFont(fe->font_grid), s.shift);
+    // Every glyph editor of the font shows its glyph in the new cell, so
+    // that a later Update puts it where the widening moved the others.
+    for (auto& other : glyphEditors)
+        if (other->font_editor == ge->font_editor && other->editor)
+            followWidenedCell(other.get(), XvorlFontGridFont(fe->font_grid), s.shift);
     return true;
 }

@@ -299,6 +299,11 @@ TEST_F(GlyphEditorFontTest, InkLeftOfTheOriginWidensTheCellAndMovesEveryGlyphRig
     ASSERT_NE(ed, nullptr);
     BdfFontPtr before = loadBdfFile(path);
     ASSERT_TRUE(before);
+    // A second editor with a change inside the cell, not yet updated.
+    GlyphEditor* b = openGlyph(ed, 'B');
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(glyphPixel(before.get(), 'B', 7, 9), 0);
+    drawAt(b, 7, 9);
     GlyphEditor* ge = openGlyph(ed, 'A');
     ASSERT_NE(ge, nullptr);
     drawAt(ge, -1, 0);  // just left of the origin, on the base line
@@ -307,6 +312,11 @@ TEST_F(GlyphEditorFontTest, InkLeftOfTheOriginWidensTheCellAndMovesEveryGlyphRig
     keys(XtWindow(ge->shell), {"ctrl+s"});
     ASSERT_TRUE(pumpUntil([&] { return XvorlFontGridCanUndo(ed->font_grid); }));
     EXPECT_NE(question.find("the cell of 10 x 15"), std::string::npos) << question;
+    // B's editor follows the move: its Update puts the pixel where the
+    // widening moved B's other ink.
+    EXPECT_TRUE(XtIsSensitive(b->update));
+    keys(XtWindow(b->shell), {"ctrl+s"});
+    ASSERT_TRUE(pumpUntil([&] { return !XtIsSensitive(b->update); }));
     BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);
     const std::string text = readFile(path);
@@ -315,10 +325,11 @@ TEST_F(GlyphEditorFontTest, InkLeftOfTheOriginWidensTheCellAndMovesEveryGlyphRig
     // The new pixel is the cell's first column; every glyph's ink moved
     // one column right with it.
     EXPECT_EQ(glyphPixel(saved.get(), 'A', 0, 0), 1);
+    EXPECT_EQ(glyphPixel(saved.get(), 'B', 8, 9), 1);
     for (long code : {long('A'), long('B'), long('W')})
         for (int y = -3; y < 12; ++y)
             for (int x = 0; x < 9; ++x)
-                if (code != 'A' || x != 0 || y != 0)
+                if (code != 'B' || x != 7 || y != 9)
                     ASSERT_EQ(glyphPixel(saved.get(), code, x + 1, y),
                               glyphPixel(before.get(), code, x, y))
                         << char(code) << " " << x << "," << y;
