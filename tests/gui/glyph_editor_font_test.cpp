@@ -236,7 +236,8 @@ TEST_F(GlyphEditorFontTest, InkRightOfNineByFifteensCellIsCutOrWidensTheCellOrWa
         std::string question;
         answerWithKeys("The glyph's ink", c.answer, &question,
                        std::string("cell-question-") + c.name + ".png");
-        keys(XtWindow(ge->shell), {"ctrl+s"});  // Update
+        // Update; for Cancel, Update and Next, which then stays on the glyph.
+        keys(XtWindow(ge->shell), {c.width == 0 ? "ctrl+u" : "ctrl+s"});
         ASSERT_TRUE(pumpUntil([&] { return !question.empty(); }));
         session->pump();
         // (The blank line after the first one is not in the text read back.)
@@ -250,6 +251,7 @@ TEST_F(GlyphEditorFontTest, InkRightOfNineByFifteensCellIsCutOrWidensTheCellOrWa
             << question;
         if (c.width == 0) {
             EXPECT_TRUE(XtIsSensitive(ge->update)) << "the editor keeps its changes";
+            EXPECT_EQ(XvorlGlyphEditEncoding(ge->editor), 'A');
             EXPECT_FALSE(XvorlFontGridCanUndo(ed->font_grid)) << "nothing written";
             EXPECT_EQ(XvorlFontGridFont(ed->font_grid)->monowidth, 9);
             EXPECT_EQ(glyphPixel(XvorlFontGridFont(ed->font_grid), 'A', 9, 5), 0);
@@ -333,6 +335,45 @@ TEST_F(GlyphEditorFontTest, InkLeftOfTheOriginWidensTheCellAndMovesEveryGlyphRig
                     ASSERT_EQ(glyphPixel(saved.get(), code, x + 1, y),
                               glyphPixel(before.get(), code, x, y))
                         << char(code) << " " << x << "," << y;
+}
+
+TEST_F(GlyphEditorFontTest, InkPastAMonowidthFontsAdvanceWidensTheCommonAdvance) {
+    std::string text = boxFont("mono");
+    text.replace(text.find("-p-80-"), 6, "-m-80-");
+    text.replace(text.find("FONT_DESCENT 0\n"), 15, "FONT_DESCENT 0\nSPACING \"M\"\n");
+    text.replace(text.find("STARTPROPERTIES 2"), 17, "STARTPROPERTIES 3");
+    // A tall bar makes the font taller than wide, so that the editor has
+    // room right of the advance.
+    text.replace(text.find("FONTBOUNDINGBOX 8 8 0 0"), 23, "FONTBOUNDINGBOX 8 12 0 -2");
+    text.replace(text.find("CHARS 1"), 7, "CHARS 2");
+    std::string bar =
+        "STARTCHAR bar\nENCODING 66\nSWIDTH 960 0\nDWIDTH 8 0\nBBX 1 12 0 -2\nBITMAP\n";
+    for (int i = 0; i < 12; ++i) bar += "80\n";
+    text.replace(text.find("ENDFONT"), 7, bar + "ENDCHAR\nENDFONT");
+    const std::string path = session->home() + "/mono.bdf";
+    writeFile(path, text);
+    FontEditor* ed = openFontFile(path);
+    ASSERT_NE(ed, nullptr);
+    ASSERT_EQ(XvorlFontGridFontSpacing(ed->font_grid), BDF_SPACING_MONOWIDTH);
+    GlyphEditor* ge = openGlyph(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
+    ASSERT_GT(g->grid_width - g->base_x, 9) << "room right of the advance";
+    drawAt(ge, 9, 4);
+    std::string question;
+    answerWithKeys("The glyph's ink", {"Right", "Return"}, &question);
+    keys(XtWindow(ge->shell), {"ctrl+s"});
+    ASSERT_TRUE(pumpUntil([&] { return XvorlFontGridCanUndo(ed->font_grid); }));
+    EXPECT_NE(question.find("past the common advance of the font (8)"), std::string::npos)
+        << question;
+    EXPECT_NE(question.find("advances by 10"), std::string::npos) << question;
+    BdfFontPtr saved = session->saveAndRead(ed);
+    ASSERT_TRUE(saved);
+    const std::string written = readFile(path);
+    for (const std::string& line : lines(written, "DWIDTH")) EXPECT_EQ(line, "DWIDTH 10 0");
+    EXPECT_NE(written.find("-m-100-iso10646-1\n"), std::string::npos);
+    EXPECT_EQ(saved->monowidth, 10);
+    EXPECT_EQ(glyphPixel(saved.get(), 65, 9, 4), 1);
 }
 
 TEST_F(GlyphEditorFontTest, APsfImportIsModifiedAndSaveWritesBdfBesideIt) {
