@@ -749,6 +749,8 @@ TEST_F(GlyphEditorTest, AFontReplacedUnderAModifiedGlyphEditorAsksAndCancelKeeps
     FontEditor* ed = openFont("replaced.bdf", {65, 66});
     GlyphEditor* ge = open(ed, 65);
     ASSERT_NE(ge, nullptr);
+    // A reused window keeps the operation an earlier test chose.
+    XvorlGlyphEditToolboxSetOperation(ge->toolbox, XVORL_TOOLBOX_DRAW, True);
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
     drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
     BdfFont* old_font = XvorlFontGridFont(ed->font_grid);
@@ -784,6 +786,8 @@ TEST_F(GlyphEditorTest, UpdateWritesIntoNoFontButTheOneItsGlyphCameFrom) {
     FontEditor* ed = openFont("own.bdf", {65, 66});
     GlyphEditor* ge = open(ed, 65);
     ASSERT_NE(ge, nullptr);
+    // A reused window keeps the operation an earlier test chose.
+    XvorlGlyphEditToolboxSetOperation(ge->toolbox, XVORL_TOOLBOX_DRAW, True);
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
     drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
     // A font put into the grid behind the editors' back (no replacement
