@@ -1,7 +1,9 @@
 // Glyph editors and their font, driven in the test process with real
 // events (xdotool): File → Open under a modified glyph editor answered each
-// way, and the three answers to ink outside the cell of Debian's 9x15, each
-// checked in the saved file.
+// way, also for an editor opened while the open dialog is up; the three
+// answers to ink outside the cell of Debian's 9x15, each checked in the
+// saved file, a cell widened to the left and a monowidth advance widened;
+// and Save after a PSF import.
 #include "gui_app_inprocess.h"
 #include "gui_app_support.h"
 
@@ -209,6 +211,41 @@ TEST_F(GlyphEditorFontTest, OpenUnderAModifiedGlyphEditorAsksAndFollowsEachAnswe
         EXPECT_NE(readFile(b).find("FONTBOUNDINGBOX 8 8 0 0"), std::string::npos);
         EXPECT_NE(saved->name.find("-test-b-"), std::string::npos);
     }
+}
+
+TEST_F(GlyphEditorFontTest, AGlyphEditorOpenedWhileTheOpenDialogIsUpIsAskedAtTheReplacement) {
+    const std::string a = session->home() + "/later-a.bdf";
+    const std::string b = session->home() + "/later-b.bdf";
+    writeFile(a, boxFont("a"));
+    writeFile(b, boxFont("b"));
+    FontEditor* ed = openFontFile(a);
+    ASSERT_NE(ed, nullptr);
+    BdfFont* old_font = XvorlFontGridFont(ed->font_grid);
+    keys(XtWindow(ed->shell), {"ctrl+o"});
+    Widget dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        dialog = XtNameToWidget(session->toplevel(), "*quorvin_open_file_sel_box");
+        return dialog && XtIsManaged(dialog) && screen()->viewable(XtWindow(XtParent(dialog)));
+    }));
+    // The dialog waits without a grab: a glyph is edited meanwhile.
+    GlyphEditor* ge = openGlyph(ed, 65);
+    ASSERT_NE(ge, nullptr);
+    drawAt(ge, 3, 3);
+    std::string question;
+    answerWithKeys("The glyph has been modified.", {"Escape"}, &question);
+    keys(XtWindow(XtParent(dialog)), {"ctrl+slash"});
+    typeText(XtWindow(XtParent(dialog)), b);
+    keys(XtWindow(XtParent(dialog)), {"Return"});
+    ASSERT_TRUE(pumpUntil([&] { return !question.empty(); }));
+    session->pump();
+    // Cancel: nothing read replaces the font; the glyph and the dialog stay.
+    EXPECT_EQ(XvorlFontGridFont(ed->font_grid), old_font);
+    EXPECT_EQ(shellTitle(ed->shell), "quorvin - later-a.bdf");
+    EXPECT_EQ(ge->font_editor, EditorId(ed->id));
+    EXPECT_TRUE(XtIsSensitive(ge->update));
+    EXPECT_TRUE(XtIsManaged(dialog)) << "the dialog stays for another choice";
+    XtUnmanageChild(dialog);
+    session->pump();
 }
 
 TEST_F(GlyphEditorFontTest, InkRightOfNineByFifteensCellIsCutOrWidensTheCellOrWaits) {
