@@ -75,6 +75,7 @@ void cutToCell(GlyphEditor* ge, int32_t spacing, const BdfCellBox& cell) {
 // ink moved right by `shift` when the cell grew to the left, its advance
 // the new one.  The glyph keeps its modified state.
 void followWidenedCell(GlyphEditor* ge, const BdfFont* font, int32_t shift) {
+    PutDownSelection(ge);
     const bool modified = XvorlGlyphEditModified(ge->editor) != False;
     const bool pending = XtIsSensitive(ge->update) != False;
     auto grid = std::make_unique<BdfGlyphGrid>(*XvorlGlyphEditGetGrid(ge->editor));

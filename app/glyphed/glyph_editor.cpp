@@ -454,6 +454,15 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     XmProcessTraversal(ge->editor, XmTRAVERSE_CURRENT);
 }
 
+void PutDownSelection(GlyphEditor* ge) {
+    // The editor selects again for the operation it had.
+    int operation = XvorlGlyphEditToolboxGetOperation(ge->toolbox);
+    if (operation != XVORL_TOOLBOX_DRAW && operation > 0) {
+        XvorlGlyphEditToolboxSetOperation(ge->toolbox, XVORL_TOOLBOX_DRAW, True);
+        XvorlGlyphEditToolboxSetOperation(ge->toolbox, operation, True);
+    }
+}
+
 bool GlyphFontIsCurrent(const GlyphEditor* ge, const FontEditor* fe) {
     return ge && fe && ge->font_generation == fe->font_generation &&
            ge->font == XvorlFontGridFont(fe->font_grid);
@@ -475,13 +484,7 @@ void UpdateGlyph(GlyphEditor* ge) {
     const bool whole_glyph = XvorlGlyphEditModified(ge->editor) || ge->fields_edited ||
                              (hasUnsavedChanges(ge) && !ge->mappings_edited);
     if (whole_glyph) {
-        // A floating selection is put down first, and the editor selects
-        // again for the operation it had.
-        int operation = XvorlGlyphEditToolboxGetOperation(ge->toolbox);
-        if (operation != XVORL_TOOLBOX_DRAW && operation > 0) {
-            XvorlGlyphEditToolboxSetOperation(ge->toolbox, XVORL_TOOLBOX_DRAW, True);
-            XvorlGlyphEditToolboxSetOperation(ge->toolbox, operation, True);
-        }
+        PutDownSelection(ge);
         const GlyphEditorId id = ge->id;
         if (!SettleGlyphCell(ge, fe)) return;
         // The cell question waited in a nested loop.

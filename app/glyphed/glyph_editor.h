@@ -100,6 +100,8 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data);
 void UpdateGlyphEditorSpacing(EditorId font_editor, int spacing, int monowidth);
 // Writes the edited glyph into the font (when it has changes).
 void UpdateGlyph(GlyphEditor* ge);
+// Merges a floating selection into the glyph (as Update does first).
+void PutDownSelection(GlyphEditor* ge);
 // Whether the font editor still holds the font the editor's glyph came from.
 bool GlyphFontIsCurrent(const GlyphEditor* ge, const FontEditor* fe);
 // Before Update writes a glyph of a character-cell or monowidth font whose
