@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 root=$PWD
 
 . ./scripts/deps.sh
-quorvin_install_deps
+quorvin_install_deps build
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

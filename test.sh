@@ -11,4 +11,4 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 cd build
-ctest --output-on-failure -j "$jobs" --timeout 600
+ctest --output-on-failure -j "$jobs" --timeout 600 --no-tests=error

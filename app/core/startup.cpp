@@ -157,6 +157,8 @@ void settingFields(AppSettings* s, int32_t* fields[17]) {
 
 }  // namespace
 
+std::span<const XtResource> QuorvinResources() { return appResources; }
+
 Boolean CvtStringToFontSpacing(Display* dpy, XrmValue*, Cardinal* num_args, XrmValue* from,
                                XrmValue* to, XtPointer*) {
     return convertByLetter(dpy, num_args, from, to, "CvtStringToFontSpacing", "FontSpacing",

@@ -5,12 +5,15 @@
 #include <X11/Intrinsic.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 inline constexpr int QUORVIN_OPTION_COUNT = 17;
 extern XrmOptionDescRec quorvinOptions[QUORVIN_OPTION_COUNT];
 extern String quorvinFallbackResources[];
+// The application resources the program reads (noMetricsCorrections ...).
+std::span<const XtResource> QuorvinResources();
 
 Boolean CvtStringToFontSpacing(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*, XtPointer*);
 Boolean CvtStringToEOLType(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*, XtPointer*);

@@ -159,7 +159,9 @@ std::vector<long> chooseFonts(BdfFntFile* file, long n) {
         XmStringFree(item);
     }
     XtManageChild(dialog.form);
-    PlaceOverEditor(dialog.shell, n);
+    // Transient for the file dialog whose OK opened it, so that it stays
+    // above that dialog.
+    PlaceOverRaisingWindow(dialog.shell, RaisingWindow(XtDisplay(dialog.shell)), n);
     XtPopup(dialog.shell, XtGrabNone);
     XmProcessTraversal(dialog.list, XmTRAVERSE_CURRENT);
 

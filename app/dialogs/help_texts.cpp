@@ -34,7 +34,7 @@ Its main features:
 
 * Imports: TeX PK and GF fonts, console fonts (PSF1, PSF2, CP codepage files, raw VGA/EGA dumps, Sun vfont), fonts of the X server, Windows FNT and FON fonts (also those inside EXE and DLL files), OpenType and TrueType fonts and collections.
 
-* Exports: PSF2 console fonts, with or without their Unicode table or with the table alone as a text map, and HEX fonts.
+* Exports: PSF2 console fonts, with or without their Unicode table or with the table alone as a text map, HEX fonts, OpenType bitmap fonts (.otb) and PCF fonts.
 
 * Gray fonts with 2 or 4 bits per pixel beside the usual 1-bit fonts.
 )";

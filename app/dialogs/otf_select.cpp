@@ -294,10 +294,13 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
         dialog.face_indices.push_back(face.index);
     }
     XmListSelectPos(dialog.font_list, 1, True);
-    PlaceOverEditor(dialog.shell, n);
+    // Transient for the file dialog whose OK opened it, so that it stays
+    // above that dialog.
+    const Window raising = RaisingWindow(XtDisplay(dialog.shell));
+    PlaceOverRaisingWindow(dialog.shell, raising, n);
     XtManageChild(dialog.form);
     XtPopup(dialog.shell, XtGrabNone);
-    PlaceOverEditor(dialog.shell, n);
+    PlaceOverRaisingWindow(dialog.shell, raising, n);
     XmProcessTraversal(dialog.platform_list, XmTRAVERSE_CURRENT);
 
     dialog.done = false;

@@ -74,7 +74,8 @@ void selectItem(EditorId id, PropertiesDialog& d, int position) {
     BdfFont* font = fontOf(id);
     const BdfProperty* p = font ? bdfGetFontProperty(font, name.c_str()) : nullptr;
     if (p) {
-        std::string value = p->format == BDF_PROPERTY_ATOM ? p->value.atom
+        // An atom is shown as its text, a double quote single.
+        std::string value = p->format == BDF_PROPERTY_ATOM ? bdfAtomTextOfValue(p->value.atom)
                             : p->format == BDF_PROPERTY_INTEGER
                                 ? Format("%ld", long(p->value.int32))
                                 : Format("%ld", long(p->value.card32));
@@ -347,7 +348,7 @@ bool ApplyProperty(EditorId id) {
         property.value.card32 = static_cast<uint32_t>(v);
     } else {
         property.format = BDF_PROPERTY_ATOM;
-        property.value.atom = fieldText(d.value);
+        property.value.atom = bdfAtomValueOfText(fieldText(d.value));
     }
     bdfAddFontProperty(font, &property);
     XvorlFontGridSignalModified(ed->font_grid);

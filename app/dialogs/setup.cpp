@@ -219,6 +219,10 @@ void fill(SetupDialog& d) {
         d.charcell,
         o.font_spacing != BDF_SPACING_PROPORTIONAL && o.font_spacing != BDF_SPACING_MONOWIDTH,
         False);
+    // New fonts of the configured depth are drawn in its gray levels,
+    // which the Colors dialog then sets.
+    if (o.bits_per_pixel == 2 || o.bits_per_pixel == 4)
+        AllocateGrayColors(XtDisplay(d.colors), o.bits_per_pixel);
     XtSetSensitive(d.colors, grayCellsAllocated());
     XtSetSensitive(d.save, !appState.setup_saved);
     XtSetSensitive(d.update, False);

@@ -246,7 +246,14 @@ void exportOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
         return;
     }
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 &&
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    // Only a file can be replaced: asking first would offer what cannot be.
+    if (exists && !S_ISREG(st.st_mode)) {
+        ShowErrorDialog("Unable to export to '" + path + "'.\n" +
+                        (S_ISDIR(st.st_mode) ? "It is a directory." : "It is not a regular file."));
+        return;
+    }
+    if (exists &&
         !AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
                      "Yes", "No"))
         return;

@@ -51,7 +51,7 @@ constexpr OpenKind kOpenKinds[] = {
     {nullptr, nullptr},
     {"%s: Import Console Font", "*"},
     {"%s: Import PK/GF Font", "*[PpGg][KkFf]"},
-    {"%s: Import OpenType Font", "*.[OoTt][Tt][FfCcEe]"},
+    {"%s: Import OpenType Font", "*.[OoTt][Tt][FfCcEeBb]"},
     {"%s: Import Windows Font", "*.[FfEeDd][OoNnXxLl][NnTtEeLl]"},
 };
 

@@ -417,6 +417,20 @@ void SetUpdateItems(GlyphEditor* ge, bool sensitive) {
         XtSetSensitive(w, sensitive);
 }
 
+namespace {
+
+// A new glyph editor goes beside its font editor, not over the grid the
+// user picks glyphs from; each further one of that font a step down.
+void placeBesideFontEditor(GlyphEditor* ge, const FontEditor* fe) {
+    int others = 0;
+    for (auto& other : glyphEditors)
+        if (other.get() != ge && other->font_editor == EditorId(fe->id)) ++others;
+    if (!XtIsRealized(ge->shell)) XtRealizeWidget(ge->shell);
+    PlaceBesideWindow(ge->shell, fe->shell, others);
+}
+
+}  // namespace
+
 void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     FontEditor* fe = EditorOfClientData(client_data);
     auto* cb = static_cast<XvorlFontGridCallbackStruct*>(call_data);
@@ -449,6 +463,7 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     }
     setTitle(ge, fe);
     XtManageChild(ge->mainw);
+    placeBesideFontEditor(ge, fe);
     XtPopup(ge->shell, XtGrabNone);
     if (XtIsRealized(ge->shell)) XMapRaised(XtDisplay(ge->shell), XtWindow(ge->shell));
     XmProcessTraversal(ge->editor, XmTRAVERSE_CURRENT);

@@ -6,9 +6,11 @@
 // (a failed export leaves the old file as it was and says so).
 #include <Xm/FileSB.h>
 
+#include <climits>
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "GlyphEdit/GlyphEdit.h"
 #include "core/settings.h"
@@ -133,6 +135,24 @@ void create(const GlyphEditor* ge, XbmMode mode) {
     XtUnmanageChild(XmFileSelectionBoxGetChild(xbm.box, XmDIALOG_HELP_BUTTON));
 }
 
+// Starts in the directory of the glyph's font (the working directory for
+// an unnamed font) and lists it as it is now, which also resets the
+// selection to that directory: a name typed then is a file in it, not an
+// addition to the last file chosen.
+void listFontDirectory(const GlyphEditor* ge) {
+    const FontEditor* fe = FontEditorOf(ge);
+    std::string directory = fe && fe->directory ? *fe->directory : std::string(".");
+    if (directory.empty() || directory[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd))
+            directory = directory == "." ? std::string(cwd) : std::string(cwd) + "/" + directory;
+    }
+    XmString dir = XmStringCreateLocalized(STR(directory.c_str()));
+    XtVaSetValues(xbm.box, XmNdirectory, dir, nullptr);
+    XmStringFree(dir);
+    XmFileSelectionDoSearch(xbm.box, nullptr);
+}
+
 }  // namespace
 
 void OpenXbmDialog(GlyphEditor* ge, XbmMode mode) {
@@ -145,6 +165,7 @@ void OpenXbmDialog(GlyphEditor* ge, XbmMode mode) {
     xbm.use = ge->opening;
     Widget shell = XtParent(xbm.box);
     XtVaSetValues(xbm.box, XmNdefaultPosition, False, nullptr);
+    listFontDirectory(ge);
     PlaceOverWindow(shell, ge->shell);
     XtManageChild(xbm.box);
     XtPopup(shell, XtGrabNone);

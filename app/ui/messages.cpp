@@ -57,7 +57,8 @@ struct Question {
     bool with_cancel = false;
     bool answered = false;
     QuestionAnswer answer = QuestionAnswer::No;
-    EditorId editor = 0;  // the window it is shown over
+    EditorId editor = 0;    // the editor it concerns
+    Window raising = None;  // the window it is shown over, when on screen
 };
 
 // The questions waiting, innermost last.
@@ -96,6 +97,7 @@ void showQuestion(const Question& q) {
     XmStringFree(yes);
     XmStringFree(no);
     XmStringFree(cancel);
+    questionShared.raising = q.raising;
     questionShared.show(q.editor);
 }
 
@@ -229,6 +231,11 @@ void ShowErrorDialog(const std::string& text) {
     XmString message = CompoundString(text);
     XtVaSetValues(errorDialog, XmNmessageString, message, nullptr);
     XmStringFree(message);
+    // Over the window the user was working in: a dialog's error over that
+    // dialog, not over the font editor behind it.
+    Window raising = RaisingWindow(XtDisplay(errorDialog));
+    if (raising != XtWindow(errorShared.shell) || !XtIsRealized(errorShared.shell))
+        errorShared.raising = raising;
     errorShared.show(DialogEditor());
 }
 
@@ -240,6 +247,12 @@ QuestionAnswer ask(const std::string& text, const char* yes, const char* no, boo
     if (no) noLabel = no;
     Question q{text, yesLabel, noLabel, with_cancel};
     q.editor = DialogEditor();
+    q.raising = RaisingWindow(XtDisplay(questionDialog));
+    // Asked again from the question itself (its answer led to another
+    // question): shown over what the first one was shown over.
+    if (!questions.empty() && XtIsRealized(questionShared.shell) &&
+        q.raising == XtWindow(questionShared.shell))
+        q.raising = questions.back()->raising;
     questions.push_back(&q);
     showQuestion(q);
     {

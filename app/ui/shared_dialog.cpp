@@ -7,11 +7,11 @@ void SharedDialog::show(EditorId id, const std::function<void()>& fill) {
     editor = id;
     // Placed before it is shown (where it has been up before) and once it
     // is up, for its size of now.
-    PlaceOverEditor(shell, id);
+    PlaceOverRaisingWindow(shell, raising, id);
     XtManageChild(child);
     XtPopup(shell, XtGrabNone);
     if (fill) fill();
-    PlaceOverEditor(shell, id);
+    PlaceOverRaisingWindow(shell, raising, id);
 }
 
-void SharedDialog::place() const { PlaceOverEditor(shell, editor); }
+void SharedDialog::place() const { PlaceOverRaisingWindow(shell, raising, editor); }

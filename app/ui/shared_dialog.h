@@ -16,11 +16,14 @@ struct SharedDialog {
     Widget shell = nullptr;  // the dialog's shell
     Widget child = nullptr;  // what is managed to show it: the dialog box or its form
     EditorId editor = 0;     // the editor it serves since it was last shown
+    // The window that raised it (place.h: RaisingWindow), for the dialogs
+    // shown over that window rather than over their editor; None: the editor.
+    Window raising = None;
 
     // Notes `id` as the editor served and shows the dialog centred over its
-    // window, transient for it.  `fill` runs once the dialog is up, before
-    // it is placed for its final size (a file dialog sized for what it
-    // lists, a proposed name selected).
+    // window (or over `raising` when set), transient for it.  `fill` runs once the dialog is up,
+    // before it is placed for its final size (a file dialog sized for what it lists, a proposed
+    // name selected).
     void show(EditorId id, const std::function<void()>& fill = nullptr);
     // Places the dialog over its editor again.
     void place() const;

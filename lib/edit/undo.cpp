@@ -362,8 +362,6 @@ void bdfUndoNoteNames(BdfUndoHistory* history, const BdfFont* font) {
     }
 }
 
-bool bdfUndoRecording(const BdfUndoHistory* history) { return history->depth > 0; }
-
 namespace {
 
 bool endStep(BdfUndoHistory* history, const BdfFont* font) {

@@ -123,7 +123,6 @@ void bdfUndoNoteRange(BdfUndoHistory* history, const BdfFont* font, bool unencod
 void bdfUndoNoteNames(BdfUndoHistory* history, const BdfFont* font);
 // Ends the outermost step; true when it changed the font and was recorded.
 bool bdfEndUndoStep(BdfUndoHistory* history, const BdfFont* font);
-bool bdfUndoRecording(const BdfUndoHistory* history);
 
 bool bdfCanUndo(const BdfUndoHistory* history);
 bool bdfCanRedo(const BdfUndoHistory* history);

@@ -300,6 +300,53 @@ int pixelSizeOf(const BdfFont& font) {
     return int(std::clamp<int64_t>(size, -1, 100000));
 }
 
+// The numbers of the font that the tables hold beside the glyphs.
+struct FontNumbers {
+    int64_t ascent = 0;   // pixels above the baseline
+    int64_t descent = 0;  // pixels below it
+    int64_t x_height = 0;
+    int64_t cap_height = 0;
+    int64_t underline_position = 0;  // pixels, up from the baseline
+    int64_t underline_thickness = 1;
+    int64_t italic_angle = 0;  // XLFD's, 1/64 degree
+};
+
+// XLFD: 1/64 degree from the three o'clock position; post: degrees from
+// the vertical, counter-clockwise, as 16.16.
+int64_t postItalicAngle(int64_t xlfd_angle) { return (xlfd_angle - 90 * 64) * 65536 / 64; }
+
+// Why a number of the font does not fit the field that holds it, or empty
+// when all of them fit.  The strike's line metrics hold the ascent and
+// descent in 8 bits; the other tables hold pixels times `scale` font units
+// in 16 bits, the italic angle as a 16.16 number of degrees.
+std::string unfitNumber(const FontNumbers& n, bool box_metrics, int scale) {
+    const int64_t low16 = -(32768 / scale), high16 = 32767 / scale;
+    // The angle that gives INT32_MIN and INT32_MAX in 16.16.
+    const int64_t angle_low = 90 * 64 - (int64_t(1) << 31) / 1024;
+    const int64_t angle_high = 90 * 64 + ((int64_t(1) << 31) - 1) / 1024;
+    struct Limit {
+        const char* name;
+        int64_t value, lowest, highest;
+        const char* unit;
+    };
+    const Limit limits[] = {
+        {box_metrics ? "font box ascent" : "FONT_ASCENT", n.ascent, -128, 127, "pixels"},
+        {box_metrics ? "font box descent" : "FONT_DESCENT", n.descent, -127, 128, "pixels"},
+        {"X_HEIGHT", n.x_height, low16, high16, "pixels"},
+        {"CAP_HEIGHT", n.cap_height, low16, high16, "pixels"},
+        // Written negated, as the distance down to the underline.
+        {"UNDERLINE_POSITION", n.underline_position, -high16, -low16, "pixels"},
+        {"UNDERLINE_THICKNESS", n.underline_thickness, 1, high16, "pixels"},
+        {"ITALIC_ANGLE", n.italic_angle, angle_low, angle_high, "64ths of a degree"},
+    };
+    for (const Limit& l : limits)
+        if (l.value < l.lowest || l.value > l.highest)
+            return "its " + std::string(l.name) + " " + std::to_string(l.value) +
+                   " is outside the " + std::to_string(l.lowest) + " to " +
+                   std::to_string(l.highest) + " " + l.unit + " an OpenType bitmap font holds";
+    return std::string();
+}
+
 // ---------------------------------------------------------------------------
 // EBLC and EBDT
 
@@ -682,12 +729,23 @@ BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport
             (int64_t(pixel_size) * font.resolution_x + font.resolution_y / 2) / font.resolution_y,
             1, 255));
     L.scale = std::min(64, 16384 / pixel_size);
-    L.ascent = font.logical_ascent;
-    L.descent = font.logical_descent;
-    if (L.ascent == 0 && L.descent == 0) {
-        L.ascent = font.bbx.ascent;
-        L.descent = font.bbx.descent;
-    }
+    const bool box_metrics = font.logical_ascent == 0 && font.logical_descent == 0;
+    const int64_t ascent = box_metrics ? font.bbx.ascent : font.logical_ascent;
+    const int64_t descent = box_metrics ? font.bbx.descent : font.logical_descent;
+    // The font's own numbers, in 64 bits (a property is any 32-bit number),
+    // each checked against the narrowest field that holds it: a number the
+    // font does not fit is refused, never written wrapped or cut.
+    const FontNumbers numbers{ascent,
+                              descent,
+                              numberOf(font, "X_HEIGHT", 0),
+                              numberOf(font, "CAP_HEIGHT", 0),
+                              numberOf(font, "UNDERLINE_POSITION", 1),
+                              std::max<int64_t>(numberOf(font, "UNDERLINE_THICKNESS", 1), 1),
+                              numberOf(font, "ITALIC_ANGLE", 90 * 64)};
+    const std::string unfit = unfitNumber(numbers, box_metrics, L.scale);
+    if (!unfit.empty()) return bdfFailure(unfit);
+    L.ascent = int(ascent);
+    L.descent = int(descent);
     L.fixed_pitch = font.spacing != BDF_SPACING_PROPORTIONAL;
     const bool shared_width = bdfSharesMonowidth(&font);
     auto advanceOf = [&](const BdfGlyph& g) {
@@ -866,10 +924,9 @@ BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport
         tables["maxp"] = w.take();
     }
     {
-        const int x_height = int(numberOf(font, "X_HEIGHT", 0));
-        const int cap_height = int(numberOf(font, "CAP_HEIGHT", 0));
-        const int thickness =
-            int(std::clamp<int64_t>(numberOf(font, "UNDERLINE_THICKNESS", 1), 1, 255));
+        const int x_height = int(numbers.x_height);
+        const int cap_height = int(numbers.cap_height);
+        const int thickness = int(numbers.underline_thickness);
         const uint32_t first_code = L.glyphs.size() > 1 ? L.glyphs[1].code : 0;
         const uint32_t last_code = L.glyphs.back().code;
         BdfByteWriter w;
@@ -915,17 +972,12 @@ BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport
         tables["OS/2"] = w.take();
     }
     {
-        const int64_t angle = numberOf(font, "ITALIC_ANGLE", 90 * 64);
-        // XLFD: 1/64 degree from the three o'clock position; post: degrees
-        // from the vertical, counter-clockwise, as 16.16.
-        const int64_t italic_angle = (angle - 90 * 64) * 65536 / 64;
-        const int underline =
-            int(std::clamp<int64_t>(numberOf(font, "UNDERLINE_POSITION", 1), -255, 255));
-        const int thickness =
-            int(std::clamp<int64_t>(numberOf(font, "UNDERLINE_THICKNESS", 1), 1, 255));
+        const int64_t italic_angle = postItalicAngle(numbers.italic_angle);
+        const int underline = int(numbers.underline_position);
+        const int thickness = int(numbers.underline_thickness);
         BdfByteWriter w;
         w.u32(0x00030000);  // version 3: no glyph names
-        w.u32(uint32_t(int32_t(std::clamp<int64_t>(italic_angle, INT32_MIN, INT32_MAX))));
+        w.u32(uint32_t(int32_t(italic_angle)));
         w.i16(-underline * S);
         w.i16(thickness * S);
         w.u32(L.fixed_pitch ? 1 : 0);

@@ -34,7 +34,9 @@ struct BdfOtbReport {
 // The whole file in memory.  Fails with the reason for fonts an sfnt
 // strike cannot hold: no glyph with a code, more than 65535 glyphs, a
 // pixel size outside 1..255, a glyph whose ink, bearings or advance do not
-// fit the strike's 8-bit metrics.
+// fit the strike's 8-bit metrics, an ascent or descent outside them, or an
+// x-height, cap height, underline or italic angle beyond its 16-bit field
+// (the message names the property and the range it may take).
 BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport* report = nullptr);
 
 // Writes the file made by bdfMakeOtbFont to the stream.

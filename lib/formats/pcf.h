@@ -24,9 +24,12 @@ bool bdfIsPcf(std::span<const uint8_t> bytes);
 // the others are unencoded (unless options->keep_unencoded is 0).  The FONT
 // property becomes the font's name; DEFAULT_CHAR, FONT_ASCENT and
 // FONT_DESCENT are added from the encoding and accelerator tables when the
-// properties lack them.  Problems that leave glyphs out become font
-// messages; fails with the reason when the bytes hold no usable font (no
-// magic, a table outside the file, no metrics or bitmaps).
+// properties lack them.  A file cut short or whose tables disagree
+// (counts, offsets, sizes) gives the glyphs that could be read in a font
+// marked partial, with a message for each part missing; other problems
+// that leave glyphs out become font messages.  Fails with the reason when
+// the bytes hold no usable font (no magic, a directory cut short, no
+// metrics or bitmaps table to read).
 BdfResult<BdfFontPtr> bdfLoadPcfFont(std::span<const uint8_t> bytes, const BdfOptions* options,
                                      BdfCallback callback, void* client_data);
 

@@ -3,6 +3,12 @@
 // BdfByteReader; counts are checked against the bytes their arrays need
 // before anything is allocated for them, and glyph records are read in
 // place by index, so that a hostile count costs nothing.
+//
+// A file cut short, or whose tables disagree (counts, offsets, sizes),
+// gives the glyphs that could be read in a font marked partial, with a
+// message for each part missing: writing it over the file would lose the
+// rest.  Only a file without a directory, metrics or bitmaps to read is a
+// failure.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -171,6 +177,8 @@ public:
 private:
     BdfStatus readDirectory();
     const TableEntry* find(uint32_t type) const;
+    // Why the metrics or bitmaps, which every font needs, cannot be read.
+    std::string unusable(uint32_t type, const char* what) const;
     // The table of `type`, positioned after its format word; false when the
     // file has none or it cannot be used (with a message then).
     bool open(uint32_t type, const char* what, TableReader* table);
@@ -180,7 +188,9 @@ private:
     void addProperty(const std::string& name, bool is_string, uint32_t value,
                      const std::string& text);
     void readAccelerators();
-    bool readMetricsTable(uint32_t type, const char* what, MetricsTable* table);
+    // `glyphs`: the bitmaps' count, which a wrapped compressed count
+    // stands for.
+    bool readMetricsTable(uint32_t type, const char* what, uint32_t glyphs, MetricsTable* table);
     BdfStatus readBitmaps();
     void readEncodings();
     void readSwidths();
@@ -192,6 +202,17 @@ private:
     void buildGlyphs();
     void finishFont();
 
+    // A part of the font is missing: the message says which, and the font
+    // is partial.
+    template <typename... Args>
+    void damaged(const char* format, Args... args) {
+        if constexpr (sizeof...(Args) == 0)
+            bdfAppendMessage(font_.get(), format);
+        else
+            bdfAppendMessageF(font_.get(), format, args...);
+        font_->partial = true;
+    }
+
     std::span<const uint8_t> file_;
     BdfOptions options_;
     BdfCallback callback_;
@@ -202,6 +223,7 @@ private:
     MetricsTable metrics_;
     uint32_t glyph_count_ = 0;
     uint32_t bitmap_format_ = 0;
+    uint32_t bitmap_glyphs_ = 0;  // as the bitmaps table states it
     WordArray bitmap_offsets_;
     // The bitmap area in most significant bit and byte order: the file's
     // own bytes, or a reordered copy of them.
@@ -234,7 +256,7 @@ private:
         }
     } extent_;
 
-    long too_large_ = 0, out_of_range_ = 0, outside_ = 0;
+    long too_large_ = 0, out_of_range_ = 0, outside_ = 0, nameless_ = 0;
     size_t bitmap_bytes_ = 0;
     bool over_limit_ = false;
 };
@@ -261,6 +283,15 @@ BdfStatus PcfReader::readDirectory() {
     return BdfStatus();
 }
 
+std::string PcfReader::unusable(uint32_t type, const char* what) const {
+    const std::string reason = std::string("the PCF file has no usable ") + what;
+    const TableEntry* e = find(type);
+    if (e && uint64_t(e->offset) + 4 > file_.size())
+        return reason + ": the file ends before them (at " + std::to_string(file_.size()) +
+               " bytes, they start at " + std::to_string(e->offset) + ")";
+    return reason;
+}
+
 const TableEntry* PcfReader::find(uint32_t type) const {
     for (const TableEntry& e : tables_)
         if (e.type == type) return &e;
@@ -278,7 +309,7 @@ bool PcfReader::open(uint32_t type, const char* what, TableReader* table) {
         e->offset < file_.size() ? std::min<size_t>(e->size, file_.size() - e->offset) : 0;
     BdfByteReader bytes = whole.sub(e->offset, size);
     if (!bytes.ok() || bytes.size() < 4) {
-        bdfAppendMessageF(font_.get(), "The %s table lies outside the file; it is ignored.", what);
+        damaged("The %s table lies past the end of the file; it is missing.", what);
         return false;
     }
     const uint32_t format = bytes.u32le();
@@ -289,8 +320,8 @@ bool PcfReader::open(uint32_t type, const char* what, TableReader* table) {
 bool PcfReader::knownFormat(const TableReader& table, uint32_t variant, const char* what) {
     const uint32_t kind = table.format() & pcf::kFormatMask;
     if (kind == pcf::kDefaultFormat || (variant && kind == variant)) return true;
-    bdfAppendMessageF(font_.get(), "The %s table has an unknown format (0x%08X); it is ignored.",
-                      what, static_cast<unsigned>(table.format()));
+    damaged("The %s table has an unknown format (0x%08X); it is ignored.", what,
+            static_cast<unsigned>(table.format()));
     return false;
 }
 
@@ -335,7 +366,7 @@ void PcfReader::readProperties() {
     constexpr size_t kEntrySize = 9;
     const int32_t count = t.s32();
     if (!t.ok() || count < 0 || static_cast<size_t>(count) > t.remaining() / kEntrySize) {
-        bdfAppendMessage(font_.get(), "The properties table is cut short; it is ignored.");
+        damaged("The properties table is cut short; the properties are missing.");
         return;
     }
     const size_t entries = t.tell();
@@ -344,10 +375,9 @@ void PcfReader::readProperties() {
     const uint32_t pool_size = t.u32();
     std::span<const uint8_t> pool;
     if (t.ok()) pool = t.bytes(std::min<size_t>(pool_size, t.remaining()));
-    if (!t.ok() || pool.size() < pool_size)
-        bdfAppendMessage(font_.get(), "The property strings are cut short.");
+    if (!t.ok() || pool.size() < pool_size) damaged("The property strings are cut short.");
 
-    long bad = 0, cleaned = 0;
+    long outside = 0, bad = 0, cleaned = 0;
     std::string name, text;
     TableReader e = t;
     e.seek(entries);
@@ -355,9 +385,12 @@ void PcfReader::readProperties() {
         const uint32_t name_offset = e.u32();
         const bool is_string = e.u8() != 0;
         const uint32_t value = e.u32();
-        if (!poolString(pool, name_offset, &name) || name.empty() ||
-            name.find_first_of(" \t\n\r") != std::string::npos ||
+        if (!poolString(pool, name_offset, &name) ||
             (is_string && !poolString(pool, value, &text))) {
+            ++outside;
+            continue;
+        }
+        if (name.empty() || name.find_first_of(" \t\n\r") != std::string::npos) {
             ++bad;
             continue;
         }
@@ -365,10 +398,11 @@ void PcfReader::readProperties() {
         if (cleanLineText(&text)) ++cleaned;
         addProperty(name, is_string, value, text);
     }
+    if (outside)
+        damaged("%ld properties with a name or value outside the string table are missing.",
+                outside);
     if (bad)
-        bdfAppendMessageF(font_.get(),
-                          "%ld properties with a name or value outside the string table skipped.",
-                          bad);
+        bdfAppendMessageF(font_.get(), "%ld properties without a name of one word skipped.", bad);
     if (cleaned)
         bdfAppendMessageF(font_.get(), "%ld property values held line breaks; they are spaces now.",
                           cleaned);
@@ -377,45 +411,60 @@ void PcfReader::readProperties() {
 // ---------------------------------------------------------------------------
 // Accelerators, metrics, bitmaps
 
+// The BDF accelerators where they can be read, else the others (the same
+// table but for the server's own rounding).
 void PcfReader::readAccelerators() {
-    TableReader t;
-    const char* what = "BDF accelerators";
-    bool found = open(pcf::kBdfAccelerators, what, &t);
-    if (!found) {
-        what = "accelerators";
-        found = open(pcf::kAccelerators, what, &t);
-    }
-    if (!found || !knownFormat(t, pcf::kAccelWithInkBounds, what)) return;
-    t.skip(8);  // the flags: the glyphs say all of it
-    accel_ascent_ = t.s32();
-    accel_descent_ = t.s32();
-    t.s32();  // maximum overlap
-    accel_min_ = t.metrics();
-    accel_max_ = t.metrics();
-    if (!t.ok()) {
-        bdfAppendMessageF(font_.get(), "The %s table is cut short; it is ignored.", what);
+    for (const auto& [type, what] : {std::pair{pcf::kBdfAccelerators, "BDF accelerators"},
+                                     std::pair{pcf::kAccelerators, "accelerators"}}) {
+        TableReader t;
+        if (!open(type, what, &t) || !knownFormat(t, pcf::kAccelWithInkBounds, what)) continue;
+        t.skip(8);  // the flags: the glyphs say all of it
+        const int32_t ascent = t.s32();
+        const int32_t descent = t.s32();
+        t.s32();  // maximum overlap
+        const Metrics min = t.metrics();
+        const Metrics max = t.metrics();
+        // The ink bounds are not kept (the writer computes them), but a
+        // table without them is cut all the same.
+        if ((t.format() & pcf::kFormatMask) == pcf::kAccelWithInkBounds)
+            t.skip(2 * pcf::kMetricsSize);
+        if (!t.ok()) {
+            damaged("The %s table is cut short; it is ignored.", what);
+            continue;
+        }
+        accel_ascent_ = ascent;
+        accel_descent_ = descent;
+        accel_min_ = min;
+        accel_max_ = max;
+        have_accelerators_ = true;
         return;
     }
-    have_accelerators_ = true;
 }
 
-bool PcfReader::readMetricsTable(uint32_t type, const char* what, MetricsTable* table) {
+bool PcfReader::readMetricsTable(uint32_t type, const char* what, uint32_t glyphs,
+                                 MetricsTable* table) {
     TableReader t;
     if (!open(type, what, &t) || !knownFormat(t, pcf::kCompressedMetrics, what)) return false;
     table->compressed = (t.format() & pcf::kFormatMask) == pcf::kCompressedMetrics;
     // The compressed count is unsigned: bdftopcf writes Unifont's 57,000
     // glyphs so.
-    const int64_t count = table->compressed ? int64_t(t.u16()) : int64_t(t.s32());
+    int64_t count = table->compressed ? int64_t(t.u16()) : int64_t(t.s32());
     const size_t size = table->compressed ? pcf::kCompressedMetricsSize : pcf::kMetricsSize;
     if (!t.ok() || count < 0) {
-        bdfAppendMessageF(font_.get(), "The %s table is corrupt; it is ignored.", what);
+        damaged("The %s table is corrupt; it is ignored.", what);
         return false;
     }
+    // bdftopcf writes the 16-bit count of a font of 65,536 glyphs (or
+    // more) as it wraps: the table then holds the bitmaps' count of
+    // records.
+    if (table->compressed && glyphs > count && (glyphs - count) % 65536 == 0 &&
+        t.remaining() / size >= glyphs)
+        count = glyphs;
     const size_t fits = t.remaining() / size;
     table->count = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(count), fits));
     if (table->count < count)
-        bdfAppendMessageF(font_.get(), "The %s table is cut short: %u of %ld glyphs.", what,
-                          static_cast<unsigned>(table->count), static_cast<long>(count));
+        damaged("The %s table is cut short: %u of %ld glyphs.", what,
+                static_cast<unsigned>(table->count), static_cast<long>(count));
     table->records = t.bytes(static_cast<size_t>(table->count) * size);
     table->big_endian = pcf::bigEndian(t.format());
     table->present = t.ok();
@@ -450,23 +499,28 @@ void normaliseBitmaps(std::vector<uint8_t>* data, uint32_t format) {
 
 BdfStatus PcfReader::readBitmaps() {
     TableReader t;
-    if (!open(pcf::kBitmaps, "bitmaps", &t))
-        return bdfFailure("the PCF file has no usable bitmaps");
+    if (!open(pcf::kBitmaps, "bitmaps", &t)) return bdfFailure(unusable(pcf::kBitmaps, "bitmaps"));
     if (!knownFormat(t, 0, "bitmaps")) return bdfFailure("the PCF bitmaps have an unknown format");
     bitmap_format_ = t.format();
     const int32_t count = t.s32();
-    if (!t.ok() || count < 0 || static_cast<size_t>(count) > t.remaining() / 4)
-        return bdfFailure("the PCF bitmap table is corrupt");
-    if (!bitmap_offsets_.take(t, static_cast<uint32_t>(count)))
-        return bdfFailure("the PCF bitmap table is corrupt");
+    if (!t.ok() || count < 0) return bdfFailure("the PCF bitmap table is corrupt");
+    bitmap_glyphs_ = static_cast<uint32_t>(count);
+    // Cut short, the table gives the offsets that are there; the glyphs
+    // whose bitmaps are missing are left out.
+    const size_t offsets = std::min<size_t>(bitmap_glyphs_, t.remaining() / 4);
+    bitmap_offsets_.take(t, static_cast<uint32_t>(offsets));
     uint32_t sizes[4];
     for (uint32_t& s : sizes) s = t.u32();
-    if (!t.ok()) return bdfFailure("the PCF bitmap table is corrupt");
+    if (!t.ok()) {
+        damaged("The bitmaps table is cut short: %zu of %u glyph offsets, no bitmap data.", offsets,
+                static_cast<unsigned>(bitmap_glyphs_));
+        return BdfStatus();
+    }
     const uint32_t size = sizes[bitmap_format_ & pcf::kGlyphPadMask];
     std::span<const uint8_t> data = t.bytes(std::min<size_t>(size, t.remaining()));
     if (data.size() < size)
-        bdfAppendMessage(font_.get(),
-                         "The bitmap data is cut short; glyphs outside it are left out.");
+        damaged("The bitmap data is cut short: %zu of %u bytes.", data.size(),
+                static_cast<unsigned>(size));
     const bool reorder = !pcf::msbFirst(bitmap_format_) ||
                          (pcf::scanUnitBytes(bitmap_format_) > 1 &&
                           pcf::bigEndian(bitmap_format_) != pcf::msbFirst(bitmap_format_));
@@ -484,10 +538,10 @@ void PcfReader::checkInkMetrics() {
     // BDF keeps no ink boxes (the writer computes them from the bitmaps),
     // so the table is only checked against the glyphs.
     MetricsTable ink;
-    if (!readMetricsTable(pcf::kInkMetrics, "ink metrics", &ink)) return;
-    if (ink.count != glyph_count_)
-        bdfAppendMessageF(font_.get(), "The ink metrics cover %u glyphs, the font has %u.",
-                          static_cast<unsigned>(ink.count), static_cast<unsigned>(glyph_count_));
+    if (!readMetricsTable(pcf::kInkMetrics, "ink metrics", bitmap_glyphs_, &ink)) return;
+    if (ink.count != bitmap_glyphs_)
+        damaged("The ink metrics cover %u glyphs, the bitmaps %u.",
+                static_cast<unsigned>(ink.count), static_cast<unsigned>(bitmap_glyphs_));
 }
 
 // ---------------------------------------------------------------------------
@@ -499,7 +553,7 @@ void PcfReader::readEncodings() {
     const uint16_t min2 = t.u16(), max2 = t.u16(), min1 = t.u16(), max1 = t.u16();
     const uint16_t default_char = t.u16();
     if (!t.ok() || max2 > 255 || max1 > 255) {
-        bdfAppendMessage(font_.get(), "The encodings table is corrupt; all glyphs are unencoded.");
+        damaged("The encodings table is corrupt; all glyphs are unencoded.");
         return;
     }
     encoding_default_ = default_char == pcf::kNoGlyph ? -1 : default_char;
@@ -507,7 +561,8 @@ void PcfReader::readEncodings() {
     const uint32_t columns = uint32_t(max2) - min2 + 1, rows = uint32_t(max1) - min1 + 1;
     const size_t entries = static_cast<size_t>(columns) * rows;
     const size_t present = std::min(entries, t.remaining() / 2);
-    if (present < entries) bdfAppendMessage(font_.get(), "The encodings table is cut short.");
+    if (present < entries)
+        damaged("The encodings table is cut short: %zu of %zu codes.", present, entries);
     long missing = 0;
     encoded_.reserve(present);
     const std::span<const uint8_t> indices = t.bytes(present * 2);
@@ -523,9 +578,7 @@ void PcfReader::readEncodings() {
         const uint32_t byte2 = min2 + static_cast<uint32_t>(i % columns);
         encoded_.emplace_back(static_cast<int32_t>(byte1 * 256 + byte2), index);
     }
-    if (missing)
-        bdfAppendMessageF(font_.get(), "%ld codes name glyphs the font does not have; skipped.",
-                          missing);
+    if (missing) damaged("%ld codes name glyphs the font does not have; skipped.", missing);
 }
 
 void PcfReader::readSwidths() {
@@ -533,9 +586,17 @@ void PcfReader::readSwidths() {
     if (!open(pcf::kSwidths, "scalable widths", &t) || !knownFormat(t, 0, "scalable widths"))
         return;
     const int32_t count = t.s32();
-    if (!t.ok() || count < 0) return;
-    swidths_.take(
-        t, static_cast<uint32_t>(std::min<size_t>(static_cast<size_t>(count), t.remaining() / 4)));
+    if (!t.ok() || count < 0) {
+        damaged("The scalable widths table is corrupt; the widths are computed.");
+        return;
+    }
+    const size_t present = std::min<size_t>(static_cast<size_t>(count), t.remaining() / 4);
+    swidths_.take(t, static_cast<uint32_t>(present));
+    if (present < static_cast<size_t>(count))
+        damaged("The scalable widths table is cut short: %zu of %d widths.", present, count);
+    else if (swidths_.count != bitmap_glyphs_)
+        damaged("The scalable widths cover %u glyphs, the bitmaps %u.",
+                static_cast<unsigned>(swidths_.count), static_cast<unsigned>(bitmap_glyphs_));
 }
 
 void PcfReader::readGlyphNames() {
@@ -543,12 +604,18 @@ void PcfReader::readGlyphNames() {
     if (!open(pcf::kGlyphNames, "glyph names", &t) || !knownFormat(t, 0, "glyph names")) return;
     const int32_t count = t.s32();
     if (!t.ok() || count < 0 || static_cast<size_t>(count) > t.remaining() / 4) {
-        bdfAppendMessage(font_.get(), "The glyph names table is corrupt; it is ignored.");
+        damaged("The glyph names table is cut short or corrupt; the names are missing.");
         return;
     }
-    if (!name_offsets_.take(t, static_cast<uint32_t>(count))) return;
+    name_offsets_.take(t, static_cast<uint32_t>(count));
     const uint32_t pool_size = t.u32();
     if (t.ok()) name_pool_ = t.bytes(std::min<size_t>(pool_size, t.remaining()));
+    if (!t.ok() || name_pool_.size() < pool_size)
+        damaged("The glyph names are cut short: %zu of %u bytes.", name_pool_.size(),
+                static_cast<unsigned>(pool_size));
+    if (name_offsets_.count != bitmap_glyphs_)
+        damaged("The glyph names cover %u glyphs, the bitmaps %u.",
+                static_cast<unsigned>(name_offsets_.count), static_cast<unsigned>(bitmap_glyphs_));
 }
 
 // ---------------------------------------------------------------------------
@@ -622,8 +689,12 @@ bool PcfReader::makeGlyph(uint32_t index, BdfGlyph* glyph) {
     else
         glyph->swidth = bdfComputeSwidth(glyph->dwidth, font_->point_size, font_->resolution_x);
     int32_t name_offset = 0;
-    if (name_offsets_.at(index, &name_offset) && poolString(name_pool_, name_offset, &glyph->name))
-        cleanLineText(&glyph->name);
+    if (name_offsets_.at(index, &name_offset)) {
+        if (poolString(name_pool_, name_offset, &glyph->name))
+            cleanLineText(&glyph->name);
+        else
+            ++nameless_;
+    }
     return true;
 }
 
@@ -676,12 +747,10 @@ void PcfReader::buildGlyphs() {
 void PcfReader::finishFont() {
     BdfFont* font = font_.get();
     bdfAppendLeftOutMessages(font, too_large_, out_of_range_);
-    if (outside_)
-        bdfAppendMessageF(font, "%ld glyphs were left out: their bitmaps lie outside the file.",
-                          outside_);
+    if (outside_) damaged("%ld glyphs are missing: their bitmaps lie outside the data.", outside_);
+    if (nameless_) damaged("%ld glyph names lie outside the names' strings.", nameless_);
     if (over_limit_)
-        bdfAppendMessageF(font, "Glyphs past %zu MB of bitmaps were left out.",
-                          BDF_MAX_INPUT_SIZE >> 20);
+        damaged("Glyphs past %zu MB of bitmaps are missing.", BDF_MAX_INPUT_SIZE >> 20);
 
     // The font box covers the glyphs; without glyphs the accelerators'
     // bounds stand for it.
@@ -729,16 +798,16 @@ BdfResult<BdfFontPtr> PcfReader::read() {
     if (!font->property_index.count("SPACING"))
         font->spacing = bdfSpacingFromName(font->name, font->spacing);
     readAccelerators();
-    if (!readMetricsTable(pcf::kMetrics, "metrics", &metrics_))
-        return bdfFailure("the PCF file has no usable metrics");
+    // The bitmaps first: their count stands where the metrics' wrapped.
     status = readBitmaps();
     if (!status) return bdfFailure(status.error());
+    if (!readMetricsTable(pcf::kMetrics, "metrics", bitmap_glyphs_, &metrics_))
+        return bdfFailure(unusable(pcf::kMetrics, "metrics"));
     glyph_count_ = std::min(metrics_.count, bitmap_offsets_.count);
-    if (metrics_.count != bitmap_offsets_.count)
-        bdfAppendMessageF(font, "The metrics name %u glyphs, the bitmaps %u; %u are read.",
-                          static_cast<unsigned>(metrics_.count),
-                          static_cast<unsigned>(bitmap_offsets_.count),
-                          static_cast<unsigned>(glyph_count_));
+    if (metrics_.count != bitmap_glyphs_)
+        damaged("The metrics name %u glyphs, the bitmaps %u; %u are read.",
+                static_cast<unsigned>(metrics_.count), static_cast<unsigned>(bitmap_glyphs_),
+                static_cast<unsigned>(glyph_count_));
     checkInkMetrics();
     readEncodings();
     readSwidths();

@@ -146,4 +146,13 @@ TEST(HelpTexts, AboutNamesTheVersion) {
         0u);
 }
 
+TEST(HelpTexts, AboutListsEveryExportFormat) {
+    const std::string about = topicText("About");
+    const size_t exports = about.find("* Exports:");
+    ASSERT_NE(exports, std::string::npos);
+    const std::string line = about.substr(exports, about.find('\n', exports) - exports);
+    for (const char* format : {"PSF2", "HEX", "OpenType bitmap", "PCF"})
+        EXPECT_NE(line.find(format), std::string::npos) << format << " in: " << line;
+}
+
 }  // namespace

@@ -71,6 +71,21 @@ TEST_F(ConvertOtb, LeftOutGlyphsAndSymbolFontsAreNoted) {
     EXPECT_EQ(r.out, "");
 }
 
+// A number the tables cannot hold is refused by name, not written wrapped.
+TEST_F(ConvertOtb, AnAscentBeyondTheStrikeIsRefusedByName) {
+    std::string text = tinyFont("ISO10646", "1", 65);
+    text.replace(text.find("FONT_ASCENT 5"), 13, "FONT_ASCENT 2147483647");
+    ASSERT_TRUE(writeFile(path("tall.bdf"), text));
+    ASSERT_TRUE(writeFile(path("tall.otb"), "old"));
+    RunResult r = convert(quoted("tall.bdf") + " " + quoted("tall.otb"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Unable to export as OpenType bitmap: its FONT_ASCENT 2147483647 is "
+                         "outside the -128 to 127 pixels an OpenType bitmap font holds."),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(readFile(path("tall.otb")), "old");
+}
+
 TEST_F(ConvertOtb, ARefusedFontKeepsTheOldFile) {
     ASSERT_TRUE(writeFile(path("big.bdf"), tinyFont("ISO10646", "1", 65, 400)));
     ASSERT_TRUE(writeFile(path("big.otb"), "old"));

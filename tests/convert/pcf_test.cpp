@@ -1,6 +1,7 @@
 // quorvin-convert on PCF fonts: Debian's compressed PCF read by content,
 // .pcf and .pcf.gz written by extension and shown by FreeType as
-// bdftopcf's PCF of the same font, gray fonts refused without a file.
+// bdftopcf's PCF of the same font, a cut font refused (and never written
+// over itself), gray fonts refused without a file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,6 +98,42 @@ TEST(ConvertPcf, CodesPastTwoBytesAreKeptWithoutACodeAndTold) {
         convert("-q " + shellQuote(dir.file("wide.bdf")) + " " + shellQuote(dir.file("q.pcf")));
     ASSERT_EQ(quiet.status, 0) << quiet.out;
     EXPECT_EQ(quiet.out.find(note), std::string::npos) << quiet.out;
+}
+
+// A compressed PCF cut short inside its bitmaps: converting it over itself
+// fails (exit 1) and leaves the file as it was, the messages say what is
+// missing; --partial keeps the glyphs that were read.
+TEST(ConvertPcf, CutFontIsRefusedAndNotWrittenOverItself) {
+    if (converterPath().empty() || !fs::exists(kFont)) GTEST_SKIP() << "converter or font missing";
+    TempDir dir("convert-pcf");
+    std::vector<uint8_t> pcf = readInflated(kFont);
+    BdfResult<BdfFontPtr> whole = bdfLoadPcfFont(pcf, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(whole) << whole.error();
+    pcf.resize(pcf.size() / 2);
+    ASSERT_TRUE(writeBytes(dir.file("cut.pcf"), pcf));
+    ASSERT_EQ(runProgram("gzip -n " + shellQuote(dir.file("cut.pcf"))).status, 0);
+    const std::string cut = dir.file("cut.pcf.gz");
+    const std::vector<uint8_t> before = readBytes(cut);
+
+    RunResult over = convert(shellQuote(cut) + " " + shellQuote(cut));
+    EXPECT_EQ(over.status, 1) << over.out;
+    EXPECT_NE(over.out.find("cut.pcf.gz: The bitmap data is cut short"), std::string::npos)
+        << over.out;
+    EXPECT_NE(over.out.find("cut.pcf.gz: The encodings table lies past the end of the file"),
+              std::string::npos)
+        << over.out;
+    EXPECT_NE(over.out.find("--partial keeps the part that was read"), std::string::npos)
+        << over.out;
+    EXPECT_EQ(readBytes(cut), before);
+    EXPECT_EQ(convert(shellQuote(cut)).status, 1);
+
+    RunResult kept = convert("--partial " + shellQuote(cut) + " " + shellQuote(dir.file("p.bdf")));
+    ASSERT_EQ(kept.status, 0) << kept.out;
+    BdfFontPtr part = loadBdfFile(dir.file("p.bdf"));
+    ASSERT_TRUE(part);
+    const size_t read = part->glyphs.size() + part->unencoded.size();
+    EXPECT_GT(read, 0u);
+    EXPECT_LT(read, whole.value()->glyphs.size() + whole.value()->unencoded.size());
 }
 
 TEST(ConvertPcf, GrayFontIsRefused) {

@@ -562,6 +562,46 @@ TEST_F(FontDialogsTest, PropertiesAreListedChangedAddedAndDeleted) {
     EXPECT_EQ(bdfGetFontProperty(font, "QV_TEST_NUMBER")->value.int32, 11);
 }
 
+TEST_F(FontDialogsTest, AnAtomsDoubleQuoteIsShownSingleAndWrittenDoubled) {
+    std::string path = writeFont("quotes.bdf");
+    {
+        // FOUNDRY "Wa""lk": the text Wa"lk, as BDF writes a quote inside an atom.
+        std::FILE* f = std::fopen(path.c_str(), "r");
+        std::string text;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+        text.replace(text.find("STARTPROPERTIES 4"), 17, "STARTPROPERTIES 5\nFOUNDRY \"Wa\"\"lk\"");
+        f = std::fopen(path.c_str(), "w");
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+    long n = CreateFontEditor(session->toplevel(), path.c_str(), true);
+    ASSERT_GE(n, 0);
+    FontEditor* ed = EditorAt(n);
+    ShowFontEditor(n);
+    session->pump();
+    menu(ed, "Properties");
+    Widget list = child(ed, "quorvin_properties%ld_list");
+    Widget value = child(ed, "quorvin_properties%ld_value");
+    XmString item = XmStringCreateLocalized(STR("FOUNDRY"));
+    XmListSelectItem(list, item, True);
+    XmStringFree(item);
+    EXPECT_EQ(text(value), "Wa\"lk");
+
+    type(value, "Say \"hi\"");
+    press(child(ed, "quorvin_properties%ld_button_form.Update"));
+    session->pump();
+    BdfFontPtr saved = session->saveAndRead(ed);
+    ASSERT_TRUE(saved);
+    const BdfProperty* foundry = bdfGetFontProperty(saved.get(), "FOUNDRY");
+    ASSERT_NE(foundry, nullptr);
+    EXPECT_EQ(bdfAtomTextOfValue(foundry->value.atom), "Say \"hi\"");
+    press(child(ed, "quorvin_properties%ld_button_form.Done"));
+    session->pump();
+}
+
 // ---------------------------------------------------------------------------
 // Two editors
 

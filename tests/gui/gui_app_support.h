@@ -484,7 +484,9 @@ inline void menuMnemonics(Desktop* screen, Window w, const std::vector<std::stri
     }
     std::vector<std::string> args = {"key", "--delay", "5"};
     args.insert(args.end(), then.begin(), then.end());
-    if (args.size() > 3) ASSERT_TRUE(xdotool(args));
+    if (args.size() > 3) {
+        ASSERT_TRUE(xdotool(args));
+    }
 }
 
 // F10 on `w` enters its menu bar; then the keys `then`: Left and Right
@@ -501,7 +503,9 @@ inline void menuBarKeys(Desktop* screen, Window w, const std::vector<std::string
     const auto down = std::find(then.begin(), then.end(), std::string("Down"));
     std::vector<std::string> along_bar = {"key", "--delay", "5"};
     along_bar.insert(along_bar.end(), then.begin(), down);
-    if (along_bar.size() > 3) ASSERT_TRUE(xdotool(along_bar));
+    if (along_bar.size() > 3) {
+        ASSERT_TRUE(xdotool(along_bar));
+    }
     if (down == then.end()) return;
     const Window bar_focus = screen->inputFocus();
     ASSERT_TRUE(xdotool({"key", "Down"}));
@@ -510,7 +514,9 @@ inline void menuBarKeys(Desktop* screen, Window w, const std::vector<std::string
         << "no menu posted";
     std::vector<std::string> in_menu = {"key", "--delay", "5"};
     in_menu.insert(in_menu.end(), down + 1, then.end());
-    if (in_menu.size() > 3) ASSERT_TRUE(xdotool(in_menu));
+    if (in_menu.size() > 3) {
+        ASSERT_TRUE(xdotool(in_menu));
+    }
 }
 
 // The program's question dialog is one window, shown again for every

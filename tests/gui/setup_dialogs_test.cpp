@@ -661,8 +661,10 @@ TEST_F(SetupDialogsTest, ColorEditsKeptByUpdateResetForOneDepthAndSaved) {
     FontEditor* ed = openGrayFont("gray2.bdf", 3);
     GlyphEditor* ge = openGlyphEditor(ed, 65);
     ASSERT_NE(ge, nullptr);
-    session->pump();
     Display* dpy = session->dpy();
+    // Left of where the dialogs are moved, so that its pixels stay in sight.
+    XMoveWindow(dpy, XtWindow(ge->shell), 0, 0);
+    session->pump();
     const uint16_t level7 = appSettings.colors[7];
     const uint16_t level1 = appSettings.colors[1];
     long in_editor = countPixels(dpy, ge->editor, appSettings.pixels[7]);

@@ -52,9 +52,10 @@ protected:
         for (size_t i = 0; i < mnemonics.size(); ++i) {
             int open = viewableTopLevels();
             ASSERT_TRUE(xdotool({"key", mnemonics[i]}));
-            if (i + 1 < mnemonics.size())
+            if (i + 1 < mnemonics.size()) {
                 ASSERT_TRUE(waitUntil([&] { return viewableTopLevels() > open; }))
                     << "no cascade for " << mnemonics[i];
+            }
         }
         // The item chosen, the menus go: the next click finds them closed.
         ASSERT_TRUE(waitUntil([&] { return viewableTopLevels() <= before; }))

@@ -1,50 +1,67 @@
 // --server-font NAME: the input is a font of the X server named by $DISPLAY
 // (with --list, NAME is a pattern and the matching server fonts are listed).
-// Built only when the library's X server part is.
-#ifdef QUORVIN_HAVE_GRAB
+// The X libraries are needed only for this, so the part that uses them is a
+// module loaded when the option is used: every other conversion runs, and
+// starts, without them.
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "convert.h"
-#include "x11/server_font.h"
+#include "server_font_module.h"
 
 namespace {
 
-// Closes the display when the grab is over.
-struct DisplayCloser {
-    void operator()(Display* display) const {
-        if (display) XCloseDisplay(display);
+// The directory of the running converter, from the kernel (not from
+// argv[0] or the environment, which the caller chooses).
+std::string programDirectory() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    path[n] = '\0';
+    std::string p(path);
+    const size_t slash = p.rfind('/');
+    return slash == std::string::npos ? std::string() : p.substr(0, slash);
+}
+
+// The module's entry point, or null with the reason in `error`.
+ServerFontInput loadModule(std::string* error) {
+    static ServerFontInput entry = nullptr;
+    if (entry) return entry;
+    // Beside the program in a build tree; in the library directory, which
+    // QUORVIN_MODULE_DIR names relative to the program, once installed.
+    std::vector<std::string> candidates;
+    const std::string here = programDirectory();
+    if (!here.empty()) {
+        candidates.push_back(here + "/" + kServerFontModuleName);
+        candidates.push_back(here + "/" + QUORVIN_MODULE_DIR + "/" + kServerFontModuleName);
     }
-};
+    std::string reasons;
+    for (const std::string& path : candidates) {
+        if (access(path.c_str(), F_OK) != 0) continue;
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* why = dlerror();
+            reasons += std::string("; ") + (why ? why : path);
+            continue;
+        }
+        entry = reinterpret_cast<ServerFontInput>(dlsym(module, kServerFontModuleEntry));
+        if (entry) return entry;
+        reasons += "; " + path + " has no entry point";
+        dlclose(module);
+    }
+    if (reasons.empty()) reasons = "; " + std::string(kServerFontModuleName) + " is not installed";
+    *error = "server fonts need the X libraries (libX11, libXmu) and quorvin's X server module" +
+             reasons;
+    return nullptr;
+}
 
 bool grabInput(ConvertContext& ctx, std::vector<ConvertLoadedFont>* fonts, std::string* error) {
-    const std::string name = ctx.setting("server-font");
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    if (!display) {
-        const char* env = std::getenv("DISPLAY");
-        *error = env && *env ? "cannot open display '" + std::string(env) + "'"
-                             : std::string("cannot open display (DISPLAY is not set)");
-        return false;
-    }
-    if (ctx.list_only) {
-        for (const std::string& font : bdfListServerFonts(display.get(), name.c_str()))
-            std::printf("%s\n", font.c_str());
-        if (std::fflush(stdout) != 0) {
-            *error = "cannot write standard output";
-            return false;
-        }
-        return true;
-    }
-    BdfResult<BdfFontPtr> font = bdfGrabServerFontByName(display.get(), name.c_str(), &ctx.options,
-                                                         nullptr, nullptr);
-    if (!font) {
-        *error = font.error();
-        return false;
-    }
-    ctx.input_path = name;  // the font's messages name the server font
-    fonts->push_back(ConvertLoadedFont{font.take(), std::string()});
-    return true;
+    ServerFontInput input = loadModule(error);
+    return input && input(ctx, fonts, error);
 }
 
 static ConvertRegistration registration([](ConvertRegistry& reg) {
@@ -67,5 +84,3 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
 });
 
 }  // namespace
-
-#endif  // QUORVIN_HAVE_GRAB

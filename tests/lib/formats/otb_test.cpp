@@ -378,6 +378,93 @@ TEST(OtbLimits, FontsAStrikeCannotHoldAreRefused) {
     EXPECT_FALSE(bdfMakeOtbFont(*none).ok());
 }
 
+// A signed 16-bit number of a table of the file.
+int16_t tableShort(const std::vector<uint8_t>& file, const std::string& tag, size_t at) {
+    const std::map<std::string, Table> tables = checkedTables(file);
+    const auto it = tables.find(tag);
+    EXPECT_NE(it, tables.end()) << tag;
+    if (it == tables.end() || at + 2 > it->second.length) return 0;
+    const size_t p = it->second.offset + at;
+    return int16_t(uint16_t(file[p] << 8 | file[p + 1]));
+}
+
+// The font's numbers at the ends of their ranges (32-bit properties, 16-bit
+// boxes) and at the edges of what the tables hold: each is written exactly
+// (checked in the table that holds it, 64 font units a pixel) or refused
+// with a message naming it, never wrapped.
+TEST(OtbLimits, ExtremeNumbersAreWrittenExactlyOrRefused) {
+    struct Case {
+        const char* property;  // null: the font box's ascent or descent
+        int64_t value;
+        const char* refused;  // in the message; null: written
+        const char* table;    // where a written value lies, and what it is there
+        size_t at;
+        int expected;
+    };
+    const Case cases[] = {
+        {"FONT_ASCENT", INT32_MAX, "FONT_ASCENT 2147483647 is outside the -128 to 127 pixels",
+         nullptr, 0, 0},
+        {"FONT_ASCENT", INT32_MIN, "FONT_ASCENT -2147483648", nullptr, 0, 0},
+        {"FONT_ASCENT", 128, "FONT_ASCENT 128", nullptr, 0, 0},
+        {"FONT_ASCENT", 127, nullptr, "hhea", 4, 127 * 64},
+        {"FONT_ASCENT", -128, nullptr, "hhea", 4, -128 * 64},
+        {"FONT_DESCENT", INT32_MIN, "FONT_DESCENT -2147483648", nullptr, 0, 0},
+        {"FONT_DESCENT", INT32_MAX, "FONT_DESCENT 2147483647", nullptr, 0, 0},
+        {"FONT_DESCENT", 128, nullptr, "hhea", 6, -128 * 64},
+        {"FONT_DESCENT", 129, "FONT_DESCENT 129", nullptr, 0, 0},
+        {"X_HEIGHT", INT32_MAX, "X_HEIGHT 2147483647 is outside the -512 to 511 pixels", nullptr, 0,
+         0},
+        {"X_HEIGHT", INT32_MIN, "X_HEIGHT -2147483648", nullptr, 0, 0},
+        {"X_HEIGHT", 511, nullptr, "OS/2", 86, 511 * 64},
+        {"X_HEIGHT", 512, "X_HEIGHT 512", nullptr, 0, 0},
+        {"CAP_HEIGHT", INT32_MAX, "CAP_HEIGHT 2147483647", nullptr, 0, 0},
+        {"CAP_HEIGHT", INT32_MIN, "CAP_HEIGHT -2147483648", nullptr, 0, 0},
+        {"CAP_HEIGHT", -512, nullptr, "OS/2", 88, -512 * 64},
+        {"UNDERLINE_POSITION", INT32_MIN, "UNDERLINE_POSITION -2147483648", nullptr, 0, 0},
+        {"UNDERLINE_POSITION", 512, nullptr, "post", 8, -512 * 64},
+        {"UNDERLINE_POSITION", -511, nullptr, "post", 8, 511 * 64},
+        {"UNDERLINE_POSITION", -512, "UNDERLINE_POSITION -512", nullptr, 0, 0},
+        {"UNDERLINE_THICKNESS", INT32_MAX, "UNDERLINE_THICKNESS 2147483647", nullptr, 0, 0},
+        {"UNDERLINE_THICKNESS", 511, nullptr, "post", 10, 511 * 64},
+        {"UNDERLINE_THICKNESS", INT32_MIN, nullptr, "post", 10, 64},  // at least a pixel
+        {"ITALIC_ANGLE", INT32_MAX, "ITALIC_ANGLE 2147483647", nullptr, 0, 0},
+        {"ITALIC_ANGLE", INT32_MIN, "ITALIC_ANGLE -2147483648", nullptr, 0, 0},
+        {"ITALIC_ANGLE", 90 * 64 + 64, nullptr, "post", 4, 1},  // 1 degree, 16.16
+        {nullptr, INT16_MAX, "font box ascent 32767", nullptr, 0, 0},
+        // The model's descent is 16 bits too: -32767 is the lowest offset.
+        {nullptr, INT16_MIN + 1, "font box descent 32767", nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property ? c.property : "box") + " " + std::to_string(c.value));
+        BdfFontPtr font = smallFont("ISO10646", "1", glyphText(65, 5), 1);
+        ASSERT_TRUE(font);
+        if (!c.property) {
+            // Without logical metrics the box stands for them.
+            font->logical_ascent = font->logical_descent = 0;
+            font->bbx.y_offset = c.value < 0 ? int16_t(c.value) : 0;
+            font->bbx.height = uint16_t(c.value < 0 ? -c.value : c.value);
+            bdfUpdateBBXDerived(&font->bbx);
+        } else {
+            bdfAddFontPropertyInteger(font.get(), c.property, int32_t(c.value));
+        }
+        BdfResult<std::vector<uint8_t>> bytes = bdfMakeOtbFont(*font);
+        if (c.refused) {
+            ASSERT_FALSE(bytes.ok());
+            EXPECT_NE(bytes.error().find(c.refused), std::string::npos) << bytes.error();
+            continue;
+        }
+        ASSERT_TRUE(bytes.ok()) << bytes.error();
+        const std::vector<uint8_t>& file = bytes.value();
+        if (std::string(c.table) == "post" && c.at == 4) {
+            // The italic angle is a 16.16 number: its integer half.
+            EXPECT_EQ(tableShort(file, c.table, c.at), c.expected);
+            EXPECT_EQ(tableShort(file, c.table, c.at + 2), 0);
+        } else {
+            EXPECT_EQ(tableShort(file, c.table, c.at), c.expected);
+        }
+    }
+}
+
 TEST(OtbNames, NameTableCarriesTheXlfdFields) {
     const std::string text =
         "STARTFONT 2.1\nFONT -Acme-Tiny Sans-Bold-I-Normal--8-80-75-75-P-40-ISO10646-1\n"

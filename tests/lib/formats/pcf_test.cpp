@@ -1,12 +1,15 @@
 // PCF reader and writer: every PCF of Debian's X font packages read our
-// way against pcf2bdf and FreeType's PCF driver, written back and read
-// again, bdftopcf's other layouts, the writer's output table by table
-// against bdftopcf's, gray fonts refused, and cut and damaged files.
+// way against pcf2bdf and FreeType's PCF driver (whole, not partial),
+// written back and read again, bdftopcf's other layouts and its font of
+// 65,536 glyphs, the writer's output table by table against bdftopcf's,
+// gray fonts and metrics beyond PCF's refused, and cut and damaged files
+// read as partial fonts that the converter refuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -139,6 +142,7 @@ TEST(PcfRealFonts, ReadLikePcf2bdfAndFreetypeAndRoundTrip) {
         std::string why;
         BdfFontPtr ours = readPcf(bytes, &why);
         ASSERT_TRUE(ours) << why;
+        EXPECT_FALSE(ours->partial) << ours->messages;
         unencoded_kept += ours->unencoded.size();
 
         if (with_pcf2bdf) {
@@ -179,6 +183,7 @@ TEST(PcfRealFonts, ReadLikePcf2bdfAndFreetypeAndRoundTrip) {
 
         BdfFontPtr again = readPcf(written.value(), &why);
         ASSERT_TRUE(again) << why;
+        EXPECT_FALSE(again->partial) << again->messages;
         EXPECT_EQ(glyphText(*again), glyphText(*ours));
         EXPECT_EQ(propertyMap(*again), propertyMap(*ours));
         EXPECT_EQ(again->name, ours->name);
@@ -366,6 +371,83 @@ TEST(PcfWrite, ExtremeLogicalMetrics) {
     EXPECT_TRUE(readPcf(written.value()));
 }
 
+// Numbers at the ends of their ranges: 32-bit logical metrics, 16-bit
+// boxes and advances.  What PCF holds (16-bit bearings, ascent, descent
+// and advance, 32-bit logical metrics) is written and reads back exactly;
+// the rest is refused with the reason, never written wrapped.
+TEST(PcfWrite, ExtremeNumbersAreWrittenExactlyOrRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(BdfFont&, BdfGlyph&)> change;
+        bool written;
+    };
+    auto box = [](int width, int height, int x, int y) {
+        return [=](BdfFont&, BdfGlyph& g) {
+            g.bbx.width = uint16_t(width);
+            g.bbx.height = uint16_t(height);
+            g.bbx.x_offset = int16_t(x);
+            g.bbx.y_offset = int16_t(y);
+            bdfUpdateBBXDerived(&g.bbx);
+            // Every pixel set, so that cropping to the ink keeps the box.
+            const uint32_t row_bytes = bdfRowBytes(g.bbx.width, 1);
+            g.bitmap.assign(size_t(row_bytes) * g.bbx.height, 0xFF);
+            if (width % 8)
+                for (size_t end = row_bytes; end <= g.bitmap.size(); end += row_bytes)
+                    g.bitmap[end - 1] = uint8_t(0xFF << (8 - width % 8));
+        };
+    };
+    auto property = [](const char* name, int32_t value) {
+        return [=](BdfFont& f, BdfGlyph&) { bdfAddFontPropertyInteger(&f, name, value); };
+    };
+    auto advance = [](int dwidth) {
+        return [=](BdfFont&, BdfGlyph& g) { g.dwidth = uint16_t(dwidth); };
+    };
+    const Case cases[] = {
+        {"FONT_ASCENT INT32_MAX", property("FONT_ASCENT", INT32_MAX), true},
+        {"FONT_ASCENT INT32_MIN", property("FONT_ASCENT", INT32_MIN), true},
+        {"FONT_DESCENT INT32_MAX", property("FONT_DESCENT", INT32_MAX), true},
+        {"FONT_DESCENT INT32_MIN", property("FONT_DESCENT", INT32_MIN), true},
+        {"X_HEIGHT INT32_MIN", property("X_HEIGHT", INT32_MIN), true},
+        {"widest box from the far left", box(65535, 1, -32768, 0), true},
+        {"right bearing 32768", box(32767, 1, 1, 0), false},
+        {"tallest ascent", box(1, 32767, 0, 0), true},
+        {"ascent 32768", box(1, 32768, 0, 0), false},
+        {"deepest descent", box(1, 32767, 0, -32767), true},
+        {"descent 32768", box(1, 1, 0, -32768), false},
+        {"ascent and descent both far", box(1, 65534, 0, -32767), true},
+        {"advance 32767", advance(32767), true},
+        {"advance 32768", advance(32768), false},
+        {"advance 65535", advance(65535), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BdfFontPtr font = loadBdfText(kSmallFont);
+        ASSERT_TRUE(font);
+        BdfGlyph& glyph = font->glyphs.front();
+        c.change(*font, glyph);
+        const BdfGlyph expected = glyph;
+        const int32_t ascent = font->logical_ascent, descent = font->logical_descent;
+        BdfResult<std::vector<uint8_t>> written = bdfMakePcfFont(font.get(), nullptr);
+        if (!c.written) {
+            ASSERT_FALSE(written);
+            EXPECT_NE(written.error().find("beyond what PCF holds"), std::string::npos)
+                << written.error();
+            continue;
+        }
+        ASSERT_TRUE(written) << written.error();
+        BdfFontPtr again = readPcf(written.value());
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->partial) << again->messages;
+        EXPECT_EQ(again->logical_ascent, ascent);
+        EXPECT_EQ(again->logical_descent, descent);
+        const BdfGlyph* read = bdfFindGlyph(again.get(), expected.encoding, false);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->bbx == expected.bbx);
+        EXPECT_EQ(read->dwidth, expected.dwidth);
+        EXPECT_EQ(read->bitmap, expected.bitmap);
+    }
+}
+
 // More than 32767 glyphs with compressed metrics (Unifont's case): the
 // count is unsigned; FreeType's PCF driver sees every glyph too.
 TEST(PcfWrite, ManyGlyphsWithCompressedMetrics) {
@@ -493,7 +575,12 @@ TEST(PcfHostile, TablesOutsideTheFile) {
     bytes[offset_field + 3] = 0x7F;
     BdfResult<BdfFontPtr> read = bdfLoadPcfFont(bytes, nullptr, nullptr, nullptr);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), "the PCF file has no usable metrics");
+    EXPECT_EQ(read.error(),
+              "the PCF file has no usable metrics: the file ends before them (at " +
+                  std::to_string(bytes.size()) + " bytes, they start at " +
+                  std::to_string(0x7F000000u | (bytes[offset_field + 2] << 16) |
+                                 (bytes[offset_field + 1] << 8) | bytes[offset_field]) +
+                  ")");
     // A table count larger than the file.
     bytes = written.value();
     bytes[7] = 0x40;
@@ -502,6 +589,378 @@ TEST(PcfHostile, TablesOutsideTheFile) {
     EXPECT_NE(read.error().find("directory"), std::string::npos);
     EXPECT_FALSE(
         bdfLoadPcfFont(std::vector<uint8_t>{'S', 'T', 'A', 'R'}, nullptr, nullptr, nullptr));
+}
+
+// ---------------------------------------------------------------------------
+// Cut short and contradicting tables
+
+// A table as the directory states it.
+struct DirectoryEntry {
+    uint32_t format = 0, size = 0, offset = 0;
+};
+
+std::map<uint32_t, DirectoryEntry> directoryOf(const std::vector<uint8_t>& file) {
+    std::map<uint32_t, DirectoryEntry> out;
+    BdfByteReader r(file);
+    r.skip(4);
+    const uint32_t count = r.u32le();
+    for (uint32_t i = 0; i < count && r.ok(); ++i) {
+        const uint32_t type = r.u32le();
+        DirectoryEntry e;
+        e.format = r.u32le();
+        e.size = r.u32le();
+        e.offset = r.u32le();
+        if (r.ok()) out.emplace(type, e);
+    }
+    return out;
+}
+
+// The position of the directory field (0 type, 1 format, 2 size, 3 offset)
+// of the table of `type`.
+size_t directoryField(const std::vector<uint8_t>& file, uint32_t type, int field) {
+    BdfByteReader r(file);
+    r.skip(4);
+    const uint32_t count = r.u32le();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (r.u32le() == type) return 8 + size_t(i) * 16 + size_t(field) * 4;
+        r.skip(12);
+    }
+    return 0;
+}
+
+void put32le(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
+}
+
+// A number inside a table, in the table's byte order.
+struct TableField {
+    std::vector<uint8_t>* file;
+    size_t at;
+    bool big_endian;
+    int bytes;
+
+    uint32_t get() const {
+        uint32_t v = 0;
+        for (int k = 0; k < bytes; ++k) {
+            const uint8_t b = (*file)[at + (big_endian ? k : bytes - 1 - k)];
+            v = v << 8 | b;
+        }
+        return v;
+    }
+    void set(uint32_t v) const {
+        for (int k = 0; k < bytes; ++k)
+            (*file)[at + (big_endian ? bytes - 1 - k : k)] = uint8_t(v >> (8 * k));
+    }
+};
+
+// A field `at` bytes into the table of `type` (after nothing: the format
+// word is at 0).
+TableField fieldOf(std::vector<uint8_t>& file, const DirectoryEntry& e, size_t at, int bytes) {
+    const uint32_t format = uint32_t(file[e.offset]) | uint32_t(file[e.offset + 1]) << 8 |
+                            uint32_t(file[e.offset + 2]) << 16 | uint32_t(file[e.offset + 3]) << 24;
+    return TableField{&file, e.offset + at, (format & 4) != 0, bytes};
+}
+
+// A damage done to a whole PCF file, and what reading it must say.
+struct Damage {
+    std::string what;
+    // Changes the file; false when the file has nothing to change there.
+    std::function<bool(std::vector<uint8_t>&)> apply;
+    // In the messages, or in the failure; null: the messages say a table
+    // is cut short or missing.
+    const char* message;
+    bool fails;  // no font at all
+};
+
+std::vector<Damage> mutations() {
+    auto table = [](std::vector<uint8_t>& b, uint32_t type, DirectoryEntry* e) {
+        const auto d = directoryOf(b);
+        if (!d.count(type)) return false;
+        *e = d.at(type);
+        return size_t(e->offset) + 8 <= b.size();
+    };
+    // The count word after a table's format, one less.
+    auto count_less = [table](uint32_t type) {
+        return [table, type](std::vector<uint8_t>& b) {
+            DirectoryEntry e;
+            if (!table(b, type, &e)) return false;
+            const bool compressed = (e.format & 0xFFFFFF00u) == 0x100 && (type == 4 || type == 16);
+            TableField f = fieldOf(b, e, 4, compressed ? 2 : 4);
+            if (f.get() == 0) return false;
+            f.set(f.get() - 1);
+            return true;
+        };
+    };
+    // The bitmaps' stated data size and one glyph's offset.
+    auto bitmap_field = [table](bool size_field) {
+        return [table, size_field](std::vector<uint8_t>& b) {
+            DirectoryEntry e;
+            if (!table(b, 8, &e)) return false;
+            const uint32_t count = fieldOf(b, e, 4, 4).get();
+            const uint32_t pad = b[e.offset] & 3;
+            if (size_field) {
+                TableField size = fieldOf(b, e, 8 + 4 * size_t(count) + 4 * pad, 4);
+                size.set(size.get() / 2);
+            } else {
+                fieldOf(b, e, 8 + 4 * size_t(count / 2), 4).set(0x7FFFFFF0u);
+            }
+            return true;
+        };
+    };
+    auto directory = [](uint32_t type, int field, std::function<uint32_t(size_t)> value) {
+        return [type, field, value](std::vector<uint8_t>& b) {
+            const size_t at = directoryField(b, type, field);
+            if (!at) return false;
+            put32le(b, at, value(b.size()));
+            return true;
+        };
+    };
+    auto past_end = [](size_t size) { return uint32_t(size + 64); };
+    return {
+        {"metrics count", count_less(4), "The metrics name", false},
+        {"bitmaps count", count_less(8), "The metrics name", false},
+        {"ink metrics count", count_less(16), "The ink metrics cover", false},
+        {"scalable widths count", count_less(64), "The scalable widths cover", false},
+        {"glyph names count", count_less(128), "The glyph names cover", false},
+        {"bitmap data size", bitmap_field(true), "their bitmaps lie outside the data", false},
+        {"bitmap offset", bitmap_field(false), "their bitmaps lie outside the data", false},
+        {"encoded glyph index",
+         [table](std::vector<uint8_t>& b) {
+             DirectoryEntry e;
+             if (!table(b, 32, &e)) return false;
+             for (size_t at = 14; at + 2 <= e.size && e.offset + at + 2 <= b.size(); at += 2) {
+                 TableField f = fieldOf(b, e, at, 2);
+                 if (f.get() == 0xFFFF) continue;
+                 f.set(0xFFFE);
+                 return true;
+             }
+             return false;
+         },
+         "codes name glyphs the font does not have", false},
+        {"encodings format",
+         [table](std::vector<uint8_t>& b) {
+             DirectoryEntry e;
+             if (!table(b, 32, &e)) return false;
+             b[e.offset + 1] |= 0x02;
+             return true;
+         },
+         "The encodings table has an unknown format", false},
+        {"property string pool size",
+         [table](std::vector<uint8_t>& b) {
+             DirectoryEntry e;
+             if (!table(b, 1, &e)) return false;
+             const uint32_t count = fieldOf(b, e, 4, 4).get();
+             const size_t entries = 9 * size_t(count);
+             fieldOf(b, e, 8 + (entries + 3) / 4 * 4, 4).set(0x00FFFFFFu);
+             return true;
+         },
+         "The property strings are cut short", false},
+        {"metrics size in the directory", directory(4, 2, [](size_t) { return 8u; }),
+         "The metrics table is cut short", false},
+        {"encodings past the end", directory(32, 3, past_end),
+         "The encodings table lies past the end of the file", false},
+        {"glyph names past the end", directory(128, 3, past_end),
+         "The glyph names table lies past the end of the file", false},
+        {"metrics past the end", directory(4, 3, past_end),
+         "no usable metrics: the file ends before them", true},
+        {"bitmaps past the end", directory(8, 3, past_end),
+         "no usable bitmaps: the file ends before them", true},
+    };
+}
+
+// The file cut at the start, inside and at the end of every table, and at
+// even steps; each cut is a failure only where the metrics or bitmaps
+// cannot be read at all.
+std::vector<Damage> truncations(const std::vector<uint8_t>& whole) {
+    std::vector<size_t> lengths;
+    for (const auto& [type, e] : directoryOf(whole))
+        for (size_t at : {size_t(e.offset), size_t(e.offset) + 4, size_t(e.offset) + e.size / 2,
+                          size_t(e.offset) + e.size - 1})
+            if (at < whole.size()) lengths.push_back(at);
+    for (size_t k = 1; k < 16; ++k) lengths.push_back(whole.size() * k / 16);
+    lengths.push_back(whole.size() - 1);
+    std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    const auto d = directoryOf(whole);
+    const size_t directory_end = 8 + 16 * d.size();
+    // Where the metrics' and bitmaps' counts end: a cut before fails.
+    const DirectoryEntry metrics = d.at(4), bitmaps = d.at(8);
+    const size_t metrics_count_end = metrics.offset +
+                                     ((metrics.format & 0xFFFFFF00u) == 0x100 ? 6 : 8);
+    std::vector<Damage> out;
+    for (size_t length : lengths) {
+        const bool fails = length < directory_end || length < metrics_count_end ||
+                           length < size_t(bitmaps.offset) + 8;
+        out.push_back({"cut at " + std::to_string(length) + " of " + std::to_string(whole.size()),
+                       [length](std::vector<uint8_t>& b) {
+                           b.resize(length);
+                           return true;
+                       },
+                       fails ? "the PCF" : nullptr, fails});
+    }
+    return out;
+}
+
+// Real files cut short and with counts, offsets and sizes changed: each
+// reads as a partial font whose messages say what is missing (or fails
+// where no font is left), and the converter refuses it (exit 1, no output)
+// unless --partial asks for the part that was read.
+TEST(PcfDamaged, CutAndContradictingFilesArePartialAndRefused) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> sources;
+    for (const char* path :
+         {"/usr/share/fonts/X11/misc/6x13.pcf.gz", "/usr/share/fonts/X11/75dpi/timR08.pcf.gz",
+          "/usr/share/fonts/X11/misc/k14.pcf.gz"})
+        if (fs::exists(path)) sources.emplace_back(path, readInflated(path));
+    TempDir dir("pcf-damaged");
+    ASSERT_FALSE(dir.path().empty());
+    {
+        // The small font as the writer lays it out, and little-endian with
+        // the least significant bit first by bdftopcf.
+        BdfFontPtr small = loadBdfText(kSmallFont);
+        ASSERT_TRUE(small);
+        BdfResult<std::vector<uint8_t>> written = bdfMakePcfFont(small.get(), nullptr);
+        ASSERT_TRUE(written);
+        sources.emplace_back("small font (ours)", written.value());
+        ASSERT_TRUE(writeFile(dir.file("small.bdf"), kSmallFont));
+        if (haveProgram("bdftopcf") &&
+            runProgram("bdftopcf -l -L -o " + shellQuote(dir.file("small.pcf")) + " " +
+                       shellQuote(dir.file("small.bdf")))
+                    .status == 0)
+            sources.emplace_back("small font (bdftopcf -l -L)", readBytes(dir.file("small.pcf")));
+    }
+    const bool with_converter = !converterPath().empty();
+    size_t partial = 0, failed = 0, converted = 0;
+    for (const auto& [name, whole] : sources) {
+        SCOPED_TRACE(name);
+        BdfFontPtr complete = readPcf(whole);
+        ASSERT_TRUE(complete);
+        ASSERT_FALSE(complete->partial) << complete->messages;
+        const size_t all_glyphs = complete->glyphs.size() + complete->unencoded.size();
+        std::vector<Damage> cases = mutations();
+        const std::vector<Damage> cuts = truncations(whole);
+        cases.insert(cases.end(), cuts.begin(), cuts.end());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Damage& c = cases[i];
+            SCOPED_TRACE(c.what);
+            std::vector<uint8_t> bytes = whole;
+            if (!c.apply(bytes)) continue;
+            BdfResult<BdfFontPtr> read = bdfLoadPcfFont(bytes, nullptr, nullptr, nullptr);
+            if (c.fails) {
+                ASSERT_FALSE(read) << read.value()->messages;
+                EXPECT_NE(read.error().find(c.message), std::string::npos) << read.error();
+                ++failed;
+            } else {
+                ASSERT_TRUE(read) << read.error();
+                const BdfFont& font = *read.value();
+                EXPECT_TRUE(font.partial) << font.messages;
+                EXPECT_FALSE(font.messages.empty());
+                if (c.message)
+                    EXPECT_NE(font.messages.find(c.message), std::string::npos) << font.messages;
+                else
+                    EXPECT_TRUE(font.messages.find("cut short") != std::string::npos ||
+                                font.messages.find("past the end") != std::string::npos)
+                        << font.messages;
+                EXPECT_LE(font.glyphs.size() + font.unencoded.size(), all_glyphs);
+                for (const auto* area : {&font.glyphs, &font.unencoded})
+                    for (const BdfGlyph& g : *area)
+                        ASSERT_EQ(g.bitmap.size(),
+                                  size_t(bdfRowBytes(g.bbx.width, 1)) * g.bbx.height);
+                ++partial;
+            }
+            // The converter on every mutation and every third cut.
+            if (!with_converter || (c.what.starts_with("cut") && i % 3)) continue;
+            ASSERT_TRUE(writeBytes(dir.file("damaged.pcf"), bytes));
+            fs::remove(dir.file("out.bdf"));
+            RunResult run = convert(shellQuote(dir.file("damaged.pcf")) + " " +
+                                    shellQuote(dir.file("out.bdf")));
+            EXPECT_EQ(run.status, 1) << run.out;
+            EXPECT_FALSE(fs::exists(dir.file("out.bdf")));
+            if (!c.fails) {
+                EXPECT_NE(run.out.find("--partial keeps the part that was read"), std::string::npos)
+                    << run.out;
+                RunResult kept = convert("--partial " + shellQuote(dir.file("damaged.pcf")) + " " +
+                                         shellQuote(dir.file("out.bdf")));
+                EXPECT_EQ(kept.status, 0) << kept.out;
+                EXPECT_TRUE(fs::exists(dir.file("out.bdf")));
+            }
+            ++converted;
+        }
+    }
+    std::printf("%zu damaged files partial, %zu refused, %zu through the converter\n", partial,
+                failed, converted);
+}
+
+// bdftopcf writes the 16-bit compressed count of a font of 65,536 glyphs
+// as 0 (it wraps) while the metrics table and the bitmaps hold all of
+// them: every glyph is read, whole.  Code 0xFFFF names no glyph in PCF
+// (the entry is the "no glyph" mark), so the last glyph is kept unencoded.
+TEST(PcfWrapped, BdftopcfFontOf65536Glyphs) {
+    if (!haveProgram("bdftopcf")) GTEST_SKIP() << "bdftopcf is not installed";
+    TempDir dir("pcf-65536");
+    ASSERT_FALSE(dir.path().empty());
+    std::string text =
+        "STARTFONT 2.1\nFONT -test-big-medium-r-normal--8-80-75-75-c-40-iso10646-1\n"
+        "SIZE 8 75 75\nFONTBOUNDINGBOX 4 8 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 7\n"
+        "FONT_DESCENT 1\nENDPROPERTIES\nCHARS 65536\n";
+    text.reserve(65536 * 110);
+    char line[64];
+    for (uint32_t code = 0; code < 65536; ++code) {
+        std::snprintf(line, sizeof line, "STARTCHAR g%04X\nENCODING %u\n", code, code);
+        text += line;
+        text += "SWIDTH 500 0\nDWIDTH 4 0\nBBX 4 8 0 -1\nBITMAP\n";
+        for (int row = 0; row < 8; ++row) {
+            std::snprintf(line, sizeof line, "%02X\n", ((code >> (row * 2)) & 3) << 6 | 0x10);
+            text += line;
+        }
+        text += "ENDCHAR\n";
+    }
+    text += "ENDFONT\n";
+    ASSERT_TRUE(writeFile(dir.file("big.bdf"), text));
+    RunResult run = runProgram("bdftopcf -o " + shellQuote(dir.file("big.pcf")) + " " +
+                               shellQuote(dir.file("big.bdf")));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<uint8_t> bytes = readBytes(dir.file("big.pcf"));
+    const auto d = directoryOf(bytes);
+    ASSERT_TRUE(d.count(4));
+    std::vector<uint8_t> copy = bytes;
+    if ((d.at(4).format & 0xFFFFFF00u) == 0x100) {
+        EXPECT_EQ(fieldOf(copy, d.at(4), 4, 2).get(), 0u) << "bdftopcf no longer wraps the count";
+    }
+
+    BdfResult<BdfFontPtr> read = bdfLoadPcfFont(bytes, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(read) << read.error();
+    const BdfFont& font = *read.value();
+    EXPECT_FALSE(font.partial) << font.messages;
+    ASSERT_EQ(font.glyphs.size(), 65535u);
+    ASSERT_EQ(font.unencoded.size(), 1u);
+    EXPECT_EQ(font.unencoded[0].name, "gFFFF");
+    // As written: the BDF reader's corrections would recompute the
+    // scalable widths.
+    BdfOptions as_written = bdfDefaultOptions();
+    as_written.correct_metrics = 0;
+    BdfFontPtr source = loadBdfText(text, &as_written);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->glyphs.size(), 65536u);
+    for (size_t i = 0; i < font.glyphs.size(); ++i) {
+        const std::string d = glyphDifference(font.glyphs[i], source->glyphs[i]);
+        ASSERT_TRUE(d.empty()) << d;
+    }
+    EXPECT_EQ(font.unencoded[0].bitmap, source->glyphs.back().bitmap);
+
+    if (!converterPath().empty()) {
+        RunResult summary = convert(shellQuote(dir.file("big.pcf")));
+        EXPECT_EQ(summary.status, 0) << summary.out;
+        EXPECT_NE(summary.out.find("Encoded glyphs:   65535\n"), std::string::npos) << summary.out;
+    }
+    // Cut inside its ink metrics, the wrapped count is no longer taken for
+    // the bitmaps': the font is partial.
+    ASSERT_TRUE(d.count(16));
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + d.at(16).offset + 1000);
+    BdfResult<BdfFontPtr> cut_read = bdfLoadPcfFont(cut, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(cut_read) << cut_read.error();
+    EXPECT_TRUE(cut_read.value()->partial);
+    EXPECT_NE(cut_read.value()->messages.find("The ink metrics"), std::string::npos)
+        << cut_read.value()->messages;
 }
 
 }  // namespace
