@@ -20,6 +20,7 @@
 #include "core/options.h"
 #include "core/properties.h"
 #include "core/xlfd.h"
+#include "edit/cell.h"
 #include "edit/glyph_list.h"
 #include "edit/glyph_naming.h"
 #include "edit/transform.h"

@@ -272,14 +272,30 @@ Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& af
     return toplevel;
 }
 
+std::vector<std::string> TakeFileOperands(int* argc, char** argv) {
+    std::vector<std::string> names;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strcmp(argv[i], "--") != 0) continue;
+        names.assign(argv + i + 1, argv + *argc);
+        *argc = i;
+        argv[i] = nullptr;
+        break;
+    }
+    return names;
+}
+
 void QuorvinMain(int argc, char** argv) {
+    // What follows "--" is font names, whatever they look like: neither the
+    // toolkit nor the information options see them.
+    const std::vector<std::string> operands = TakeFileOperands(&argc, argv);
     if (int status = AnswerInformationOptions(argc, argv); status >= 0) std::exit(status);
     const int original_argc = argc;
     Widget toplevel = InitializeQuorvin(&argc, argv, [&] { StartPreloading(original_argc, argv); });
     ConfirmPreloadOptions(appSettings.font_options);
 
-    if (argc > 1) {
+    if (argc > 1 || !operands.empty()) {
         for (int i = 1; i < argc; ++i) CreateFontEditor(toplevel, argv[i], true);
+        for (const std::string& name : operands) CreateFontEditor(toplevel, name.c_str(), true);
     } else {
         CreateFontEditor(toplevel, nullptr, true);
     }

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 inline constexpr int QUORVIN_OPTION_COUNT = 17;
 extern XrmOptionDescRec quorvinOptions[QUORVIN_OPTION_COUNT];
@@ -24,6 +26,10 @@ void RegisterConverters(XtAppContext app);
 // been read, before the toolkit starts.  Returns the top-level shell.
 Widget InitializeQuorvin(int* argc, char** argv,
                          const std::function<void()>& after_setup = nullptr);
+// Cuts the command line at its first "--", the end of the options: `argc`
+// becomes its index (argv[argc] null), and the words after it are returned,
+// font names however they begin.
+std::vector<std::string> TakeFileOperands(int* argc, char** argv);
 // The whole program; does not return.
 [[noreturn]] void QuorvinMain(int argc, char** argv);
 // The options answered before the toolkit starts: the usage text, or the

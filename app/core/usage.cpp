@@ -74,6 +74,7 @@ void printUsage(std::FILE* out, const char* program) {
     }
     std::fprintf(out, "  %-14s %s\n", "-h, --help", "show this help and exit");
     std::fprintf(out, "  %-14s %s\n", "--version", "show the version and exit");
+    std::fprintf(out, "  %-14s %s\n", "--", "end of the options: the words after it are fonts");
     std::fputs(
         "\nThe X toolkit's options (-display, -geometry, -xrm, ...) apply as well.\n"
         "Settings persist in ~/.quorvinrc; X resources and options override them.\n",

@@ -264,10 +264,12 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
     }
     for (size_t k = 0; k < loaded.size(); ++k) {
         std::string p = fontPath(path, *loaded[k]);
-        if (k == 0)
-            InstallImportedFont(n, p, std::move(loaded[k]));
-        else
+        if (k == 0) {
+            // The user kept the old font: the others are not opened either.
+            if (!InstallImportedFont(n, p, std::move(loaded[k]))) break;
+        } else {
             OpenImportedFontEditor(p, std::move(loaded[k]));
+        }
     }
     popDown();
     return 2;

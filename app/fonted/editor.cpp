@@ -53,6 +53,7 @@ void fontModifiedCallback(Widget, XtPointer client_data, XtPointer call_data) {
     FontEditor* ed = EditorOfClientData(client_data);
     auto* cb = static_cast<XvorlFontGridModifiedCallbackStruct*>(call_data);
     if (!ed) return;
+    ++ed->font_changes;
     UpdateEditorTitle(ed);
     if (cb && cb->reason == XVORL_FG_NAME_CHANGED && ed->name_armed)
         SetFontNameField(ed, cb->font_name);
@@ -331,6 +332,11 @@ void SetEditorPath(FontEditor* ed, const std::string& path) {
     }
 }
 
+uint64_t NewFontGeneration() {
+    static uint64_t generations = 0;
+    return ++generations;
+}
+
 void UpdateEditorTitle(FontEditor* ed) {
     bool modified = XvorlFontGridModified(ed->font_grid);
     std::string title = appState.name + " - ";
@@ -544,6 +550,7 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     Arg args[26];
     Cardinal na = 0;
     if (font) XtSetArg(args[na], XvorlNbdfFont, font.release()), ++na;
+    ed->font_generation = NewFontGeneration();
     XtSetArg(args[na], XvorlNpointSize, o.point_size), ++na;
     XtSetArg(args[na], XvorlNhorizontalResolution, o.resolution_x), ++na;
     XtSetArg(args[na], XvorlNverticalResolution, o.resolution_y), ++na;

@@ -53,6 +53,15 @@ struct FontEditor {
     Widget info_frame = nullptr, button_frame = nullptr;
     std::vector<Widget> editor_items;  // items after New in the Editors menu
     int busy = 0;                      // operations reading or changing this editor's font
+    // Numbers the fonts the grid has held: a glyph editor writes back only
+    // into the font its glyph came from.
+    uint64_t font_generation = 0;
+    // Counts the changes of the font, so that a question answered before a
+    // replacement (the save offer) is asked again when the font changed since.
+    uint64_t font_changes = 0;
+    // font_changes when the user last agreed to give the font up for
+    // another (the save question answered); reset by every replacement.
+    std::optional<uint64_t> replacement_agreed;
     // The file the font was read from only in part (reading stopped before
     // its end), by identity, until a save over it has been confirmed.
     bool partial_read = false;
@@ -87,6 +96,8 @@ inline FontEditor* EditorOfClientData(XtPointer client_data) {
 // window).
 EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup);
 void ShowFontEditor(EditorId id);
+// A number no font held by any editor had before (FontEditor::font_generation).
+uint64_t NewFontGeneration();
 // Title from the modified state and the file name, and Save's sensitivity.
 void UpdateEditorTitle(FontEditor* ed);
 // Writes the grid's font name into the name field without renaming.

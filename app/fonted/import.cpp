@@ -71,7 +71,7 @@ bool importConsoleFont(long n, const std::string& path) {
             paths.push_back(ImportedFontPath(path, ".bdf"));
         }
     }
-    InstallImportedFont(n, paths[0], std::move(fonts[0]));
+    if (!InstallImportedFont(n, paths[0], std::move(fonts[0]))) return false;
     for (size_t i = 1; i < fonts.size(); ++i) OpenImportedFontEditor(paths[i], std::move(fonts[i]));
     return true;
 }
@@ -103,8 +103,7 @@ bool importPkGfFont(long n, const std::string& path) {
         path, "-" + std::to_string(long(font->resolution_x)) + ".bdf");
     std::string bdf_name = PathBaseName(bdf_path);
     font->name = bdf_name.substr(0, bdfExtensionStart(bdf_name));
-    InstallImportedFont(n, bdf_path, std::move(font));
-    return true;
+    return InstallImportedFont(n, bdf_path, std::move(font));
 }
 
 bool importWindowsFont(long n, const std::string& path) {
@@ -112,8 +111,7 @@ bool importWindowsFont(long n, const std::string& path) {
     std::string bdf_path;
     switch (ImportWindowsFont(path, n, &font, &bdf_path)) {
         case 1:
-            InstallImportedFont(n, bdf_path, std::move(font));
-            return true;
+            return InstallImportedFont(n, bdf_path, std::move(font));
         case 2:
             return true;
         default:
@@ -165,18 +163,7 @@ void ShowImportDialog(long n, int open_kind) {
     ShowOpenDialog(n);
 }
 
-bool OfferSaveBeforeImport(long n) {
-    FontEditor* ed = EditorAt(n);
-    if (!ed) return false;
-    SetDialogEditor(n);
-    // Cancelled, or a wanted save that did not happen: the import would
-    // replace the unsaved font.
-    if (!XvorlFontGridModified(ed->font_grid)) return true;
-    QuestionAnswer a = AskSaveFont(n);
-    // The question waited in a nested loop: the editor may be gone.
-    ed = EditorAt(n);
-    return ed && (a == QuestionAnswer::No || !XvorlFontGridModified(ed->font_grid));
-}
+bool OfferSaveBeforeImport(long n) { return AgreeToReplaceFont(n, false); }
 
 bool ImportChosenFile(long n, const std::string& path) {
     FontEditor* ed = EditorAt(n);
@@ -197,8 +184,11 @@ std::string ImportedFontPath(const std::string& path, const std::string& suffix)
     return path.substr(0, bdfFormatExtensionStart(path)) + suffix;
 }
 
-void InstallImportedFont(long n, const std::string& bdf_path, BdfFontPtr font) {
-    InstallFont(n, bdf_path, font.release());
+bool InstallImportedFont(long n, const std::string& bdf_path, BdfFontPtr font) {
+    // No file holds the font as it is now: it is modified, so that Save
+    // writes it under the new name.
+    if (font) font->modified = 1;
+    if (!InstallFont(n, bdf_path, font.release())) return false;
     if (FontEditor* ed = EditorAt(n)) {
         if (bdf_path.empty()) {
             // A font of no file (the server's): a Save asks for a name.
@@ -211,6 +201,7 @@ void InstallImportedFont(long n, const std::string& bdf_path, BdfFontPtr font) {
         // The dialog that chose the file is gone: the keys go to the new font.
         XmProcessTraversal(ed->font_grid, XmTRAVERSE_CURRENT);
     }
+    return true;
 }
 
 long OpenImportedFontEditor(const std::string& bdf_path, BdfFontPtr font) {

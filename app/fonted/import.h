@@ -31,9 +31,11 @@ enum : int {
 // title and pattern (the save offer comes first).
 void ShowImportDialog(long n, int open_kind);
 
-// For imports that do not go through the open dialog (the server font
-// dialog): offers a modified font for saving.  False when the user
-// cancelled or a wanted save did not happen; the import must not go on.
+// Before the open dialog of an import, and for imports that do not go
+// through it (the server font dialog): closes the glyph editors and offers
+// a modified font for saving (AgreeToReplaceFont).  False when the user
+// cancelled or a wanted update or save did not happen; the import must not
+// go on.
 bool OfferSaveBeforeImport(long n);
 
 // The open dialog's OK for an import kind: reads `path` and puts its fonts
@@ -59,8 +61,9 @@ std::string ImportedFontPath(const std::string& path, const std::string& suffix)
 // Replaces editor n's font by an imported one (call only on success): the
 // editor takes `bdf_path` as its name, brought up to date as by
 // InstallFont, and that name counts as not confirmed: the first Save over
-// an existing file of that name asks.
-void InstallImportedFont(long n, const std::string& bdf_path, BdfFontPtr font);
+// an existing file of that name asks.  The font is modified (Save writes
+// it).  False when the user kept the old font (InstallFont).
+bool InstallImportedFont(long n, const std::string& bdf_path, BdfFontPtr font);
 
 // A new editor, created hidden, holding an imported font under
 // `bdf_path`.  Its number, or -1 when none could be made (the font is

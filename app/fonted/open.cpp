@@ -27,6 +27,7 @@
 #include "fonted/import.h"
 #include "fonted/open.h"
 #include "formats/font_file.h"
+#include "glyphed/glyph_editor.h"
 #include "ui/colors.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
@@ -101,7 +102,7 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
         ShowErrorDialog("Problem loading BDF font '" + path + "'.\n" + font.error());
         return;
     }
-    InstallFont(n, EditorFileFor(path, format), font.take().release());
+    if (!InstallFont(n, EditorFileFor(path, format), font.take().release())) return;
     if (!(ed = EditorAt(n))) return;
     if (format == BDF_FONT_FILE_PCF) {
         // Like an import: the ".bdf" name is new, and a file under it is
@@ -212,13 +213,36 @@ std::string EditorFileFor(const std::string& path, BdfFontFileFormat format) {
     return format == BDF_FONT_FILE_PCF ? ImportedFontPath(path, ".bdf") : path;
 }
 
-void InstallFont(EditorId n, const std::string& path, BdfFont* font) {
-    popDown(openDialog);
+bool AgreeToReplaceFont(EditorId n, bool earlier_answer_counts) {
     FontEditor* ed = EditorAt(n);
-    if (!ed) {
-        bdfFreeFont(font);
-        return;
+    if (!ed) return false;
+    SetDialogEditor(n);
+    // The glyph editors go first, as Close takes them: an update they make
+    // is a change of the font that the save question then offers.
+    if (!CloseGlyphEditors(n) || !(ed = EditorAt(n))) return false;
+    const bool answered = earlier_answer_counts && ed->replacement_agreed &&
+                          *ed->replacement_agreed == ed->font_changes;
+    if (XvorlFontGridModified(ed->font_grid) && !answered) {
+        QuestionAnswer a = AskSaveFont(n);
+        // The question waited in a nested loop: the editor may be gone.
+        ed = EditorAt(n);
+        if (!ed || a == QuestionAnswer::Cancel ||
+            (a == QuestionAnswer::Yes && XvorlFontGridModified(ed->font_grid)))
+            return false;
     }
+    ed->replacement_agreed = ed->font_changes;
+    return true;
+}
+
+bool InstallFont(EditorId n, const std::string& path, BdfFont* font) {
+    FontEditor* ed = EditorAt(n);
+    // Glyph editors opened, or changes made, while the font was chosen and
+    // read are offered now; a cancelled question keeps the old font.
+    if (!ed || !AgreeToReplaceFont(n, true) || !(ed = EditorAt(n))) {
+        bdfFreeFont(font);
+        return false;
+    }
+    popDown(openDialog);
     SetEditorPath(ed, path);
     ed->disk_version.reset();  // the caller knows the new file's version
     NotePartialRead(ed, path, font);
@@ -229,6 +253,8 @@ void InstallFont(EditorId n, const std::string& path, BdfFont* font) {
     // The grid frees its old font: the glyph test line lets go of it first.
     GlyphTestForgetFont(XvorlFontGridFont(ed->font_grid));
     XtVaSetValues(ed->font_grid, XvorlNbdfFont, font, XvorlNdisplayUnencoded, False, nullptr);
+    ed->font_generation = NewFontGeneration();
+    ed->replacement_agreed.reset();
     SetFontNameField(ed, XvorlFontGridFontName(ed->font_grid));
     ShowSelectionInfo(ed);
     UpdatePageControls(ed);
@@ -243,6 +269,7 @@ void InstallFont(EditorId n, const std::string& path, BdfFont* font) {
         ed->partial_unreported = false;
         reportPartialRead(n);
     }
+    return true;
 }
 
 void NotePartialRead(FontEditor* ed, const std::string& path, const BdfFont* font) {

@@ -15,7 +15,16 @@
 // Opens a font file for reading: regular files only, never blocking.
 std::FILE* OpenFontFile(const std::string& path);
 void ShowOpenDialog(EditorId n);
-void InstallFont(EditorId n, const std::string& path, BdfFont* font);
+// Before editor n's font is replaced: closes its glyph editors as Close
+// does (each asking about its unsaved changes), then offers a modified font
+// for saving, unless `earlier_answer_counts` and the user already answered
+// that question for the font as it is now.  False when a question was
+// cancelled or a wanted update or save did not happen: the font must stay.
+bool AgreeToReplaceFont(EditorId n, bool earlier_answer_counts);
+// Puts a newly read font into editor n, after AgreeToReplaceFont; false
+// (the font freed, the editor and the open dialog as they were) when the
+// user kept the old font.
+bool InstallFont(EditorId n, const std::string& path, BdfFont* font);
 // The file an editor saves to after reading its font from `path`: that
 // file, or for a PCF font the name ending in ".bdf" beside it, as for an
 // imported font.  Save writes BDF, which must not take the place of a PCF

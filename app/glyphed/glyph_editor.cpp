@@ -359,6 +359,12 @@ GlyphEditor* freeRecord() {
     return glyphEditors.back().get();
 }
 
+// The glyph shown comes from the font editor's font as it is now.
+void noteFont(GlyphEditor* ge, const FontEditor* fe) {
+    ge->font_generation = fe->font_generation;
+    ge->font = XvorlFontGridFont(fe->font_grid);
+}
+
 // The font editor of a glyph editor, usable for a change of its font: null
 // (after the bell) while an operation works on the font.
 FontEditor* usableFontEditor(GlyphEditor* ge) {
@@ -453,6 +459,7 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     int base = XvorlFontGridCodeBase(grid);
     GlyphEditor* ge = freeRecord();
     ge->font_editor = fe->id;
+    noteFont(ge, fe);
     static unsigned long openings = 0;
     ge->opening = ++openings;
     ge->mappings_edited = false;
@@ -472,21 +479,42 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     XmProcessTraversal(ge->editor, XmTRAVERSE_CURRENT);
 }
 
+void PutDownSelection(GlyphEditor* ge) {
+    // The editor selects again for the operation it had.
+    int operation = XvorlGlyphEditToolboxGetOperation(ge->toolbox);
+    if (operation != XVORL_TOOLBOX_DRAW && operation > 0) {
+        XvorlGlyphEditToolboxSetOperation(ge->toolbox, XVORL_TOOLBOX_DRAW, True);
+        XvorlGlyphEditToolboxSetOperation(ge->toolbox, operation, True);
+    }
+}
+
+bool GlyphFontIsCurrent(const GlyphEditor* ge, const FontEditor* fe) {
+    return ge && fe && ge->font_generation == fe->font_generation &&
+           ge->font == XvorlFontGridFont(fe->font_grid);
+}
+
 void UpdateGlyph(GlyphEditor* ge) {
     FontEditor* fe = usableFontEditor(ge);
     if (!fe) return;
+    // Another font took the place of the glyph's own: writing would put an
+    // old glyph and the old font box into it.  The changes stay.
+    if (!GlyphFontIsCurrent(ge, fe)) {
+        ShowErrorDialog(
+            "The glyph's font has been replaced in its editor.\n"
+            "The glyph cannot be written into another font.");
+        return;
+    }
     // Changes other than the mappings' write the whole glyph (which carries
     // the mappings too); edited mappings alone go in by themselves.
     const bool whole_glyph = XvorlGlyphEditModified(ge->editor) || ge->fields_edited ||
                              (hasUnsavedChanges(ge) && !ge->mappings_edited);
     if (whole_glyph) {
-        // A floating selection is put down first, and the editor selects
-        // again for the operation it had.
-        int operation = XvorlGlyphEditToolboxGetOperation(ge->toolbox);
-        if (operation != XVORL_TOOLBOX_DRAW && operation > 0) {
-            XvorlGlyphEditToolboxSetOperation(ge->toolbox, XVORL_TOOLBOX_DRAW, True);
-            XvorlGlyphEditToolboxSetOperation(ge->toolbox, operation, True);
-        }
+        PutDownSelection(ge);
+        const GlyphEditorId id = ge->id;
+        if (!SettleGlyphCell(ge, fe)) return;
+        // The cell question waited in a nested loop.
+        if (!(ge = GlyphEditorAt(id)) || !(fe = FontEditorOf(ge))) return;
+        const BdfFont* font = XvorlFontGridFont(fe->font_grid);
         Boolean unencoded = False;
         std::unique_ptr<BdfGlyph> glyph(XvorlGlyphEditGetGlyph(ge->editor, &unencoded));
         if (!glyph) {
@@ -501,6 +529,19 @@ void UpdateGlyph(GlyphEditor* ge) {
         XtFree(dwidth);
         BdfMetrics metrics;
         XvorlGlyphEditGetMetrics(ge->editor, &metrics, True);
+        if (bdfFontKeepsCell(font)) {
+            // The glyphs of the font share its advance and cell: the room
+            // the editor took (rotations, shears, pastes, Resize BBX) does
+            // not change them; only a widening of the cell does.
+            glyph->dwidth = font->monowidth;
+            if (font->spacing == BDF_SPACING_CHARCELL) {
+                metrics.bbx = font->bbx;
+            } else {
+                metrics.bbx.x_offset = font->bbx.x_offset;
+                metrics.bbx.width = font->bbx.width;
+            }
+        }
+        glyph->swidth = bdfComputeSwidth(glyph->dwidth, font->point_size, font->resolution_x);
         XvorlFontGridSetFontBBX(fe->font_grid, &metrics);
         XvorlFontGridUpdateGlyph(fe->font_grid, glyph.get(), unencoded);
         XvorlGlyphEditSetModified(ge->editor, False);
@@ -535,6 +576,7 @@ bool StepGlyph(GlyphEditor* ge, int direction) {
         return false;
     }
     showGrid(ge, std::move(grid), XvorlFontGridCodeBase(fe->font_grid));
+    noteFont(ge, fe);
     return true;
 }
 
@@ -549,6 +591,7 @@ void ReloadGlyph(GlyphEditor* ge) {
         return;
     }
     showGrid(ge, std::move(grid), XvorlFontGridCodeBase(fe->font_grid));
+    noteFont(ge, fe);
 }
 
 bool CloseGlyphEditor(GlyphEditorId id) {

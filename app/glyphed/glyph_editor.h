@@ -47,6 +47,10 @@ struct GlyphEditor {
     // Which opening of the record is shown: numbers every opening of any
     // editor, so that a dialog opened for one finds no reused record.
     unsigned long opening = 0;
+    // The font the glyph came from (FontEditor::font_generation, and the
+    // font itself): Update writes into no other.
+    uint64_t font_generation = 0;
+    const BdfFont* font = nullptr;
     Widget shell = nullptr;
     Widget mainw = nullptr;
     // Edit menu items whose sensitivity changes.
@@ -103,6 +107,16 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data);
 void UpdateGlyphEditorSpacing(EditorId font_editor, int spacing, int monowidth);
 // Writes the edited glyph into the font (when it has changes).
 void UpdateGlyph(GlyphEditor* ge);
+// Merges a floating selection into the glyph (as Update does first).
+void PutDownSelection(GlyphEditor* ge);
+// Whether the font editor still holds the font the editor's glyph came from.
+bool GlyphFontIsCurrent(const GlyphEditor* ge, const FontEditor* fe);
+// Before Update writes a glyph of a character-cell or monowidth font whose
+// ink leaves the font's cell (cell_check.cpp): asks whether to cut the ink
+// to the cell (the editor's glyph is cut) or widen the cell of the whole
+// font (one undoable step).  False when the user cancelled or the cell
+// could not be widened: nothing may be written.
+bool SettleGlyphCell(GlyphEditor* ge, FontEditor* fe);
 // Moves to the next (+1) or previous (-1) glyph, offering to update the
 // changes first; false when the move was cancelled or is not possible.
 bool StepGlyph(GlyphEditor* ge, int direction);

@@ -62,7 +62,9 @@ void updateCallback(Widget, XtPointer client_data, XtPointer) {
 void updateAndStep(XtPointer client_data, int direction) {
     GLYPH_EDITOR(ge);
     UpdateGlyph(ge);
-    if ((ge = GlyphEditorOfClientData(client_data))) StepGlyph(ge, direction);
+    // An update cancelled (the cell question) or refused keeps the glyph.
+    if ((ge = GlyphEditorOfClientData(client_data)) && !XtIsSensitive(ge->update))
+        StepGlyph(ge, direction);
 }
 
 void updateNextCallback(Widget, XtPointer client_data, XtPointer) { updateAndStep(client_data, 1); }

@@ -454,6 +454,35 @@ TEST(InformationOptions, HelpListsEveryOptionWithoutADisplay) {
     EXPECT_EQ(titled.out, "");
 }
 
+TEST(EndOfOptions, WordsAfterTheDoubleDashAreFontNames) {
+    struct Case {
+        std::vector<std::string> words;
+        int argc;  // what stays for the toolkit
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{"quorvin", "--", "-file.bdf"}, 1, {"-file.bdf"}},
+        {{"quorvin", "-nm", "a.bdf", "--", "-nm", "--", "--help"}, 3, {"-nm", "--", "--help"}},
+        {{"quorvin", "a.bdf", "--"}, 2, {}},
+        {{"quorvin", "-nm", "a.bdf"}, 3, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> copies = c.words;
+        std::vector<char*> argv;
+        for (auto& w : copies) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int argc = int(c.words.size());
+        EXPECT_EQ(TakeFileOperands(&argc, argv.data()), c.names) << c.words.size();
+        EXPECT_EQ(argc, c.argc);
+        EXPECT_EQ(argv[size_t(argc)], nullptr);
+    }
+    // "--help" after "--" names a font: no usage, the program goes on to
+    // open the display (and fails here).
+    RunResult r = runWithoutDisplay("-- --help");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
 TEST(InformationOptions, BothProgramsReportTheOneVersionOfTheBuild) {
     RunResult editor = runWithoutDisplay("--version");
     EXPECT_EQ(editor.status, 0) << editor.err;

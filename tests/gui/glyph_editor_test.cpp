@@ -745,55 +745,65 @@ TEST_F(GlyphEditorTest, FontInfoTellsOpenEditorsANewSpacingAndWidth) {
     EXPECT_EQ(text(ge->dwidth_field), "6");
 }
 
-TEST_F(GlyphEditorTest, UpdateAfterTheFontWasReplacedWritesIntoTheNewFont) {
+TEST_F(GlyphEditorTest, AFontReplacedUnderAModifiedGlyphEditorAsksAndCancelKeepsBoth) {
     FontEditor* ed = openFont("replaced.bdf", {65, 66});
     GlyphEditor* ge = open(ed, 65);
     ASSERT_NE(ge, nullptr);
+    // A reused window keeps the operation an earlier test chose.
+    XvorlGlyphEditToolboxSetOperation(ge->toolbox, XVORL_TOOLBOX_DRAW, True);
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
     drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
-    // Another font opened into the same editor frees the first one.
+    BdfFont* old_font = XvorlFontGridFont(ed->font_grid);
     openFont("replacement.bdf", {65, 67});
     const std::string path = session->home() + "/replacement.bdf";
-    std::FILE* file = OpenFontFile(path);
-    ASSERT_NE(file, nullptr);
-    BdfFont* replacement = bdfLoadFont(file, nullptr, nullptr, nullptr).take().release();
-    std::fclose(file);
-    ASSERT_NE(replacement, nullptr);
-    InstallFont(ed->id, path, replacement);
+    auto load = [&] { return loadBdfFile(path).release(); };
+
+    // Cancel: the glyph editor keeps its glyph, the font editor its font.
+    QuestionAnswerer answerer;
+    std::string question;
+    answerLater(&answerer, 2, &question);
+    EXPECT_FALSE(InstallFont(ed->id, path, load()));
     session->pump();
-    ASSERT_EQ(XvorlFontGridFont(ed->font_grid), replacement);
-    ASSERT_EQ(fontPixel(ed, 65, 3, 3), 0);
-    UpdateGlyph(ge);
-    EXPECT_EQ(fontPixel(ed, 65, 3, 3), 1) << "written into the font as it is now";
-    EXPECT_EQ(fontPixel(ed, 67, 0, 0), 1) << "the new font's other glyph is kept";
-    EXPECT_EQ(glyphAt(ed, 66), nullptr);
+    EXPECT_EQ(question, "The glyph has been modified.\nDo you want to update?");
+    EXPECT_EQ(XvorlFontGridFont(ed->font_grid), old_font);
+    ASSERT_EQ(editorOn(ed, 65), ge);
+    EXPECT_TRUE(XtIsSensitive(ge->update));
+    EXPECT_EQ(gridPixel(ge, g->glyph_x + 3, g->glyph_y + 3), 1);
+    EXPECT_EQ(shellTitle(ed->shell), "quorvin - replaced.bdf");
+
+    // No: the glyph editor closes unwritten and the new font comes in whole.
+    answerLater(&answerer, 1, nullptr);
+    EXPECT_TRUE(InstallFont(ed->id, path, load()));
+    session->pump();
+    EXPECT_EQ(editorOn(ed, 65), nullptr);
+    EXPECT_FALSE(poppedUp(ge->shell));
+    EXPECT_EQ(fontPixel(ed, 65, 3, 3), 0) << "the old glyph is not written into the new font";
+    EXPECT_NE(glyphAt(ed, 67), nullptr);
+    EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
 }
 
-TEST_F(GlyphEditorTest, ASavedEditShowsInFreeTypeAndNothingElseChanges) {
-    FontEditor* ed = openFont("freetype.bdf", {65, 66, 90});
-    const std::string path = EditorPath(ed);
-    std::map<unsigned long, FtGlyph> before, after;
-    ASSERT_EQ(freetypeGlyphs(path, &before), "");
-    ASSERT_EQ(before.size(), 3u);
+TEST_F(GlyphEditorTest, UpdateWritesIntoNoFontButTheOneItsGlyphCameFrom) {
+    FontEditor* ed = openFont("own.bdf", {65, 66});
     GlyphEditor* ge = open(ed, 65);
     ASSERT_NE(ge, nullptr);
+    // A reused window keeps the operation an earlier test chose.
+    XvorlGlyphEditToolboxSetOperation(ge->toolbox, XVORL_TOOLBOX_DRAW, True);
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);
     drawPixel(ge, g->glyph_x + 3, g->glyph_y + 3);
-    UpdateGlyph(ge);
-    SaveFont(ed->id);
+    // A font put into the grid behind the editors' back (no replacement
+    // path does so): the glyph editor's Update refuses it.
+    BdfFont* other = loadBdfFile(session->home() + "/own.bdf").release();
+    ASSERT_NE(other, nullptr);
+    XtVaSetValues(ed->font_grid, XvorlNbdfFont, other, nullptr);
     session->pump();
-    ASSERT_FALSE(XvorlFontGridModified(ed->font_grid));
-    ASSERT_EQ(freetypeGlyphs(path, &after), "");
-    ASSERT_EQ(after.size(), before.size());
-    for (const auto& [code, glyph] : before) {
-        SCOPED_TRACE(code);
-        ASSERT_EQ(after.count(code), 1u);
-        EXPECT_EQ(after[code].advance, glyph.advance);
-        if (code != 65) {
-            EXPECT_EQ(after[code], glyph) << "an untouched glyph";
-        }
-    }
-    EXPECT_EQ(after[65].ink.size(), before[65].ink.size() + 1) << "one pixel drawn";
-    EXPECT_TRUE(std::includes(after[65].ink.begin(), after[65].ink.end(), before[65].ink.begin(),
-                              before[65].ink.end()));
+    UpdateGlyph(ge);
+    session->pump();
+    EXPECT_EQ(fontPixel(ed, 65, 3, 3), 0);
+    EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
+    EXPECT_TRUE(XtIsSensitive(ge->update)) << "the changes stay";
+    Widget error = XtNameToWidget(session->toplevel(), "*pramel_error_dialog");
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(compoundText(error, XmNmessageString).find("cannot be written into another font"),
+              std::string::npos);
+    XtUnmanageChild(error);
 }

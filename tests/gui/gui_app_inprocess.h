@@ -172,4 +172,20 @@ private:
     int polls_left_ = 0;
 };
 
+// Presses a button of the question dialog `q` as a click would: 0 the
+// first answer, 1 the second of a question with Cancel, 2 Cancel.
+inline void pressQuestionButton(Widget q, int answer) {
+    XmAnyCallbackStruct cb = {XmCR_ACTIVATE, nullptr};
+    if (answer == 0) {
+        XtCallCallbacks(q, XmNokCallback, &cb);
+    } else if (answer == 1) {
+        Widget no = XtNameToWidget(q, "quorvin_question_no");
+        ASSERT_NE(no, nullptr);
+        XtCallCallbacks(no, XmNactivateCallback, &cb);
+    } else {
+        cb.reason = XmCR_CANCEL;
+        XtCallCallbacks(q, XmNcancelCallback, &cb);
+    }
+}
+
 }  // namespace qa

@@ -121,7 +121,7 @@ TEST_F(ImportExportTest, AConsoleFontImportsAsTheConverterReadsItUnderItsBdfName
     ASSERT_NE(w, 0u);
     importFile(w, "ctrl+l", "quorvin: Import Console Font", input);
     ASSERT_TRUE(screen->waitGone("quorvin: Import Console Font")) << screen->describe();
-    w = screen->waitFor(editorTitle("Lat15-Terminus16.bdf"));
+    w = screen->waitFor(editorTitle("Lat15-Terminus16.bdf", true));
     ASSERT_NE(w, 0u) << screen->describe();
     auto mine = savedAs(w, home / "Lat15-Terminus16.bdf", editorTitle("Lat15-Terminus16.bdf"));
     auto theirs = converted(shellQuote(input), home / "converted.bdf");
@@ -141,11 +141,11 @@ TEST_F(ImportExportTest, ACodepageFileFillsThisEditorAndTwoNewHiddenOnes) {
     Window w = screen->waitFor(editorTitle("(unnamed0)"));
     ASSERT_NE(w, 0u);
     importFile(w, "ctrl+l", "quorvin: Import Console Font", input);
-    w = screen->waitFor(editorTitle("161-16.bdf"));
+    w = screen->waitFor(editorTitle("161-16.bdf", true));
     ASSERT_NE(w, 0u) << screen->describe();
-    EXPECT_EQ(screen->find(editorTitle("161-14.bdf")), 0u) << "the new editors stay hidden";
-    Window e1 = showEditor(w, 1, editorTitle("161-14.bdf"));
-    Window e2 = showEditor(w, 2, editorTitle("161-08.bdf"));
+    EXPECT_EQ(screen->find(editorTitle("161-14.bdf", true)), 0u) << "the new editors stay hidden";
+    Window e1 = showEditor(w, 1, editorTitle("161-14.bdf", true));
+    Window e2 = showEditor(w, 2, editorTitle("161-08.bdf", true));
     ASSERT_TRUE(e1 && e2);
     RunResult r = convert(shellQuote(input) + " " + shellQuote(home / "cp.bdf"));
     ASSERT_EQ(r.status, 0) << r.out;
@@ -267,7 +267,7 @@ TEST_F(ImportExportTest, PsfExportsInTheThreeModesAndHexMatchTheConverter) {
     Window w = screen->waitFor(editorTitle("(unnamed0)"));
     ASSERT_NE(w, 0u);
     importFile(w, "ctrl+l", "quorvin: Import Console Font", input);
-    w = screen->waitFor(editorTitle("t.bdf"));
+    w = screen->waitFor(editorTitle("t.bdf", true));
     ASSERT_NE(w, 0u) << screen->describe();
     const std::string psfu = home / "t.psfu";
 
@@ -340,7 +340,7 @@ TEST_F(ImportExportTest, PsfExportsInTheThreeModesAndHexMatchTheConverter) {
     ASSERT_NE(d, 0u);
     keys(d, {"Escape"});
     ASSERT_TRUE(screen->waitGone("quorvin: Export PSF Font"));
-    EXPECT_NE(screen->find(editorTitle("t.bdf")), 0u) << screen->describe();
+    EXPECT_NE(screen->find(editorTitle("t.bdf", true)), 0u) << screen->describe();
     EXPECT_FALSE(exists(home / "t.bdf"));
 }
 
@@ -375,7 +375,7 @@ TEST_F(ImportExportTest, AFailingExportIsReportedAndLeavesTheOldFile) {
     Window w = screen->waitFor(editorTitle("(unnamed0)"));
     ASSERT_NE(w, 0u);
     importFile(w, "ctrl+l", "quorvin: Import Console Font", input);
-    w = screen->waitFor(editorTitle("t.bdf"));
+    w = screen->waitFor(editorTitle("t.bdf", true));
     ASSERT_NE(w, 0u) << screen->describe();
     keys(w, {"ctrl+f"});
     Window d = screen->waitFor("quorvin: Export PSF Font");

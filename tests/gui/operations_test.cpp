@@ -629,8 +629,17 @@ TEST_F(OperationsTest, AGlyphEditorRotatesAndShearsItsGlyphWithoutTheRangeChoice
                   bdfGridRotate(g, 90, r);
                   bdfGridShear(g, -30, r);
               }));
+    // The turned glyph leaves the font's character cell: Update asks, and
+    // Cut keeps the cell.
+    QuestionAnswerer answerer;
+    std::string question;
+    answerer.answerWith([&](Widget q) {
+        question = compoundText(q, XmNmessageString);
+        pressQuestionButton(q, 0);
+    });
     UpdateGlyph(ge);
     session->pump();
+    EXPECT_NE(question.find("character cell"), std::string::npos) << question;
     EXPECT_TRUE(XvorlFontGridModified(ed->font_grid));
     BdfFontPtr saved = session->saveAndRead(ed);
     ASSERT_TRUE(saved);

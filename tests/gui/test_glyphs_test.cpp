@@ -279,7 +279,10 @@ TEST_F(TestGlyphsWindow, TheLineOutlivesCutsPastesAndReplacedFonts) {
     // A new font in the first editor: its old glyphs leave the line.
     BdfFontPtr replacement = loadBdfFile(writeFont("three.bdf"));
     ASSERT_TRUE(replacement);
-    InstallFont(one->id, session->home() + "/three.bdf", replacement.release());
+    // The edited font is given up for it (the save question answered No).
+    QuestionAnswerer answerer;
+    answerer.answerWith([](Widget q) { pressQuestionButton(q, 1); });
+    ASSERT_TRUE(InstallFont(one->id, session->home() + "/three.bdf", replacement.release()));
     session->pump();
     expose(line);
     EXPECT_EQ(XvorlGlyphTestCount(line), 1);

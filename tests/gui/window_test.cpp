@@ -143,7 +143,10 @@ TEST_F(WindowTest, TheGlyphInformationShowsWhatTheGridHasSelected) {
     BdfFontPtr font = bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr).take();
     std::fclose(file);
     ASSERT_TRUE(font);
-    InstallFont(ed->id, sampleFont(), font.release());
+    // The cut font is given up for it (the save question answered No).
+    QuestionAnswerer answerer;
+    answerer.answerWith([](Widget q) { pressQuestionButton(q, 1); });
+    ASSERT_TRUE(InstallFont(ed->id, sampleFont(), font.release()));
     session->pump();
     ASSERT_EQ(selection(ed).start, 0);
     EXPECT_EQ(info(ed), cell0);

@@ -212,6 +212,11 @@ void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_da
 // Renames glyphs with `naming` (a glyph naming of the library, given the
 // font) as one undoable change; returns what `naming` returns.
 int XvorlFontGridNameGlyphs(Widget w, const std::function<int(BdfFont*)>& naming);
+// Changes the glyphs and font-wide fields of the whole font with `change`
+// (a library operation on every glyph, given the font) as one undoable
+// step, then re-measures the page and reports the new box and glyphs.
+// False when `change` returned false, leaving the font as it was.
+Boolean XvorlFontGridChangeWholeFont(Widget w, const std::function<bool(BdfFont*)>& change);
 
 // Undo and redo.  Every change the functions above make to the font is one
 // step; a new font (the bdfFont resource) starts without steps, and

@@ -88,3 +88,27 @@ int XvorlFontGridNameGlyphs(Widget w, const std::function<int(BdfFont*)>& naming
     step.noteNames();
     return naming(fw->fgrid.font);
 }
+
+Boolean XvorlFontGridChangeWholeFont(Widget w, const std::function<bool(BdfFont*)>& change) {
+    XvorlFontGridWidget fw = fgridCheck(w);
+    BdfFont* font = fw->fgrid.font;
+    if (!font || !change) return False;
+    const BdfBBX old_bbx = font->bbx;
+    const std::string old_name = font->name;
+    FgridStep step(fw);
+    step.note(false, 0, BDF_MAX_CODE);
+    step.note(true, 0, long(font->unencoded.size()) - 1);
+    if (!change(font)) return False;
+    step.end();
+    fgridUpdateLastPage(fw, false);
+    fgridUpdateLastPage(fw, true);
+    long first = fgridView(fw)->first_code;
+    fgridRemeasure(fw, first, first + fw->fgrid.cells_per_page - 1);
+    if (font->name != old_name) fgridSignalName(fw);
+    if (!(font->bbx == old_bbx)) fgridSignal(fw, XVORL_FG_BBX_CHANGED, 0, 0, false);
+    fgridSignal(fw, XVORL_FG_GLYPHS_CHANGED, 0, BDF_MAX_CODE, false);
+    if (!font->unencoded.empty())
+        fgridSignal(fw, XVORL_FG_GLYPHS_CHANGED, 0, long(font->unencoded.size()) - 1, true);
+    fgridSignal(fw, XVORL_FG_MODIFIED, 0, 0, false);
+    return True;
+}
