@@ -100,15 +100,16 @@ TEST_F(ConvertPsf, ModesRangeAndMap) {
     // psfgettable's first line for this font reads 0x000 U+00a9.
     EXPECT_EQ(s.substr(0, 13), "0x00\tU+000a9\n");
 
-    // --range picks the exported codes; positions restart at 0.
+    // --range picks the exported codes; they keep their positions.
     RunResult range = convert("--range 0x41-0x5A " + source + " " + quoted("caps.psf"));
     ASSERT_EQ(range.status, 0) << range.out;
     auto caps = readPsf(path("caps.psf"));
     auto whole = readPsf(path("all.psf"));
     ASSERT_TRUE(caps && whole);
-    ASSERT_EQ(caps->glyphs_used(), 26u);
-    EXPECT_EQ(caps->glyphs[0].bitmap, whole->glyphs[0x41].bitmap);
-    EXPECT_EQ(caps->glyphs[25].unicode, whole->glyphs[0x5A].unicode);
+    ASSERT_EQ(caps->glyphs_used(), 256u);
+    EXPECT_EQ(caps->glyphs[0x41].bitmap, whole->glyphs[0x41].bitmap);
+    EXPECT_EQ(caps->glyphs[0x5A].unicode, whole->glyphs[0x5A].unicode);
+    EXPECT_TRUE(caps->glyphs[0x40].unicode.empty());
 
     RunResult one = convert("--range 0x41 " + source + " " + quoted("one.psf"));
     EXPECT_EQ(one.status, 1);

@@ -147,9 +147,14 @@ TEST(ConsoleRecognition, KindsInOrder) {
          BDF_CONSOLE_KIND_PSF1, nullptr, 1},
         {"PSF2 magic", makePsf2(0, 2, 8, 8, 8, patternBytes(2, 8)), BDF_CONSOLE_KIND_PSF2, nullptr,
          1},
-        {"vfont magic in a CP-sized file", withPrefix("\x01\x1e", BDF_CP_FILE_SIZE),
-         BDF_CONSOLE_KIND_VFONT, nullptr, 1},
-        {"CP size", withPrefix("xyz", BDF_CP_FILE_SIZE), BDF_CONSOLE_KIND_CP, nullptr, 3},
+        {"vfont magic in a CP-sized file", withPrefix("\x01\x1e", 9780), BDF_CONSOLE_KIND_VFONT,
+         nullptr, 1},
+        {"CP headers", makeCp({{16, 8, 256, patternBytes(256, 16)}, {8, 8, 256, patternBytes(256, 8)}}),
+         BDF_CONSOLE_KIND_CP, nullptr, 2},
+        {"CP headers of a CPI file", makeCp({{14, 8, 256, patternBytes(256, 14)}}, -1, true),
+         BDF_CONSOLE_KIND_CP, nullptr, 1},
+        {"the old CP size without CP headers", withPrefix("xyz", 9780), BDF_CONSOLE_KIND_NONE,
+         kUnrecognised, 0},
         {"raw 8x16", Bytes(4096, 0x18), BDF_CONSOLE_KIND_RAW, nullptr, 1},
         {"raw 8x4, the smallest", Bytes(1024, 0x18), BDF_CONSOLE_KIND_RAW, nullptr, 1},
         {"raw 8x32, the tallest", Bytes(8192, 0x18), BDF_CONSOLE_KIND_RAW, nullptr, 1},
@@ -247,20 +252,23 @@ void collect(BdfCallbackRecord* record, void* data) {
 
 }  // namespace
 
-TEST(ConsoleCp, ThreeFontsOneProgressBar) {
-    Bytes cp = patternBytes(1, BDF_CP_FILE_SIZE, 5);
+TEST(ConsoleCp, FontsByTheirHeadersOneProgressBar) {
+    const std::vector<CpFont> parts = {{16, 8, 256, patternBytes(256, 16, 5)},
+                                       {14, 8, 256, patternBytes(256, 14, 6)},
+                                       {8, 8, 256, patternBytes(256, 8, 7)}};
+    Bytes cp = makeCp(parts);
+    ASSERT_EQ(cp.size(), 9780u);  // the size of Debian's three-font files
     Reports reports;
     Loaded l = loadConsole(cp, collect, &reports);
     ASSERT_TRUE(l.ok) << l.error;
     ASSERT_EQ(l.fonts.size(), 3u);
-    const uint32_t heights[3] = {16, 14, 8};
-    const size_t offsets[3] = {40, 4142, 7732};
     for (size_t k = 0; k < 3; ++k) {
         BdfFont& font = *l.fonts[k];
-        EXPECT_EQ(font.bbx.height, heights[k]);
-        EXPECT_EQ(font.glyphs_used(), 256u);
-        EXPECT_EQ(font.glyphs[255].bitmap, Bytes(cp.begin() + offsets[k] + 255 * heights[k],
-                                                 cp.begin() + offsets[k] + 256 * heights[k]));
+        EXPECT_FALSE(font.partial);
+        EXPECT_EQ(font.bbx.height, parts[k].height);
+        ASSERT_EQ(font.glyphs_used(), 256u);
+        EXPECT_EQ(font.glyphs[255].bitmap,
+                  Bytes(parts[k].glyphs.end() - parts[k].height, parts[k].glyphs.end()));
         EXPECT_EQ(propertyText(font, "AVERAGE_WIDTH"), "80");
     }
     EXPECT_EQ(l.fonts[0]->comments, "");
@@ -284,23 +292,40 @@ TEST(ConsoleCp, ThreeFontsOneProgressBar) {
     EXPECT_EQ(reports.records.size(), 769u);
 }
 
-// Debian's CP files: their own font headers (height, width before each
-// font) sit where the fixed offsets say, and 880.cp (ISO 8859-5) agrees
-// with console-data's PSF fonts of the same code page.
-TEST(ConsoleCp, DebianCodepageFiles) {
+// Debian's CP files read by their headers, and files of one and two fonts
+// made of their fonts (as kbd's codepage tool writes them, and inside a
+// whole CPI file): each font as its header says.  880.cp (ISO 8859-5)
+// agrees with console-data's PSF fonts of the same code page.
+TEST(ConsoleCp, DebianCodepageFilesOfOneToThreeFonts) {
     auto files = debianCpFiles();
     if (files.empty()) GTEST_SKIP() << "console-data's .cp files are not installed";
     for (const auto& path : files) {
         SCOPED_TRACE(path);
-        Bytes bytes = readBytes(path);
-        ASSERT_EQ(bytes.size(), BDF_CP_FILE_SIZE);
-        for (size_t k = 0; k < 3; ++k) {
-            EXPECT_EQ(bytes[BDF_CP_FONT_OFFSETS[k] - 6], BDF_CP_FONT_HEIGHTS[k]);
-            EXPECT_EQ(bytes[BDF_CP_FONT_OFFSETS[k] - 5], 8);
+        const Bytes bytes = readBytes(path);
+        const std::vector<CpFont> parts = splitCp(bytes);
+        ASSERT_EQ(parts.size(), 3u);
+        std::vector<std::vector<CpFont>> variants = {
+            parts, {parts[0]}, {parts[2]}, {parts[0], parts[2]}, {parts[1], parts[2]}};
+        for (size_t v = 0; v < variants.size() * 2; ++v) {
+            const auto& fonts = variants[v / 2];
+            const Bytes file = v == 0 ? bytes : makeCp(fonts, -1, v % 2 == 1);
+            SCOPED_TRACE(testing::Message() << "variant " << v << ", " << file.size() << " bytes");
+            EXPECT_EQ(bdfConsoleFontKind(file), BDF_CONSOLE_KIND_CP);
+            Loaded l = loadConsole(file);
+            ASSERT_TRUE(l.ok) << l.error;
+            ASSERT_EQ(l.fonts.size(), fonts.size());
+            for (size_t k = 0; k < fonts.size(); ++k) {
+                EXPECT_FALSE(l.fonts[k]->partial) << l.fonts[k]->messages;
+                EXPECT_EQ(l.fonts[k]->bbx.height, fonts[k].height);
+                ASSERT_EQ(l.fonts[k]->glyphs_used(), fonts[k].count);
+                EXPECT_EQ(l.fonts[k]->glyphs[0x41].bitmap,
+                          Bytes(fonts[k].glyphs.begin() + 0x41 * fonts[k].height,
+                                fonts[k].glyphs.begin() + 0x42 * fonts[k].height));
+            }
+            EXPECT_EQ(bdfCodepageFontSuffixes(l.fonts).size(), fonts.size());
         }
         Loaded l = loadConsole(bytes);
-        ASSERT_TRUE(l.ok) << l.error;
-        ASSERT_EQ(l.fonts.size(), 3u);
+        ASSERT_EQ(bdfCodepageFontSuffixes(l.fonts), (std::vector<std::string>{"-16", "-14", "-08"}));
         if (path.find("/880.cp") == std::string::npos) continue;
         const char* twins[3] = {"iso05.f16.psf.gz", "iso05.f14.psf.gz", "iso05.f08.psf.gz"};
         for (size_t k = 0; k < 3; ++k) {
@@ -312,6 +337,53 @@ TEST(ConsoleCp, DebianCodepageFiles) {
             EXPECT_GE(same, 230) << twins[k];
         }
     }
+}
+
+// Headers that contradict the file: fonts that are missing, a font header
+// that describes no cell, code pages that are not read.
+TEST(ConsoleCp, MissingFontsAndOtherCodePages) {
+    const CpFont f16{16, 8, 256, patternBytes(256, 16)};
+    const CpFont f8{8, 8, 256, patternBytes(256, 8)};
+    // Three fonts named, two present: the last font read says so.
+    Loaded two = loadConsole(makeCp({f16, f8}, 3));
+    ASSERT_TRUE(two.ok) << two.error;
+    ASSERT_EQ(two.fonts.size(), 2u);
+    EXPECT_FALSE(two.fonts[0]->partial);
+    EXPECT_TRUE(two.fonts[1]->partial);
+    EXPECT_TRUE(hasMessage(*two.fonts[1],
+                           "The codepage file names 3 fonts; the file ends or its font header is "
+                           "unusable after font 2, so 1 fonts are missing."))
+        << two.fonts[1]->messages;
+    // A second font header of height 0 ends the list.
+    CpFont empty = f8;
+    empty.height = 0;
+    Loaded bad = loadConsole(makeCp({f16, empty}));
+    ASSERT_TRUE(bad.ok) << bad.error;
+    ASSERT_EQ(bad.fonts.size(), 1u);
+    EXPECT_TRUE(bad.fonts[0]->partial);
+    // A first font header that describes no cell, or an info header of the
+    // compressed DR-DOS format, is no codepage file.
+    CpFont first_empty = f16;
+    first_empty.count = 0;
+    EXPECT_EQ(bdfConsoleFontKind(makeCp({first_empty})), BDF_CONSOLE_KIND_NONE);
+    Bytes drfont = makeCp({f16});
+    drfont[28] = 2;
+    EXPECT_EQ(bdfConsoleFontKind(drfont), BDF_CONSOLE_KIND_NONE);
+    // A CPI file of several code pages: the first is read and the message
+    // names the others.
+    Bytes cpi = makeCp({f16}, -1, true);
+    cpi[23] = 4;
+    Loaded many = loadConsole(cpi);
+    ASSERT_TRUE(many.ok) << many.error;
+    EXPECT_FALSE(many.fonts[0]->partial);
+    EXPECT_TRUE(hasMessage(*many.fonts[0],
+                           "The codepage file holds 4 code pages; only the first (code page 437) "
+                           "is read."));
+    // Fonts of equal height get distinct names.
+    Loaded twins = loadConsole(makeCp({f8, f16, f8}));
+    ASSERT_TRUE(twins.ok);
+    EXPECT_EQ(bdfCodepageFontSuffixes(twins.fonts),
+              (std::vector<std::string>{"-08", "-16", "-08-2"}));
 }
 
 TEST(ConsoleVfont, BoxesAndMetrics) {
@@ -401,7 +473,8 @@ TEST(ConsoleVfont, RealGlyphs) {
     EXPECT_GT(inked, 200u);
     EXPECT_EQ(messageLines(font), std::vector<std::string>{"Font converted from VF to BDF."});
 
-    // Cut inside the bitmap area: the missing bytes read as 0.
+    // Cut inside the bitmap area: the missing bytes read as 0, and the
+    // font is partial.
     Bytes cut(vf.begin(), vf.begin() + vf.size() - 5);
     Loaded c = loadConsole(cut);
     ASSERT_TRUE(c.ok) << c.error;
@@ -410,7 +483,14 @@ TEST(ConsoleVfont, RealGlyphs) {
     ASSERT_EQ(last.bitmap.size(), whole.bitmap.size());
     EXPECT_TRUE(std::equal(last.bitmap.end() - 5, last.bitmap.end(), Bytes(5, 0).begin()));
     EXPECT_TRUE(std::equal(last.bitmap.begin(), last.bitmap.end() - 5, whole.bitmap.begin()));
-    EXPECT_TRUE(hasMessage(*c.fonts[0], "Sun vfont file is truncated; missing bytes read as 0."));
+    EXPECT_TRUE(c.fonts[0]->partial);
+    EXPECT_FALSE(font.partial);
+    EXPECT_TRUE(hasMessage(*c.fonts[0],
+                           "Sun vfont file ends before the bitmaps of 1 glyphs (the first is "
+                           "glyph " +
+                               std::to_string(whole.encoding) +
+                               "); their missing bytes are blank."))
+        << c.fonts[0]->messages;
 }
 
 // Every prefix of small files of each kind, and random bytes behind the
@@ -429,8 +509,9 @@ TEST(ConsoleHostile, PrefixesAndRandomBytes) {
     Bytes vf = makeVfont(12, {{0x41, 9, 3, 1, 6, 8, Bytes(12, 0x7C)},
                               {0x61, 6, 3, -1, 5, 7, Bytes(9, 0x38)},
                               {0xFF, 12, 0, 0, 8, 8, Bytes(12, 0xFF)}});
-    std::vector<Bytes> files = {vf, makePsf1(0x02, 8, patternBytes(256, 8), {0x41, 0xFFFF}),
-                                patternBytes(1, 2048), patternBytes(1, BDF_CP_FILE_SIZE)};
+    std::vector<Bytes> files = {
+        vf, makePsf1(0x02, 8, patternBytes(256, 8), {0x41, 0xFFFF}), patternBytes(1, 2048),
+        makeCp({{16, 8, 256, patternBytes(256, 16)}, {8, 8, 256, patternBytes(256, 8)}})};
     for (const auto& file : files)
         for (size_t n = 0; n <= file.size(); n += (n < 2600 ? 1 : 97))
             check(Bytes(file.begin(), file.begin() + n));
