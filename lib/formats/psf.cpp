@@ -215,7 +215,7 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
     const uint64_t available = data_offset < bytes.size() ? bytes.size() - data_offset : 0;
     const uint64_t present = (available + charsize - 1) / charsize;
     bool truncated = false;
-    if (present < kept) {
+    if (available / charsize < kept) {
         truncated = partial = true;
         if (available % charsize != 0)
             notes.push_back(

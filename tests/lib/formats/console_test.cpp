@@ -1,7 +1,9 @@
 // Console font recognition and the raw, CP and Sun vfont readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "console_font_files.h"
 #include "core/io.h"
 #include "formats/console.h"
+#include "formats/file_signature.h"
 #include "formats/psf.h"
 #include "glyph_art.h"
 
@@ -523,4 +526,256 @@ TEST(ConsoleHostile, PrefixesAndRandomBytes) {
         if (bytes.size() >= 2) bytes[0] = 0x01, bytes[1] = 0x1E;
         check(bytes);
     }
+}
+
+namespace {
+
+// A raw-sized file (4096 bytes: 256 glyphs of 16 rows) that starts with
+// `head`.
+Bytes rawSizedWith(const Bytes& head) {
+    Bytes b = patternBytes(256, 16, 3);
+    std::copy(head.begin(), head.end(), b.begin());
+    return b;
+}
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes macBinaryHeader() {
+    Bytes h(128, 0);
+    h[1] = 5;
+    std::copy_n("hello", 5, h.begin() + 2);
+    std::copy_n("FFILDMOV", 8, h.begin() + 65);
+    h[89] = 0x0B, h[90] = 0xB8;  // resource fork of 3000 bytes
+    return h;
+}
+
+}  // namespace
+
+// Files of a raw dump's size that start with another format's signature
+// are no fonts; the message says what they are.
+TEST(ConsoleRecognition, SignaturesAreNeverRawDumps) {
+    struct Case {
+        const char* name;
+        Bytes head;
+        const char* kind;  // null: a raw font after all
+    } cases[] = {
+        {"gzip", {0x1F, 0x8B, 0x08}, "gzip-compressed data"},
+        {"xz", {0xFD, '7', 'z', 'X', 'Z', 0x00}, "xz-compressed data"},
+        {"bzip2", text("BZh9"), "bzip2-compressed data"},
+        {"zstd", {0x28, 0xB5, 0x2F, 0xFD}, "zstd-compressed data"},
+        {"zip", text("PK\x03\x04"), "a zip archive"},
+        {"7z", {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C}, "a 7z archive"},
+        {"MZ", text("MZ\x90"), "an MZ executable (DOS, NE or PE)"},
+        {"PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "a PNG image"},
+        {"ELF", text("\x7F" "ELF"), "an ELF executable"},
+        {"PDF", text("%PDF-1.4"), "a PDF document"},
+        {"CPI file", text("\xFF" "FONT   "), "a DOS codepage information file"},
+        {"DRFONT file", text("\x7F" "DRFONT "), "a DR-DOS compressed codepage file"},
+        {"MacBinary", macBinaryHeader(), "a MacBinary file"},
+        {"COM: short jump", {0xEB, 0x3C, 0x90}, "a DOS .COM program"},
+        {"COM: near jump", {0xE9, 0x00, 0x0F}, "a DOS .COM program"},
+        {"COM: call", {0xE8, 0x10, 0x00}, "a DOS .COM program"},
+        // Near misses stay raw fonts.
+        {"jump past the end", {0xE9, 0xFF, 0x7F}, nullptr},
+        {"BZh without a block size", text("BZhx"), nullptr},
+        {"MacBinary with a name of 64 bytes",
+         [] {
+             Bytes h = macBinaryHeader();
+             h[1] = 64;
+             return h;
+         }(),
+         nullptr},
+        {"MacBinary forks longer than the file",
+         [] {
+             Bytes h = macBinaryHeader();
+             h[88] = 0x10;
+             return h;
+         }(),
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = rawSizedWith(c.head);
+        const char* kind = bdfKnownFileSignature(bytes);
+        EXPECT_STREQ(kind, c.kind);
+        Loaded l = loadConsole(bytes);
+        if (c.kind) {
+            EXPECT_EQ(bdfConsoleFontKind(bytes), BDF_CONSOLE_KIND_NONE);
+            EXPECT_FALSE(l.ok);
+            EXPECT_EQ(l.error, std::string("not a console font: the file is ") + c.kind);
+        } else {
+            ASSERT_TRUE(l.ok) << l.error;
+            EXPECT_TRUE(hasMessage(*l.fonts[0],
+                                   "Read as a raw VGA/EGA font because its size is 256 glyphs of "
+                                   "16 rows."));
+        }
+    }
+}
+
+// Raw dumps of every 8-pixel-wide Debian console font (the glyph rows of
+// its first 256 glyphs, as a VGA character generator holds them) and of
+// the fonts in Debian's codepage files: none starts like another format.
+TEST(ConsoleRaw, DebianFontsAsRawDumpsAreRead) {
+    std::vector<Bytes> dumps;
+    for (const auto& path : debianPsfFonts()) {
+        auto psf = loadRealPsf(path);
+        if (!psf || psf->bbx.width != 8 || psf->glyphs.size() < 256 ||
+            psf->bbx.height < BDF_RAW_MIN_HEIGHT || psf->bbx.height > BDF_RAW_MAX_HEIGHT)
+            continue;
+        Bytes raw;
+        for (size_t i = 0; i < 256; ++i)
+            raw.insert(raw.end(), psf->glyphs[i].bitmap.begin(), psf->glyphs[i].bitmap.end());
+        dumps.push_back(std::move(raw));
+    }
+    for (const auto& path : debianCpFiles())
+        for (const CpFont& f : splitCp(readBytes(path))) dumps.push_back(f.glyphs);
+    if (dumps.size() < 50) GTEST_SKIP() << "Debian's console fonts are not installed";
+    for (size_t k = 0; k < dumps.size(); ++k) {
+        ASSERT_EQ(bdfKnownFileSignature(dumps[k]), nullptr) << "dump " << k;
+        ASSERT_EQ(bdfConsoleFontKind(dumps[k]), BDF_CONSOLE_KIND_RAW) << "dump " << k;
+    }
+    RecordProperty("dumps", int(dumps.size()));
+}
+
+namespace {
+
+bool sameFonts(const std::vector<BdfFontPtr>& a, const std::vector<BdfFontPtr>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k]->glyphs.size() != b[k]->glyphs.size()) return false;
+        for (size_t i = 0; i < a[k]->glyphs.size(); ++i)
+            if (a[k]->glyphs[i].bitmap != b[k]->glyphs[i].bitmap ||
+                a[k]->glyphs[i].unicode != b[k]->glyphs[i].unicode)
+                return false;
+    }
+    return true;
+}
+
+// A message line besides the conversion notes.
+bool explains(const BdfFont& font) {
+    for (const auto& line : messageLines(font))
+        if (line.find("converted from") == std::string::npos) return true;
+    return false;
+}
+
+void putLe32(Bytes* b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) (*b)[at + k] = uint8_t(v >> (8 * k));
+}
+
+}  // namespace
+
+// Real console fonts cut at many places and with header fields that
+// contradict the file: every result is a refusal or fonts of which at
+// least one is partial and says what is missing, never a whole font.
+TEST(ConsolePartial, RealFontsCutAndMutated) {
+    struct Source {
+        const char* name;
+        Bytes bytes;
+    };
+    std::vector<Source> sources;
+    auto add = [&](const char* name, const std::string& path) {
+        BdfResult<Bytes> bytes = bdfReadWholeFile(path);
+        if (bytes) sources.push_back({name, bytes.take()});
+    };
+    add("PSF1 with table", "/usr/share/consolefonts/Lat15-Fixed16.psf.gz");
+    add("PSF1 512 glyphs", "/usr/share/consolefonts/LatArCyrHeb-16.psf.gz");
+    add("PSF1 Terminus", "/usr/share/consolefonts/Lat2-Terminus16.psf.gz");
+    add("PSF2 wide", "/usr/share/consolefonts/Uni3-Terminus32x16.psf.gz");
+    add("PSF2 narrow", "/usr/share/consolefonts/CyrAsia-Terminus12x6.psf.gz");
+    add("CP", "/usr/share/consolefonts/737.cp");
+    if (auto psf = loadRealPsf("/usr/share/consolefonts/Lat2-Terminus16.psf.gz"))
+        sources.push_back({"vfont", vfontFromPsf(*psf)});
+    if (sources.size() < 7) GTEST_SKIP() << "Debian's console fonts are not installed";
+
+    size_t files = 0;
+    auto expectIncomplete = [&](const Bytes& bytes, const Loaded& whole, const std::string& what) {
+        ++files;
+        Loaded l = loadConsole(bytes);
+        if (!l.ok) {
+            EXPECT_FALSE(l.error.empty()) << what;
+            return;
+        }
+        bool partial = false;
+        for (const auto& font : l.fonts) {
+            if (!font->partial) continue;
+            partial = true;
+            EXPECT_TRUE(explains(*font)) << what << ": " << font->messages;
+        }
+        EXPECT_TRUE(partial || !sameFonts(l.fonts, whole.fonts)) << what;
+        EXPECT_TRUE(partial) << what;
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const Bytes& whole = source.bytes;
+        Loaded read = loadConsole(whole);
+        ASSERT_TRUE(read.ok) << read.error;
+        for (const auto& font : read.fonts) EXPECT_FALSE(font->partial) << font->messages;
+        // Cut at 97 places spread over the file, and by a single byte.
+        for (size_t k = 0; k <= 97; ++k) {
+            const size_t length = k == 97 ? whole.size() - 1 : whole.size() * k / 97;
+            expectIncomplete(Bytes(whole.begin(), whole.begin() + long(length)), read,
+                             "cut at " + std::to_string(length));
+        }
+    }
+    // Header fields that promise more than the file holds.
+    struct Mutation {
+        const char* source;
+        const char* name;
+        std::function<void(Bytes*)> change;
+    } mutations[] = {
+        {"PSF1 with table", "mode: 512 glyphs", [](Bytes* b) { (*b)[2] |= 0x01; }},
+        {"PSF1 with table", "larger glyphs", [](Bytes* b) { (*b)[3] += 1; }},
+        {"PSF2 wide", "one glyph more", [](Bytes* b) { (*b)[16] += 1; }},
+        {"PSF2 wide", "larger glyph size", [](Bytes* b) { (*b)[20] += 2; }},
+        {"PSF2 narrow", "header size past the end",
+         [](Bytes* b) { putLe32(b, 8, uint32_t(b->size())); }},
+        {"PSF2 narrow", "table cut by its last byte", [](Bytes* b) { b->pop_back(); }},
+        {"CP", "four fonts named", [](Bytes* b) { (*b)[30] = 4; }},
+        {"CP", "a glyph more in the last font", [](Bytes* b) { (*b)[7732 - 2] = 1; }},
+        {"vfont", "a bitmap address past the end",
+         [](Bytes* b) { (*b)[10 + 0x41 * 10] = 0xFF; }},
+        {"vfont", "a byte count short of the box",
+         [](Bytes* b) { (*b)[10 + 0x41 * 10 + 2] = 0, (*b)[10 + 0x41 * 10 + 3] = 1; }},
+    };
+    for (const Mutation& m : mutations) {
+        SCOPED_TRACE(m.name);
+        auto source = std::find_if(sources.begin(), sources.end(),
+                                   [&](const Source& s) { return std::string(s.name) == m.source; });
+        ASSERT_NE(source, sources.end());
+        Bytes bytes = source->bytes;
+        m.change(&bytes);
+        expectIncomplete(bytes, loadConsole(source->bytes), m.name);
+    }
+    EXPECT_GT(files, 500u);
+}
+
+// The messages of the cases above, word for word.
+TEST(ConsolePartial, MessagesSayWhatIsMissing) {
+    Bytes cp = makeCp({{16, 8, 256, patternBytes(256, 16)}, {8, 8, 256, patternBytes(256, 8)}});
+    cp.resize(cp.size() - 8 * 123 - 3);
+    Loaded l = loadConsole(cp);
+    ASSERT_TRUE(l.ok) << l.error;
+    ASSERT_EQ(l.fonts.size(), 2u);
+    EXPECT_FALSE(l.fonts[0]->partial);
+    EXPECT_TRUE(l.fonts[1]->partial);
+    EXPECT_EQ(l.fonts[1]->glyphs_used(), 133u);
+    EXPECT_TRUE(hasMessage(*l.fonts[1],
+                           "CP font 2 (8 x 8): the file ends inside glyph 132 of 256: its missing "
+                           "rows are blank, and the 123 glyphs after it are missing."))
+        << l.fonts[1]->messages;
+    cp.resize(cp.size() - 5);  // now at the end of glyph 131
+    Loaded even = loadConsole(cp);
+    ASSERT_TRUE(even.ok);
+    EXPECT_TRUE(hasMessage(*even.fonts[1], "CP font 2 (8 x 8): the file ends after 132 of 256 glyphs."))
+        << even.fonts[1]->messages;
+
+    Bytes vf = makeVfont(8, {{0x41, 6, 2, 0, 5, 6, Bytes(8, 0xF8)}});
+    vf.resize(1000);
+    Loaded v = loadConsole(vf);
+    ASSERT_TRUE(v.ok) << v.error;
+    EXPECT_TRUE(v.fonts[0]->partial);
+    EXPECT_TRUE(hasMessage(*v.fonts[0],
+                           "Sun vfont file ends inside its dispatch table: the entries of codes "
+                           "99 to 255 are missing."))
+        << v.fonts[0]->messages;
 }
