@@ -56,8 +56,8 @@ bool sameGlyphs(const BdfFont& a, const BdfFont& b) {
 // and bitmaps), so a cut inside the used bytes cannot read as complete.
 void checkCut(const uint8_t* data, size_t length, const std::vector<BdfFontPtr>& whole) {
     BdfOptions options = bdfDefaultOptions();
-    BdfResult<std::vector<BdfFontPtr>> cut =
-        bdfLoadConsoleFont({data, length}, &options, nullptr, nullptr);
+    BdfResult<std::vector<BdfFontPtr>> cut = bdfLoadConsoleFont({data, length}, &options, nullptr,
+                                                                nullptr);
     if (!cut) return;
     const std::vector<BdfFontPtr> fonts = cut.take();
     if (fonts.size() != whole.size()) return;

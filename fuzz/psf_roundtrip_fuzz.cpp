@@ -112,10 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Cut anywhere, the written file is partial or no font at all.
-    const size_t place = (size_t(data[0]) * 131 + size_t(data[size / 2]) * 7 + size) % written.size();
+    const size_t place = (size_t(data[0]) * 131 + size_t(data[size / 2]) * 7 + size) %
+                         written.size();
     for (size_t cut : {written.size() - 1, place}) {
-        BdfResult<BdfFontPtr> shorter =
-            bdfLoadPsfFont({written.data(), cut}, nullptr, nullptr, nullptr);
+        BdfResult<BdfFontPtr> shorter = bdfLoadPsfFont({written.data(), cut}, nullptr, nullptr,
+                                                       nullptr);
         if (shorter) FUZZ_CHECK(shorter.value()->partial);
     }
     return 0;

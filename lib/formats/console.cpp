@@ -77,8 +77,8 @@ struct CellFontSpec {
 // Reads a cell font.  Glyphs the file does not reach are missing; the
 // glyph the end of the file cuts keeps the rows that were read, the others
 // blank.  Either makes the font partial, with a message naming `what`.
-BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontSpec& spec,
-                        const char* what, BdfCallback callback, void* client_data) {
+BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontSpec& spec, const char* what,
+                        BdfCallback callback, void* client_data) {
     const uint32_t height = spec.height;
     BdfFontPtr font = bdfNewFont(nullptr, int32_t(height), kConsoleResolution, kConsoleResolution,
                                  BDF_SPACING_CHARCELL, 1);
@@ -95,8 +95,8 @@ BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontSpec& spec
     font->monowidth = uint16_t(spec.width);
     font->logical_ascent = font->bbx.ascent;
     font->logical_descent = font->bbx.descent;
-    const uint16_t swidth =
-        bdfComputeSwidth(uint16_t(spec.width), int32_t(height), kConsoleResolution);
+    const uint16_t swidth = bdfComputeSwidth(uint16_t(spec.width), int32_t(height),
+                                             kConsoleResolution);
 
     const uint32_t count = spec.present(bytes.size());
     const size_t glyph_size = spec.glyphSize();
@@ -157,8 +157,9 @@ bool printable(const BdfByteReader& in, size_t offset, size_t length) {
 // device type 1 (screen) and a printable device name ("EGA     ").
 bool plausibleEntry(const BdfByteReader& in, size_t entry) {
     const uint16_t size = le16(in, entry);
-    return in.size() >= entry + BDF_CP_ENTRY_HEADER_SIZE && (size == 26 || size == 28 || size == 32) &&
-           le16(in, entry + 6) == 1 && printable(in, entry + 8, 8);
+    return in.size() >= entry + BDF_CP_ENTRY_HEADER_SIZE &&
+           (size == 26 || size == 28 || size == 32) && le16(in, entry + 6) == 1 &&
+           printable(in, entry + 8, 8);
 }
 
 // An info header of the plain font format (version 1; 0 in some kbd
@@ -279,8 +280,7 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
     if (!font) return nullptr;
 
     // Entries the file does not hold whole are unknown, not empty.
-    const size_t whole_entries =
-        in.size() > 10 ? std::min<size_t>(256, (in.size() - 10) / 10) : 0;
+    const size_t whole_entries = in.size() > 10 ? std::min<size_t>(256, (in.size() - 10) / 10) : 0;
     VfontEntry entries[256] = {};
     for (size_t code = 0; code < whole_entries; ++code) {
         const size_t at = 10 + code * 10;
@@ -449,7 +449,8 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
         }
         case BDF_CONSOLE_KIND_VFONT: {
             int32_t average_width = 0;
-            BdfFontPtr font = loadVfont(BdfByteReader(bytes), callback, client_data, &average_width);
+            BdfFontPtr font = loadVfont(BdfByteReader(bytes), callback, client_data,
+                                        &average_width);
             if (!font) return bdfFailure("cannot create a font");
             addSizeProperties(font.get(), average_width);
             fonts.push_back(std::move(font));

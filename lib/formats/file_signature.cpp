@@ -16,21 +16,30 @@ struct Magic {
 // bzip2 writes its block size there.
 constexpr Magic kMagics[] = {
     {"\x1F\x8B", 2, "gzip-compressed data"},
-    {"\xFD" "7zXZ\x00", 6, "xz-compressed data"},
+    {"\xFD"
+     "7zXZ\x00",
+     6, "xz-compressed data"},
     {"\x28\xB5\x2F\xFD", 4, "zstd-compressed data"},
     {"PK\x03\x04", 4, "a zip archive"},
     {"PK\x05\x06", 4, "a zip archive"},
     {"7z\xBC\xAF\x27\x1C", 6, "a 7z archive"},
     {"MZ", 2, "an MZ executable (DOS, NE or PE)"},
     {"\x89PNG\r\n\x1A\n", 8, "a PNG image"},
-    {"\x7F" "ELF", 4, "an ELF executable"},
+    {"\x7F"
+     "ELF",
+     4, "an ELF executable"},
     {"%PDF", 4, "a PDF document"},
-    {"\xFF" "FONT   ", 8, "a DOS codepage information file"},
-    {"\x7F" "DRFONT ", 8, "a DR-DOS compressed codepage file"},
+    {"\xFF"
+     "FONT   ",
+     8, "a DOS codepage information file"},
+    {"\x7F"
+     "DRFONT ",
+     8, "a DR-DOS compressed codepage file"},
 };
 
 bool startsWith(std::span<const uint8_t> bytes, const Magic& magic) {
-    return bytes.size() >= magic.length && std::memcmp(bytes.data(), magic.bytes, magic.length) == 0;
+    return bytes.size() >= magic.length &&
+           std::memcmp(bytes.data(), magic.bytes, magic.length) == 0;
 }
 
 uint32_t be32(std::span<const uint8_t> b, size_t at) {

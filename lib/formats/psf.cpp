@@ -471,13 +471,9 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
 
     static constexpr uint8_t kMagic[4] = {0x72, 0xB5, 0x4A, 0x86};
     bool ok = std::fwrite(kMagic, 1, 4, file) == 4;
-    const uint32_t header[7] = {0,
-                                uint32_t(kPsf2HeaderSize),
-                                with_table ? 1u : 0u,
-                                layout.glyph_count,
-                                charsize,
-                                height,
-                                width};
+    const uint32_t header[7] = {
+        0,    uint32_t(kPsf2HeaderSize), with_table ? 1u : 0u, layout.glyph_count, charsize, height,
+        width};
     for (uint32_t value : header) ok = ok && writeU32(file, value);
 
     BdfGlyph cell;

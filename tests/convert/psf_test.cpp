@@ -281,7 +281,8 @@ TEST_F(ConvertPsf, CodepageFilesOfOneAndTwoFonts) {
     struct Case {
         std::vector<CpFont> fonts;
         std::vector<std::string> suffixes;
-    } cases[] = {{{parts[0]}, {""}}, {{parts[0], parts[2]}, {"-16", "-08"}},
+    } cases[] = {{{parts[0]}, {""}},
+                 {{parts[0], parts[2]}, {"-16", "-08"}},
                  {{parts[1], parts[2]}, {"-14", "-08"}}};
     int n = 0;
     for (const auto& c : cases) {

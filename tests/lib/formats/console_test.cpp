@@ -152,7 +152,8 @@ TEST(ConsoleRecognition, KindsInOrder) {
          1},
         {"vfont magic in a CP-sized file", withPrefix("\x01\x1e", 9780), BDF_CONSOLE_KIND_VFONT,
          nullptr, 1},
-        {"CP headers", makeCp({{16, 8, 256, patternBytes(256, 16)}, {8, 8, 256, patternBytes(256, 8)}}),
+        {"CP headers",
+         makeCp({{16, 8, 256, patternBytes(256, 16)}, {8, 8, 256, patternBytes(256, 8)}}),
          BDF_CONSOLE_KIND_CP, nullptr, 2},
         {"CP headers of a CPI file", makeCp({{14, 8, 256, patternBytes(256, 14)}}, -1, true),
          BDF_CONSOLE_KIND_CP, nullptr, 1},
@@ -307,8 +308,11 @@ TEST(ConsoleCp, DebianCodepageFilesOfOneToThreeFonts) {
         const Bytes bytes = readBytes(path);
         const std::vector<CpFont> parts = splitCp(bytes);
         ASSERT_EQ(parts.size(), 3u);
-        std::vector<std::vector<CpFont>> variants = {
-            parts, {parts[0]}, {parts[2]}, {parts[0], parts[2]}, {parts[1], parts[2]}};
+        std::vector<std::vector<CpFont>> variants = {parts,
+                                                     {parts[0]},
+                                                     {parts[2]},
+                                                     {parts[0], parts[2]},
+                                                     {parts[1], parts[2]}};
         for (size_t v = 0; v < variants.size() * 2; ++v) {
             const auto& fonts = variants[v / 2];
             const Bytes file = v == 0 ? bytes : makeCp(fonts, -1, v % 2 == 1);
@@ -328,7 +332,8 @@ TEST(ConsoleCp, DebianCodepageFilesOfOneToThreeFonts) {
             EXPECT_EQ(bdfCodepageFontSuffixes(l.fonts).size(), fonts.size());
         }
         Loaded l = loadConsole(bytes);
-        ASSERT_EQ(bdfCodepageFontSuffixes(l.fonts), (std::vector<std::string>{"-16", "-14", "-08"}));
+        ASSERT_EQ(bdfCodepageFontSuffixes(l.fonts),
+                  (std::vector<std::string>{"-16", "-14", "-08"}));
         if (path.find("/880.cp") == std::string::npos) continue;
         const char* twins[3] = {"iso05.f16.psf.gz", "iso05.f14.psf.gz", "iso05.f08.psf.gz"};
         for (size_t k = 0; k < 3; ++k) {
@@ -567,10 +572,19 @@ TEST(ConsoleRecognition, SignaturesAreNeverRawDumps) {
         {"7z", {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C}, "a 7z archive"},
         {"MZ", text("MZ\x90"), "an MZ executable (DOS, NE or PE)"},
         {"PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "a PNG image"},
-        {"ELF", text("\x7F" "ELF"), "an ELF executable"},
+        {"ELF",
+         text("\x7F"
+              "ELF"),
+         "an ELF executable"},
         {"PDF", text("%PDF-1.4"), "a PDF document"},
-        {"CPI file", text("\xFF" "FONT   "), "a DOS codepage information file"},
-        {"DRFONT file", text("\x7F" "DRFONT "), "a DR-DOS compressed codepage file"},
+        {"CPI file",
+         text("\xFF"
+              "FONT   "),
+         "a DOS codepage information file"},
+        {"DRFONT file",
+         text("\x7F"
+              "DRFONT "),
+         "a DR-DOS compressed codepage file"},
         {"MacBinary", macBinaryHeader(), "a MacBinary file"},
         {"COM: short jump", {0xEB, 0x3C, 0x90}, "a DOS .COM program"},
         {"COM: near jump", {0xE9, 0x00, 0x0F}, "a DOS .COM program"},
@@ -732,15 +746,15 @@ TEST(ConsolePartial, RealFontsCutAndMutated) {
         {"PSF2 narrow", "table cut by its last byte", [](Bytes* b) { b->pop_back(); }},
         {"CP", "four fonts named", [](Bytes* b) { (*b)[30] = 4; }},
         {"CP", "a glyph more in the last font", [](Bytes* b) { (*b)[7732 - 2] = 1; }},
-        {"vfont", "a bitmap address past the end",
-         [](Bytes* b) { (*b)[10 + 0x41 * 10] = 0xFF; }},
+        {"vfont", "a bitmap address past the end", [](Bytes* b) { (*b)[10 + 0x41 * 10] = 0xFF; }},
         {"vfont", "a byte count short of the box",
          [](Bytes* b) { (*b)[10 + 0x41 * 10 + 2] = 0, (*b)[10 + 0x41 * 10 + 3] = 1; }},
     };
     for (const Mutation& m : mutations) {
         SCOPED_TRACE(m.name);
-        auto source = std::find_if(sources.begin(), sources.end(),
-                                   [&](const Source& s) { return std::string(s.name) == m.source; });
+        auto source = std::find_if(sources.begin(), sources.end(), [&](const Source& s) {
+            return std::string(s.name) == m.source;
+        });
         ASSERT_NE(source, sources.end());
         Bytes bytes = source->bytes;
         m.change(&bytes);
@@ -766,7 +780,8 @@ TEST(ConsolePartial, MessagesSayWhatIsMissing) {
     cp.resize(cp.size() - 5);  // now at the end of glyph 131
     Loaded even = loadConsole(cp);
     ASSERT_TRUE(even.ok);
-    EXPECT_TRUE(hasMessage(*even.fonts[1], "CP font 2 (8 x 8): the file ends after 132 of 256 glyphs."))
+    EXPECT_TRUE(
+        hasMessage(*even.fonts[1], "CP font 2 (8 x 8): the file ends after 132 of 256 glyphs."))
         << even.fonts[1]->messages;
 
     Bytes vf = makeVfont(8, {{0x41, 6, 2, 0, 5, 6, Bytes(8, 0xF8)}});

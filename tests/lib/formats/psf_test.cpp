@@ -206,8 +206,7 @@ TEST(PsfRead, Psf2TableProblemsBecomeMessages) {
         // impossible to export or list; they are reported the same way.
         {"stray continuation byte", concat({closed(5), {0x80, 0xFF}}),
          "PSF UTF-8 sequence corrupt at 0x0005 (5).", 5, true},
-        {"0xFD", concat({closed(6), {0xFD}}), "PSF UTF-8 sequence corrupt at 0x0006 (6).", 6,
-         true},
+        {"0xFD", concat({closed(6), {0xFD}}), "PSF UTF-8 sequence corrupt at 0x0006 (6).", 6, true},
         {"continuation not 10xxxxxx", concat({closed(7), {0xC3, 0x41}}),
          "PSF UTF-8 sequence corrupt at 0x0007 (7).", 7, true},
     };
@@ -518,8 +517,11 @@ TEST(PsfWrite, TableByMode) {
     ASSERT_EQ(all.result, 0);
     EXPECT_EQ(le32(all.bytes, 12), 1u);
     Bytes table(all.bytes.begin() + 32 + 256 * 16, all.bytes.end());
-    EXPECT_EQ(table, concat({Bytes(0x41, 0xFF), font->glyphs[1].unicode, {0xFF, 0xFF},
-                             font->glyphs[3].unicode, Bytes(0xFF - 0x43 + 1, 0xFF)}));
+    EXPECT_EQ(table, concat({Bytes(0x41, 0xFF),
+                             font->glyphs[1].unicode,
+                             {0xFF, 0xFF},
+                             font->glyphs[3].unicode,
+                             Bytes(0xFF - 0x43 + 1, 0xFF)}));
     auto back = load(all.bytes);
     ASSERT_TRUE(back);
     for (size_t i = 0; i < 4; ++i)
