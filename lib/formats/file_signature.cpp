@@ -16,25 +16,17 @@ struct Magic {
 // bzip2 writes its block size there.
 constexpr Magic kMagics[] = {
     {"\x1F\x8B", 2, "gzip-compressed data"},
-    {"\xFD"
-     "7zXZ\x00",
-     6, "xz-compressed data"},
+    {"\xFD\x37\x7A\x58\x5A\x00", 6, "xz-compressed data"},  // FD "7zXZ" 00
     {"\x28\xB5\x2F\xFD", 4, "zstd-compressed data"},
     {"PK\x03\x04", 4, "a zip archive"},
     {"PK\x05\x06", 4, "a zip archive"},
     {"7z\xBC\xAF\x27\x1C", 6, "a 7z archive"},
     {"MZ", 2, "an MZ executable (DOS, NE or PE)"},
     {"\x89PNG\r\n\x1A\n", 8, "a PNG image"},
-    {"\x7F"
-     "ELF",
-     4, "an ELF executable"},
+    {"\x7F\x45\x4C\x46", 4, "an ELF executable"},  // 7F "ELF"
     {"%PDF", 4, "a PDF document"},
-    {"\xFF"
-     "FONT   ",
-     8, "a DOS codepage information file"},
-    {"\x7F"
-     "DRFONT ",
-     8, "a DR-DOS compressed codepage file"},
+    {"\xFF\x46\x4F\x4E\x54\x20\x20\x20", 8, "a DOS codepage information file"},    // FF "FONT   "
+    {"\x7F\x44\x52\x46\x4F\x4E\x54\x20", 8, "a DR-DOS compressed codepage file"},  // 7F "DRFONT "
 };
 
 bool startsWith(std::span<const uint8_t> bytes, const Magic& magic) {

@@ -235,7 +235,9 @@ TEST_F(ConvertPsf, CutConsoleFontsNeedPartial) {
         ASSERT_TRUE(writeBytes(path("out.bdf"), Bytes{'o', 'l', 'd', '\n'}));
         const bool cp = std::string(c.name).rfind("CP", 0) == 0;
         const std::string output = cp ? path("out-14.bdf") : path("out.bdf");
-        if (cp) ASSERT_TRUE(writeBytes(output, Bytes{'o', 'l', 'd', '\n'}));
+        if (cp) {
+            ASSERT_TRUE(writeBytes(output, Bytes{'o', 'l', 'd', '\n'}));
+        }
         RunResult refused = convert(quoted("cut.font") + " " + quoted("out.bdf"));
         EXPECT_EQ(refused.status, 1) << refused.out;
         EXPECT_NE(refused.out.find(c.message), std::string::npos) << refused.out;
@@ -296,7 +298,9 @@ TEST_F(ConvertPsf, CodepageFilesOfOneAndTwoFonts) {
             EXPECT_EQ(font->bbx.height, c.fonts[k].height);
             EXPECT_EQ(font->glyphs_used(), 256u);
         }
-        if (c.fonts.size() > 1) EXPECT_NE(access(path(stem + ".bdf").c_str(), F_OK), 0);
+        if (c.fonts.size() > 1) {
+            EXPECT_NE(access(path(stem + ".bdf").c_str(), F_OK), 0);
+        }
     }
 }
 
