@@ -749,6 +749,9 @@ TEST(PsfRealFonts, DebianConsoleFontsLoad) {
         }
         const uint32_t charsize = bdfRowBytes(width, 1) * height;
         ASSERT_EQ(r.font->glyphs_used(), count) << path;
+        // Whole files: nothing is missing, every table closes every glyph
+        // (lat5u-16's table has a byte too many, which is only a message).
+        EXPECT_FALSE(r.font->partial) << path << ": " << r.font->messages;
         EXPECT_EQ(r.font->bbx.width, width) << path;
         EXPECT_EQ(r.font->bbx.height, height) << path;
         // Rows as in the file, with the bits after the last pixel cleared
