@@ -59,7 +59,7 @@ uint32_t le32(const BdfByteReader& in, size_t offset) {
 // A font of `declared` glyphs of width x height pixels stored one after
 // the other from `offset` on, rows of whole bytes (raw dumps and the fonts
 // of codepage files).
-struct CellFontSpec {
+struct CellFontLayout {
     size_t offset = 0;
     uint32_t width = kRawWidth;
     uint32_t height = 0;
@@ -77,9 +77,9 @@ struct CellFontSpec {
 // Reads a cell font.  Glyphs the file does not reach are missing; the
 // glyph the end of the file cuts keeps the rows that were read, the others
 // blank.  Either makes the font partial, with a message naming `what`.
-BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontSpec& spec, const char* what,
-                        BdfCallback callback, void* client_data) {
-    const uint32_t height = spec.height;
+BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontLayout& layout,
+                        const char* what, BdfCallback callback, void* client_data) {
+    const uint32_t height = layout.height;
     BdfFontPtr font = bdfNewFont(nullptr, int32_t(height), kConsoleResolution, kConsoleResolution,
                                  BDF_SPACING_CHARCELL, 1);
     if (!font) return nullptr;
@@ -87,31 +87,31 @@ BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontSpec& spec
     // Only the 16-row fonts keep the default baseline; the others sit one
     // row lower in their cell (while there is a row below it).
     if (height != 16 && descent > 0) descent -= 1;
-    font->bbx.width = uint16_t(spec.width);
+    font->bbx.width = uint16_t(layout.width);
     font->bbx.height = uint16_t(height);
     font->bbx.x_offset = 0;
     font->bbx.y_offset = int16_t(-descent);
     bdfUpdateBBXDerived(&font->bbx);
-    font->monowidth = uint16_t(spec.width);
+    font->monowidth = uint16_t(layout.width);
     font->logical_ascent = font->bbx.ascent;
     font->logical_descent = font->bbx.descent;
-    const uint16_t swidth = bdfComputeSwidth(uint16_t(spec.width), int32_t(height),
+    const uint16_t swidth = bdfComputeSwidth(uint16_t(layout.width), int32_t(height),
                                              kConsoleResolution);
 
-    const uint32_t count = spec.present(bytes.size());
-    const size_t glyph_size = spec.glyphSize();
-    const uint32_t row_bytes = bdfRowBytes(spec.width, 1);
-    const uint8_t spare_mask = uint8_t(0xFF << ((8 - spec.width % 8) % 8));
+    const uint32_t count = layout.present(bytes.size());
+    const size_t glyph_size = layout.glyphSize();
+    const uint32_t row_bytes = bdfRowBytes(layout.width, 1);
+    const uint8_t spare_mask = uint8_t(0xFF << ((8 - layout.width % 8) % 8));
     bdfReport(callback, client_data, BDF_LOAD_START, 0, int32_t(count));
     font->glyphs.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         BdfGlyph& glyph = font->glyphs[i];
         glyph.encoding = int32_t(i);
-        glyph.dwidth = uint16_t(spec.width);
+        glyph.dwidth = uint16_t(layout.width);
         glyph.swidth = swidth;
         glyph.bbx = font->bbx;
         glyph.bitmap.assign(glyph_size, 0);
-        const size_t start = spec.offset + size_t(i) * glyph_size;
+        const size_t start = layout.offset + size_t(i) * glyph_size;
         const size_t take = std::min(glyph_size, bytes.size() - start);
         std::memcpy(glyph.bitmap.data(), bytes.data() + start, take);
         // The bits after a row's last pixel stay clear, as in every bitmap.
@@ -120,17 +120,17 @@ BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontSpec& spec
                 glyph.bitmap[size_t(row) * row_bytes + row_bytes - 1] &= spare_mask;
         bdfReport(callback, client_data, BDF_LOADING, int32_t(i + 1), int32_t(count));
     }
-    if (spec.end() > bytes.size()) {
+    if (layout.end() > bytes.size()) {
         font->partial = true;
-        const size_t available = spec.offset < bytes.size() ? bytes.size() - spec.offset : 0;
+        const size_t available = layout.offset < bytes.size() ? bytes.size() - layout.offset : 0;
         if (available % glyph_size != 0)
             bdfAppendMessageF(font.get(),
                               "%s: the file ends inside glyph %u of %u: its missing rows are "
                               "blank, and the %u glyphs after it are missing.",
-                              what, count - 1, spec.declared, spec.declared - count);
+                              what, count - 1, layout.declared, layout.declared - count);
         else
             bdfAppendMessageF(font.get(), "%s: the file ends after %u of %u glyphs.", what, count,
-                              spec.declared);
+                              layout.declared);
     }
     return font;
 }
@@ -212,32 +212,33 @@ BdfResult<std::vector<BdfFontPtr>> loadCodepage(std::span<const uint8_t> bytes,
 
     // Every font by its own header; a header the file does not reach, or
     // one that describes no cell, ends the list.
-    std::vector<CellFontSpec> specs;
+    std::vector<CellFontLayout> layouts;
     size_t at = start.info_offset + 6;
-    while (specs.size() < declared_fonts) {
+    while (layouts.size() < declared_fonts) {
         if (at + BDF_CP_FONT_HEADER_SIZE > bytes.size()) break;
-        CellFontSpec spec;
-        spec.height = in.at(at);
-        spec.width = in.at(at + 1);
-        spec.declared = le16(in, at + 4);
-        spec.offset = at + BDF_CP_FONT_HEADER_SIZE;
-        if (spec.height == 0 || spec.width == 0 || spec.declared == 0) break;
-        specs.push_back(spec);
-        at = spec.end();
+        CellFontLayout layout;
+        layout.height = in.at(at);
+        layout.width = in.at(at + 1);
+        layout.declared = le16(in, at + 4);
+        layout.offset = at + BDF_CP_FONT_HEADER_SIZE;
+        if (layout.height == 0 || layout.width == 0 || layout.declared == 0) break;
+        layouts.push_back(layout);
+        at = layout.end();
     }
-    const bool fonts_missing = specs.size() < declared_fonts;
+    const bool fonts_missing = layouts.size() < declared_fonts;
 
     CombinedProgress combined;
     combined.callback = callback;
     combined.client_data = client_data;
-    for (const CellFontSpec& spec : specs) combined.total += int32_t(spec.present(bytes.size()));
+    for (const CellFontLayout& layout : layouts)
+        combined.total += int32_t(layout.present(bytes.size()));
 
     std::vector<BdfFontPtr> fonts;
-    for (size_t k = 0; k < specs.size(); ++k) {
+    for (size_t k = 0; k < layouts.size(); ++k) {
         char what[64];
-        std::snprintf(what, sizeof what, "CP font %zu (%u x %u)", k + 1, specs[k].width,
-                      specs[k].height);
-        BdfFontPtr font = loadCellFont(bytes, specs[k], what, callback ? reportCombined : nullptr,
+        std::snprintf(what, sizeof what, "CP font %zu (%u x %u)", k + 1, layouts[k].width,
+                      layouts[k].height);
+        BdfFontPtr font = loadCellFont(bytes, layouts[k], what, callback ? reportCombined : nullptr,
                                        &combined);
         if (!font) return bdfFailure("cannot create a font");
         fonts.push_back(std::move(font));
@@ -464,15 +465,15 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
             return fonts;
         }
         case BDF_CONSOLE_KIND_RAW: {
-            CellFontSpec spec;
-            spec.height = uint32_t(bytes.size() / kRawGlyphs);
-            BdfFontPtr font = loadCellFont(bytes, spec, "raw font", callback, client_data);
+            CellFontLayout layout;
+            layout.height = uint32_t(bytes.size() / kRawGlyphs);
+            BdfFontPtr font = loadCellFont(bytes, layout, "raw font", callback, client_data);
             if (!font) return bdfFailure("cannot create a font");
             // Nothing but the size says that this is a font.
             bdfAppendMessageF(font.get(),
                               "Read as a raw VGA/EGA font because its size is %u glyphs of %u "
                               "rows.",
-                              kRawGlyphs, spec.height);
+                              kRawGlyphs, layout.height);
             static constexpr char kConverted[] = "Font converted from VGA/EGA to BDF.";
             bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
             bdfAppendMessage(font.get(), kConverted);
