@@ -354,9 +354,9 @@ The font gets the property _TTF_FONTFILE with the name of the file it came from,
 constexpr const char kPsfText[] =
     R"(File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts with their Unicode tables, also compressed with gzip, beside CP codepage files, raw VGA/EGA dumps and Sun vfont files.
 
-File > Export > PSF (Ctrl+F) writes PSF2 only, from a font with character-cell or monowidth spacing: at most 512 encoded glyphs, those of the selected range or of the whole font, with or without the Unicode table, or the table alone as a plain-text map.
+File > Export > PSF (Ctrl+F) writes PSF2 only, from a font with character-cell or monowidth spacing: at most 512 encoded glyphs, those of the selected range or of the whole font, each at its code's position where that fits in the font's 256 or 512 glyphs, with or without the Unicode table, or the table alone as a plain-text map.
 
-A glyph has two kinds of Unicode mappings: single codes, each a character that the glyph shows, and sequences, several codes that the glyph shows together (a letter and a combining accent). In a font whose CHARSET_REGISTRY is ISO10646 a glyph without mappings is exported mapped to its own code.
+A glyph has two kinds of Unicode mappings: single codes, each a character that the glyph shows, and sequences, several codes that the glyph shows together (a letter and a combining accent). A glyph without mappings is exported mapped to the character of its code in the font's charset: ISO10646 and ISO8859-1 codes as they stand, other charsets through iconv.
 
 The mappings are edited in the glyph editor with Edit > Edit PSF Unicode Mappings (Ctrl+F), for fonts that are not proportional. The list shows one entry per mapping: Edit or a double click changes the selected entry, New adds one, Delete removes the selected one, and Apply takes the list; the font gets it with the glyph editor's Update. Write a code with the prefix U+ or 0x, as U+00E9 or 0xE9; write a sequence as its codes with spaces between them, as U+0041 U+030A.
 

@@ -58,14 +58,16 @@ bool importConsoleFont(long n, const std::string& path) {
                             (result ? std::string() : "\n" + result.error()));
         return false;
     }
-    const bool codepage = bdfConsoleFontKind(bytes) == BDF_CONSOLE_KIND_CP;
-    static const char* const kCpSuffixes[3] = {"-16", "-14", "-08"};
+    // Every font of a codepage file is named after its height.
+    const std::vector<std::string> suffixes = bdfConsoleFontKind(bytes) == BDF_CONSOLE_KIND_CP
+                                                  ? bdfCodepageFontSuffixes(fonts)
+                                                  : std::vector<std::string>();
     // All names first: the editors are filled only once nothing can fail.
     std::vector<std::string> paths;
     for (size_t i = 0; i < fonts.size(); ++i) {
-        if (codepage && i < 3) {
-            fonts[i]->name = name.substr(0, bdfExtensionStart(name)) + kCpSuffixes[i];
-            paths.push_back(ImportedFontPath(path, std::string(kCpSuffixes[i]) + ".bdf"));
+        if (i < suffixes.size()) {
+            fonts[i]->name = name.substr(0, bdfExtensionStart(name)) + suffixes[i];
+            paths.push_back(ImportedFontPath(path, suffixes[i] + ".bdf"));
         } else {
             fonts[i]->name = name;
             paths.push_back(ImportedFontPath(path, ".bdf"));

@@ -16,3 +16,13 @@ if [ -f "$tmp/iso01.f08.psf" ]; then
     "$seed_tool" vfont "$tmp/iso01-f08.vfont" "$tmp/iso01.f08.psf" && seed console_load_fuzz "$tmp/iso01-f08.vfont"
   fi
 fi
+# Codepage files of one and two fonts: 880.cp with its font count lowered
+# and the fonts after it left out.
+if [ -f /usr/share/consolefonts/880.cp ]; then
+  for fonts in 1:4136 2:7726; do
+    n=${fonts%%:*}; length=${fonts#*:}
+    head -c "$length" /usr/share/consolefonts/880.cp > "$tmp/880-$n.cp"
+    printf "\\x0$n" | dd of="$tmp/880-$n.cp" bs=1 seek=30 conv=notrunc status=none
+    seed console_load_fuzz "$tmp/880-$n.cp"
+  done
+fi

@@ -1,27 +1,29 @@
-// Console font files: recognition, raw VGA/EGA and CP fonts, Sun vfont, and
-// the size properties every console font gets.
+// Console font files: recognition, raw VGA/EGA and codepage fonts, Sun
+// vfont, and the size properties every console font gets.
 #include "formats/console.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "core/io.h"
 #include "core/properties.h"
 #include "core/xlfd.h"
+#include "formats/file_signature.h"
 #include "formats/psf.h"
 
 namespace {
 
 constexpr uint32_t kConsoleResolution = 72;
-constexpr int32_t kGlyphsPerFont = 256;
+constexpr uint32_t kRawGlyphs = 256;
 constexpr uint32_t kRawWidth = 8;
+constexpr size_t kCpiFileHeaderSize = 23;
 
-// Turns the reports of the three CP fonts into one bar over 768 glyphs.
+// Turns the reports of the fonts of a codepage file into one bar over all
+// their glyphs.
 struct CombinedProgress {
     BdfCallback callback = nullptr;
     void* client_data = nullptr;
-    int32_t total = 3 * kGlyphsPerFont;
+    int32_t total = 0;
     int32_t running = 0;
     int32_t last_current = 0;
     bool counting = false;
@@ -46,41 +48,223 @@ uint16_t be16(const BdfByteReader& in, size_t offset) {
     return uint16_t((in.at(offset) << 8) | in.at(offset + 1));
 }
 
-// 256 glyphs of 8 x height from `offset` on; bytes beyond the end read as 0.
-BdfFontPtr loadRawFont(const BdfByteReader& in, size_t offset, uint32_t height,
-                       BdfCallback callback, void* client_data) {
+uint16_t le16(const BdfByteReader& in, size_t offset) {
+    return uint16_t(in.at(offset) | (in.at(offset + 1) << 8));
+}
+
+uint32_t le32(const BdfByteReader& in, size_t offset) {
+    return uint32_t(le16(in, offset)) | uint32_t(le16(in, offset + 2)) << 16;
+}
+
+// A font of `declared` glyphs of width x height pixels stored one after
+// the other from `offset` on, rows of whole bytes (raw dumps and the fonts
+// of codepage files).
+struct CellFontLayout {
+    size_t offset = 0;
+    uint32_t width = kRawWidth;
+    uint32_t height = 0;
+    uint32_t declared = kRawGlyphs;
+
+    size_t glyphSize() const { return size_t(bdfRowBytes(width, 1)) * height; }
+    // Glyphs with at least one byte in the file; the last may be cut.
+    uint32_t present(size_t file_size) const {
+        const size_t available = offset < file_size ? file_size - offset : 0;
+        return uint32_t(std::min<size_t>(declared, (available + glyphSize() - 1) / glyphSize()));
+    }
+    size_t end() const { return offset + size_t(declared) * glyphSize(); }
+};
+
+// Reads a cell font.  Glyphs the file does not reach are missing; the
+// glyph the end of the file cuts keeps the rows that were read, the others
+// blank.  Either makes the font partial, with a message naming `what`.
+BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontLayout& layout,
+                        const char* what, BdfCallback callback, void* client_data) {
+    const uint32_t height = layout.height;
     BdfFontPtr font = bdfNewFont(nullptr, int32_t(height), kConsoleResolution, kConsoleResolution,
                                  BDF_SPACING_CHARCELL, 1);
     if (!font) return nullptr;
     int32_t descent = int32_t(height / 4);
     // Only the 16-row fonts keep the default baseline; the others sit one
-    // row lower in their cell.
-    if (height != 16) descent -= 1;
-    font->bbx.width = kRawWidth;
+    // row lower in their cell (while there is a row below it).
+    if (height != 16 && descent > 0) descent -= 1;
+    font->bbx.width = uint16_t(layout.width);
     font->bbx.height = uint16_t(height);
     font->bbx.x_offset = 0;
     font->bbx.y_offset = int16_t(-descent);
     bdfUpdateBBXDerived(&font->bbx);
-    font->monowidth = kRawWidth;
+    font->monowidth = uint16_t(layout.width);
     font->logical_ascent = font->bbx.ascent;
     font->logical_descent = font->bbx.descent;
-    const uint16_t swidth = bdfComputeSwidth(kRawWidth, int32_t(height), kConsoleResolution);
+    const uint16_t swidth = bdfComputeSwidth(uint16_t(layout.width), int32_t(height),
+                                             kConsoleResolution);
 
-    bdfReport(callback, client_data, BDF_LOAD_START, 0, kGlyphsPerFont);
-    font->glyphs.resize(kGlyphsPerFont);
-    for (int32_t i = 0; i < kGlyphsPerFont; ++i) {
-        BdfGlyph& glyph = font->glyphs[size_t(i)];
-        glyph.encoding = i;
-        glyph.dwidth = kRawWidth;
+    const uint32_t count = layout.present(bytes.size());
+    const size_t glyph_size = layout.glyphSize();
+    const uint32_t row_bytes = bdfRowBytes(layout.width, 1);
+    const uint8_t spare_mask = uint8_t(0xFF << ((8 - layout.width % 8) % 8));
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, int32_t(count));
+    font->glyphs.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        BdfGlyph& glyph = font->glyphs[i];
+        glyph.encoding = int32_t(i);
+        glyph.dwidth = uint16_t(layout.width);
         glyph.swidth = swidth;
         glyph.bbx = font->bbx;
-        glyph.bitmap.resize(height);
-        const size_t start = offset + size_t(i) * height;
-        for (uint32_t row = 0; row < height; ++row) glyph.bitmap[row] = in.at(start + row);
-        bdfReport(callback, client_data, BDF_LOADING, i + 1, kGlyphsPerFont);
+        glyph.bitmap.assign(glyph_size, 0);
+        const size_t start = layout.offset + size_t(i) * glyph_size;
+        const size_t take = std::min(glyph_size, bytes.size() - start);
+        std::memcpy(glyph.bitmap.data(), bytes.data() + start, take);
+        // The bits after a row's last pixel stay clear, as in every bitmap.
+        if (spare_mask != 0xFF)
+            for (uint32_t row = 0; row < height; ++row)
+                glyph.bitmap[size_t(row) * row_bytes + row_bytes - 1] &= spare_mask;
+        bdfReport(callback, client_data, BDF_LOADING, int32_t(i + 1), int32_t(count));
+    }
+    if (layout.end() > bytes.size()) {
+        font->partial = true;
+        const size_t available = layout.offset < bytes.size() ? bytes.size() - layout.offset : 0;
+        if (available % glyph_size != 0)
+            bdfAppendMessageF(font.get(),
+                              "%s: the file ends inside glyph %u of %u: its missing rows are "
+                              "blank, and the %u glyphs after it are missing.",
+                              what, count - 1, layout.declared, layout.declared - count);
+        else
+            bdfAppendMessageF(font.get(), "%s: the file ends after %u of %u glyphs.", what, count,
+                              layout.declared);
     }
     return font;
 }
+
+// ---------------------------------------------------------------------------
+// Codepage files
+
+// Where the code page's info header lies, and how many code pages the file
+// names; absent when the bytes are no codepage file.
+struct CodepageStart {
+    bool found = false;
+    size_t info_offset = 0;
+    uint16_t codepages = 1;
+    uint16_t codepage = 0;
+};
+
+bool printable(const BdfByteReader& in, size_t offset, size_t length) {
+    for (size_t k = 0; k < length; ++k)
+        if (in.at(offset + k) < 0x20 || in.at(offset + k) > 0x7E) return false;
+    return true;
+}
+
+// A screen code page entry: a header size as DOS and DR-DOS write them,
+// device type 1 (screen) and a printable device name ("EGA     ").
+bool plausibleEntry(const BdfByteReader& in, size_t entry) {
+    const uint16_t size = le16(in, entry);
+    return in.size() >= entry + BDF_CP_ENTRY_HEADER_SIZE &&
+           (size == 26 || size == 28 || size == 32) && le16(in, entry + 6) == 1 &&
+           printable(in, entry + 8, 8);
+}
+
+// An info header of the plain font format (version 1; 0 in some kbd
+// files) with 1..4 fonts, followed by a font header of a console-sized
+// cell with glyphs.  DR-DOS's compressed format (version 2) keeps its
+// glyphs elsewhere and is not read.
+bool plausibleInfo(const BdfByteReader& in, size_t info) {
+    const size_t font = info + 6;
+    if (in.size() < font + BDF_CP_FONT_HEADER_SIZE) return false;
+    const uint16_t version = le16(in, info), fonts = le16(in, info + 2);
+    const uint8_t height = in.at(font), width = in.at(font + 1);
+    return version <= 1 && fonts >= 1 && fonts <= BDF_CP_MAX_FONTS && height >= 1 &&
+           height <= BDF_RAW_MAX_HEIGHT && width >= 1 && width <= BDF_RAW_MAX_HEIGHT &&
+           le16(in, font + 4) > 0;
+}
+
+CodepageStart findCodepage(const BdfByteReader& in) {
+    CodepageStart start;
+    if (in.at(0) == 0xFF && in.size() >= kCpiFileHeaderSize &&
+        std::memcmp(in.span().data() + 1, "FONT   ", 7) == 0) {
+        // A whole CPI file: its file header points to the count of code
+        // pages, which the first entry header follows.
+        const uint32_t info_header = le32(in, 19);
+        const size_t entry = size_t(info_header) + 2;
+        if (info_header >= in.size() || !plausibleEntry(in, entry)) return start;
+        const uint32_t info = le32(in, entry + 24);
+        if (info >= in.size() || !plausibleInfo(in, info)) return start;
+        start.codepages = le16(in, info_header);
+        start.codepage = le16(in, entry + 16);
+        start.info_offset = info;
+        start.found = start.codepages > 0;
+        return start;
+    }
+    // kbd's .cp file: one entry header and its info header right after it.
+    // The entry's pointer to the info header still holds its offset in the
+    // CPI file the code page was taken from, so it is not followed.
+    if (!plausibleEntry(in, 0) || !plausibleInfo(in, BDF_CP_ENTRY_HEADER_SIZE)) return start;
+    start.codepage = le16(in, 16);
+    start.info_offset = BDF_CP_ENTRY_HEADER_SIZE;
+    start.found = true;
+    return start;
+}
+
+BdfResult<std::vector<BdfFontPtr>> loadCodepage(std::span<const uint8_t> bytes,
+                                                BdfCallback callback, void* client_data) {
+    const BdfByteReader in(bytes);
+    const CodepageStart start = findCodepage(in);
+    if (!start.found) return bdfFailure("not a codepage file");
+    const uint16_t declared_fonts = le16(in, start.info_offset + 2);
+
+    // Every font by its own header; a header the file does not reach, or
+    // one that describes no cell, ends the list.
+    std::vector<CellFontLayout> layouts;
+    size_t at = start.info_offset + 6;
+    while (layouts.size() < declared_fonts) {
+        if (at + BDF_CP_FONT_HEADER_SIZE > bytes.size()) break;
+        CellFontLayout layout;
+        layout.height = in.at(at);
+        layout.width = in.at(at + 1);
+        layout.declared = le16(in, at + 4);
+        layout.offset = at + BDF_CP_FONT_HEADER_SIZE;
+        if (layout.height == 0 || layout.width == 0 || layout.declared == 0) break;
+        layouts.push_back(layout);
+        at = layout.end();
+    }
+    const bool fonts_missing = layouts.size() < declared_fonts;
+
+    CombinedProgress combined;
+    combined.callback = callback;
+    combined.client_data = client_data;
+    for (const CellFontLayout& layout : layouts)
+        combined.total += int32_t(layout.present(bytes.size()));
+
+    std::vector<BdfFontPtr> fonts;
+    for (size_t k = 0; k < layouts.size(); ++k) {
+        char what[64];
+        std::snprintf(what, sizeof what, "CP font %zu (%u x %u)", k + 1, layouts[k].width,
+                      layouts[k].height);
+        BdfFontPtr font = loadCellFont(bytes, layouts[k], what, callback ? reportCombined : nullptr,
+                                       &combined);
+        if (!font) return bdfFailure("cannot create a font");
+        fonts.push_back(std::move(font));
+    }
+    BdfFont* last = fonts.back().get();
+    if (fonts_missing) {
+        last->partial = true;
+        bdfAppendMessageF(last,
+                          "The codepage file names %u fonts; the file ends or its font header "
+                          "is unusable after font %zu, so %zu fonts are missing.",
+                          unsigned(declared_fonts), fonts.size(),
+                          size_t(declared_fonts) - fonts.size());
+    }
+    if (start.codepages > 1)
+        bdfAppendMessageF(fonts.front().get(),
+                          "The codepage file holds %u code pages; only the first (code page %u) "
+                          "is read.",
+                          unsigned(start.codepages), unsigned(start.codepage));
+    static constexpr char kConverted[] = "Fonts converted from CP to BDF.";
+    bdfAppendComment(last, kConverted, sizeof kConverted - 1);
+    bdfAppendMessage(last, kConverted);
+    return fonts;
+}
+
+// ---------------------------------------------------------------------------
+// Sun vfont
 
 struct VfontEntry {
     uint16_t address;
@@ -95,14 +279,22 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
     BdfFontPtr font = bdfNewFont(nullptr, max_height, kConsoleResolution, kConsoleResolution,
                                  BDF_SPACING_PROPORTIONAL, 1);
     if (!font) return nullptr;
-    bool truncated = in.size() < BDF_VFONT_BITMAP_OFFSET;
 
-    VfontEntry entries[256];
-    for (size_t code = 0; code < 256; ++code) {
+    // Entries the file does not hold whole are unknown, not empty.
+    const size_t whole_entries = in.size() > 10 ? std::min<size_t>(256, (in.size() - 10) / 10) : 0;
+    VfontEntry entries[256] = {};
+    for (size_t code = 0; code < whole_entries; ++code) {
         const size_t at = 10 + code * 10;
         entries[code] = {be16(in, at),          be16(in, at + 2),      int8_t(in.at(at + 4)),
                          int8_t(in.at(at + 5)), int8_t(in.at(at + 6)), int8_t(in.at(at + 7)),
                          be16(in, at + 8)};
+    }
+    if (whole_entries < 256) {
+        font->partial = true;
+        bdfAppendMessageF(font.get(),
+                          "Sun vfont file ends inside its dispatch table: the entries of codes "
+                          "%zu to 255 are missing.",
+                          whole_entries);
     }
 
     // First pass: count, the largest extents, the box widths, and whether
@@ -142,6 +334,7 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
     bdfReport(callback, client_data, BDF_LOAD_START, 0, count);
     font->glyphs.reserve(size_t(count));
     int32_t done = 0;
+    long cut = 0, first_cut = -1, short_counts = 0, first_short = -1;
     for (size_t code = 0; code < 256; ++code) {
         const VfontEntry& e = entries[code];
         if (e.byte_count == 0) continue;
@@ -160,7 +353,8 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
             const size_t size = size_t(bdfRowBytes(uint32_t(width), 1)) * size_t(height);
             const size_t start = BDF_VFONT_BITMAP_OFFSET + e.address;
             const size_t take = std::min<size_t>(size, e.byte_count);
-            if (start + take > in.size()) truncated = true;
+            if (start + take > in.size() && cut++ == 0) first_cut = long(code);
+            if (take < size && short_counts++ == 0) first_short = long(code);
             glyph.bitmap.assign(size, 0);
             for (size_t k = 0; k < take; ++k) glyph.bitmap[k] = in.at(start + k);
         } else {
@@ -172,8 +366,20 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
         font->glyphs.push_back(std::move(glyph));
         bdfReport(callback, client_data, BDF_LOADING, ++done, count);
     }
-    if (truncated)
-        bdfAppendMessage(font.get(), "Sun vfont file is truncated; missing bytes read as 0.");
+    if (cut > 0) {
+        font->partial = true;
+        bdfAppendMessageF(font.get(),
+                          "Sun vfont file ends before the bitmaps of %ld glyphs (the first is "
+                          "glyph %ld); their missing bytes are blank.",
+                          cut, first_cut);
+    }
+    if (short_counts > 0) {
+        font->partial = true;
+        bdfAppendMessageF(font.get(),
+                          "Sun vfont dispatch gives %ld glyphs fewer bytes than their boxes need "
+                          "(the first is glyph %ld); their missing rows are blank.",
+                          short_counts, first_short);
+    }
     static constexpr char kConverted[] = "Font converted from VF to BDF.";
     bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
     bdfAppendMessage(font.get(), kConverted);
@@ -212,9 +418,9 @@ BdfConsoleKind bdfConsoleFontKind(std::span<const uint8_t> bytes) {
             break;
     }
     if (size >= 2 && bytes[0] == 0x01 && bytes[1] == 0x1E) return BDF_CONSOLE_KIND_VFONT;
-    if (size == BDF_CP_FILE_SIZE) return BDF_CONSOLE_KIND_CP;
-    if (size % kGlyphsPerFont == 0) {
-        const size_t height = size / kGlyphsPerFont;
+    if (findCodepage(BdfByteReader(bytes)).found) return BDF_CONSOLE_KIND_CP;
+    if (size % kRawGlyphs == 0 && !bdfKnownFileSignature(bytes)) {
+        const size_t height = size / kRawGlyphs;
         if (height >= BDF_RAW_MIN_HEIGHT && height <= BDF_RAW_MAX_HEIGHT)
             return BDF_CONSOLE_KIND_RAW;
     }
@@ -224,10 +430,12 @@ BdfConsoleKind bdfConsoleFontKind(std::span<const uint8_t> bytes) {
 BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> bytes,
                                                       const BdfOptions* options,
                                                       BdfCallback callback, void* client_data) {
+    (void)options;
     std::vector<BdfFontPtr> fonts;
-    const BdfByteReader in(bytes);
     switch (bdfConsoleFontKind(bytes)) {
         case BDF_CONSOLE_KIND_NONE:
+            if (const char* kind = bdfKnownFileSignature(bytes))
+                return bdfFailure(std::string("not a console font: the file is ") + kind);
             return bdfFailure("not a recognised console font format");
         case BDF_CONSOLE_KIND_COMBINED:
             return bdfFailure("a combined-font description file");
@@ -242,34 +450,30 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
         }
         case BDF_CONSOLE_KIND_VFONT: {
             int32_t average_width = 0;
-            BdfFontPtr font = loadVfont(in, callback, client_data, &average_width);
+            BdfFontPtr font = loadVfont(BdfByteReader(bytes), callback, client_data,
+                                        &average_width);
             if (!font) return bdfFailure("cannot create a font");
             addSizeProperties(font.get(), average_width);
             fonts.push_back(std::move(font));
             return fonts;
         }
         case BDF_CONSOLE_KIND_CP: {
-            CombinedProgress combined;
-            combined.callback = callback;
-            combined.client_data = client_data;
-            for (size_t k = 0; k < 3; ++k) {
-                BdfFontPtr font = loadRawFont(in, BDF_CP_FONT_OFFSETS[k], BDF_CP_FONT_HEIGHTS[k],
-                                              callback ? reportCombined : nullptr, &combined);
-                if (!font) return bdfFailure("cannot create a font");
-                if (k == 2) {
-                    static constexpr char kConverted[] = "Fonts converted from CP to BDF.";
-                    bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
-                    bdfAppendMessage(font.get(), kConverted);
-                }
-                addSizeProperties(font.get(), kRawWidth);
-                fonts.push_back(std::move(font));
-            }
+            BdfResult<std::vector<BdfFontPtr>> cp = loadCodepage(bytes, callback, client_data);
+            if (!cp) return cp;
+            fonts = cp.take();
+            for (const BdfFontPtr& font : fonts) addSizeProperties(font.get(), font->bbx.width);
             return fonts;
         }
         case BDF_CONSOLE_KIND_RAW: {
-            const uint32_t height = uint32_t(bytes.size() / kGlyphsPerFont);
-            BdfFontPtr font = loadRawFont(in, 0, height, callback, client_data);
+            CellFontLayout layout;
+            layout.height = uint32_t(bytes.size() / kRawGlyphs);
+            BdfFontPtr font = loadCellFont(bytes, layout, "raw font", callback, client_data);
             if (!font) return bdfFailure("cannot create a font");
+            // Nothing but the size says that this is a font.
+            bdfAppendMessageF(font.get(),
+                              "Read as a raw VGA/EGA font because its size is %u glyphs of %u "
+                              "rows.",
+                              kRawGlyphs, layout.height);
             static constexpr char kConverted[] = "Font converted from VGA/EGA to BDF.";
             bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
             bdfAppendMessage(font.get(), kConverted);
@@ -278,6 +482,21 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
             return fonts;
         }
     }
-    (void)options;
     return bdfFailure("not a recognised console font format");
+}
+
+std::vector<std::string> bdfCodepageFontSuffixes(const std::vector<BdfFontPtr>& fonts) {
+    std::vector<std::string> suffixes;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const unsigned height = fonts[i] ? fonts[i]->bbx.height : 0;
+        size_t same = 1;
+        for (size_t j = 0; j < i; ++j) same += fonts[j] && fonts[j]->bbx.height == height;
+        char suffix[32];
+        if (same == 1)
+            std::snprintf(suffix, sizeof suffix, "-%02u", height);
+        else
+            std::snprintf(suffix, sizeof suffix, "-%02u-%zu", height, same);
+        suffixes.push_back(suffix);
+    }
+    return suffixes;
 }

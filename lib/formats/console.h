@@ -1,6 +1,6 @@
 // Console font files: one entry point that recognises PSF1, PSF2, Sun
-// vfont, Linux codepage (CP) files and raw VGA/EGA character generator
-// dumps, reads them, and gives every font the same size properties.
+// vfont, codepage (CP) files and raw VGA/EGA character generator dumps,
+// reads them, and gives every font the same size properties.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +22,15 @@ enum BdfConsoleKind : int {
     BDF_CONSOLE_KIND_RAW = 6,
 };
 
-// A CP file is exactly this long and holds fonts of heights 16, 14 and 8
-// at fixed offsets.
-constexpr size_t BDF_CP_FILE_SIZE = 9780;
-constexpr size_t BDF_CP_FONT_OFFSETS[3] = {40, 4142, 7732};
-constexpr uint32_t BDF_CP_FONT_HEIGHTS[3] = {16, 14, 8};
+// A codepage file is a DOS code page information (CPI) file, or the part
+// of one that kbd's codepage tool writes as a .cp file: the entry header of
+// one code page (28 bytes), its info header (version, font count, size),
+// then each font as a 6-byte header (height, width, two reserved bytes,
+// glyph count) followed by its glyph rows.  Screen code pages hold up to
+// four fonts (DR-DOS adds a 6-row one to the usual 16, 14 and 8).
+constexpr size_t BDF_CP_ENTRY_HEADER_SIZE = 28;
+constexpr size_t BDF_CP_FONT_HEADER_SIZE = 6;
+constexpr uint32_t BDF_CP_MAX_FONTS = 4;
 
 // Raw dumps are 256 glyphs of 8 x height pixels.  Heights below 4 leave no
 // room for the moved baseline; the VGA character generator holds at most
@@ -38,16 +42,27 @@ constexpr uint32_t BDF_RAW_MAX_HEIGHT = 32;
 // the bitmap area.
 constexpr size_t BDF_VFONT_BITMAP_OFFSET = 2570;
 
-// The kind of console file the bytes hold (magic numbers, then the size).
+// The kind of console file the bytes hold: magic numbers and the codepage
+// headers first, then the size.  A file that starts with another format's
+// signature (bdfKnownFileSignature) is never a raw dump.
 BdfConsoleKind bdfConsoleFontKind(std::span<const uint8_t> bytes);
 
-// Reads the console font held by `bytes` (the whole, already inflated file):
-// three fonts for a CP file (heights 16, 14, 8), one otherwise.  Progress
-// is reported through `callback` (one bar over 768 glyphs for a CP file).
-// Missing bytes of a truncated vfont read as 0.  Fails with the reason for
-// bytes that hold no console font (bdfConsoleFontKind tells which kind of
-// file they are: a combined-font description is recognised, not read) and
-// for a PSF header that cannot be used.
+// Reads the console font held by `bytes` (the whole, already inflated
+// file): one font per font header of a CP file (up to BDF_CP_MAX_FONTS),
+// one otherwise.  Progress is reported through `callback` (one bar over
+// all glyphs of a CP file).
+//
+// A file that ends before its data does, or whose headers contradict each
+// other, gives the fonts that could be read, marked `partial`, with a
+// message that says what is missing.  Fails with the reason for bytes that
+// hold no console font (bdfConsoleFontKind tells which kind of file they
+// are: a combined-font description is recognised, not read), and for
+// headers that leave nothing to read.
 BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> bytes,
                                                       const BdfOptions* options,
                                                       BdfCallback callback, void* client_data);
+
+// The name suffixes of the fonts of a codepage file: "-" and the height in
+// two digits ("-16", "-14", "-08"), with "-2", "-3" ... added to a height
+// that an earlier font already has.
+std::vector<std::string> bdfCodepageFontSuffixes(const std::vector<BdfFontPtr>& fonts);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "bdf/writer.h"
@@ -13,6 +14,7 @@
 #include "core/properties.h"
 #include "core/xlfd.h"
 #include "edit/glyph_list.h"
+#include "formats/otb_charset.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ std::string format(const char* fmt, auto... args) {
 
 // Reads the Unicode table into the glyphs' mapping bytes.  `declared` is
 // the header's glyph count; glyphs beyond the kept ones end the table
-// quietly.  On an error, *glyph_index is the glyph whose entry was read.
+// quietly.  On an error, *glyph_index is the glyph whose entry was read;
+// on success, the number of glyphs whose entries were closed.
 int readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>& glyphs,
                      uint64_t declared, size_t* glyph_index) {
     size_t g = 0;
@@ -84,6 +87,7 @@ int readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>& glyp
             }
         }
     }
+    *glyph_index = g;
     return 0;
 }
 
@@ -200,28 +204,35 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
                    charsize, width, height));
 
     uint64_t kept = std::min<uint64_t>(declared, BDF_PSF_MAX_GLYPHS);
-    if (declared > kept)
+    bool partial = false;
+    if (declared > kept) {
+        partial = true;
         notes.push_back(format("PSF font holds %llu glyphs; only the first %u are kept.",
                                static_cast<unsigned long long>(declared), BDF_PSF_MAX_GLYPHS));
+    }
     // Only glyphs with at least one byte in the file are made, so that the
     // glyph count can never outrun the file.
     const uint64_t available = data_offset < bytes.size() ? bytes.size() - data_offset : 0;
     const uint64_t present = (available + charsize - 1) / charsize;
     bool truncated = false;
-    if (present < kept) {
-        truncated = true;
+    if (available / charsize < kept) {
+        truncated = partial = true;
         if (available % charsize != 0)
             notes.push_back(
-                format("PSF font ends inside glyph %llu of %llu; its missing rows are "
-                       "blank and the following glyphs are missing.",
+                format("PSF font ends inside glyph %llu of %llu: its missing rows are blank, "
+                       "and the %llu glyphs after it are missing.",
                        static_cast<unsigned long long>(present - 1),
-                       static_cast<unsigned long long>(declared)));
+                       static_cast<unsigned long long>(declared),
+                       static_cast<unsigned long long>(declared - present)));
         else
             notes.push_back(format("PSF font ends after %llu of %llu glyphs.",
                                    static_cast<unsigned long long>(present),
                                    static_cast<unsigned long long>(declared)));
         kept = present;
     }
+    if (kept == 0 && declared > 0)
+        return bdfFailure(format("PSF font of %llu glyphs ends before its first glyph",
+                                 static_cast<unsigned long long>(declared)));
 
     BdfFontPtr font = bdfNewFont(nullptr, int32_t(height), kPsfResolution, kPsfResolution,
                                  BDF_SPACING_CHARCELL, 1);
@@ -266,7 +277,15 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
         // bounds the product so that it cannot overflow.
         const bool table_in_file = declared <= available / charsize;
         const uint64_t table_offset = table_in_file ? data_offset + declared * charsize : 0;
-        if (table_in_file && table_offset < bytes.size()) {
+        if (!table_in_file || table_offset >= bytes.size()) {
+            // Only a font of more glyphs than are kept can get here with
+            // its glyphs whole: its table lies beyond them.
+            if (!partial)
+                bdfAppendMessage(font.get(),
+                                 "PSF font announces a Unicode table, but the file ends after "
+                                 "its glyphs.");
+            partial = true;
+        } else {
             BdfByteReader table(bytes.subspan(size_t(table_offset)));
             size_t glyph_index = 0;
             int result = readUnicodeTable(table, version, font->glyphs, declared, &glyph_index);
@@ -279,8 +298,19 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
                                   encoding & 0xFFFF, encoding);
             else if (result == BDF_PSF_LONG_TABLE)
                 bdfAppendMessage(font.get(), "PSF Unicode table too long.");
+            else if (glyph_index < font->glyphs.size())
+                bdfAppendMessageF(font.get(),
+                                  "PSF Unicode table ends after the entries of %zu of %zu "
+                                  "glyphs; the others have no mappings.",
+                                  glyph_index, font->glyphs.size());
+            // The mappings after a cut or a corrupt character are lost, and
+            // so are those of glyphs the table never reached.
+            if (result == BDF_PSF_SHORT_TABLE || result == BDF_PSF_CORRUPT_UTF8 ||
+                (result == 0 && glyph_index < font->glyphs.size()))
+                partial = true;
         }
     }
+    font->partial = partial;
     std::string converted = format("Font converted from PSF%c to BDF.", version == 1 ? '1' : '2');
     bdfAppendComment(font.get(), converted.data(), converted.size());
     bdfAppendMessage(font.get(), converted);
@@ -310,15 +340,51 @@ int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out) 
     return 0;
 }
 
-int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list) {
-    if (!file || !list) return BDF_PSF_UNSUITABLE;
-    const size_t count = std::min<size_t>(list->glyphs.size(), BDF_PSF_MAX_EXPORT);
-    const char* position_format = count <= 256 ? "0x%02lx" : "0x%03lx";
+BdfPsfLayout bdfPsfExportLayout(std::span<const BdfGlyph> glyphs) {
+    BdfPsfLayout layout;
+    if (glyphs.empty()) return layout;
+    layout.glyph_count = glyphs.size() <= 256 ? 256 : BDF_PSF_MAX_EXPORT;
+    layout.positions.assign(glyphs.size(), -1);
+    std::vector<bool> taken(layout.glyph_count, false);
+    int64_t highest = -1;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const int32_t code = glyphs[i].encoding;
+        if (code < 0 || uint32_t(code) >= layout.glyph_count || taken[size_t(code)]) continue;
+        layout.positions[i] = code;
+        taken[size_t(code)] = true;
+        highest = std::max<int64_t>(highest, code);
+    }
+    // The others after the highest kept position, then in the gaps below it.
+    std::vector<int32_t> free;
+    for (int64_t p = highest + 1; p < int64_t(layout.glyph_count); ++p) free.push_back(int32_t(p));
+    for (int64_t p = 0; p < highest; ++p)
+        if (!taken[size_t(p)]) free.push_back(int32_t(p));
+    size_t next = 0;
+    for (size_t i = 0; i < glyphs.size() && next < free.size(); ++i)
+        if (layout.positions[i] < 0) layout.positions[i] = free[next++];
+    return layout;
+}
+
+namespace {
+
+constexpr size_t kBlank = SIZE_MAX;
+
+// The list index of the glyph at each position of the export, or kBlank.
+std::vector<size_t> glyphsByPosition(const BdfGlyphList& list, const BdfPsfLayout& layout) {
+    std::vector<size_t> at(layout.glyph_count, kBlank);
+    for (size_t i = 0; i < list.glyphs.size(); ++i)
+        if (layout.positions[i] >= 0) at[size_t(layout.positions[i])] = i;
+    return at;
+}
+
+int writeUnicodeMap(std::FILE* file, const BdfGlyphList& list, const std::vector<size_t>& at) {
+    const char* position_format = at.size() <= 256 ? "0x%02lx" : "0x%03lx";
     BdfPsfMappings mappings;
-    for (size_t i = 0; i < count; ++i) {
-        if (bdfPsfDecodeMappings(list->glyphs[i].unicode, &mappings) != 0)
+    for (size_t position = 0; position < at.size(); ++position) {
+        if (at[position] == kBlank) continue;
+        if (bdfPsfDecodeMappings(list.glyphs[at[position]].unicode, &mappings) != 0)
             return BDF_PSF_CORRUPT_UTF8;
-        std::string line = format(position_format, static_cast<unsigned long>(i));
+        std::string line = format(position_format, static_cast<unsigned long>(position));
         bool first = true;
         auto add = [&](uint32_t code, char separator) {
             line += first ? '\t' : separator;
@@ -335,26 +401,28 @@ int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list) {
     return std::fflush(file) == 0 && !std::ferror(file) ? 0 : BDF_PSF_WRITE_ERROR;
 }
 
-namespace {
-
-// A font whose codes are Unicode code points (CHARSET_REGISTRY ISO10646).
-bool isUnicodeFont(BdfFont* font) {
-    const BdfProperty* registry = bdfGetFontProperty(font, "CHARSET_REGISTRY");
-    return registry && registry->format == BDF_PROPERTY_ATOM &&
-           strcasecmp(registry->value.atom.c_str(), "ISO10646") == 0;
-}
-
-// Glyphs of a Unicode font that carry no mappings stand for their own code,
-// as a console needs them to (surrogate codes are no characters).
-void mapGlyphsToOwnCodes(BdfGlyphList* list) {
+// Glyphs without mappings get the character their code stands for in the
+// font's charset: the code itself for Unicode and ISO 8859-1, iconv's
+// answer for the others.  A font that names no charset, or a symbol
+// charset, gets none: its codes (a DOS code page, say) would be guessed.
+void mapGlyphsByCharset(const BdfFont& font, BdfGlyphList* list) {
+    const BdfCharsetMapper mapper(font);
+    if (mapper.charset().name.empty() || mapper.charset().kind == BdfCharsetKind::Symbol) return;
     for (BdfGlyph& glyph : list->glyphs) {
-        const uint32_t code = uint32_t(glyph.encoding);
-        if (glyph.unicode.empty() && !(code >= 0xD800 && code <= 0xDFFF))
-            bdfPsfAppendUtf8(&glyph.unicode, code);
+        if (!glyph.unicode.empty() || glyph.encoding < 0) continue;
+        const int64_t code = mapper.map(uint32_t(glyph.encoding));
+        // Surrogate codes are no characters.
+        if (code < 0 || (code >= 0xD800 && code <= 0xDFFF)) continue;
+        bdfPsfAppendUtf8(&glyph.unicode, uint32_t(code));
     }
 }
 
 }  // namespace
+
+int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list) {
+    if (!file || !list) return BDF_PSF_UNSUITABLE;
+    return writeUnicodeMap(file, *list, glyphsByPosition(*list, bdfPsfExportLayout(list->glyphs)));
+}
 
 int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
                      long last) {
@@ -370,10 +438,11 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
     BdfGlyphList list;
     bdfCopyGlyphs(font, first, last, &list, false);
     if (list.glyphs.empty()) return BDF_PSF_UNSUITABLE;
-    if (isUnicodeFont(font)) mapGlyphsToOwnCodes(&list);
-    if (mode == BDF_PSF_UNIMAP) return bdfExportPsfUnicodeMap(file, &list);
+    mapGlyphsByCharset(*font, &list);
+    const BdfPsfLayout layout = bdfPsfExportLayout(list.glyphs);
+    const std::vector<size_t> at = glyphsByPosition(list, layout);
+    if (mode == BDF_PSF_UNIMAP) return writeUnicodeMap(file, list, at);
 
-    const size_t count = std::min<size_t>(list.glyphs.size(), BDF_PSF_MAX_EXPORT);
     const uint32_t width = list.bbx.width;
     const uint32_t height = list.bbx.height;
     if (width == 0 || height == 0) return BDF_PSF_UNSUITABLE;
@@ -382,10 +451,10 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
     bool with_table = false;
     if (mode & BDF_PSF_UNIMAP) {
         BdfPsfMappings mappings;
-        for (size_t i = 0; i < count; ++i) {
-            const auto& unicode = list.glyphs[i].unicode;
-            if (unicode.empty()) continue;
-            if (bdfPsfDecodeMappings(unicode, &mappings) != 0) return BDF_PSF_CORRUPT_UTF8;
+        for (size_t index : at) {
+            if (index == kBlank || list.glyphs[index].unicode.empty()) continue;
+            if (bdfPsfDecodeMappings(list.glyphs[index].unicode, &mappings) != 0)
+                return BDF_PSF_CORRUPT_UTF8;
             with_table = true;
         }
     }
@@ -403,24 +472,27 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
     static constexpr uint8_t kMagic[4] = {0x72, 0xB5, 0x4A, 0x86};
     bool ok = std::fwrite(kMagic, 1, 4, file) == 4;
     const uint32_t header[7] = {
-        0,    uint32_t(kPsf2HeaderSize), with_table ? 1u : 0u, uint32_t(count), charsize, height,
+        0,    uint32_t(kPsf2HeaderSize), with_table ? 1u : 0u, layout.glyph_count, charsize, height,
         width};
     for (uint32_t value : header) ok = ok && writeU32(file, value);
 
     BdfGlyph cell;
     cell.bbx = list.bbx;
-    for (size_t i = 0; i < count && ok; ++i) {
-        BdfGlyph& glyph = list.glyphs[i];
-        if (font->spacing == BDF_SPACING_CHARCELL) bdfCropGlyph(cell_font.get(), &glyph);
+    for (size_t position = 0; position < at.size() && ok; ++position) {
         cell.bitmap.assign(charsize, 0);
-        bdfPadGlyph(cell_font.get(), &glyph, &cell);
+        if (at[position] != kBlank) {
+            BdfGlyph& glyph = list.glyphs[at[position]];
+            if (font->spacing == BDF_SPACING_CHARCELL) bdfCropGlyph(cell_font.get(), &glyph);
+            bdfPadGlyph(cell_font.get(), &glyph, &cell);
+        }
         ok = std::fwrite(cell.bitmap.data(), 1, charsize, file) == charsize;
     }
     if (with_table) {
-        for (size_t i = 0; i < count && ok; ++i) {
-            const auto& unicode = list.glyphs[i].unicode;
-            if (!unicode.empty())
+        for (size_t position = 0; position < at.size() && ok; ++position) {
+            if (at[position] != kBlank && !list.glyphs[at[position]].unicode.empty()) {
+                const auto& unicode = list.glyphs[at[position]].unicode;
                 ok = std::fwrite(unicode.data(), 1, unicode.size(), file) == unicode.size();
+            }
             ok = ok && std::fputc(kEntryEnd, file) != EOF;
         }
     }

@@ -54,23 +54,31 @@ constexpr uint32_t BDF_PSF_MAX_DIMENSION = 32767;
 int bdfPsfVersion(std::span<const uint8_t> bytes);
 
 // Reads a PSF1 or PSF2 font from the whole file's bytes (magic included).
-// Problems with the Unicode table, a file that ends inside the glyphs and
-// odd header fields become font messages.  Fails with the reason only when
-// the bytes hold no usable PSF header: no magic, a truncated header, an
-// empty or oversized glyph cell, or a PSF2 glyph size too small for its
-// cell.  `cell_width` (when given) receives the glyph cell width.
+// A file that ends before its glyphs or inside its Unicode table, a table
+// that is corrupt or closes fewer glyphs than the font has, and a glyph
+// count beyond BDF_PSF_MAX_GLYPHS give a font marked `partial` with a
+// message that says what is missing; odd header fields become messages.
+// Fails with the reason only when the bytes hold no usable PSF header: no
+// magic, a truncated header, an empty or oversized glyph cell, a PSF2
+// glyph size too small for its cell, or no glyph in the file.
+// `cell_width` (when given) receives the glyph cell width.
 BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback,
                                      void* client_data, int32_t* cell_width);
 
 // Writes the encoded glyphs with codes first..last (swapped when last <
 // first, clamped to 0..65535) as a PSF2 font, or as the plain-text map, by
-// options->psf_flags (null options: BDF_PSF_ALL).  Refusals write nothing:
-// BDF_PSF_UNSUITABLE (no encoded glyphs, proportional spacing, no glyph in
-// the range, an empty cell), BDF_PSF_ONE_GLYPH, and BDF_PSF_CORRUPT_UTF8
-// when an exported glyph's mapping is malformed and the table is written.
+// options->psf_flags (null options: BDF_PSF_ALL), with the positions of
+// bdfPsfExportLayout: blank glyphs fill the positions no glyph takes.
+// Refusals write nothing: BDF_PSF_UNSUITABLE (no encoded glyphs,
+// proportional spacing, no glyph in the range, an empty cell),
+// BDF_PSF_ONE_GLYPH, and BDF_PSF_CORRUPT_UTF8 when an exported glyph's
+// mapping is malformed and the table is written.
 //
-// In a font whose CHARSET_REGISTRY is ISO10646 a glyph without mappings is
-// mapped to its own code (surrogates excepted), so the table is written.
+// A glyph without mappings is mapped to the character its code stands for
+// in the font's charset (CHARSET_REGISTRY-CHARSET_ENCODING, as the
+// OpenType writer reads it: ISO10646 and ISO8859-1 codes as they stand,
+// other charsets through iconv); a font that names no charset, or a
+// symbol charset, adds none.
 //
 // Fonts of 2 or 4 bits per pixel are exported with every non-zero pixel
 // (any ink, however light) as a set pixel, as depth conversion of a glyph
@@ -78,9 +86,22 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
 int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
                      long last);
 
-// Writes the plain-text Unicode map of the first min(count, 512) glyphs of
-// the list: one line per position.  Stops with BDF_PSF_CORRUPT_UTF8 at a
-// malformed mapping (the lines before it stay written).
+// Where a PSF2 export puts the glyphs (ascending codes): the font has 256
+// positions when there are at most 256 glyphs, else 512.  A glyph keeps
+// its code as its position when the code is below that count; the others,
+// in code order, take the free positions after the highest kept one, then
+// the free ones below it.  Glyphs that find no position (past 512) get -1:
+// they are the highest codes.
+struct BdfPsfLayout {
+    uint32_t glyph_count = 0;
+    std::vector<int32_t> positions;  // one per glyph
+};
+BdfPsfLayout bdfPsfExportLayout(std::span<const BdfGlyph> glyphs);
+
+// Writes the plain-text Unicode map of the list's glyphs at the positions
+// of bdfPsfExportLayout: one line per glyph, in position order.  Stops
+// with BDF_PSF_CORRUPT_UTF8 at a malformed mapping (the lines before it
+// stay written).
 int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list);
 
 // The decoded content of a glyph's mapping bytes.

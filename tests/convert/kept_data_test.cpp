@@ -280,16 +280,16 @@ TEST_F(KeptData, UnicodeBdfFontExportedAsPsfHasATableKbdLists) {
     KbdTable table;
     std::string error;
     ASSERT_TRUE(kbdTable(psf, &table, &error)) << error;
-    // Each position stands for the code of the glyph exported there.
-    size_t position = 0;
+    // Each glyph keeps its code as its position and stands for that code.
+    size_t exported = 0;
     for (const auto& g : font->glyphs) {
         if (g.encoding < 0x20 || g.encoding > 0x1FF) continue;
-        auto it = table.find(long(position));
-        ASSERT_NE(it, table.end()) << "position " << position;
+        auto it = table.find(long(g.encoding));
+        ASSERT_NE(it, table.end()) << "position " << g.encoding;
         EXPECT_EQ(it->second.singles, (std::vector<uint32_t>{uint32_t(g.encoding)}))
-            << "position " << position;
-        ++position;
+            << "position " << g.encoding;
+        ++exported;
     }
-    EXPECT_EQ(table.size(), position);
-    EXPECT_GT(position, 400u);
+    EXPECT_EQ(table.size(), exported);
+    EXPECT_GT(exported, 400u);
 }

@@ -100,15 +100,16 @@ TEST_F(ConvertPsf, ModesRangeAndMap) {
     // psfgettable's first line for this font reads 0x000 U+00a9.
     EXPECT_EQ(s.substr(0, 13), "0x00\tU+000a9\n");
 
-    // --range picks the exported codes; positions restart at 0.
+    // --range picks the exported codes; they keep their positions.
     RunResult range = convert("--range 0x41-0x5A " + source + " " + quoted("caps.psf"));
     ASSERT_EQ(range.status, 0) << range.out;
     auto caps = readPsf(path("caps.psf"));
     auto whole = readPsf(path("all.psf"));
     ASSERT_TRUE(caps && whole);
-    ASSERT_EQ(caps->glyphs_used(), 26u);
-    EXPECT_EQ(caps->glyphs[0].bitmap, whole->glyphs[0x41].bitmap);
-    EXPECT_EQ(caps->glyphs[25].unicode, whole->glyphs[0x5A].unicode);
+    ASSERT_EQ(caps->glyphs_used(), 256u);
+    EXPECT_EQ(caps->glyphs[0x41].bitmap, whole->glyphs[0x41].bitmap);
+    EXPECT_EQ(caps->glyphs[0x5A].unicode, whole->glyphs[0x5A].unicode);
+    EXPECT_TRUE(caps->glyphs[0x40].unicode.empty());
 
     RunResult one = convert("--range 0x41 " + source + " " + quoted("one.psf"));
     EXPECT_EQ(one.status, 1);
@@ -203,4 +204,141 @@ TEST_F(ConvertPsf, OtherKindsAndRefusals) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.out.find("Problem loading console font 'hostile.psf'"), std::string::npos)
         << refused.out;
+}
+
+// A cut console font is refused unless --partial keeps what was read; the
+// output file is not touched by a refusal.
+TEST_F(ConvertPsf, CutConsoleFontsNeedPartial) {
+    struct Case {
+        const char* name;
+        std::string source;
+        size_t keep;          // bytes kept of the (inflated) file
+        const char* message;  // part of the messages
+    } cases[] = {
+        {"PSF1 cut in the glyphs", kTerminus, 4 + 16 * 133 + 5,
+         "PSF font ends inside glyph 133 of 256: its missing rows are blank, and the 122 glyphs "
+         "after it are missing."},
+        {"PSF1 cut in the table", kTerminus, 4 + 16 * 256 + 301, "PSF Unicode table"},
+        {"PSF2 cut in the glyphs", "/usr/share/consolefonts/Uni3-Terminus32x16.psf.gz",
+         32 + 64 * 100, "PSF font ends after 100 of 512 glyphs."},
+        {"CP file cut in its second font", "/usr/share/consolefonts/880.cp", 5000,
+         "CP font 2 (8 x 14): the file ends inside glyph"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BdfResult<Bytes> read = bdfReadWholeFile(c.source);
+        if (!read) GTEST_SKIP() << c.source << " is missing";
+        Bytes bytes = read.take();
+        ASSERT_LT(c.keep, bytes.size());
+        bytes.resize(c.keep);
+        ASSERT_TRUE(writeBytes(path("cut.font"), bytes));
+        ASSERT_TRUE(writeBytes(path("out.bdf"), Bytes{'o', 'l', 'd', '\n'}));
+        const bool cp = std::string(c.name).rfind("CP", 0) == 0;
+        const std::string output = cp ? path("out-14.bdf") : path("out.bdf");
+        if (cp) {
+            ASSERT_TRUE(writeBytes(output, Bytes{'o', 'l', 'd', '\n'}));
+        }
+        RunResult refused = convert(quoted("cut.font") + " " + quoted("out.bdf"));
+        EXPECT_EQ(refused.status, 1) << refused.out;
+        EXPECT_NE(refused.out.find(c.message), std::string::npos) << refused.out;
+        EXPECT_NE(refused.out.find("--partial keeps the part that was read"), std::string::npos)
+            << refused.out;
+        EXPECT_EQ(readFile(output), "old\n");
+        RunResult kept = convert("--partial " + quoted("cut.font") + " " + quoted("out.bdf"));
+        EXPECT_EQ(kept.status, 0) << kept.out;
+        auto font = loadBdfFile(output);
+        ASSERT_TRUE(font) << kept.out;
+        EXPECT_GT(font->glyphs_used(), 0u);
+    }
+}
+
+// Files of a raw dump's size that are something else are refused, with
+// what they are; a raw dump is read and says why.
+TEST_F(ConvertPsf, RawDumpsOnlyWithoutSignature) {
+    Bytes com = patternBytes(256, 16, 4);
+    com[0] = 0xEB, com[1] = 0x3C;  // a DOS program's jump over its data
+    ASSERT_TRUE(writeBytes(path("prog.com"), com));
+    RunResult refused = convert(quoted("prog.com") + " " + quoted("prog.bdf"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("prog.com: not a font in any known format"), std::string::npos)
+        << refused.out;
+    EXPECT_NE(access(path("prog.bdf").c_str(), F_OK), 0);
+
+    com[0] = 0;
+    ASSERT_TRUE(writeBytes(path("font.f16"), com));
+    RunResult raw = convert(quoted("font.f16") + " " + quoted("font.bdf"));
+    EXPECT_EQ(raw.status, 0) << raw.out;
+    EXPECT_NE(raw.out.find("Read as a raw VGA/EGA font because its size is 256 glyphs of 16 rows."),
+              std::string::npos)
+        << raw.out;
+}
+
+// CP files of one and two fonts, made of a Debian file's fonts: one output
+// per font, named by its height (a single font takes OUTPUT's name).
+TEST_F(ConvertPsf, CodepageFilesOfOneAndTwoFonts) {
+    auto files = debianCpFiles();
+    if (files.empty()) GTEST_SKIP() << "console-data's .cp files are not installed";
+    const std::vector<CpFont> parts = splitCp(readBytes(files[0]));
+    ASSERT_EQ(parts.size(), 3u);
+    struct Case {
+        std::vector<CpFont> fonts;
+        std::vector<std::string> suffixes;
+    } cases[] = {{{parts[0]}, {""}},
+                 {{parts[0], parts[2]}, {"-16", "-08"}},
+                 {{parts[1], parts[2]}, {"-14", "-08"}}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string stem = "cp" + std::to_string(++n);
+        ASSERT_TRUE(writeBytes(path(stem + ".cp"), makeCp(c.fonts)));
+        RunResult r = convert(quoted(stem + ".cp") + " " + quoted(stem + ".bdf"));
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (size_t k = 0; k < c.fonts.size(); ++k) {
+            auto font = loadBdfFile(path(stem + c.suffixes[k] + ".bdf"));
+            ASSERT_TRUE(font) << stem << c.suffixes[k];
+            EXPECT_EQ(font->bbx.height, c.fonts[k].height);
+            EXPECT_EQ(font->glyphs_used(), 256u);
+        }
+        if (c.fonts.size() > 1) {
+            EXPECT_NE(access(path(stem + ".bdf").c_str(), F_OK), 0);
+        }
+    }
+}
+
+// "With Unicode map" of X fonts in 8-bit charsets: ISO 8859-1 codes are
+// Unicode as they stand, ISO 8859-2 and KOI8-R go through iconv; every glyph
+// keeps its code as its position.  kbd's psfgettable reads the table.
+TEST_F(ConvertPsf, CharsetFontsGetTheirUnicodeTable) {
+    if (!haveProgram("/usr/bin/psfgettable")) GTEST_SKIP() << "kbd's psfgettable is missing";
+    struct Case {
+        const char* font;
+        std::vector<std::pair<long, uint32_t>> expected;  // position, code point
+    } cases[] = {
+        {"8x13-ISO8859-1", {{0x41, 0x41}, {0xA0, 0xA0}, {0xE9, 0xE9}, {0xFF, 0xFF}}},
+        {"8x13-ISO8859-2", {{0x41, 0x41}, {0xA1, 0x104}, {0xB1, 0x105}, {0xFF, 0x2D9}}},
+        {"8x13-KOI8-R", {{0x41, 0x41}, {0xC1, 0x430}, {0xE1, 0x410}, {0xB3, 0x401}}},
+    };
+    int checked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        const std::string pcf = std::string("/usr/share/fonts/X11/misc/") + c.font + ".pcf.gz";
+        if (access(pcf.c_str(), R_OK) != 0) continue;
+        const std::string out = path(std::string(c.font) + ".psfu");
+        RunResult r = convert("-q " + shellQuote(pcf) + " " + shellQuote(out));
+        ASSERT_EQ(r.status, 0) << r.out;
+        KbdTable table;
+        std::string error;
+        ASSERT_TRUE(kbdTable(out, &table, &error)) << error;
+        for (const auto& [position, code] : c.expected) {
+            auto it = table.find(position);
+            ASSERT_NE(it, table.end()) << "position " << position;
+            EXPECT_EQ(it->second.singles, std::vector<uint32_t>{code}) << "position " << position;
+        }
+        // The glyph at 0xA0..0xFF is the font's glyph of that code.
+        auto psf = readPsf(out);
+        ASSERT_TRUE(psf);
+        EXPECT_EQ(psf->glyphs_used(), 256u);
+        EXPECT_GT(table.size(), 180u);
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "xfonts-base's 8x13 fonts are missing";
 }

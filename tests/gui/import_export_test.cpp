@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "bdf.h"
+#include "console_font_files.h"
 #include "load_bdf.h"
 #include "run_program.h"
 
@@ -163,6 +164,40 @@ TEST_F(ImportExportTest, ACodepageFileFillsThisEditorAndTwoNewHiddenOnes) {
         EXPECT_EQ(mine->name, c.name);
         expectSameFont(*mine, *theirs, c.name);
     }
+}
+
+// A codepage file of two fonts, the second cut short: this editor takes
+// the first, one new hidden editor the second, which is reported as read
+// in part; no third editor is made.
+TEST_F(ImportExportTest, ACodepageFileOfTwoFontsTheSecondCut) {
+    const std::string source = consoleFontsDir() + "/880.cp";
+    if (!exists(source)) GTEST_SKIP() << source;
+    const std::vector<CpFont> parts = splitCp(readBytes(source));
+    ASSERT_EQ(parts.size(), 3u);
+    Bytes cp = makeCp({parts[0], parts[2]});
+    cp.resize(cp.size() - 1000);
+    std::string input = home / "880.cp";
+    ASSERT_TRUE(writeBytes(input, cp));
+    Program q({}, home.path());
+    Window w = screen->waitFor(editorTitle("(unnamed0)"));
+    ASSERT_NE(w, 0u);
+    importFile(w, "ctrl+l", "quorvin: Import Console Font", input);
+    Window e = screen->waitFor("quorvin: Error Dialog");
+    ASSERT_NE(e, 0u) << screen->describe();
+    // The messages of the cut font come up with the error.
+    EXPECT_NE(screen->waitFor("quorvin - Corrections: 880-08.bdf"), 0u) << screen->describe();
+    keys(e, {"Return"});
+    ASSERT_TRUE(screen->waitGone("quorvin: Error Dialog"));
+    w = screen->waitFor(editorTitle("880-16.bdf"));
+    ASSERT_NE(w, 0u) << screen->describe();
+    Window e1 = showEditor(w, 1, editorTitle("880-08.bdf"));
+    ASSERT_NE(e1, 0u);
+    auto mine = savedAs(w, home / "880-16.bdf", editorTitle("880-16.bdf"));
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->glyphs_used(), 256u);
+    EXPECT_EQ(mine->bbx.height, 16);
+    // The Editors menu lists the two editors and nothing more.
+    EXPECT_EQ(screen->find(editorTitle("(unnamed2)")), 0u);
 }
 
 TEST_F(ImportExportTest, PkAndGfFontsAreNamedAfterTheirResolution) {

@@ -57,6 +57,72 @@ Bytes makePsf2(uint32_t flags, uint32_t length, uint32_t charsize, uint32_t heig
     return out;
 }
 
+namespace {
+
+void putLe16(Bytes* b, uint16_t v) {
+    b->push_back(uint8_t(v));
+    b->push_back(uint8_t(v >> 8));
+}
+
+void putLe32(Bytes* b, uint32_t v) {
+    putLe16(b, uint16_t(v));
+    putLe16(b, uint16_t(v >> 16));
+}
+
+}  // namespace
+
+Bytes makeCp(const std::vector<CpFont>& fonts, int declared, bool cpi) {
+    Bytes b;
+    if (cpi) {
+        b.push_back(0xFF);
+        for (char c : std::string("FONT   ")) b.push_back(uint8_t(c));
+        b.resize(16, 0);
+        putLe16(&b, 1);  // pointers
+        b.push_back(1);  // pointer type
+        putLe32(&b, 23);
+        putLe16(&b, 1);  // code pages
+    }
+    const size_t entry = b.size();
+    putLe16(&b, 28);
+    putLe32(&b, 0);
+    putLe16(&b, 1);  // screen
+    for (char c : std::string("EGA     ")) b.push_back(uint8_t(c));
+    putLe16(&b, 437);
+    b.resize(b.size() + 6, 0);
+    putLe32(&b, uint32_t(entry + 28));
+    size_t data = 0;
+    for (const auto& f : fonts) data += 6 + f.glyphs.size();
+    putLe16(&b, 1);
+    putLe16(&b, uint16_t(declared < 0 ? fonts.size() : size_t(declared)));
+    putLe16(&b, uint16_t(data));
+    for (const auto& f : fonts) {
+        b.insert(b.end(), {f.height, f.width, 0, 0});
+        putLe16(&b, f.count);
+        b.insert(b.end(), f.glyphs.begin(), f.glyphs.end());
+    }
+    return b;
+}
+
+std::vector<CpFont> splitCp(const Bytes& cp) {
+    std::vector<CpFont> fonts;
+    if (cp.size() < 34) return fonts;
+    const size_t count = size_t(cp[30] | cp[31] << 8);
+    size_t at = 34;
+    for (size_t k = 0; k < count && at + 6 <= cp.size(); ++k) {
+        CpFont f;
+        f.height = cp[at];
+        f.width = cp[at + 1];
+        f.count = uint16_t(cp[at + 4] | cp[at + 5] << 8);
+        const size_t size = size_t(f.count) * f.height * ((f.width + 7) / 8);
+        at += 6;
+        if (at + size > cp.size()) break;
+        f.glyphs.assign(cp.begin() + long(at), cp.begin() + long(at + size));
+        at += size;
+        fonts.push_back(std::move(f));
+    }
+    return fonts;
+}
+
 Bytes patternBytes(size_t count, size_t charsize, uint32_t seed) {
     Bytes out(count * charsize);
     uint32_t state = seed * 2654435761u + 12345u;

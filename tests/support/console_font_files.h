@@ -24,6 +24,20 @@ Bytes makePsf1(uint8_t mode, uint8_t charsize, const Bytes& glyphs,
 // (padding after the 32 standard bytes is 0xEE).
 Bytes makePsf2(uint32_t flags, uint32_t length, uint32_t charsize, uint32_t height, uint32_t width,
                const Bytes& glyphs, const Bytes& table = {}, uint32_t header_size = 32);
+// One font of a codepage file: its header fields and glyph bytes.
+struct CpFont {
+    uint8_t height = 16;
+    uint8_t width = 8;
+    uint16_t count = 256;
+    Bytes glyphs;
+};
+// A codepage file as kbd's codepage tool writes it (entry header of 28
+// bytes, info header, then each font's header and glyphs); `declared`
+// fonts in the info header (default: as many as given).  With `cpi`, a
+// whole DOS CPI file of one code page around it.
+Bytes makeCp(const std::vector<CpFont>& fonts, int declared = -1, bool cpi = false);
+// The fonts of a real codepage file, read by hand from its headers.
+std::vector<CpFont> splitCp(const Bytes& cp);
 // Deterministic glyph bytes (count x charsize).
 Bytes patternBytes(size_t count, size_t charsize, uint32_t seed = 1);
 

@@ -25,21 +25,22 @@ bool loadConsoleFonts(ConvertContext& ctx, std::span<const uint8_t> bytes, const
         if (kind == BDF_CONSOLE_KIND_COMBINED)
             *error = "Combined PSF fonts not yet supported.  Edit them individually.";
         else if (kind == BDF_CONSOLE_KIND_NONE)
-            *error = "File " + name + " is not a recognized format.";
+            *error = "File " + name + " is not a recognized format (" + result.error() + ").";
         else
             *error = "Problem loading console font '" + name + "': " + result.error();
         return false;
     }
     std::vector<BdfFontPtr> loaded = result.take();
     // Fonts are named as the editor names imported console fonts: the file
-    // name, or for the three fonts of a CP file the name with its extension
-    // replaced by the height.
-    static const char* const kCpSuffixes[3] = {"-16", "-14", "-08"};
+    // name, or for the fonts of a CP file the name with its extension
+    // replaced by the height (lat1.cp gives lat1-16, lat1-14, lat1-08).
+    const std::vector<std::string> suffixes =
+        kind == BDF_CONSOLE_KIND_CP ? bdfCodepageFontSuffixes(loaded) : std::vector<std::string>();
     for (size_t i = 0; i < loaded.size(); ++i) {
         ConvertLoadedFont entry;
         entry.font = std::move(loaded[i]);
-        if (kind == BDF_CONSOLE_KIND_CP && i < 3) {
-            entry.suffix = kCpSuffixes[i];
+        if (i < suffixes.size()) {
+            entry.suffix = suffixes[i];
             entry.font->name = replaceExtension(name, entry.suffix);
         } else {
             entry.font->name = name;
@@ -86,7 +87,7 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     addKind(reg, "PSF console font (PSF1, PSF2)", BDF_CONSOLE_KIND_PSF1);
     addKind(reg, "combined console font description", BDF_CONSOLE_KIND_COMBINED);
     addKind(reg, "Sun vfont console font", BDF_CONSOLE_KIND_VFONT);
-    addKind(reg, "CP codepage file (three fonts)", BDF_CONSOLE_KIND_CP);
+    addKind(reg, "CP codepage file (one to four fonts)", BDF_CONSOLE_KIND_CP);
     addKind(reg, "raw VGA/EGA font dump", BDF_CONSOLE_KIND_RAW);
 });
 

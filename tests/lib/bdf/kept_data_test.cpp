@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "bdf.h"
 #include "edit/glyph_list_wire.h"
@@ -259,18 +260,23 @@ TEST(PsfExportOfUnicodeFonts, GlyphsWithoutMappingsStandForTheirCodes) {
         std::rewind(file);
         ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
         std::fclose(file);
-        ASSERT_GE(bytes.size(), 32u + 4 * 2);
-        std::vector<uint8_t> table(bytes.begin() + 32 + 4 * 2, bytes.end());
-        if (std::string(registry) == "ISO8859") {
-            EXPECT_EQ(bytes[12], 1) << "a glyph has mappings";
-            EXPECT_EQ(table,
-                      (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xE2, 0x94, 0x80, 0x41, 0xFF}));
-        } else {
-            EXPECT_EQ(bytes[12], 1);
-            EXPECT_EQ(table, (std::vector<uint8_t>{0x41, 0xFF, 0xC3, 0xA9, 0xFF, 0xFF, 0xE2, 0x94,
-                                                   0x80, 0x41, 0xFF}))
-                << registry;
+        // 256 positions: 0x41 and 0xE9 at their codes, 0xD800 and 0x2500
+        // after them.
+        ASSERT_GE(bytes.size(), 32u + 256 * 2);
+        std::vector<uint8_t> table(bytes.begin() + 32 + 256 * 2, bytes.end());
+        std::map<size_t, std::vector<uint8_t>> mapped = {{0xEB, {0xE2, 0x94, 0x80, 0x41}}};
+        if (std::string(registry) != "ISO8859") {  // a charset without an encoding maps nothing
+            mapped[0x41] = {0x41};
+            mapped[0xE9] = {0xC3, 0xA9};
         }
+        std::vector<uint8_t> expected;
+        for (size_t position = 0; position < 256; ++position) {
+            if (mapped.count(position))
+                expected.insert(expected.end(), mapped[position].begin(), mapped[position].end());
+            expected.push_back(0xFF);
+        }
+        EXPECT_EQ(bytes[12], 1) << "a glyph has mappings";
+        EXPECT_EQ(table, expected) << registry;
         // The font itself is not changed.
         EXPECT_TRUE(font->glyphs[0].unicode.empty());
     }

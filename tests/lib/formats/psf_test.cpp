@@ -105,8 +105,9 @@ std::vector<int32_t> codeRange(int32_t first, int32_t last) {
 TEST(PsfRead, Psf1GivesCharacterCellFont) {
     const Bytes glyphs = patternBytes(256, 16);
     int32_t width = 0;
-    auto font = load(makePsf1(0x02, 16, glyphs), nullptr, &width);
+    auto font = load(makePsf1(0x00, 16, glyphs), nullptr, &width);
     ASSERT_TRUE(font);
+    EXPECT_FALSE(font->partial);
     EXPECT_EQ(width, 8);
     ASSERT_EQ(font->glyphs_used(), 256u);
     EXPECT_EQ(font->spacing, BDF_SPACING_CHARCELL);
@@ -132,13 +133,25 @@ TEST(PsfRead, Psf1GivesCharacterCellFont) {
     auto big = load(makePsf1(0x01, 8, patternBytes(512, 8)));
     ASSERT_TRUE(big);
     EXPECT_EQ(big->glyphs_used(), 512u);
+
+    // Mode 0x02 announces a table after the glyphs: a file that ends
+    // before it has lost it.
+    auto announced = load(makePsf1(0x02, 16, glyphs));
+    ASSERT_TRUE(announced);
+    EXPECT_EQ(announced->glyphs_used(), 256u);
+    EXPECT_TRUE(announced->partial);
+    EXPECT_TRUE(hasMessage(*announced,
+                           "PSF font announces a Unicode table, but the file ends after its "
+                           "glyphs."));
 }
 
 TEST(PsfRead, Psf1TableEntries) {
     // Glyph 0: U+00E9; glyph 1: A plus the sequence A, combining ring.
-    const std::vector<uint16_t> table = {0x00E9, 0xFFFF, 0x0041, 0xFFFE, 0x0041, 0x030A, 0xFFFF};
+    std::vector<uint16_t> table = {0x00E9, 0xFFFF, 0x0041, 0xFFFE, 0x0041, 0x030A, 0xFFFF};
+    table.resize(table.size() + 254, 0xFFFF);  // the other glyphs' empty entries
     auto font = load(makePsf1(0x02, 8, patternBytes(256, 8), table));
     ASSERT_TRUE(font);
+    EXPECT_FALSE(font->partial);
     EXPECT_EQ(font->glyphs[0].unicode, (Bytes{0xC3, 0xA9}));
     EXPECT_EQ(font->glyphs[1].unicode, (Bytes{0x41, 0xFE, 0x41, 0xCC, 0x8A}));
     BdfPsfMappings m;
@@ -172,24 +185,30 @@ TEST(PsfRead, Psf2TableProblemsBecomeMessages) {
         Bytes table;
         const char* message;     // nullptr: none besides the conversion note
         uint32_t glyphs_mapped;  // glyphs 0..n-1 keep their full mapping
+        bool partial;            // mappings of the file are lost
     } cases[] = {
-        {"ends after glyph 10", closed(11), nullptr, 11},
-        {"complete", closed(kGlyphs), nullptr, kGlyphs},
+        // Writers close every glyph's entry: a table that stops early was
+        // cut, even between entries.
+        {"ends after glyph 10", closed(11),
+         "PSF Unicode table ends after the entries of 11 of 128 glyphs; the others have no "
+         "mappings.",
+         11, true},
+        {"complete", closed(kGlyphs), nullptr, kGlyphs, false},
         {"one byte too many", concat({closed(kGlyphs), {0x41}}), "PSF Unicode table too long.",
-         kGlyphs},
+         kGlyphs, false},
         {"three-byte character cut in glyph 0x41", concat({closed(0x41), {0xE2, 0x82}}),
-         "PSF Unicode table too short at 0x0041 (65).", 0x41},
+         "PSF Unicode table too short at 0x0041 (65).", 0x41, true},
         {"0xFF inside a character", concat({closed(3), {0xC3, 0xFF}}),
-         "PSF UTF-8 sequence corrupt at 0x0003 (3).", 3},
+         "PSF UTF-8 sequence corrupt at 0x0003 (3).", 3, true},
         {"0xFE inside a character", concat({closed(3), {0xE2, 0xFE, 0x80}}),
-         "PSF UTF-8 sequence corrupt at 0x0003 (3).", 3},
+         "PSF UTF-8 sequence corrupt at 0x0003 (3).", 3, true},
         // Bytes that cannot start a character would make the glyph
         // impossible to export or list; they are reported the same way.
         {"stray continuation byte", concat({closed(5), {0x80, 0xFF}}),
-         "PSF UTF-8 sequence corrupt at 0x0005 (5).", 5},
-        {"0xFD", concat({closed(6), {0xFD}}), "PSF UTF-8 sequence corrupt at 0x0006 (6).", 6},
+         "PSF UTF-8 sequence corrupt at 0x0005 (5).", 5, true},
+        {"0xFD", concat({closed(6), {0xFD}}), "PSF UTF-8 sequence corrupt at 0x0006 (6).", 6, true},
         {"continuation not 10xxxxxx", concat({closed(7), {0xC3, 0x41}}),
-         "PSF UTF-8 sequence corrupt at 0x0007 (7).", 7},
+         "PSF UTF-8 sequence corrupt at 0x0007 (7).", 7, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +219,7 @@ TEST(PsfRead, Psf2TableProblemsBecomeMessages) {
         if (c.message) expected.push_back(c.message);
         expected.push_back("Font converted from PSF2 to BDF.");
         EXPECT_EQ(lines, expected);
+        EXPECT_EQ(font->partial, c.partial);
         for (uint32_t g = 0; g < kGlyphs; ++g) {
             Bytes want = g < c.glyphs_mapped ? utf8({0x100 + g}) : Bytes{};
             ASSERT_EQ(font->glyphs[g].unicode, want) << "glyph " << g;
@@ -289,14 +309,17 @@ TEST(PsfRead, HostileHeadersAreRefusedOrBounded) {
     ASSERT_TRUE(font);
     EXPECT_EQ(font->glyphs_used(), 4u);
     EXPECT_EQ(font->glyphs[3].bitmap, (Bytes{0x41, 0xFF, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(font->partial);
     EXPECT_TRUE(hasMessage(*font,
-                           "PSF font ends inside glyph 3 of 4294967295; its missing rows are "
-                           "blank and the following glyphs are missing."));
+                           "PSF font ends inside glyph 3 of 4294967295: its missing rows are "
+                           "blank, and the 4294967291 glyphs after it are missing."))
+        << font->messages;
     EXPECT_TRUE(font->glyphs[0].unicode.empty());
     auto exact = load(makePsf2(0, 0xFFFFFFFFu, 8, 8, 8, patternBytes(3, 8)));
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->glyphs_used(), 3u);
     EXPECT_TRUE(hasMessage(*exact, "PSF font ends after 3 of 4294967295 glyphs."));
+    EXPECT_TRUE(exact->partial);
 
     // More glyphs than encodings: the first 65536 are kept, the table for
     // them is read and the rest of it ignored.
@@ -308,6 +331,7 @@ TEST(PsfRead, HostileHeadersAreRefusedOrBounded) {
     EXPECT_EQ(many->glyphs.back().encoding, 65535);
     EXPECT_EQ(many->glyphs[65535].unicode, Bytes{uint8_t('A' + 65535 % 26)});
     EXPECT_TRUE(hasMessage(*many, "PSF font holds 70000 glyphs; only the first 65536 are kept."));
+    EXPECT_TRUE(many->partial);
     EXPECT_FALSE(hasMessage(*many, "PSF Unicode table too long."));
 
     // A file ending inside a glyph: its missing rows are blank.
@@ -318,9 +342,16 @@ TEST(PsfRead, HostileHeadersAreRefusedOrBounded) {
     ASSERT_EQ(partial->glyphs_used(), 11u);
     EXPECT_EQ(Bytes(partial->glyphs[10].bitmap.begin() + 5, partial->glyphs[10].bitmap.end()),
               Bytes(11, 0));
+    EXPECT_TRUE(partial->partial);
     EXPECT_TRUE(hasMessage(*partial,
-                           "PSF font ends inside glyph 10 of 256; its missing rows are blank and "
-                           "the following glyphs are missing."));
+                           "PSF font ends inside glyph 10 of 256: its missing rows are blank, and "
+                           "the 245 glyphs after it are missing."))
+        << partial->messages;
+    // A header without a single glyph byte after it is no font.
+    cut.resize(4);
+    std::string error;
+    EXPECT_FALSE(load(cut, &error));
+    EXPECT_EQ(error, "PSF font of 256 glyphs ends before its first glyph");
 }
 
 // Every prefix of small files and deterministic random bytes behind both
@@ -379,26 +410,73 @@ TEST(PsfRead, EveryPrefixAndRandomBytes) {
 // ---------------------------------------------------------------------------
 // Writing
 
-TEST(PsfWrite, RangeWithGapAndPositions) {
+// Glyphs keep their codes as positions where those fit the export's 256
+// or 512 glyphs; blank glyphs fill the gaps.
+TEST(PsfWrite, RangeWithGapKeepsPositions) {
     std::vector<int32_t> codes = codeRange(0x20, 0x7E);
     codes.erase(std::find(codes.begin(), codes.end(), 0x40));
     auto font = makeCellFont(codes);
     auto out = exportFont(font.get(), BDF_PSF_ALL, 0x20, 0x7E);
     ASSERT_EQ(out.result, 0);
     ASSERT_GE(out.bytes.size(), 32u);
-    EXPECT_EQ(le32(out.bytes, 4), 0u);    // version
-    EXPECT_EQ(le32(out.bytes, 8), 32u);   // header size
-    EXPECT_EQ(le32(out.bytes, 12), 0u);   // no glyph has mappings: no table
-    EXPECT_EQ(le32(out.bytes, 16), 94u);  // glyphs, gaps not filled
+    EXPECT_EQ(le32(out.bytes, 4), 0u);     // version
+    EXPECT_EQ(le32(out.bytes, 8), 32u);    // header size
+    EXPECT_EQ(le32(out.bytes, 12), 0u);    // no glyph has mappings: no table
+    EXPECT_EQ(le32(out.bytes, 16), 256u);  // a console font's glyph count
     EXPECT_EQ(le32(out.bytes, 20), 16u);
     EXPECT_EQ(le32(out.bytes, 24), 16u);
     EXPECT_EQ(le32(out.bytes, 28), 8u);
-    EXPECT_EQ(out.bytes.size(), 32u + 94u * 16u);
+    EXPECT_EQ(out.bytes.size(), 32u + 256u * 16u);
     auto back = load(out.bytes);
     ASSERT_TRUE(back);
-    ASSERT_EQ(back->glyphs_used(), 94u);
-    EXPECT_EQ(back->glyphs[0x20].bitmap, bdfFindGlyph(font.get(), 0x41, false)->bitmap);
-    EXPECT_EQ(back->glyphs[0x1F].bitmap, bdfFindGlyph(font.get(), 0x3F, false)->bitmap);
+    ASSERT_EQ(back->glyphs_used(), 256u);
+    for (int32_t code : {0x20, 0x3F, 0x41, 0x7E})
+        EXPECT_EQ(back->glyphs[size_t(code)].bitmap, bdfFindGlyph(font.get(), code, false)->bitmap);
+    for (int32_t blank : {0x00, 0x1F, 0x40, 0x7F, 0xFF})
+        EXPECT_EQ(back->glyphs[size_t(blank)].bitmap, Bytes(16, 0)) << blank;
+}
+
+TEST(PsfWrite, LayoutOfCodesThatDoNotFit) {
+    auto glyphsOf = [](const std::vector<int32_t>& codes) {
+        std::vector<BdfGlyph> glyphs(codes.size());
+        for (size_t i = 0; i < codes.size(); ++i) glyphs[i].encoding = codes[i];
+        return glyphs;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int32_t> codes;
+        uint32_t count;
+        std::vector<int32_t> positions;
+    } cases[] = {
+        {"nothing", {}, 0, {}},
+        {"all fit", {0x41, 0xA0, 0xFF}, 256, {0x41, 0xA0, 0xFF}},
+        // After the highest kept position first, then the gaps below it.
+        {"beyond the count", {0x10, 0x41, 0x2500, 0x2501}, 256, {0x10, 0x41, 0x42, 0x43}},
+        {"beyond, wrapping", {0x20, 0xFF, 0x100, 0x101}, 256, {0x20, 0xFF, 0x00, 0x01}},
+        {"none fits", {0x400, 0x401}, 256, {0x00, 0x01}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto glyphs = glyphsOf(c.codes);
+        BdfPsfLayout layout = bdfPsfExportLayout(glyphs);
+        EXPECT_EQ(layout.glyph_count, c.count);
+        EXPECT_EQ(layout.positions, c.positions);
+    }
+    // 300 glyphs: 512 positions, codes below 512 stay.
+    std::vector<int32_t> codes = codeRange(0, 199);
+    for (int32_t c = 0x2500; c < 0x2500 + 100; ++c) codes.push_back(c);
+    auto glyphs = glyphsOf(codes);
+    BdfPsfLayout layout = bdfPsfExportLayout(glyphs);
+    EXPECT_EQ(layout.glyph_count, 512u);
+    EXPECT_EQ(layout.positions[199], 199);
+    EXPECT_EQ(layout.positions[200], 200);
+    EXPECT_EQ(layout.positions[299], 299);
+    // 600 glyphs: the 88 highest find no place.
+    auto many = glyphsOf(codeRange(1000, 1599));
+    layout = bdfPsfExportLayout(many);
+    EXPECT_EQ(layout.positions[511], 511);
+    EXPECT_EQ(layout.positions[512], -1);
+    EXPECT_EQ(std::count(layout.positions.begin(), layout.positions.end(), -1), 88);
 }
 
 TEST(PsfWrite, AtMost512GlyphsAndTextMapPositions) {
@@ -433,19 +511,23 @@ TEST(PsfWrite, TableByMode) {
     auto only = exportFont(font.get(), BDF_PSF_FONT, 0x40, 0x43);
     ASSERT_EQ(only.result, 0);
     EXPECT_EQ(le32(only.bytes, 12), 0u);
-    EXPECT_EQ(only.bytes.size(), 32u + 4u * 16u);
+    EXPECT_EQ(only.bytes.size(), 32u + 256u * 16u);
 
     auto all = exportFont(font.get(), BDF_PSF_ALL, 0x40, 0x43);
     ASSERT_EQ(all.result, 0);
     EXPECT_EQ(le32(all.bytes, 12), 1u);
-    Bytes table(all.bytes.begin() + 32 + 4 * 16, all.bytes.end());
-    EXPECT_EQ(
-        table,
-        concat({{0xFF}, font->glyphs[1].unicode, {0xFF, 0xFF}, font->glyphs[3].unicode, {0xFF}}));
+    Bytes table(all.bytes.begin() + 32 + 256 * 16, all.bytes.end());
+    EXPECT_EQ(table, concat({Bytes(0x41, 0xFF),
+                             font->glyphs[1].unicode,
+                             {0xFF, 0xFF},
+                             font->glyphs[3].unicode,
+                             Bytes(0xFF - 0x43 + 1, 0xFF)}));
     auto back = load(all.bytes);
     ASSERT_TRUE(back);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(back->glyphs[i].unicode, font->glyphs[i].unicode);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(back->glyphs[0x40 + i].unicode, font->glyphs[i].unicode);
     EXPECT_EQ(messageLines(*back).size(), 1u);
+    EXPECT_FALSE(back->partial);
 }
 
 TEST(PsfWrite, TextMapLine) {
@@ -490,7 +572,7 @@ TEST(PsfWrite, RefusalsWriteNothing) {
     EXPECT_EQ(exportFont(bad_mapping.get(), BDF_PSF_FONT, 0x41, 0x45).result, 0);
     auto map = exportFont(bad_mapping.get(), BDF_PSF_UNIMAP, 0x41, 0x45);
     EXPECT_EQ(map.result, BDF_PSF_CORRUPT_UTF8);
-    EXPECT_EQ(std::string(map.bytes.begin(), map.bytes.end()), "0x00\n0x01\n");
+    EXPECT_EQ(std::string(map.bytes.begin(), map.bytes.end()), "0x41\n0x42\n");
     // Reversed and out-of-range bounds select the same glyphs.
     EXPECT_EQ(exportFont(cell.get(), BDF_PSF_ALL, 0x45, 0x41).bytes,
               exportFont(cell.get(), BDF_PSF_ALL, -5, 1000000).bytes);
@@ -558,8 +640,8 @@ TEST(PsfWrite, GlyphsPlacedInCommonCell) {
     ASSERT_TRUE(back);
     Bytes dot(10, 0);
     dot[7] = 0x20;  // ascent 8: the baseline row is row 7
-    EXPECT_EQ(back->glyphs[0].bitmap, dot);
-    EXPECT_EQ(back->glyphs[1].bitmap, Bytes(10, 0x84));
+    EXPECT_EQ(back->glyphs[0x2E].bitmap, dot);
+    EXPECT_EQ(back->glyphs[0x7C].bitmap, Bytes(10, 0x84));
 
     auto cell = makeCellFont(codeRange(0, 9), 11, 13);
     auto cell_out = exportFont(cell.get(), BDF_PSF_FONT, 0, 9);
@@ -667,6 +749,9 @@ TEST(PsfRealFonts, DebianConsoleFontsLoad) {
         }
         const uint32_t charsize = bdfRowBytes(width, 1) * height;
         ASSERT_EQ(r.font->glyphs_used(), count) << path;
+        // Whole files: nothing is missing, every table closes every glyph
+        // (lat5u-16's table has a byte too many, which is only a message).
+        EXPECT_FALSE(r.font->partial) << path << ": " << r.font->messages;
         EXPECT_EQ(r.font->bbx.width, width) << path;
         EXPECT_EQ(r.font->bbx.height, height) << path;
         // Rows as in the file, with the bits after the last pixel cleared
