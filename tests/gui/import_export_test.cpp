@@ -188,9 +188,9 @@ TEST_F(ImportExportTest, ACodepageFileOfTwoFontsTheSecondCut) {
     EXPECT_NE(screen->waitFor("quorvin - Corrections: 880-08.bdf"), 0u) << screen->describe();
     keys(e, {"Return"});
     ASSERT_TRUE(screen->waitGone("quorvin: Error Dialog"));
-    w = screen->waitFor(editorTitle("880-16.bdf"));
+    w = screen->waitFor(editorTitle("880-16.bdf", true));
     ASSERT_NE(w, 0u) << screen->describe();
-    Window e1 = showEditor(w, 1, editorTitle("880-08.bdf"));
+    Window e1 = showEditor(w, 1, editorTitle("880-08.bdf", true));
     ASSERT_NE(e1, 0u);
     auto mine = savedAs(w, home / "880-16.bdf", editorTitle("880-16.bdf"));
     ASSERT_TRUE(mine);
