@@ -6,6 +6,7 @@
 // is shared by all editors; one import at a time uses it.
 #include "dialogs/otf_select.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct OtfDialog {
     bool waiting = false;            // an import waits for Ok or Cancel
     bool done = false;
     bool accepted = false;
+    // The face's default map, selected when the face is: Ok at once takes
+    // what the converter would.
+    BdfOtfCharmap preferred{-1, -1};
 } dialog;
 
 void addItem(Widget list, const std::string& text) {
@@ -89,7 +93,14 @@ void platformSelected(Widget, XtPointer, XtPointer call_data) {
         previous = map.encoding_id;
         first = false;
     }
-    if (dialog.encoding_ids.size() == 1) XmListSelectPos(dialog.encoding_list, 1, True);
+    int position = dialog.encoding_ids.size() == 1 ? 1 : 0;
+    if (platform == dialog.preferred.platform_id) {
+        auto it = std::find(dialog.encoding_ids.begin(), dialog.encoding_ids.end(),
+                            dialog.preferred.encoding_id);
+        if (it != dialog.encoding_ids.end())
+            position = static_cast<int>(it - dialog.encoding_ids.begin()) + 1;
+    }
+    if (position) XmListSelectPos(dialog.encoding_list, position, True);
 }
 
 void faceSelected(Widget, XtPointer, XtPointer call_data) {
@@ -100,6 +111,7 @@ void faceSelected(Widget, XtPointer, XtPointer call_data) {
     dialog.encoding_ids.clear();
     XtSetSensitive(dialog.ok, False);
     dialog.face.reset();
+    dialog.preferred = {-1, -1};
     if (!cb || cb->item_position < 1 || size_t(cb->item_position) > dialog.face_indices.size())
         return;
     // The item's face index: faces that failed to open are not listed, so
@@ -119,6 +131,12 @@ void faceSelected(Widget, XtPointer, XtPointer call_data) {
         previous = map.platform_id;
         first = false;
     }
+    if (!bdfOtfDefaultCharmap(dialog.face.get(), &dialog.preferred)) return;
+    auto it = std::find(dialog.platform_ids.begin(), dialog.platform_ids.end(),
+                        dialog.preferred.platform_id);
+    if (it != dialog.platform_ids.end())
+        XmListSelectPos(dialog.platform_list,
+                        static_cast<int>(it - dialog.platform_ids.begin()) + 1, True);
 }
 
 void finish(bool accepted) {
@@ -318,10 +336,14 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     const int platform = dialog.platform_ids[size_t(platform_position) - 1];
     const int encoding = dialog.encoding_ids[size_t(encoding_position) - 1];
 
+    // A font of one bitmap strike renders at that strike's size only, so
+    // the setup's size gives way to it.
+    BdfOptions options = appSettings.font_options;
+    bdfOtfUseSingleStrike(dialog.face.get(), &options);
     BdfResult<BdfFontPtr> loaded = BdfFailure{"not read"};
     RunFontOperation(ed, [&](BdfCallback callback) {
-        loaded = bdfLoadOtfFont(dialog.face.get(), platform, encoding, &appSettings.font_options,
-                                callback, const_cast<char*>(base.c_str()));
+        loaded = bdfLoadOtfFont(dialog.face.get(), platform, encoding, &options, callback,
+                                const_cast<char*>(base.c_str()));
     });
     // A report that never reached its end leaves the dialog up.
     HideProgressDialog();
