@@ -7,7 +7,10 @@
 #include "dialogs/otf_select.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <Xm/DialogS.h>
@@ -229,10 +232,13 @@ void popDown() {
 }
 
 // Reads the whole file (inflated when it is gzip-compressed, as the
-// converter reads it); regular files only.
-bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes) {
+// converter reads it); regular files only.  A failure gives the reason.
+bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
     std::FILE* file = OpenFontFile(path);
-    if (!file) return false;
+    if (!file) {
+        *why = std::strerror(errno);
+        return false;
+    }
     BdfFileSource raw(file);
     BdfGzipSource inflated(raw);
     BdfLimitedSource limited(inflated);
@@ -245,6 +251,7 @@ bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes) {
         if (n <= 0) break;
         bytes->insert(bytes->end(), chunk, chunk + n);
     }
+    if (!ok) *why = limited.error();
     std::fclose(file);
     return ok;
 }
@@ -290,14 +297,25 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     ReleaseFile release;
     dialog.waiting = true;
     std::vector<BdfOtfFaceInfo> faces;
+    std::string why;
     BdfResult<std::vector<BdfOtfFaceInfo>> listed = BdfFailure{"not read"};
-    if (readFontBytes(*path, &dialog.bytes))
+    if (readFontBytes(*path, &dialog.bytes, &why)) {
         listed = bdfOtfListFaces(dialog.library.get(), dialog.bytes);
+        if (!listed) why = listed.error();
+        // FreeType's reason for a file cut short rarely says so.
+        if (std::string cut = bdfOtfCutShort(dialog.bytes, 0); !listed && !cut.empty())
+            why += ".\n" + cut;
+    }
     if (listed) faces = listed.take();
     if (!listed) {
-        ShowErrorDialog(std::string(collection ? "Unable to open TrueType collection '"
-                                               : "Unable to open TrueType font '") +
-                        base + "'.");
+        std::string text = std::string(collection ? "Unable to open TrueType collection '"
+                                                  : "Unable to open TrueType font '") +
+                           base + "'.";
+        if (!why.empty()) {
+            why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+            text += "\n" + why;
+        }
+        ShowErrorDialog(text);
         return 0;
     }
 

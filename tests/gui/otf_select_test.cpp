@@ -332,16 +332,34 @@ TEST_F(OtfSelectTest, FilesFreeTypeCannotOpenAreReportedWithoutTheDialog) {
     struct Case {
         const char* name;
         const char* message;
+        const char* reason;  // on the next line
     };
-    for (const Case& c : {Case{"broken.ttf", "Unable to open TrueType font 'broken.ttf'."},
-                          Case{"broken.TTC", "Unable to open TrueType collection 'broken.TTC'."},
-                          Case{"missing.otf", "Unable to open TrueType font 'missing.otf'."}}) {
+    const std::vector<uint8_t> whole = readBytes(kDejaVu);
+    for (const Case& c : {Case{"broken.ttf", "Unable to open TrueType font 'broken.ttf'.",
+                               "Not a font FreeType can open: "},
+                          Case{"broken.TTC", "Unable to open TrueType collection 'broken.TTC'.",
+                               "Not a font FreeType can open: "},
+                          Case{"missing.otf", "Unable to open TrueType font 'missing.otf'.",
+                               "No such file or directory"},
+                          // Cut inside its table directory's tables: FreeType's reason, and
+                          // what the file lacks.
+                          Case{"cut.ttf", "Unable to open TrueType font 'cut.ttf'.",
+                               "Not a font FreeType can open: "}}) {
         std::string path = dir.file(c.name);
-        if (std::string(c.name) != "missing.otf") writeFile(path, "not a font at all\n");
+        if (std::string(c.name) == "cut.ttf")
+            writeBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + 5000));
+        else if (std::string(c.name) != "missing.otf")
+            writeFile(path, "not a font at all\n");
         BdfFont* before = XvorlFontGridFont(ed->font_grid);
         Script run = importWith(path, [] {});
         EXPECT_FALSE(run.answered) << c.name;
-        EXPECT_EQ(errorText(), c.message);
+        const std::string text = errorText();
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.message);
+        EXPECT_NE(text.find(std::string("\n") + c.reason), std::string::npos) << text;
+        if (std::string(c.name) == "cut.ttf") {
+            EXPECT_NE(text.find("\nThe file is cut short: it ends at byte 5000"), std::string::npos)
+                << text;
+        }
         EXPECT_EQ(XvorlFontGridFont(ed->font_grid), before);
         XtUnmanageChild(XtNameToWidget(appState.toplevel, "*pramel_error_dialog"));
     }
