@@ -1206,3 +1206,71 @@ TEST(OtfImport, DamagedFilesArePartial) {
     EXPECT_NE(nothing.error().find("failed to load or render"), std::string::npos)
         << nothing.error();
 }
+
+// A character map that sends every code past U+FFFF to one large glyph
+// (a format 13 table of one group): the glyph is rendered once, and the
+// copies stop at the memory limit, which leaves the font partial.
+TEST(OtfImport, CopiesOfOneGlyphStopAtTheMemoryLimit) {
+    REQUIRE_FILE(kDejaVu);
+    std::vector<uint8_t> bytes = readBytes(kDejaVu);
+    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    FT_UInt w_index = 0;
+    {
+        BdfFtFacePtr original = bdfOtfOpenMemoryFace(library.get(), bytes, 0).take();
+        ASSERT_TRUE(original);
+        w_index = FT_Get_Char_Index(original.get(), 'W');
+        ASSERT_NE(w_index, 0u);
+    }
+    const size_t cmap = tableOffset(bytes, "cmap");
+    const size_t records = (bytes[cmap + 2] << 8) | bytes[cmap + 3];
+    size_t subtable = 0;
+    for (size_t i = 0; i < records; ++i) {
+        const size_t r = cmap + 4 + 8 * i;
+        if (bytes[r + 1] == 3 && bytes[r + 3] == 10)
+            subtable = cmap + ((size_t(bytes[r + 4]) << 24) | (bytes[r + 5] << 16) |
+                               (bytes[r + 6] << 8) | bytes[r + 7]);
+    }
+    ASSERT_GT(subtable, 0u);
+    ASSERT_EQ((bytes[subtable] << 8) | bytes[subtable + 1], 12);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
+    };
+    bytes[subtable + 1] = 13;        // many codes to one glyph
+    put32(subtable + 12, 1);         // one group:
+    put32(subtable + 16, 0x10000);   // from U+10000
+    put32(subtable + 20, 0x10FFFF);  // to the end of Unicode
+    put32(subtable + 24, w_index);   // all 'W'
+    BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, 0).take();
+    ASSERT_TRUE(face);
+    std::vector<int32_t> progress;
+    auto note = [](BdfCallbackRecord* r, void* data) {
+        static_cast<std::vector<int32_t>*>(data)->push_back(r->current);
+    };
+    // 'W' at 790 pixels per em takes about 57 KB.
+    BdfOptions o = sizeOptions(190, 300);
+    BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(face.get(), 3, 10, &o, note, &progress);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    BdfFontPtr font = loaded.take();
+    EXPECT_TRUE(font->glyphs.empty());
+    ASSERT_GT(font->unencoded.size(), 1000u);
+    const BdfGlyph& first = font->unencoded.front();
+    EXPECT_GT(first.bitmap.size(), 40000u);
+    size_t held = 0;
+    for (size_t i = 0; i < font->unencoded.size(); ++i) {
+        const BdfGlyph& g = font->unencoded[i];
+        ASSERT_EQ(g.wide_code, 0x10000 + static_cast<int32_t>(i));
+        ASSERT_EQ(g.bitmap, first.bitmap);
+        held += sizeof(BdfGlyph) + g.bitmap.size();
+    }
+    EXPECT_LE(held, BDF_MAX_INPUT_SIZE);
+    EXPECT_GT(held + 2 * (sizeof(BdfGlyph) + first.bitmap.size()), BDF_MAX_INPUT_SIZE);
+    EXPECT_TRUE(font->partial);
+    char stop[96];
+    std::snprintf(stop, sizeof stop,
+                  "The import stopped at code U+%04X: the glyphs made would "
+                  "exceed 256 MB.",
+                  0x10000 + static_cast<unsigned>(font->unencoded.size()));
+    EXPECT_TRUE(hasMessage(*font, stop)) << font->messages;
+    // The progress never passes the face's glyph count.
+    for (int32_t current : progress) ASSERT_LE(current, face->num_glyphs);
+}
