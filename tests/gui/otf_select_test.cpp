@@ -274,6 +274,35 @@ TEST_F(OtfSelectTest, TheSecondFaceOfACollectionImportsItsDefaultMapOnReturn) {
     expectSameFont(*asWritten(*font), *want);
 }
 
+// A bitmap-only font of one strike imports at that strike, whatever the
+// setup's size; Ok is ready at once on its default map.
+TEST_F(OtfSelectTest, ASingleStrikeFontImportsAtItsStrike) {
+    const std::string otb = dir.file("fixed.otb");
+    RunResult made =
+        convert(shellWords({std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf", otb}));
+    ASSERT_EQ(made.status, 0) << made.out;
+    bool ok_at_once = false;
+    Script run = importWith(otb, [&] {
+        ok_at_once = XtIsSensitive(okButton());
+        press("Ok");
+    });
+    EXPECT_TRUE(run.answered);
+    EXPECT_TRUE(ok_at_once);
+    EXPECT_EQ(errorText(), "");
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->point_size, 13);
+    EXPECT_EQ(font->resolution_y, 72u);
+    EXPECT_EQ(propertyValues(*font)["PIXEL_SIZE"], "13");
+    EXPECT_EQ(
+        font->glyphs.size(),
+        loadBdfFile(std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf")->glyphs.size());
+    EXPECT_EQ(
+        appSettings.font_options.point_size == 13 && appSettings.font_options.resolution_y == 72,
+        false)
+        << "the setup keeps its own size";
+}
+
 TEST_F(OtfSelectTest, CancelLeavesTheEditorAsItWas) {
     std::string path = copyOf(kDejaVu, "sans");
     BdfFont* before = XvorlFontGridFont(ed->font_grid);
