@@ -281,6 +281,8 @@ TEST_F(OtfSelectTest, ASingleStrikeFontImportsAtItsStrike) {
     RunResult made =
         convert(shellWords({std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf", otb}));
     ASSERT_EQ(made.status, 0) << made.out;
+    const BdfOptions setup = appSettings.font_options;
+    ASSERT_FALSE(setup.point_size == 13 && setup.resolution_y == 72) << "a size of another strike";
     bool ok_at_once = false;
     Script run = importWith(otb, [&] {
         ok_at_once = XtIsSensitive(okButton());
@@ -297,10 +299,9 @@ TEST_F(OtfSelectTest, ASingleStrikeFontImportsAtItsStrike) {
     EXPECT_EQ(
         font->glyphs.size(),
         loadBdfFile(std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf")->glyphs.size());
-    EXPECT_EQ(
-        appSettings.font_options.point_size == 13 && appSettings.font_options.resolution_y == 72,
-        false)
-        << "the setup keeps its own size";
+    // The setup keeps its own size.
+    EXPECT_EQ(appSettings.font_options.point_size, setup.point_size);
+    EXPECT_EQ(appSettings.font_options.resolution_y, setup.resolution_y);
 }
 
 TEST_F(OtfSelectTest, CancelLeavesTheEditorAsItWas) {
