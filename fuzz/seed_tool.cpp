@@ -5,6 +5,7 @@
 //   seed_tool vfont OUT CONSOLEFONT         a Sun vfont holding the font's first 256 glyphs
 //   seed_tool options OUT                   the library's configuration text, with
 //                                           user property definitions
+//   seed_tool otb OUT FONT.bdf              the OpenType bitmap font the writer makes
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/io.h"
 #include "edit/glyph_list_wire.h"
 #include "formats/console.h"
+#include "formats/otb.h"
 #include "glyph/glyph_grid.h"
 
 namespace {
@@ -144,6 +146,17 @@ int options(const char* out_path) {
     return std::fclose(f) == 0 && ok ? 0 : 1;
 }
 
+int otb(const char* out_path, const char* font_path) {
+    BdfFontPtr font = loadBdf(font_path);
+    if (!font) return 1;
+    BdfResult<std::vector<uint8_t>> bytes = bdfMakeOtbFont(*font);
+    if (!bytes) {
+        std::fprintf(stderr, "seed_tool: %s: %s\n", font_path, bytes.error().c_str());
+        return 1;
+    }
+    return writeFile(out_path, bytes.value()) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,12 +165,14 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(
             stderr,
-            "usage: seed_tool cliplist|bitmap OUTDIR FONT... | vfont OUT FONT | options OUT\n");
+            "usage: seed_tool cliplist|bitmap OUTDIR FONT... | vfont|otb OUT FONT | options "
+            "OUT\n");
         return 2;
     }
     if (mode == "cliplist") return glyphLists(argv[2], argc - 3, argv + 3);
     if (mode == "bitmap") return bitmaps(argv[2], argc - 3, argv + 3);
     if (mode == "vfont") return vfont(argv[2], argv[3]);
+    if (mode == "otb") return otb(argv[2], argv[3]);
     std::fprintf(stderr, "seed_tool: unknown mode %s\n", argv[1]);
     return 2;
 }

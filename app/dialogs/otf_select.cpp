@@ -6,7 +6,11 @@
 // is shared by all editors; one import at a time uses it.
 #include "dialogs/otf_select.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <Xm/DialogS.h>
@@ -49,6 +53,9 @@ struct OtfDialog {
     bool waiting = false;            // an import waits for Ok or Cancel
     bool done = false;
     bool accepted = false;
+    // The face's default map, selected when the face is: Ok at once takes
+    // what the converter would.
+    BdfOtfCharmap preferred{-1, -1};
 } dialog;
 
 void addItem(Widget list, const std::string& text) {
@@ -89,7 +96,14 @@ void platformSelected(Widget, XtPointer, XtPointer call_data) {
         previous = map.encoding_id;
         first = false;
     }
-    if (dialog.encoding_ids.size() == 1) XmListSelectPos(dialog.encoding_list, 1, True);
+    int position = dialog.encoding_ids.size() == 1 ? 1 : 0;
+    if (platform == dialog.preferred.platform_id) {
+        auto it = std::find(dialog.encoding_ids.begin(), dialog.encoding_ids.end(),
+                            dialog.preferred.encoding_id);
+        if (it != dialog.encoding_ids.end())
+            position = static_cast<int>(it - dialog.encoding_ids.begin()) + 1;
+    }
+    if (position) XmListSelectPos(dialog.encoding_list, position, True);
 }
 
 void faceSelected(Widget, XtPointer, XtPointer call_data) {
@@ -100,6 +114,7 @@ void faceSelected(Widget, XtPointer, XtPointer call_data) {
     dialog.encoding_ids.clear();
     XtSetSensitive(dialog.ok, False);
     dialog.face.reset();
+    dialog.preferred = {-1, -1};
     if (!cb || cb->item_position < 1 || size_t(cb->item_position) > dialog.face_indices.size())
         return;
     // The item's face index: faces that failed to open are not listed, so
@@ -119,6 +134,12 @@ void faceSelected(Widget, XtPointer, XtPointer call_data) {
         previous = map.platform_id;
         first = false;
     }
+    if (!bdfOtfDefaultCharmap(dialog.face.get(), &dialog.preferred)) return;
+    auto it = std::find(dialog.platform_ids.begin(), dialog.platform_ids.end(),
+                        dialog.preferred.platform_id);
+    if (it != dialog.platform_ids.end())
+        XmListSelectPos(dialog.platform_list,
+                        static_cast<int>(it - dialog.platform_ids.begin()) + 1, True);
 }
 
 void finish(bool accepted) {
@@ -211,10 +232,13 @@ void popDown() {
 }
 
 // Reads the whole file (inflated when it is gzip-compressed, as the
-// converter reads it); regular files only.
-bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes) {
+// converter reads it); regular files only.  A failure gives the reason.
+bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
     std::FILE* file = OpenFontFile(path);
-    if (!file) return false;
+    if (!file) {
+        *why = std::strerror(errno);
+        return false;
+    }
     BdfFileSource raw(file);
     BdfDecompressSource inflated(raw);
     BdfLimitedSource limited(inflated);
@@ -227,6 +251,7 @@ bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes) {
         if (n <= 0) break;
         bytes->insert(bytes->end(), chunk, chunk + n);
     }
+    if (!ok) *why = limited.error();
     std::fclose(file);
     return ok;
 }
@@ -272,14 +297,25 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     ReleaseFile release;
     dialog.waiting = true;
     std::vector<BdfOtfFaceInfo> faces;
+    std::string why;
     BdfResult<std::vector<BdfOtfFaceInfo>> listed = BdfFailure{"not read"};
-    if (readFontBytes(*path, &dialog.bytes))
+    if (readFontBytes(*path, &dialog.bytes, &why)) {
         listed = bdfOtfListFaces(dialog.library.get(), dialog.bytes);
+        if (!listed) why = listed.error();
+        // FreeType's reason for a file cut short rarely says so.
+        if (std::string cut = bdfOtfCutShort(dialog.bytes, 0); !listed && !cut.empty())
+            why += ".\n" + cut;
+    }
     if (listed) faces = listed.take();
     if (!listed) {
-        ShowErrorDialog(std::string(collection ? "Unable to open TrueType collection '"
-                                               : "Unable to open TrueType font '") +
-                        base + "'.");
+        std::string text = std::string(collection ? "Unable to open TrueType collection '"
+                                                  : "Unable to open TrueType font '") +
+                           base + "'.";
+        if (!why.empty()) {
+            why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+            text += "\n" + why;
+        }
+        ShowErrorDialog(text);
         return 0;
     }
 
@@ -321,10 +357,14 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     const int platform = dialog.platform_ids[size_t(platform_position) - 1];
     const int encoding = dialog.encoding_ids[size_t(encoding_position) - 1];
 
+    // A font of one bitmap strike renders at that strike's size only, so
+    // the setup's size gives way to it.
+    BdfOptions options = appSettings.font_options;
+    bdfOtfUseSingleStrike(dialog.face.get(), &options);
     BdfResult<BdfFontPtr> loaded = BdfFailure{"not read"};
     RunFontOperation(ed, [&](BdfCallback callback) {
-        loaded = bdfLoadOtfFont(dialog.face.get(), platform, encoding, &appSettings.font_options,
-                                callback, const_cast<char*>(base.c_str()));
+        loaded = bdfLoadOtfFont(dialog.face.get(), platform, encoding, &options, callback,
+                                const_cast<char*>(base.c_str()));
     });
     // A report that never reached its end leaves the dialog up.
     HideProgressDialog();

@@ -1,5 +1,6 @@
 // OpenType, TrueType and collection import through FreeType.
 #include "formats/otf.h"
+#include "core/io.h"
 #include "core/properties.h"
 #include "core/xlfd.h"
 
@@ -9,10 +10,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include FT_BITMAP_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 // ---------------------------------------------------------------------------
 // Handles
@@ -137,12 +140,15 @@ bool isEnglish(FT_UShort language) {
 const char* bdfOtfEncodingName(int platform_id, int encoding_id) {
     switch (platform_id) {
         case 0:
+            if (encoding_id == 4) return "Unicode 2.0 full repertoire";
+            if (encoding_id == 6) return "Unicode full repertoire";
             return "ISO10646";
         case 1:
             return pick(kMacEncodings, encoding_id);
         case 2:
             return pick(kIsoEncodings, encoding_id);
         case 3:
+            if (encoding_id == 10) return "Unicode full repertoire";
             return pick(kMicrosoftEncodings, encoding_id);
         default:
             return "Unknown";
@@ -217,6 +223,40 @@ BdfOtfFaceInfo bdfOtfDescribeFace(FT_Face face, long index) {
         info.full_name = "Unknown" + std::to_string(index);
     info.charmaps = bdfOtfCharmaps(face);
     return info;
+}
+
+bool bdfOtfIsFullRepertoire(int platform_id, int encoding_id) {
+    return (platform_id == 3 && encoding_id == 10) ||
+           (platform_id == 0 && (encoding_id == 4 || encoding_id == 6));
+}
+
+namespace {
+
+// The face's map (platform, encoding) that FreeType can make current, or
+// null.  Variation-selector tables (format 14) are no character maps.
+FT_CharMap findCharmap(FT_Face face, int platform_id, int encoding_id) {
+    if (!face) return nullptr;
+    for (FT_Int i = 0; i < face->num_charmaps; ++i) {
+        FT_CharMap map = face->charmaps[i];
+        if (map && map->platform_id == platform_id && map->encoding_id == encoding_id &&
+            FT_Get_CMap_Format(map) != 14)
+            return map;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool bdfOtfDefaultCharmap(FT_Face face, BdfOtfCharmap* map) {
+    static constexpr BdfOtfCharmap kPreferred[] = {
+        {3, 10}, {0, 4}, {0, 6}, {3, 1}, {0, 3}, {0, 2}, {0, 1}, {0, 0},
+    };
+    for (const BdfOtfCharmap& candidate : kPreferred) {
+        if (!findCharmap(face, candidate.platform_id, candidate.encoding_id)) continue;
+        if (map) *map = candidate;
+        return true;
+    }
+    return false;
 }
 
 BdfResult<std::vector<BdfOtfFaceInfo>> bdfOtfListFaces(FT_Library library,
@@ -360,18 +400,15 @@ bool fitsShort(int64_t v) { return v >= -32767 && v <= 32767; }
 // Chooses and installs the character map; returns false for glyph-index mode.
 bool chooseCharmap(FT_Face face, int* platform_id, int* encoding_id) {
     auto install = [&](int platform, int encoding) {
-        for (FT_Int i = 0; i < face->num_charmaps; ++i) {
-            FT_CharMap map = face->charmaps[i];
-            if (!map || map->platform_id != platform || map->encoding_id != encoding) continue;
-            // FreeType refuses some maps (variation selector tables); try the next.
-            if (FT_Set_Charmap(face, map) == 0) return true;
-        }
-        return false;
+        FT_CharMap map = findCharmap(face, platform, encoding);
+        return map && FT_Set_Charmap(face, map) == 0;
     };
-    if (install(*platform_id, *encoding_id)) return true;
-    if (install(3, 1)) {
-        *platform_id = 3;
-        *encoding_id = 1;
+    if (*platform_id >= 0 && *encoding_id >= 0 && install(*platform_id, *encoding_id)) return true;
+    BdfOtfCharmap fallback;
+    if (bdfOtfDefaultCharmap(face, &fallback) &&
+        install(fallback.platform_id, fallback.encoding_id)) {
+        *platform_id = fallback.platform_id;
+        *encoding_id = fallback.encoding_id;
         return true;
     }
     *platform_id = -1;
@@ -411,6 +448,174 @@ BdfStatus checkSize(const BdfOptions& o) {
     return {};
 }
 
+// Reads `count` bytes of a font file at `offset`; false past its end.
+using SfntRead = std::function<bool(uint64_t offset, uint64_t count, std::vector<uint8_t>* out)>;
+
+SfntRead memoryReader(std::span<const uint8_t> bytes) {
+    return [bytes](uint64_t offset, uint64_t count, std::vector<uint8_t>* out) {
+        if (offset > bytes.size() || count > bytes.size() - offset) return false;
+        out->assign(bytes.begin() + static_cast<ptrdiff_t>(offset),
+                    bytes.begin() + static_cast<ptrdiff_t>(offset + count));
+        return true;
+    };
+}
+
+// The face's stream, whether FreeType reads a file or memory (for WOFF
+// the sfnt data FreeType unpacked).
+SfntRead streamReader(FT_Stream stream) {
+    return [stream](uint64_t offset, uint64_t count, std::vector<uint8_t>* out) {
+        if (!stream || offset > stream->size || count > stream->size - offset) return false;
+        out->assign(count, 0);
+        if (count == 0) return true;
+        if (stream->read)
+            return stream->read(stream, static_cast<unsigned long>(offset), out->data(),
+                                static_cast<unsigned long>(count)) == count;
+        if (!stream->base) return false;
+        std::memcpy(out->data(), stream->base + offset, count);
+        return true;
+    };
+}
+
+struct SfntTable {
+    std::string tag;  // printable
+    uint64_t offset = 0, length = 0;
+};
+
+struct SfntDirectory {
+    uint64_t file_size = 0;
+    bool cut = false;  // the directory itself passes the end of the file
+    std::vector<SfntTable> tables;
+
+    const SfntTable* find(const char* tag) const {
+        for (const SfntTable& t : tables)
+            if (t.tag == tag) return &t;
+        return nullptr;
+    }
+};
+
+// The table directory of face `face_index` (of a collection, or 0); false
+// when the bytes do not begin as an sfnt font or collection does.
+bool readDirectory(const SfntRead& read, uint64_t size, long face_index, SfntDirectory* out) {
+    out->file_size = size;
+    std::vector<uint8_t> bytes;
+    if (!read(0, 12, &bytes)) return false;
+    uint64_t directory = 0;
+    static const char* const kVersions[] = {"\0\1\0\0", "OTTO", "true", "typ1"};
+    const bool font = std::any_of(std::begin(kVersions), std::end(kVersions), [&](const char* tag) {
+        return std::memcmp(bytes.data(), tag, 4) == 0;
+    });
+    if (!font && std::memcmp(bytes.data(), "ttcf", 4) != 0) return false;
+    if (!font) {
+        BdfByteReader header(bytes);
+        header.seek(8);
+        const uint32_t faces = header.u32be();
+        const uint64_t index = static_cast<uint64_t>(face_index & 0xFFFF);
+        if (index >= faces || !read(12 + 4 * index, 4, &bytes)) return false;
+        directory = BdfByteReader(bytes).u32be();
+        if (!read(directory, 12, &bytes)) return false;
+    }
+    const unsigned count = BdfByteReader(bytes).sub(4, 2).u16be();
+    if (!read(directory + 12, 16ull * count, &bytes)) {
+        out->cut = true;
+        return true;
+    }
+    BdfByteReader records(bytes);
+    for (unsigned i = 0; i < count; ++i) {
+        SfntTable table;
+        for (uint8_t c : records.bytes(4))
+            table.tag.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+        records.skip(4);  // checksum
+        table.offset = records.u32be();
+        table.length = records.u32be();
+        out->tables.push_back(std::move(table));
+    }
+    return true;
+}
+
+// A message naming the tables that pass the end of the file, or empty.
+std::string cutShortMessage(const SfntDirectory& directory) {
+    char buffer[160];
+    if (directory.cut) {
+        std::snprintf(buffer, sizeof buffer,
+                      "The file is cut short: it ends at byte %llu, inside its table directory.",
+                      static_cast<unsigned long long>(directory.file_size));
+        return buffer;
+    }
+    std::string names;
+    uint64_t reach = 0;
+    size_t cut = 0;
+    for (const SfntTable& t : directory.tables) {
+        if (t.offset + t.length <= directory.file_size) continue;
+        reach = std::max(reach, t.offset + t.length);
+        if (cut++) names += ", ";
+        names += t.tag.substr(0, t.tag.find_last_not_of(' ') + 1);
+    }
+    if (!cut) return {};
+    std::snprintf(buffer, sizeof buffer, "The file is cut short: it ends at byte %llu, but ",
+                  static_cast<unsigned long long>(directory.file_size));
+    return buffer + std::string(cut > 1 ? "the tables " : "the table ") + names +
+           (cut > 1 ? " reach" : " reaches") + " to byte " + std::to_string(reach) +
+           "; what lies past the end is missing.";
+}
+
+// What the face's file lacks past its end, as a message, or empty.
+// FreeType drops a table cut short and reads the face without it, so the
+// face opens with names, hinting or glyph outlines missing.
+std::string cutTables(FT_Face face) {
+    if (!face || !FT_IS_SFNT(face) || !face->stream) return {};
+    SfntDirectory directory;
+    if (!readDirectory(streamReader(face->stream), face->stream->size, face->face_index,
+                       &directory))
+        return {};
+    return cutShortMessage(directory);
+}
+
+// A table of the face as FreeType holds it (a table the file cuts short
+// is dropped), up to `limit` bytes; false when the face has none.
+bool loadTable(FT_Face face, FT_ULong tag, FT_ULong limit, std::vector<uint8_t>* out,
+               FT_ULong* full_length = nullptr) {
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length)) return false;
+    if (full_length) *full_length = length;
+    length = std::min(length, limit);
+    out->assign(length, 0);
+    return length == 0 || FT_Load_Sfnt_Table(face, tag, 0, out->data(), &length) == 0;
+}
+
+// The glyphs whose outline the location table places outside the glyph
+// table (or ends before it starts, or does not place at all).  FreeType
+// renders such a glyph empty without an error.  Empty for a face without
+// TrueType outlines.
+std::vector<bool> misplacedGlyphs(FT_Face face) {
+    if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || face->num_glyphs <= 0) return {};
+    const size_t glyph_count = static_cast<size_t>(face->num_glyphs);
+    std::vector<uint8_t> head, locations, none;
+    FT_ULong glyf_length = 0;
+    if (!loadTable(face, TTAG_head, 54, &head) || head.size() < 54 ||
+        !loadTable(face, TTAG_loca, (glyph_count + 1) * 4, &locations))
+        return {};
+    // Without a glyph table every outline is misplaced, as FreeType sees it.
+    if (!loadTable(face, TTAG_glyf, 0, &none, &glyf_length)) glyf_length = 0;
+    const bool long_offsets = BdfByteReader(head).sub(50, 2).u16be() != 0;
+    const size_t entry = long_offsets ? 4 : 2;
+    const size_t entries = locations.size() / entry;
+    BdfByteReader reader(locations);
+    auto location = [&](size_t i) -> uint64_t {
+        reader.seek(i * entry);
+        return long_offsets ? reader.u32be() : 2ull * reader.u16be();
+    };
+    std::vector<bool> misplaced(glyph_count, false);
+    for (size_t i = 0; i < glyph_count; ++i) {
+        if (i + 1 >= entries) {
+            misplaced[i] = true;
+            continue;
+        }
+        const uint64_t start = location(i), end = location(i + 1);
+        misplaced[i] = end < start || (end > start && end > glyf_length);
+    }
+    return misplaced;
+}
+
 BdfFontPtr newFont(const BdfOptions& o, long face_glyphs) {
     auto font = std::make_unique<BdfFont>();
     font->bpp = 1;
@@ -423,35 +628,37 @@ BdfFontPtr newFont(const BdfOptions& o, long face_glyphs) {
     return font;
 }
 
-// What the glyph conversion gathers for the font box and the messages.
-struct GlyphTotals {
-    int32_t max_ascent = 0, max_descent = 0;
-    int32_t min_x = 32767, max_right = 0;
-    int64_t ink_width_sum = 0;
-    bool same_width = true;
-    long too_large = 0, out_of_range = 0;
+// What became of a glyph of the face.
+enum class Outcome : uint8_t {
+    kUnseen,
+    kMade,
+    kNoBitmap,
+    kFailed,     // FreeType's error
+    kMisplaced,  // the outline lies outside the glyph table
+    kTooLarge,
+    kOutOfRange,
 };
 
-// Renders the glyph at `index` and adds it under `code`, cut to its ink.
-// False when the glyph is not kept (no bitmap, or counted in `totals` as
-// too large or out of range).
-bool convertGlyph(FT_Face face, FT_UInt index, long code, FT_Int32 load_flags, const BdfOptions& o,
-                  MonoBitmap& mono, BdfFont* font, GlyphTotals& totals) {
-    if (FT_Load_Glyph(face, index, load_flags)) return false;
+// Renders the glyph at `index` into `glyph` (advance, widths, box and
+// bitmap), cut to its ink.  kFailed carries FreeType's error.
+Outcome renderGlyph(FT_Face face, FT_UInt index, FT_Int32 load_flags, const BdfOptions& o,
+                    MonoBitmap& mono, BdfGlyph* glyph, FT_Error* error) {
+    *error = FT_Load_Glyph(face, index, load_flags);
+    if (*error) return Outcome::kFailed;
     FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         // An outline that cannot fit a glyph bitmap is not worth rasterising.
         int64_t w = slot->metrics.width / 64 - 2, h = slot->metrics.height / 64 - 2;
-        if (w > 0 && h > 0 && (w / 8) * h > static_cast<int64_t>(BDF_MAX_BITMAP_SIZE)) {
-            ++totals.too_large;
-            return false;
-        }
+        if (w > 0 && h > 0 && (w / 8) * h > static_cast<int64_t>(BDF_MAX_BITMAP_SIZE))
+            return Outcome::kTooLarge;
     }
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
-        return false;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP) return false;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
+        *error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
+        if (*error) return Outcome::kFailed;
+    }
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP) return Outcome::kNoBitmap;
     mono.storage.clear();
-    if (!takeMonoBitmap(slot, &mono)) return false;
+    if (!takeMonoBitmap(slot, &mono)) return Outcome::kNoBitmap;
 
     const int64_t advance = slot->advance.x >> 6;
     const InkBox ink = findInk(mono);
@@ -464,68 +671,196 @@ bool convertGlyph(FT_Face face, FT_UInt index, long code, FT_Int32 load_flags, c
         y_offset = static_cast<int64_t>(slot->bitmap_top) - (ink.bottom + 1);
     }
     if (advance < 0 || advance > 65535 || !fitsShort(x_offset) || !fitsShort(x_offset + width) ||
-        !fitsShort(y_offset) || !fitsShort(y_offset + height)) {
-        ++totals.out_of_range;
-        return false;
-    }
+        !fitsShort(y_offset) || !fitsShort(y_offset + height))
+        return Outcome::kOutOfRange;
     if (static_cast<uint64_t>((width + 7) / 8) * static_cast<uint64_t>(height) >
-        BDF_MAX_BITMAP_SIZE) {
-        ++totals.too_large;
-        return false;
-    }
+        BDF_MAX_BITMAP_SIZE)
+        return Outcome::kTooLarge;
 
-    BdfGlyph& glyph = font->glyphs.emplace_back();
-    glyph.encoding = static_cast<int32_t>(code);
-    glyph.dwidth = static_cast<uint16_t>(advance);
-    glyph.swidth = static_cast<uint16_t>(std::min<int64_t>(
+    glyph->dwidth = static_cast<uint16_t>(advance);
+    glyph->swidth = static_cast<uint16_t>(std::min<int64_t>(
         65535, advance * 72000 / (static_cast<int64_t>(o.point_size) * o.resolution_y)));
-    glyph.bbx.width = static_cast<uint16_t>(width);
-    glyph.bbx.height = static_cast<uint16_t>(height);
-    glyph.bbx.x_offset = static_cast<int16_t>(x_offset);
-    glyph.bbx.y_offset = static_cast<int16_t>(y_offset);
-    glyph.bbx.ascent = static_cast<int16_t>(height + y_offset);
-    glyph.bbx.descent = static_cast<int16_t>(-y_offset);
-    if (ink.any) copyInk(mono, ink, &glyph.bitmap);
-
-    const size_t made = font->glyphs.size();
-    totals.max_ascent = std::max<int32_t>(totals.max_ascent, glyph.bbx.ascent);
-    totals.max_descent = std::max<int32_t>(totals.max_descent, glyph.bbx.descent);
-    totals.min_x = std::min<int32_t>(totals.min_x, glyph.bbx.x_offset);
-    totals.max_right = std::max<int32_t>(totals.max_right, glyph.bbx.x_offset + glyph.bbx.width);
-    totals.ink_width_sum += glyph.bbx.width;
-    if (made > 1 && font->glyphs[made - 2].bbx.width != glyph.bbx.width) totals.same_width = false;
-    return true;
+    glyph->bbx.width = static_cast<uint16_t>(width);
+    glyph->bbx.height = static_cast<uint16_t>(height);
+    glyph->bbx.x_offset = static_cast<int16_t>(x_offset);
+    glyph->bbx.y_offset = static_cast<int16_t>(y_offset);
+    glyph->bbx.ascent = static_cast<int16_t>(height + y_offset);
+    glyph->bbx.descent = static_cast<int16_t>(-y_offset);
+    glyph->bitmap.clear();
+    if (ink.any) copyInk(mono, ink, &glyph->bitmap);
+    return Outcome::kMade;
 }
 
-// Every code of the character map (or every glyph index without one).
-GlyphTotals convertGlyphs(FT_Face face, bool mapped, long face_glyphs, const BdfOptions& o,
-                          BdfFont* font, BdfCallback callback, void* client_data) {
-    const int32_t maximum = static_cast<int32_t>(std::min<long>(face_glyphs, INT32_MAX));
-    bdfReport(callback, client_data, BDF_LOAD_START, 0, maximum);
+// What the glyph conversion gathers for the font box and the messages.
+struct GlyphTotals {
+    int32_t max_ascent = 0, max_descent = 0;
+    int32_t min_x = 32767, max_right = 0;
+    int64_t ink_width_sum = 0;
+    size_t made = 0;
+    bool same_advance = true;
+    uint16_t advance = 0;  // of the first glyph
+    long too_large = 0, out_of_range = 0;
+    long wide = 0;                             // unencoded glyphs kept with a code past U+FFFF
+    long failed_glyphs = 0, failed_codes = 0;  // glyphs FreeType cannot load or render
+    long misplaced_glyphs = 0, misplaced_codes = 0;  // outlines outside the glyph table
+    long missing_glyphs = 0;                         // codes mapped to glyphs the face lacks
+    std::string failure;                             // FreeType's reason for the first failure
+    size_t held = 0;                                 // bytes of glyphs made
+    long stopped_at = -1;                            // the code where the memory limit stopped
+};
 
-    // Hinting targets the 1-bit result (FreeType otherwise hints for gray
-    // levels and leaves stems uneven once thresholded).
-    const FT_Int32 load_flags = o.otf_flags | FT_LOAD_TARGET_MONO;
-    const long last_code = mapped ? 0xFFFE : std::min<long>(face_glyphs, BDF_MAX_CODE) - 1;
-    GlyphTotals totals;
-    MonoBitmap mono;
+// Turns codes into glyphs.  Each glyph of the face is rendered once, however
+// many codes share it: a map that sends every code to one glyph costs
+// copies, not renderings.
+class GlyphConverter {
+public:
+    GlyphConverter(FT_Face face, const BdfOptions& o, BdfFont* font)
+        : face_(face), options_(o), font_(font),
+          seen_(static_cast<size_t>(std::max<FT_Long>(0, face->num_glyphs))),
+          misplaced_(misplacedGlyphs(face)),
+          // Hinting targets the 1-bit result (FreeType otherwise hints for
+          // gray levels and leaves stems uneven once thresholded).
+          load_flags_(o.otf_flags | FT_LOAD_TARGET_MONO) {}
 
-    for (long code = 0; code <= last_code; ++code) {
-        FT_UInt index = mapped ? FT_Get_Char_Index(face, static_cast<FT_ULong>(code))
-                               : static_cast<FT_UInt>(code);
-        if (index == 0) continue;
-        if (!convertGlyph(face, index, code, load_flags, o, mono, font, totals)) continue;
-        // Several codes may share one glyph of the face, so more glyphs
-        // can be made than the face has; the progress stays at its end then.
-        const size_t made = font->glyphs.size();
-        bdfReport(callback, client_data, BDF_LOADING,
-                  static_cast<int32_t>(std::min<size_t>(made, static_cast<size_t>(maximum))),
-                  maximum);
+    // Adds the glyph at `index` under `code`; false when the memory limit
+    // stops the import.
+    bool add(long code, FT_UInt index) {
+        if (index >= seen_.size()) {
+            ++totals_.missing_glyphs;
+            return true;
+        }
+        Seen& seen = seen_[index];
+        BdfGlyph glyph;
+        if (seen.outcome == Outcome::kUnseen && index < misplaced_.size() && misplaced_[index]) {
+            seen.outcome = Outcome::kMisplaced;
+            ++totals_.misplaced_glyphs;
+        } else if (seen.outcome == Outcome::kUnseen) {
+            FT_Error error = 0;
+            seen.outcome = renderGlyph(face_, index, load_flags_, options_, mono_, &glyph, &error);
+            if (seen.outcome == Outcome::kFailed) {
+                if (totals_.failed_glyphs++ == 0) totals_.failure = bdfOtfErrorText(error);
+            }
+        } else if (seen.outcome == Outcome::kMade) {
+            glyph = (seen.unencoded ? font_->unencoded : font_->glyphs)[seen.position];
+        }
+        switch (seen.outcome) {
+            case Outcome::kMade:
+                break;
+            case Outcome::kFailed:
+                ++totals_.failed_codes;
+                return true;
+            case Outcome::kMisplaced:
+                ++totals_.misplaced_codes;
+                return true;
+            case Outcome::kTooLarge:
+                ++totals_.too_large;
+                return true;
+            case Outcome::kOutOfRange:
+                ++totals_.out_of_range;
+                return true;
+            default:
+                return true;
+        }
+
+        const size_t bytes = sizeof(BdfGlyph) + glyph.bitmap.size();
+        if (totals_.held + bytes > BDF_MAX_INPUT_SIZE) {
+            totals_.stopped_at = code;
+            return false;
+        }
+        totals_.held += bytes;
+        const bool unencoded = code > BDF_MAX_CODE;
+        std::vector<BdfGlyph>& glyphs = unencoded ? font_->unencoded : font_->glyphs;
+        glyph.encoding = static_cast<int32_t>(unencoded ? glyphs.size() : code);
+        glyph.wide_code = unencoded ? static_cast<int32_t>(code) : -1;
+        if (unencoded) ++totals_.wide;
+        if (!seen.placed) {
+            seen.placed = true;
+            seen.unencoded = unencoded;
+            seen.position = static_cast<uint32_t>(glyphs.size());
+        }
+        glyphs.push_back(std::move(glyph));
+        count(glyphs.back());
+        return true;
     }
 
-    if (font->glyphs.size() < static_cast<size_t>(maximum))
+    const GlyphTotals& totals() const { return totals_; }
+
+private:
+    struct Seen {
+        Outcome outcome = Outcome::kUnseen;
+        bool placed = false;     // `position` names a glyph of the font
+        bool unencoded = false;  // ... of the unencoded array
+        uint32_t position = 0;
+    };
+
+    void count(const BdfGlyph& g) {
+        GlyphTotals& t = totals_;
+        t.max_ascent = std::max<int32_t>(t.max_ascent, g.bbx.ascent);
+        t.max_descent = std::max<int32_t>(t.max_descent, g.bbx.descent);
+        t.min_x = std::min<int32_t>(t.min_x, g.bbx.x_offset);
+        t.max_right = std::max<int32_t>(t.max_right, g.bbx.x_offset + g.bbx.width);
+        t.ink_width_sum += g.bbx.width;
+        if (t.made++ == 0)
+            t.advance = g.dwidth;
+        else if (g.dwidth != t.advance)
+            t.same_advance = false;
+    }
+
+    FT_Face face_;
+    const BdfOptions& options_;
+    BdfFont* font_;
+    std::vector<Seen> seen_;  // by glyph index
+    std::vector<bool> misplaced_;
+    FT_Int32 load_flags_;
+    MonoBitmap mono_;
+    GlyphTotals totals_;
+};
+
+// Every code of the character map (or every glyph index without one): the
+// Basic Multilingual Plane code by code, and through a full-repertoire map
+// the codes past it that the map holds, in order.
+GlyphTotals convertGlyphs(FT_Face face, bool mapped, bool full_repertoire, long face_glyphs,
+                          const BdfOptions& o, BdfFont* font, BdfCallback callback,
+                          void* client_data) {
+    const int32_t maximum = static_cast<int32_t>(std::min<long>(face_glyphs, INT32_MAX));
+    bdfReport(callback, client_data, BDF_LOAD_START, 0, maximum);
+    GlyphConverter converter(face, o, font);
+    size_t reported = 0;
+    auto add = [&](long code, FT_UInt index) {
+        if (!converter.add(code, index)) return false;
+        // Several codes may share one glyph of the face, so more glyphs
+        // can be made than the face has; the progress stays at its end then.
+        const size_t made = converter.totals().made;
+        if (made != reported) {
+            reported = made;
+            bdfReport(callback, client_data, BDF_LOADING,
+                      static_cast<int32_t>(std::min<size_t>(made, static_cast<size_t>(maximum))),
+                      maximum);
+        }
+        return true;
+    };
+
+    const long last_code = mapped ? 0xFFFE : std::min<long>(face_glyphs, BDF_MAX_CODE) - 1;
+    bool going = true;
+    for (long code = 0; code <= last_code && going; ++code) {
+        FT_UInt index = mapped ? FT_Get_Char_Index(face, static_cast<FT_ULong>(code))
+                               : static_cast<FT_UInt>(code);
+        if (index != 0) going = add(code, index);
+    }
+    if (going && mapped && full_repertoire && o.keep_unencoded) {
+        FT_UInt index = 0;
+        FT_ULong code = FT_Get_Next_Char(face, 0xFFFF, &index);
+        while (index != 0 && bdfIsWideCode(static_cast<int64_t>(code))) {
+            if (!add(static_cast<long>(code), index)) break;
+            const FT_ULong next = FT_Get_Next_Char(face, code, &index);
+            if (next <= code) break;
+            code = next;
+        }
+    }
+
+    if (converter.totals().made < static_cast<size_t>(maximum))
         bdfReport(callback, client_data, BDF_LOADING, maximum, maximum);
-    return totals;
+    return converter.totals();
 }
 
 void setFontBox(const GlyphTotals& totals, BdfFont* font) {
@@ -560,7 +895,6 @@ void logicalMetrics(FT_Face face, const TT_HoriHeader* hhea, const GlyphTotals& 
 void addProperties(FT_Face face, const BdfOptions& o, const GlyphTotals& totals,
                    int32_t font_ascent, int32_t font_descent, bool mapped, int platform_id,
                    int encoding_id, BdfFont* font) {
-    const size_t count = font->glyphs.size();
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const bool bold = os2 && (os2->fsSelection & 0x20);
     const bool italic = os2 && (os2->fsSelection & 0x01);
@@ -574,7 +908,7 @@ void addProperties(FT_Face face, const BdfOptions& o, const GlyphTotals& totals,
     bdfAddFontPropertyInteger(font, "FONT_DESCENT", font_descent);
     bdfAddFontPropertyInteger(
         font, "AVERAGE_WIDTH",
-        static_cast<int32_t>((static_cast<double>(totals.ink_width_sum) / count + 0.5) * 10));
+        static_cast<int32_t>((static_cast<double>(totals.ink_width_sum) / totals.made + 0.5) * 10));
     bdfAddFontPropertyAtom(font, "SPACING",
                            font->spacing == BDF_SPACING_MONOWIDTH  ? "M"
                            : font->spacing == BDF_SPACING_CHARCELL ? "C"
@@ -586,7 +920,10 @@ void addProperties(FT_Face face, const BdfOptions& o, const GlyphTotals& totals,
 
     std::string registry = "Unknown", encoding = "0";
     if (mapped) {
-        registry = bdfOtfEncodingName(platform_id, encoding_id);
+        // The full-repertoire maps hold Unicode as the 16-bit ones do.
+        registry = bdfOtfIsFullRepertoire(platform_id, encoding_id)
+                       ? "ISO10646"
+                       : bdfOtfEncodingName(platform_id, encoding_id);
         if (registry == "ISO8859-1") {
             registry = "ISO8859";
             encoding = "1";
@@ -619,7 +956,72 @@ void addNameProperties(FT_Face face, BdfFont* font) {
         bdfAddFontPropertyAtom(font, "_TTF_PSNAME", text);
 }
 
+// What the file lacks or FreeType could not read: each a message line.
+// Any of them makes the font partial.
+std::vector<std::string> damageReport(const GlyphTotals& totals, long face_glyphs,
+                                      const std::string& cut) {
+    std::vector<std::string> lines;
+    if (!cut.empty()) lines.push_back(cut);
+    char buffer[256];
+    if (totals.failed_glyphs) {
+        std::snprintf(buffer, sizeof buffer,
+                      "%ld glyphs of the face failed to load or render (%ld codes left out); "
+                      "FreeType: %s.",
+                      totals.failed_glyphs, totals.failed_codes, totals.failure.c_str());
+        lines.push_back(buffer);
+    }
+    if (totals.misplaced_glyphs) {
+        std::snprintf(buffer, sizeof buffer,
+                      "%ld glyphs of the face lie outside its glyph table, by its location "
+                      "table (%ld codes left out).",
+                      totals.misplaced_glyphs, totals.misplaced_codes);
+        lines.push_back(buffer);
+    }
+    if (totals.missing_glyphs) {
+        std::snprintf(buffer, sizeof buffer,
+                      "%ld codes of the character map lead to glyphs the face does not have "
+                      "(it has %ld).",
+                      totals.missing_glyphs, face_glyphs);
+        lines.push_back(buffer);
+    }
+    if (totals.stopped_at >= 0) {
+        std::snprintf(buffer, sizeof buffer,
+                      "The import stopped at code U+%04lX: the glyphs made would exceed %zu MB.",
+                      static_cast<unsigned long>(totals.stopped_at), BDF_MAX_INPUT_SIZE >> 20);
+        lines.push_back(buffer);
+    }
+    return lines;
+}
+
 }  // namespace
+
+bool bdfOtfUseSingleStrike(FT_Face face, BdfOptions* options) {
+    if (!face || !options || FT_IS_SCALABLE(face) || face->num_fixed_sizes != 1 ||
+        !face->available_sizes)
+        return false;
+    const FT_Bitmap_Size& strike = face->available_sizes[0];
+    const int64_t y_ppem = (static_cast<int64_t>(strike.y_ppem) + 32) >> 6;
+    const int64_t x_ppem = (static_cast<int64_t>(strike.x_ppem) + 32) >> 6;
+    if (y_ppem < 1 || y_ppem > 65535 || x_ppem < 1 || x_ppem > 65535) return false;
+    const int64_t resolution = options->resolution_y;
+    if (x_ppem == y_ppem && options->resolution_x == resolution && resolution >= 1 &&
+        resolution <= 65535 && (y_ppem * 72) % resolution == 0 && y_ppem * 72 / resolution >= 1 &&
+        y_ppem * 72 / resolution <= 65535) {
+        options->point_size = static_cast<int32_t>(y_ppem * 72 / resolution);
+        return true;
+    }
+    options->point_size = static_cast<int32_t>(y_ppem);
+    options->resolution_y = 72;
+    options->resolution_x =
+        static_cast<int32_t>(std::clamp<int64_t>((72 * x_ppem + y_ppem / 2) / y_ppem, 1, 65535));
+    return true;
+}
+
+std::string bdfOtfCutShort(std::span<const uint8_t> bytes, long face_index) {
+    SfntDirectory directory;
+    if (!readDirectory(memoryReader(bytes), bytes.size(), face_index, &directory)) return {};
+    return cutShortMessage(directory);
+}
 
 BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id,
                                      const BdfOptions* options, BdfCallback callback,
@@ -637,28 +1039,33 @@ BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding
     FT_Error e = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(o.point_size) * 64,
                                   static_cast<FT_UInt>(o.resolution_x),
                                   static_cast<FT_UInt>(o.resolution_y));
-    if (e || !face->size) {
-        return bdfFailure(sizeProblem(face, o, e));
-    }
+    const std::string cut = cutTables(face);
+    if (e || !face->size)
+        return bdfFailure(sizeProblem(face, o, e) + (cut.empty() ? "" : " " + cut));
 
-    const GlyphTotals totals = convertGlyphs(face, mapped, face_glyphs, o, font.get(), callback,
-                                             client_data);
-    if (font->glyphs.empty()) {
+    const GlyphTotals totals = convertGlyphs(
+        face, mapped, mapped && bdfOtfIsFullRepertoire(platform_id, encoding_id), face_glyphs, o,
+        font.get(), callback, client_data);
+    const std::vector<std::string> damage = damageReport(totals, face_glyphs, cut);
+    if (totals.made == 0) {
         std::string text = "No glyph of the face renders at this size";
         if (totals.too_large)
             text += "; " + std::to_string(totals.too_large) + " would be larger than 65535 bytes";
         if (totals.out_of_range)
             text += "; " + std::to_string(totals.out_of_range) + " have metrics out of range";
-        return bdfFailure(text + ".");
+        text += ".";
+        for (const std::string& line : damage) text += " " + line;
+        return bdfFailure(text);
     }
 
     setFontBox(totals, font.get());
     int32_t font_ascent, font_descent;
     logicalMetrics(face, hhea, totals, &font_ascent, &font_descent);
-    // Monowidth when every ink box is equally wide.
-    if (totals.same_width) {
+    // Every glyph keeps its advance; only one shared by all makes the font
+    // monowidth, with that width.
+    if (totals.same_advance) {
         font->spacing = BDF_SPACING_MONOWIDTH;
-        font->monowidth = font->bbx.width;
+        font->monowidth = totals.advance;
     }
     addProperties(face, o, totals, font_ascent, font_descent, mapped, platform_id, encoding_id,
                   font.get());
@@ -669,6 +1076,12 @@ BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding
     bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
     bdfAppendMessage(font.get(), kConverted, sizeof kConverted - 1);
     bdfAppendLeftOutMessages(font.get(), totals.too_large, totals.out_of_range);
+    if (totals.wide)
+        bdfAppendMessageF(font.get(),
+                          "Codes above U+FFFF: %ld glyphs kept unencoded with their codes.",
+                          totals.wide);
+    for (const std::string& line : damage) bdfAppendMessage(font.get(), line);
+    font->partial = !damage.empty();
     font->modified = 1;
 
     return font;

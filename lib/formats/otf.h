@@ -48,7 +48,9 @@ std::string bdfOtfErrorText(FT_Error error);
 // "Apple Unicode", "Macintosh", "ISO", "Microsoft", else "Unknown".
 const char* bdfOtfPlatformName(int platform_id);
 // The encoding's name for a platform ("ISO10646", "MacRoman", "Symbol" ...),
-// "Unknown" for an id the platform does not list.
+// "Unknown" for an id the platform does not list.  The maps that reach
+// past U+FFFF carry the names the OpenType cmap table gives them: "Unicode
+// full repertoire" (3,10) and (0,6), "Unicode 2.0 full repertoire" (0,4).
 const char* bdfOtfEncodingName(int platform_id, int encoding_id);
 
 // Looks up name `name_id` of the face's name table (Microsoft Unicode, then
@@ -87,10 +89,25 @@ std::vector<BdfOtfCharmap> bdfOtfCharmaps(FT_Face face);
 // Describes an open face (full name and character maps).
 BdfOtfFaceInfo bdfOtfDescribeFace(FT_Face face, long index);
 
+// True for the Unicode maps whose codes reach past U+FFFF: (3,10), (0,4)
+// and (0,6).
+bool bdfOtfIsFullRepertoire(int platform_id, int encoding_id);
+// The map an import takes when none is chosen: the first the face has of
+// (3,10), (0,4), (0,6), (3,1), (0,3), (0,2), (0,1), (0,0), so that a font
+// with a full-repertoire map keeps its glyphs past U+FFFF.  False (and
+// `map` unchanged) when the face has no Unicode map: glyph-index mode.
+bool bdfOtfDefaultCharmap(FT_Face face, BdfOtfCharmap* map);
+
 // Every face of a file in memory that FreeType can open; faces that fail
 // to open are left out.  Fails with the reason when not even face 0 opens.
 BdfResult<std::vector<BdfOtfFaceInfo>> bdfOtfListFaces(FT_Library library,
                                                        std::span<const uint8_t> bytes);
+
+// How a font file in memory is cut short: a message naming the tables of
+// face `face_index` that pass the end of the bytes, or empty when they all
+// fit (or the bytes do not begin as an sfnt font).  FreeType's reason for
+// refusing a cut file rarely says so.
+std::string bdfOtfCutShort(std::span<const uint8_t> bytes, long face_index);
 
 // ---------------------------------------------------------------------------
 // Import
@@ -99,11 +116,31 @@ BdfResult<std::vector<BdfOtfFaceInfo>> bdfOtfListFaces(FT_Library library,
 // (FreeType's FT_LOAD_NO_HINTING).
 constexpr int32_t BDF_OTF_NO_HINTING = 2;
 
+// Stands for the face's default map (bdfOtfDefaultCharmap) as the
+// platform and encoding of bdfLoadOtfFont.
+constexpr int BDF_OTF_DEFAULT_MAP = -1;
+
+// A face without outlines and with exactly one bitmap strike can only be
+// read at that strike's size: sets the options' point size and resolutions
+// to it and returns true.  The resolutions stay when they are equal and
+// give the strike's pixel size at a whole point size; otherwise they
+// become 72 dpi, where the point size is the pixel size.  False (options
+// unchanged) for any other face.
+bool bdfOtfUseSingleStrike(FT_Face face, BdfOptions* options);
+
 // Renders every glyph of the face reachable through the chosen character
-// map (codes 0..0xFFFE) at the options' point size and resolutions, each
-// cropped to its ink, and builds a font with XLFD properties.  The map is
-// the face's (platform_id, encoding_id) map, else its Microsoft Unicode map,
-// else none (glyph-index mode: glyph n gets code n).  The font, or the
+// map at the options' point size and resolutions, each cropped to its ink,
+// and builds a font with XLFD properties.  Codes 0..0xFFFE become encoded
+// glyphs; through a full-repertoire map, codes U+10000..U+10FFFF become
+// unencoded glyphs that keep their code (BdfGlyph::wide_code), unless the
+// options drop unencoded glyphs.  The map is the face's (platform_id,
+// encoding_id) map, else its default map (also for BDF_OTF_DEFAULT_MAP),
+// else none (glyph-index mode: glyph n gets code n).  Every glyph keeps
+// its advance; the font is monowidth when all advances are equal.
+//
+// A face whose file ends inside its tables, or whose glyphs FreeType fails
+// to load or render, gives a partial font (BdfFont::partial) with messages
+// saying what is missing, as long as some glyph renders.  Fails with the
 // reason when there is no face, the size is out of range, the face cannot
 // be sized or no glyph of it renders.
 BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id,

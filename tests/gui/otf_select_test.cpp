@@ -5,6 +5,7 @@
 #include "gui_app_inprocess.h"
 
 #include <X11/Shell.h>
+#include <X11/keysym.h>
 #include <Xm/List.h>
 
 #include <functional>
@@ -181,21 +182,25 @@ protected:
 TEST_F(OtfSelectTest, DejaVuSansIsListedImportedWithProgressAndNamedAfterTheFile) {
     std::string path = copyOf(kDejaVu, "DejaVuSans.ttf");
     std::vector<std::string> fonts, platforms, mac_encodings, encodings;
-    bool ok_at_first = true, ok_with_one = false, ok_with_two = true;
+    std::string first_platform, first_encoding;
+    bool ok_at_first = false, ok_with_one = false, ok_with_two = false;
     Script run = importWith(path, [&] {
         fonts = listItems(fontList());
         EXPECT_EQ(selectedPosition(fontList()), 1);
         platforms = listItems(platformList());
+        // The default map, the full-repertoire one, is chosen at once.
+        first_platform = listItems(platformList()).at(selectedPosition(platformList()) - 1);
+        first_encoding = listItems(encodingList()).at(selectedPosition(encodingList()) - 1);
         ok_at_first = XtIsSensitive(okButton());
         // A platform with one encoding has it chosen at once.
         select(platformList(), "Macintosh");
         mac_encodings = listItems(encodingList());
         EXPECT_EQ(selectedPosition(encodingList()), 1);
         ok_with_one = XtIsSensitive(okButton());
-        // Two wait for the choice.
+        // Of two, the default map's platform has the default chosen.
         select(platformList(), "Microsoft");
         encodings = listItems(encodingList());
-        EXPECT_EQ(selectedPosition(encodingList()), 0);
+        EXPECT_EQ(selectedPosition(encodingList()), 2);
         ok_with_two = XtIsSensitive(okButton());
         select(encodingList(), "ISO10646");
         EXPECT_TRUE(XtIsSensitive(okButton()));
@@ -206,10 +211,12 @@ TEST_F(OtfSelectTest, DejaVuSansIsListedImportedWithProgressAndNamedAfterTheFile
     EXPECT_EQ(platforms, expectedPlatforms(kDejaVu, 0));
     EXPECT_EQ(mac_encodings, std::vector<std::string>{"MacRoman"});
     // The 16- and 32-bit Unicode maps (encodings 1 and 10).
-    EXPECT_EQ(encodings, (std::vector<std::string>{"ISO10646", "Unknown"}));
-    EXPECT_FALSE(ok_at_first);
+    EXPECT_EQ(encodings, (std::vector<std::string>{"ISO10646", "Unicode full repertoire"}));
+    EXPECT_EQ(first_platform, "Microsoft");
+    EXPECT_EQ(first_encoding, "Unicode full repertoire");
+    EXPECT_TRUE(ok_at_first);
     EXPECT_TRUE(ok_with_one);
-    EXPECT_FALSE(ok_with_two);
+    EXPECT_TRUE(ok_with_two);
     EXPECT_TRUE(run.progress_seen) << "an import of thousands of glyphs shows its progress";
     EXPECT_FALSE(poppedUp(shell()));
     EXPECT_EQ(errorText(), "");
@@ -226,33 +233,75 @@ TEST_F(OtfSelectTest, DejaVuSansIsListedImportedWithProgressAndNamedAfterTheFile
     EXPECT_EQ(propertyValues(*font)["_TTF_FONTFILE"], "\"DejaVuSans.ttf\"");
 }
 
-TEST_F(OtfSelectTest, TheSecondFaceOfACollectionWaitsForItsEncoding) {
+// Return in the dialog imports the chosen face through its default map,
+// as the converter does without --platform and --encoding.
+TEST_F(OtfSelectTest, TheSecondFaceOfACollectionImportsItsDefaultMapOnReturn) {
     std::string path = copyOf(kMicroHei, "wqy-microhei.ttc");
     std::vector<std::string> fonts, platforms, encodings;
-    bool ok_before_encoding = true;
+    std::string chosen;
+    bool ok_at_once = false;
     Script run = importWith(path, [&] {
         fonts = listItems(fontList());
         XmListSelectPos(fontList(), 2, True);
         platforms = listItems(platformList());
-        select(platformList(), "Microsoft");
         encodings = listItems(encodingList());
-        ok_before_encoding = XtIsSensitive(okButton());
-        select(encodingList(), "ISO10646");
-        EXPECT_TRUE(XtIsSensitive(okButton()));
-        press("Ok");
+        if (int position = selectedPosition(encodingList()))
+            chosen = encodings.at(size_t(position) - 1);
+        ok_at_once = XtIsSensitive(okButton());
+        // Return where the keyboard focus is, the platform list.
+        XKeyEvent key = {};
+        key.type = KeyPress;
+        key.display = session->dpy();
+        key.window = XtWindow(platformList());
+        key.keycode = XKeysymToKeycode(session->dpy(), XK_Return);
+        XtCallActionProc(platformList(), "ListKbdActivate", reinterpret_cast<XEvent*>(&key),
+                         nullptr, 0);
+        pressed = true;
     });
     EXPECT_TRUE(run.answered);
     ASSERT_EQ(fonts.size(), 2u);
     EXPECT_EQ(fonts[1], "WenQuanYi Micro Hei Mono");
     EXPECT_EQ(platforms, expectedPlatforms(kMicroHei, 1));
     EXPECT_GE(encodings.size(), 2u) << "Unicode maps of 16 and 32 bits";
-    EXPECT_FALSE(ok_before_encoding);
+    EXPECT_EQ(chosen, "Unicode full repertoire");
+    EXPECT_TRUE(ok_at_once);
+    EXPECT_FALSE(poppedUp(shell())) << "Return pressed Ok";
     EXPECT_EQ(shellTitle(ed->shell), "quorvin - wqy-microhei.bdf [modified]");
     BdfFont* font = XvorlFontGridFont(ed->font_grid);
     ASSERT_NE(font, nullptr);
-    BdfFontPtr want = converted(path, 1, 3, 1);
+    BdfFontPtr want = converted(path, 1, 3, 10);
     ASSERT_TRUE(want);
     expectSameFont(*asWritten(*font), *want);
+}
+
+// A bitmap-only font of one strike imports at that strike, whatever the
+// setup's size; Ok is ready at once on its default map.
+TEST_F(OtfSelectTest, ASingleStrikeFontImportsAtItsStrike) {
+    const std::string otb = dir.file("fixed.otb");
+    RunResult made =
+        convert(shellWords({std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf", otb}));
+    ASSERT_EQ(made.status, 0) << made.out;
+    const BdfOptions setup = appSettings.font_options;
+    ASSERT_FALSE(setup.point_size == 13 && setup.resolution_y == 72) << "a size of another strike";
+    bool ok_at_once = false;
+    Script run = importWith(otb, [&] {
+        ok_at_once = XtIsSensitive(okButton());
+        press("Ok");
+    });
+    EXPECT_TRUE(run.answered);
+    EXPECT_TRUE(ok_at_once);
+    EXPECT_EQ(errorText(), "");
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->point_size, 13);
+    EXPECT_EQ(font->resolution_y, 72u);
+    EXPECT_EQ(propertyValues(*font)["PIXEL_SIZE"], "13");
+    EXPECT_EQ(
+        font->glyphs.size(),
+        loadBdfFile(std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf")->glyphs.size());
+    // The setup keeps its own size.
+    EXPECT_EQ(appSettings.font_options.point_size, setup.point_size);
+    EXPECT_EQ(appSettings.font_options.resolution_y, setup.resolution_y);
 }
 
 TEST_F(OtfSelectTest, CancelLeavesTheEditorAsItWas) {
@@ -313,16 +362,34 @@ TEST_F(OtfSelectTest, FilesFreeTypeCannotOpenAreReportedWithoutTheDialog) {
     struct Case {
         const char* name;
         const char* message;
+        const char* reason;  // on the next line
     };
-    for (const Case& c : {Case{"broken.ttf", "Unable to open TrueType font 'broken.ttf'."},
-                          Case{"broken.TTC", "Unable to open TrueType collection 'broken.TTC'."},
-                          Case{"missing.otf", "Unable to open TrueType font 'missing.otf'."}}) {
+    const std::vector<uint8_t> whole = readBytes(kDejaVu);
+    for (const Case& c : {Case{"broken.ttf", "Unable to open TrueType font 'broken.ttf'.",
+                               "Not a font FreeType can open: "},
+                          Case{"broken.TTC", "Unable to open TrueType collection 'broken.TTC'.",
+                               "Not a font FreeType can open: "},
+                          Case{"missing.otf", "Unable to open TrueType font 'missing.otf'.",
+                               "No such file or directory"},
+                          // Cut inside its table directory's tables: FreeType's reason, and
+                          // what the file lacks.
+                          Case{"cut.ttf", "Unable to open TrueType font 'cut.ttf'.",
+                               "Not a font FreeType can open: "}}) {
         std::string path = dir.file(c.name);
-        if (std::string(c.name) != "missing.otf") writeFile(path, "not a font at all\n");
+        if (std::string(c.name) == "cut.ttf")
+            writeBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + 5000));
+        else if (std::string(c.name) != "missing.otf")
+            writeFile(path, "not a font at all\n");
         BdfFont* before = XvorlFontGridFont(ed->font_grid);
         Script run = importWith(path, [] {});
         EXPECT_FALSE(run.answered) << c.name;
-        EXPECT_EQ(errorText(), c.message);
+        const std::string text = errorText();
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.message);
+        EXPECT_NE(text.find(std::string("\n") + c.reason), std::string::npos) << text;
+        if (std::string(c.name) == "cut.ttf") {
+            EXPECT_NE(text.find("\nThe file is cut short: it ends at byte 5000"), std::string::npos)
+                << text;
+        }
         EXPECT_EQ(XvorlFontGridFont(ed->font_grid), before);
         XtUnmanageChild(XtNameToWidget(appState.toplevel, "*pramel_error_dialog"));
     }

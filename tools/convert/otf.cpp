@@ -14,6 +14,8 @@ namespace {
 
 // The converter has no screen to take a resolution from.
 constexpr int32_t kDefaultResolution = 75;
+// Set once -ps, -hres, -vres or -res is given.
+const char kSizeGiven[] = "size-given";
 
 FT_Library freetype() {
     static BdfFtLibraryPtr library = bdfOtfNewLibrary();
@@ -25,18 +27,25 @@ FT_Library freetype() {
 // their own or are no OpenType.
 bool hasSfntSignature(std::span<const uint8_t> bytes) {
     if (bytes.size() < 12) return false;
-    static const char* const kTags[] = {"\0\1\0\0", "OTTO", "true", "typ1", "ttcf", "wOFF", "wOF2"};
-    for (const char* tag : kTags)
+    static const char* const kCollections[] = {"ttcf", "wOFF", "wOF2"};
+    for (const char* tag : kCollections)
         if (std::memcmp(bytes.data(), tag, 4) == 0) return true;
+    // The bare version tags are short: the table count must be one a font
+    // can have too.
+    static const char* const kFonts[] = {"\0\1\0\0", "OTTO", "true", "typ1"};
+    const unsigned tables = (bytes[4] << 8) | bytes[5];
+    for (const char* tag : kFonts)
+        if (std::memcmp(bytes.data(), tag, 4) == 0) return tables >= 1 && tables <= 1024;
     return false;
 }
 
 int probeOtf(std::span<const uint8_t> bytes, const std::string&) {
     if (!hasSfntSignature(bytes) || !freetype()) return 0;
-    BdfFtFacePtr face = bdfOtfOpenMemoryFace(freetype(), bytes, 0).take();
+    BdfResult<BdfFtFacePtr> face = bdfOtfOpenMemoryFace(freetype(), bytes, 0);
     // Below the formats with a magic number of their own (50 and more), above
-    // the guesses by size (raw console dumps).
-    return face && FT_IS_SFNT(face.get()) ? 30 : 0;
+    // the guesses by size (raw console dumps).  A file that FreeType cannot
+    // open (one cut short) is still taken, so that the reading says why.
+    return !face || FT_IS_SFNT(face->get()) ? 30 : 0;
 }
 
 bool parseNumber(const std::string& text, long low, long high, long* out) {
@@ -55,7 +64,7 @@ bool loadOtf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         *error = "Unable to initialize the FreeType library.";
         return false;
     }
-    long face_index = 0, platform = 3, encoding = 1;
+    long face_index = 0, platform = BDF_OTF_DEFAULT_MAP, encoding = BDF_OTF_DEFAULT_MAP;
     parseNumber(ctx.setting("face", "0"), 0, 65535, &face_index);
     const bool has_platform = !ctx.setting("platform").empty();
     const bool has_encoding = !ctx.setting("encoding").empty();
@@ -77,6 +86,7 @@ bool loadOtf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
         else
             *error = "FreeType cannot open face " + std::to_string(face_index) + ": " +
                      opened.error();
+        if (std::string cut = bdfOtfCutShort(bytes, face_index); !cut.empty()) *error += ". " + cut;
         return false;
     }
     BdfFtFacePtr face = opened.take();
@@ -84,6 +94,9 @@ bool loadOtf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
     BdfOptions options = ctx.options;
     if (options.resolution_x == 0) options.resolution_x = kDefaultResolution;
     if (options.resolution_y == 0) options.resolution_y = kDefaultResolution;
+    // Without a size asked for, a font of one bitmap strike is read at it:
+    // the default size would only be refused.
+    if (ctx.setting(kSizeGiven).empty()) bdfOtfUseSingleStrike(face.get(), &options);
     BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(face.get(), static_cast<int>(platform),
                                                   static_cast<int>(encoding), &options, nullptr,
                                                   nullptr);
@@ -112,10 +125,19 @@ bool listOtf(ConvertContext&, std::span<const uint8_t> bytes, const std::string&
     }
     for (const BdfOtfFaceInfo& face : faces.value()) {
         std::fprintf(out, "Face %ld: %s\n", face.index, face.full_name.c_str());
-        for (const BdfOtfCharmap& map : face.charmaps)
-            std::fprintf(out, "  --platform %d --encoding %d: %s, %s\n", map.platform_id,
+        BdfOtfCharmap preferred{-1, -1};
+        if (BdfFtFacePtr open = bdfOtfOpenMemoryFace(freetype(), bytes, face.index).take())
+            bdfOtfDefaultCharmap(open.get(), &preferred);
+        bool marked = false;
+        for (const BdfOtfCharmap& map : face.charmaps) {
+            const bool is_default = !marked && map.platform_id == preferred.platform_id &&
+                                    map.encoding_id == preferred.encoding_id;
+            marked |= is_default;
+            std::fprintf(out, "  --platform %d --encoding %d: %s, %s%s\n", map.platform_id,
                          map.encoding_id, bdfOtfPlatformName(map.platform_id),
-                         bdfOtfEncodingName(map.platform_id, map.encoding_id));
+                         bdfOtfEncodingName(map.platform_id, map.encoding_id),
+                         is_default ? " (default)" : "");
+        }
     }
     return true;
 }
@@ -163,29 +185,36 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     reg.addOption(numberOption(
         {"--platform"}, "ID",
         "OpenType/TrueType: the platform id of the character map to import through, with "
-        "--encoding (default: the Microsoft Unicode map, 3 and 1; without one, glyph-index mode)",
+        "--encoding (default: the full Unicode map, 3 and 10 or 0 and 4 or 6, which keeps the "
+        "codes past U+FFFF; else the Unicode map, 3 and 1; without one, glyph-index mode)",
         0, 65535,
         [](ConvertContext& ctx, long v) { ctx.settings["platform"] = std::to_string(v); }));
     reg.addOption(numberOption(
         {"--encoding"}, "ID", "OpenType/TrueType: the encoding id of that character map", 0, 65535,
         [](ConvertContext& ctx, long v) { ctx.settings["encoding"] = std::to_string(v); }));
 
-    addOnce(reg, numberOption({"-ps"}, "POINTS", "point size to render at (default 12)", 1, 65535,
-                              [](ConvertContext& ctx, long v) {
+    addOnce(reg, numberOption({"-ps"}, "POINTS",
+                              "point size to render at (default 12, or the size of a bitmap "
+                              "font's only strike)",
+                              1, 65535, [](ConvertContext& ctx, long v) {
                                   ctx.options.point_size = static_cast<int32_t>(v);
+                                  ctx.settings[kSizeGiven] = "1";
                               }));
     addOnce(reg, numberOption({"-hres"}, "DPI", "horizontal resolution to render at (default 75)",
                               1, 65535, [](ConvertContext& ctx, long v) {
                                   ctx.options.resolution_x = static_cast<int32_t>(v);
+                                  ctx.settings[kSizeGiven] = "1";
                               }));
     addOnce(reg, numberOption({"-vres"}, "DPI", "vertical resolution to render at (default 75)", 1,
                               65535, [](ConvertContext& ctx, long v) {
                                   ctx.options.resolution_y = static_cast<int32_t>(v);
+                                  ctx.settings[kSizeGiven] = "1";
                               }));
     addOnce(reg, numberOption({"-res"}, "DPI", "both resolutions to render at", 1, 65535,
                               [](ConvertContext& ctx, long v) {
                                   ctx.options.resolution_x = static_cast<int32_t>(v);
                                   ctx.options.resolution_y = static_cast<int32_t>(v);
+                                  ctx.settings[kSizeGiven] = "1";
                               }));
 
     ConvertOption no_hinting;
