@@ -34,8 +34,9 @@ bool importConsoleFont(long n, const std::string& path) {
     bool opened = false;
     std::string why;
     if (!ReadImportFile(path, &bytes, &opened, &why)) {
-        ShowErrorDialog(opened ? "Problem loading console font '" + name + "'."
-                               : "Unable to open console font '" + name + "'.");
+        ShowErrorDialog((opened ? "Problem loading console font '" + name + "'."
+                                : "Unable to open console font '" + name + "'.") +
+                        (why.empty() ? std::string() : "\n" + why));
         return false;
     }
     std::vector<BdfFontPtr> fonts;
@@ -52,7 +53,8 @@ bool importConsoleFont(long n, const std::string& path) {
         if (with_progress && kind == BDF_CONSOLE_KIND_COMBINED)
             ShowErrorDialog("Combined PSF fonts not yet supported.  Edit them individually.");
         else if (with_progress && kind == BDF_CONSOLE_KIND_NONE)
-            ShowErrorDialog("File " + name + " is not a recognized format.");
+            ShowErrorDialog("File " + name + " is not a recognized format." +
+                            (result ? std::string() : "\n" + result.error()));
         else
             ShowErrorDialog("Problem loading console font '" + name + "'." +
                             (result ? std::string() : "\n" + result.error()));
@@ -85,8 +87,9 @@ bool importPkGfFont(long n, const std::string& path) {
     bool opened = false;
     std::string why;
     if (!ReadImportFile(path, &bytes, &opened, &why)) {
-        ShowErrorDialog(opened ? "Problem loading PK/GF font '" + name + "'."
-                               : "Unable to open PK/GF font '" + name + "'.");
+        ShowErrorDialog((opened ? "Problem loading PK/GF font '" + name + "'."
+                                : "Unable to open PK/GF font '" + name + "'.") +
+                        (why.empty() ? std::string() : "\n" + why));
         return false;
     }
     BdfResult<BdfFontPtr> result = BdfFailure{"not read"};

@@ -84,7 +84,10 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     std::string base = PathBaseName(path);
     std::FILE* file = OpenFontFile(path);
     if (!file) {
-        ShowErrorDialog("Unable to open BDF font '" + path + "'.");
+        const int why = errno;
+        ShowErrorDialog("Unable to open BDF font '" + path + "'.\n" +
+                        (why == EINVAL ? std::string("It is not a regular file.")
+                                       : std::string(std::strerror(why))));
         return;
     }
     // Taken before reading: a change made while the font is read counts.
@@ -276,6 +279,7 @@ void NotePartialRead(FontEditor* ed, const std::string& path, const BdfFont* fon
     struct stat st;
     ed->partial_read = font && font->partial && ::stat(path.c_str(), &st) == 0;
     ed->partial_unreported = font && font->partial;
+    ed->partial_elsewhere = font && font->partial && !ed->partial_read;
     if (ed->partial_read) {
         ed->partial_device = st.st_dev;
         ed->partial_inode = st.st_ino;
@@ -291,6 +295,14 @@ void ReportPartialReads() {
 }
 
 bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path) {
+    if (ed->partial_elsewhere) {
+        std::string text = "The font was read only in part (see Messages).\nSaving it as \"" +
+                           PathBaseName(path) +
+                           "\" keeps only the part that was read.\nSave anyway?";
+        if (!AskQuestion(text, "Save", "Cancel")) return false;
+        ed->partial_elsewhere = false;
+        return true;
+    }
     struct stat st;
     if (!ed->partial_read || ::stat(path.c_str(), &st) != 0 || st.st_dev != ed->partial_device ||
         st.st_ino != ed->partial_inode)

@@ -215,7 +215,21 @@ TEST_F(ConvertEdit, InsertPasteMovesByTheSourcesSpanAndCountsEveryUnencodedGlyph
     ASSERT_TRUE(inserted);
     ASSERT_NE(glyphAt(*inserted, 0x41 + span), nullptr);
     EXPECT_EQ(glyphAt(*inserted, 0x41 + span)->name, glyphAt(*fixed, 0x41)->name);
-    EXPECT_EQ(inkPositions(*glyphAt(*inserted, 0x41), 1), inkPositions(helv->glyphs.front(), 1));
+    // The character-cell font keeps one cell: its widening may have moved
+    // every glyph right, the pasted ones too, by the same columns.
+    auto moved = inkPositions(helv->glyphs.front(), 1);
+    const auto landed = inkPositions(*glyphAt(*inserted, 0x41), 1);
+    ASSERT_FALSE(moved.empty() || landed.empty());
+    const int dx = landed.begin()->first - moved.begin()->first;
+    EXPECT_GE(dx, 0);
+    std::set<std::pair<int, int>> shifted;
+    for (auto [x, y] : moved) shifted.insert({x + dx, y});
+    EXPECT_EQ(landed, shifted);
+    EXPECT_EQ(inserted->spacing, BDF_SPACING_CHARCELL);
+    for (const BdfGlyph& g : inserted->glyphs) {
+        ASSERT_EQ(g.dwidth, inserted->bbx.width) << g.encoding;
+        ASSERT_EQ(g.bbx, inserted->bbx) << g.encoding;
+    }
     EXPECT_EQ(glyphAt(*inserted, 0x40)->name, glyphAt(*fixed, 0x40)->name);
     // The fixed font's glyphs within `span` of 65535 are the only ones moved
     // to the unencoded glyphs, and the message counts them.

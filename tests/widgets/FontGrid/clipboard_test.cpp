@@ -212,7 +212,10 @@ TEST_F(FGridClipboard, InsertShiftsAndOverlayMergesThroughTheButtons) {
 
 TEST_F(FGridClipboard, PastingWiderGlyphsRemeasuresTheGrid) {
     Widget a = grid(makeTestFont(1, 60, 30, 5, {0x41}));
-    Widget b = grid(makeTestFont(1, 8, 8, 0, {0x10}));
+    // Proportional: a character-cell font would keep its cell, widened.
+    BdfFont* narrow = makeTestFont(1, 8, 8, 0, {0x10});
+    narrow->spacing = BDF_SPACING_PROPORTIONAL;
+    Widget b = grid(narrow);
     XvorlFontGridGotoCode(a, 0x41);
     XvorlFontGridCopySelection(a);
     Dimension width = G(b)->core.width;
