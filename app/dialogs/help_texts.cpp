@@ -41,7 +41,7 @@ Its main features:
 
 constexpr const char kProgramText[] = R"(quorvin [X toolkit options] [options] [font ...]
 
-Each BDF font named on the command line opens in a font editor window of its own; several fonts may be named. Without a font one editor with an empty font opens. Fonts compressed with gzip are read as well. The first window is the primary one: its File > Exit ends the program; the other windows are closed with File > Close and come back through the Editors menu.
+Each BDF font named on the command line opens in a font editor window of its own; several fonts may be named. Without a font one editor with an empty font opens. Fonts compressed with gzip, xz, bzip2 or zstd are read as well. The first window is the primary one: its File > Exit ends the program; the other windows are closed with File > Close and come back through the Editors menu.
 
 By default the program keeps the comments and the unencoded glyphs of the fonts it reads and corrects their metrics (extra rows or columns in a glyph's bitmap, a missing device width, a font box that does not match the glyphs, a wrong glyph count). A font that had to be corrected opens marked [modified], and View > Messages lists what was changed. The options -nm, -nu and -nc turn this off.
 
@@ -352,7 +352,7 @@ The font gets the property _TTF_FONTFILE with the name of the file it came from,
 )";
 
 constexpr const char kPsfText[] =
-    R"(File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts with their Unicode tables, also compressed with gzip, beside CP codepage files, raw VGA/EGA dumps and Sun vfont files.
+    R"(File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts with their Unicode tables, also compressed (gzip, xz, bzip2, zstd), beside CP codepage files, raw VGA/EGA dumps and Sun vfont files.
 
 File > Export > PSF (Ctrl+F) writes PSF2 only, from a font with character-cell or monowidth spacing: at most 512 encoded glyphs, those of the selected range or of the whole font, each at its code's position where that fits in the font's 256 or 512 glyphs, with or without the Unicode table, or the table alone as a plain-text map.
 

@@ -135,30 +135,16 @@ bool ReadImportFile(const std::string& path, std::vector<uint8_t>* bytes, bool* 
         return false;
     }
     *opened = true;
-    bytes->clear();
-    uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        if (n == 0) {
-            if (std::ferror(file)) {
-                *error = std::strerror(errno);
-                ok = false;
-            }
-            break;
-        }
-        if (bytes->size() + n > BDF_MAX_INPUT_SIZE) {
-            *error = bdfInputLimitError();
-            ok = false;
-            break;
-        }
-        bytes->insert(bytes->end(), chunk, chunk + n);
-    }
+    // Decompressed as it is read, into one buffer that never grows past
+    // the input limit.
+    struct stat st;
+    const size_t expected = fstat(fileno(file), &st) == 0 ? size_t(st.st_size) : 0;
+    BdfFileSource raw(file);
+    BdfDecompressSource source(raw);
+    BdfStatus read = bdfReadAll(source, bytes, BDF_MAX_INPUT_SIZE, expected);
     std::fclose(file);
-    if (!ok) return false;
-    BdfStatus inflated = bdfDecompressIfCompressed(bytes);
-    if (!inflated) *error = inflated.error();
-    return inflated.ok();
+    if (!read) *error = read.error();
+    return read.ok();
 }
 
 void ShowImportDialog(long n, int open_kind) {

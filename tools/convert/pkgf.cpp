@@ -22,10 +22,9 @@ bool loadPkGf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::st
     BdfFontPtr font = loaded.take();
     // Named as the editor names imported PK/GF fonts: the file name with
     // its extension replaced by the horizontal resolution (cmr10-600); the
-    // ".gz" of a compressed file goes first.
+    // compression's extension (.gz, .xz, .bz2, .zst) goes first.
     if (path != "-") {
-        std::string stem = name;
-        if (stem.size() > 3 && stem.ends_with(".gz")) stem.resize(stem.size() - 3);
+        std::string stem = name.substr(0, bdfCompressionExtensionStart(name));
         stem.resize(bdfExtensionStart(stem));
         font->name = stem + "-" + std::to_string(font->resolution_x);
     }
