@@ -282,6 +282,16 @@ TEST_F(EditorTest, GlyphInformationFormats) {
               "\"linearb\" 0003 (00,03) U+10300\nascent 9 descent 2 right 6 left -1");
     EXPECT_EQ(GlyphInfoText(10, 3, &g),
               "\"linearb\" 3 (0,3) U+10300\nascent 9 descent 2 right 6 left -1");
+    // One read as ENCODING -1 65 shows its alternate code in the code base.
+    g.name = "A";
+    g.wide_code = -1;
+    g.alternate_code = 65;
+    EXPECT_EQ(GlyphInfoText(16, 3, &g),
+              "\"A\" 0003 (00,03) alternate 0041\nascent 9 descent 2 right 6 left -1");
+    EXPECT_EQ(GlyphInfoText(10, 3, &g),
+              "\"A\" 3 (0,3) alternate 65\nascent 9 descent 2 right 6 left -1");
+    EXPECT_EQ(GlyphInfoText(8, 3, &g),
+              "\"A\" 3 (0,3) alternate 101\nascent 9 descent 2 right 6 left -1");
 }
 
 TEST_F(EditorTest, PagingButtonsFieldsAndOtherPage) {
@@ -508,7 +518,7 @@ TEST_F(EditorTest, TheMessagesWindowShowsWhatTheReaderCorrected) {
         std::fclose(f);
     }
     for (size_t at; (at = text.find("SWIDTH 640 0")) != std::string::npos;)
-        text.replace(at, 12, "SWIDTH 9 0");
+        text.replace(at, 12, "SWIDTH 0 0");
     FontEditor* ed = open(writeFont("fixme.bdf", text));
     EXPECT_EQ(title(ed), "quorvin - fixme.bdf [modified]");
     EXPECT_TRUE(XtIsSensitive(ed->messages));

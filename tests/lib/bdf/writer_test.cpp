@@ -418,6 +418,8 @@ TEST(BdfRoundTrip, CharacterCellFontReadsBackAsCells) {
         makeArtGlyph(65, {"#.#", ".#."}, 1, 0, 1, 5),
         makeArtGlyph(66, {"#####", "#####", "#####", "#####", "#####", "#####", "#####", "#####"},
                      0, -2, 1, 5)};
+    for (auto& g : font.glyphs)
+        g.swidth = bdfComputeSwidth(g.dwidth, font.point_size, font.resolution_x);
     std::vector<std::vector<int64_t>> ink;
     for (const auto& g : font.glyphs) ink.push_back(artInk(g));
     BdfFontPtr again = loadBdfText(save(&font));
