@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <string>
 
@@ -85,7 +84,9 @@ InkRows inkRows(const BdfGlyph& glyph, uint32_t bpp) {
 BdfResult<BdfBBX> hexCell(const BdfFont& font, uint32_t bpp) {
     BdfBBX cell = font.bbx;
     if (cell.height == BDF_HEX_ROWS) return cell;
-    int above = INT32_MIN, below = INT32_MIN;
+    // Ink only above the baseline (or only below it) reaches 0 rows on the
+    // other side.
+    int above = 0, below = 0;
     for (const BdfGlyph& g : font.glyphs) {
         const InkRows ink = inkRows(g, bpp);
         if (!ink.any) continue;
