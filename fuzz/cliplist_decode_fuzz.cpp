@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    g.bbx.y_offset == -g.bbx.descent);
         FUZZ_CHECK(fuzz_check::bitmapFitsBox(g, list.bpp));
         FUZZ_CHECK(g.name.find('\0') == std::string::npos);
-        FUZZ_CHECK(g.alternate_code >= -1);
+        FUZZ_CHECK(g.alternate_code >= -1 && (g.alternate_code == -1 || g.wide_code == -1));
     }
     std::vector<uint8_t> again;
     FUZZ_CHECK(bdfEncodeGlyphList(list, &again, &error));

@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const BdfGlyph& h = back.glyphs[i];
         FUZZ_CHECK(h.encoding == g.encoding && h.name == g.name && h.dwidth == g.dwidth);
         FUZZ_CHECK(h.swidth == g.swidth);
-        FUZZ_CHECK(h.alternate_code == (g.alternate_code >= 0 ? g.alternate_code : -1));
+        FUZZ_CHECK(h.alternate_code ==
+                   (g.alternate_code >= 0 && g.wide_code == -1 ? g.alternate_code : -1));
         FUZZ_CHECK(h.bbx == g.bbx);
         FUZZ_CHECK(h.unicode == g.unicode);
         FUZZ_CHECK(h.wide_code == g.wide_code);

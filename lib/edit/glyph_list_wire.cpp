@@ -276,6 +276,8 @@ bool bdfDecodeGlyphList(std::span<const uint8_t> bytes, BdfGlyphList* list, std:
             while (name[n] != 0) ++n;
             g.name.assign(reinterpret_cast<const char*>(name.data()), n);
             if (n + 1 < name_length) readRecords(name.subspan(n + 1, name_length - n - 2), &g);
+            // A glyph keeps a code past the grid or an alternate code, not both.
+            if (g.wide_code >= 0) g.alternate_code = -1;
         }
         size_t bitmap_size = size_t(bdfRowBytes(g.bbx.width, decoded.bpp)) * g.bbx.height;
         if (bitmap_size > BDF_MAX_BITMAP_SIZE) {

@@ -426,6 +426,15 @@ TEST(ClipList, BytesAfterTheNameThatAreNoRecordsAreIgnored) {
         EXPECT_EQ(back.glyphs[0].alternate_code, c.alternate) << c.what;
         EXPECT_EQ(back.glyphs[1].name, "C") << c.what;
     }
+    // A glyph that sends a code past the grid keeps no alternate code.
+    BdfGlyphList wide = sampleList();
+    wide.glyphs[0].wide_code = 0x10300;
+    wide.glyphs[0].alternate_code = 5;
+    BdfGlyphList decoded;
+    ASSERT_TRUE(bdfDecodeGlyphList(encode(wide), &decoded));
+    EXPECT_EQ(decoded.glyphs[0].wide_code, 0x10300);
+    EXPECT_EQ(decoded.glyphs[0].alternate_code, -1);
+
     // A name and records together must fit the 16-bit length.
     BdfGlyphList list = sampleList();
     list.glyphs[0].name.assign(65530, 'n');
