@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
                                    ok = ok && bdfReplaceFile(out, [&](std::FILE* f) {
                                                   return bdfExportHex(f, installed,
                                                                       &appSettings.font_options,
-                                                                      nullptr, nullptr) == 1 &&
+                                                                      nullptr, nullptr)
+                                                             .ok() &&
                                                          std::fflush(f) == 0 && !std::ferror(f);
                                               }).ok();
                                }));

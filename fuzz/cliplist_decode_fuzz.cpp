@@ -16,6 +16,7 @@ void checkSameList(const BdfGlyphList& a, const BdfGlyphList& b) {
         FUZZ_CHECK(g.encoding == h.encoding && g.name == h.name && g.dwidth == h.dwidth);
         FUZZ_CHECK(g.bbx == h.bbx && g.bitmap == h.bitmap && g.unicode == h.unicode);
         FUZZ_CHECK(g.wide_code == h.wide_code);
+        FUZZ_CHECK(g.swidth == h.swidth && g.alternate_code == h.alternate_code);
     }
 }
 
@@ -42,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    g.bbx.y_offset == -g.bbx.descent);
         FUZZ_CHECK(fuzz_check::bitmapFitsBox(g, list.bpp));
         FUZZ_CHECK(g.name.find('\0') == std::string::npos);
+        FUZZ_CHECK(g.alternate_code >= -1 && (g.alternate_code == -1 || g.wide_code == -1));
     }
     std::vector<uint8_t> again;
     FUZZ_CHECK(bdfEncodeGlyphList(list, &again, &error));
-    // The bytes come back unchanged, except for names cut at a NUL.
+    // The bytes come back unchanged, except for names cut at a NUL and
+    // records that are not known, repeated or empty.
     FUZZ_CHECK(again.size() <= size);
     BdfGlyphList back;
     FUZZ_CHECK(bdfDecodeGlyphList(again, &back, &error));

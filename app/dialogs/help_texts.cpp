@@ -368,7 +368,7 @@ External mapping tables (files beside the font that map codes to Unicode) are no
 constexpr const char kHexText[] =
     R"(File > Export > HEX writes the font in the HEX format: one line per glyph, its code and its bitmap in hexadecimal.
 
-HEX fonts have glyphs of two widths only, and the narrow width is half of the wide one, as 8 and 16 pixels. The wide width is the width of the font box. A glyph no wider than half the font box is written at the narrow width, from the left half of its cell (ink in the right half is lost); any other glyph at the wide width. Every glyph is written over the full height of the font box. A font for HEX is therefore best drawn with its glyphs at the left edge of a font box twice as wide as its narrow glyphs.
+HEX fonts have glyphs of two widths only, and the narrow width is half of the wide one, as 8 and 16 pixels, all 16 rows high. The wide width is the width of the font box. A glyph whose advance is no wider than half the font box and whose ink stays in that half is written at the narrow width, from the left half of its cell; any other glyph at the wide width. A font box 16 rows high is written as it is; the glyphs of a font of another height are placed with their baseline 2 rows above the bottom, as in GNU Unifont, and a font whose glyphs reach more than 14 rows above the baseline or 2 below it is refused. A font for HEX is therefore best drawn with its glyphs at the left edge of a font box twice as wide as its narrow glyphs.
 )";
 
 constexpr const char kColorText[] =

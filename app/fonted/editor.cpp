@@ -398,10 +398,17 @@ std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph) {
     unsigned hi = static_cast<unsigned>((code >> 8) & 255), lo = static_cast<unsigned>(code & 255);
     const char* n = name.c_str();
     // An unencoded glyph that keeps a code past U+FFFF shows it after its
-    // index.
+    // index, one that keeps an alternate code (ENCODING -1 N) shows that,
+    // in the code base.
     std::string wide;
-    if (glyph && bdfIsWideCode(glyph->wide_code))
+    if (glyph && bdfIsWideCode(glyph->wide_code)) {
         wide = Format(" U+%04lX", static_cast<unsigned long>(glyph->wide_code));
+    } else if (glyph && glyph->alternate_code >= 0) {
+        const unsigned long alternate = static_cast<unsigned long>(glyph->alternate_code);
+        wide = base == 8    ? Format(" alternate %lo", alternate)
+               : base == 10 ? Format(" alternate %lu", alternate)
+                            : Format(" alternate %04lX", alternate);
+    }
     const char* w = wide.c_str();
     switch (base) {
         case 8:

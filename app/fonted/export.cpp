@@ -221,13 +221,15 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
     bool ok = false;
     RunFontOperation(ed, [&](BdfCallback callback) {
         ThrottledProgress throttle{callback, const_cast<char*>(base.c_str())};
+        BdfStatus written;
         BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
-            return bdfExportHex(file, font, &options, callback ? throttledProgress : nullptr,
-                                &throttle) == 1 &&
-                   std::fflush(file) == 0 && !std::ferror(file);
+            written = bdfExportHex(file, font, &options, callback ? throttledProgress : nullptr,
+                                   &throttle);
+            return written.ok() && std::fflush(file) == 0 && !std::ferror(file);
         });
         ok = status.ok();
-        if (!ok) *error = status.error();
+        // A font HEX cannot hold is refused with its reason.
+        if (!ok) *error = written.ok() ? status.error() : written.error();
     });
     // A refused or failed write ends without the last report.
     if (!ok) HideProgressDialog();

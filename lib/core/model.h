@@ -110,6 +110,9 @@ struct BdfGlyph {
     // An unencoded glyph read with a code past 65535 keeps it here
     // (bdfIsWideCode); -1 for every other glyph.
     int32_t wide_code = -1;
+    // An unencoded glyph read as `ENCODING -1 N` keeps N, its code in
+    // another encoding (BDF 2.1), to write it back; -1 for every other glyph.
+    int32_t alternate_code = -1;
 
     uint16_t bitmap_size() const { return static_cast<uint16_t>(bitmap.size()); }
     uint32_t unicode_used() const { return static_cast<uint32_t>(unicode.size()); }

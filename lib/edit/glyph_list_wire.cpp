@@ -1,6 +1,7 @@
 #include "edit/glyph_list_wire.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/io.h"
 
@@ -19,9 +20,32 @@ long wireBitmapSize(const BdfBBX& bbx, uint32_t bpp) {
     return long(bdfRowBytes(bbx.width, bpp)) * height;
 }
 
+// Record tags of the glyph fields sent after the name (see the header).
+constexpr uint8_t kSwidthTag = 'S';
+constexpr uint8_t kAlternateCodeTag = 'A';
+
+// The name as readers take it: up to its first NUL.
+std::string_view wireName(const BdfGlyph& g) {
+    std::string_view name = g.name;
+    return name.substr(0, std::min(name.size(), name.find('\0')));
+}
+
+// Bytes of the records a glyph sends after its name.
+size_t recordsSize(const BdfGlyph& g) {
+    return (g.swidth ? 2 + 2 : 0) + (g.alternate_code >= 0 ? 2 + 4 : 0);
+}
+
+// L: name, NUL, and when there are records, the records and a final NUL.
+size_t wireNameLength(const BdfGlyph& g) {
+    const size_t name = wireName(g).size(), records = recordsSize(g);
+    if (records) return name + 1 + records + 1;
+    return name ? name + 1 : 0;
+}
+
 class Writer {
 public:
     explicit Writer(std::vector<uint8_t>* out) : out_(out) {}
+    void u8(uint32_t v) { out_->push_back(uint8_t(v)); }
     void u16(uint32_t v) {
         out_->push_back(uint8_t(v >> 8));
         out_->push_back(uint8_t(v));
@@ -55,7 +79,7 @@ size_t bdfGlyphListEncodedSize(const BdfGlyphList& list, std::string* error) {
     }
     size_t total = BDF_CLIPLIST_HEADER_SIZE;
     for (const BdfGlyph& g : list.glyphs) {
-        size_t name_length = g.name.empty() ? 0 : g.name.size() + 1;
+        size_t name_length = wireNameLength(g);
         if (name_length > 0xFFFF) {
             setError(error, "glyph " + std::to_string(g.encoding) + ": name too long");
             return 0;
@@ -90,7 +114,7 @@ bool bdfEncodeGlyphList(const BdfGlyphList& list, std::vector<uint8_t>* out, std
     w.s16(list.bbx.ascent);
     w.s16(list.bbx.descent);
     for (const BdfGlyph& g : list.glyphs) {
-        size_t name_length = g.name.empty() ? 0 : g.name.size() + 1;
+        size_t name_length = wireNameLength(g);
         size_t bitmap_size = size_t(wireBitmapSize(g.bbx, list.bpp));
         // A glyph that keeps a code past the grid sends that code; its
         // place in the list is implied (see the decoder).
@@ -102,7 +126,21 @@ bool bdfEncodeGlyphList(const BdfGlyphList& list, std::vector<uint8_t>* out, std
         w.s16(g.bbx.ascent);
         w.s16(g.bbx.descent);
         if (name_length) {
-            w.bytes(reinterpret_cast<const uint8_t*>(g.name.data()), g.name.size());
+            const std::string_view name = wireName(g);
+            w.bytes(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+            w.zeros(1);
+        }
+        if (recordsSize(g)) {
+            if (g.swidth) {
+                w.u8(kSwidthTag);
+                w.u8(2);
+                w.u16(g.swidth);
+            }
+            if (g.alternate_code >= 0) {
+                w.u8(kAlternateCodeTag);
+                w.u8(4);
+                w.s32(g.alternate_code);
+            }
             w.zeros(1);
         }
         size_t have = std::min(bitmap_size, g.bitmap.size());
@@ -128,6 +166,31 @@ bool readBox(BdfByteReader& r, BdfBBX* bbx) {
     bbx->height = uint16_t(height);
     bbx->y_offset = int16_t(-bbx->descent);
     return true;
+}
+
+// The records between the NUL that ends the name and the final NUL of the
+// name field.  Applied only when they fill that stretch exactly; otherwise
+// the bytes are not records (an older writer's name may have held a NUL)
+// and are ignored, as readers that know no records ignore them.
+void readRecords(std::span<const uint8_t> tail, BdfGlyph* g) {
+    size_t pos = 0;
+    while (pos < tail.size()) {
+        if (tail[pos] == 0 || tail.size() - pos < 2 || tail.size() - pos - 2 < tail[pos + 1])
+            return;
+        pos += 2 + tail[pos + 1];
+    }
+    for (pos = 0; pos < tail.size(); pos += 2 + tail[pos + 1]) {
+        const uint8_t tag = tail[pos], length = tail[pos + 1];
+        const uint8_t* data = tail.data() + pos + 2;
+        if (tag == kSwidthTag && length == 2) {
+            g->swidth = uint16_t((data[0] << 8) | data[1]);
+        } else if (tag == kAlternateCodeTag && length == 4) {
+            const int32_t code = int32_t((uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) |
+                                         (uint32_t(data[2]) << 8) | data[3]);
+            g->alternate_code = code >= 0 ? code : -1;
+        }
+        // Records of other tags (or lengths) belong to newer writers.
+    }
 }
 
 }  // namespace
@@ -207,10 +270,14 @@ bool bdfDecodeGlyphList(std::span<const uint8_t> bytes, BdfGlyphList* list, std:
                                     ": name is not terminated");
                 return false;
             }
-            // A name stops at its first NUL, as a C string would.
+            // A name stops at its first NUL, as a C string would; records
+            // may follow it.
             size_t n = 0;
             while (name[n] != 0) ++n;
             g.name.assign(reinterpret_cast<const char*>(name.data()), n);
+            if (n + 1 < name_length) readRecords(name.subspan(n + 1, name_length - n - 2), &g);
+            // A glyph keeps a code past the grid or an alternate code, not both.
+            if (g.wide_code >= 0) g.alternate_code = -1;
         }
         size_t bitmap_size = size_t(bdfRowBytes(g.bbx.width, decoded.bpp)) * g.bbx.height;
         if (bitmap_size > BDF_MAX_BITMAP_SIZE) {

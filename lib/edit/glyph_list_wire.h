@@ -15,7 +15,19 @@
 // encoding; the decoder gives it the index after the previous glyph's and
 // keeps the code (unencoded indexes have no gaps).
 // Height and y offset are not sent (height = ascent + descent, y offset =
-// -descent); swidth is not sent and arrives as 0.
+// -descent).
+//
+// Glyph fields beyond these travel inside the name field, after the NUL
+// that ends the name, where readers that know only the fields above do not
+// look: they take the name up to its first NUL, and the field still ends
+// in a NUL.  So L covers: name, NUL, records, NUL; a glyph without a name
+// that sends records has L > 0 and an empty name.  A record is a tag byte
+// (not 0), a length byte and that many bytes of data:
+//   'S' (2): swidth u16      'A' (4): alternate code s32 (ENCODING -1 N)
+// Readers skip records of tags they do not know; tail bytes that do not
+// form records exactly up to the final NUL are ignored as a whole (an older
+// writer's name may have held a NUL).  Without a record, swidth arrives as
+// 0 (the paste computes one) and the alternate code as -1.
 #pragma once
 
 #include <cstddef>

@@ -238,9 +238,6 @@ BdfStatus PcfWriter::prepareGlyphs() {
     const size_t cell_size = static_cast<size_t>(cell_row_bytes) * font->bbx.height;
     const bool pad = font->spacing == BDF_SPACING_CHARCELL && options_.pad_cells &&
                      cell_size <= BDF_MAX_BITMAP_SIZE;
-    const bool mono = bdfSharesMonowidth(font);
-    const uint16_t monowidth = font->monowidth ? font->monowidth : font->bbx.width;
-    const uint16_t mono_swidth = bdfComputeSwidth(monowidth, font->point_size, font->resolution_x);
     BdfGlyph work;
     if (pad) {
         work.bitmap.assign(cell_size, 0);
@@ -255,8 +252,7 @@ BdfStatus PcfWriter::prepareGlyphs() {
             bdfCropGlyph(font, &work);
         }
         work.encoding = glyph.encoding;
-        work.dwidth = mono ? monowidth : glyph.dwidth;
-        work.swidth = mono ? mono_swidth : glyph.swidth;
+        bdfWrittenWidths(font, glyph, &work.dwidth, &work.swidth);
         return addGlyph(work, code, glyph.name);
     };
     // In the order of a BDF save, the unencoded glyphs first.

@@ -304,6 +304,9 @@ BdfGlyphGridPtr bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded,
         fitGlyphBox(*g, false, false);
         g->unicode = glyph->unicode;
         g->wide_code = glyph->wide_code;
+        g->alternate_code = glyph->alternate_code;
+        g->swidth = glyph->swidth;
+        g->swidth_dwidth = glyph->dwidth;
     }
     return g;
 }
@@ -365,9 +368,13 @@ BdfGlyphPtr bdfGetGridGlyph(const BdfGlyphGrid* grid, int* result) {
     glyph->name = g.name;
     glyph->encoding = g.encoding;
     glyph->dwidth = g.dwidth;
-    glyph->swidth = bdfComputeSwidth(g.dwidth, g.point_size, g.resolution_x);
+    // A glyph whose advance was not changed keeps its SWIDTH.
+    glyph->swidth = g.swidth && g.dwidth == g.swidth_dwidth
+                        ? g.swidth
+                        : bdfComputeSwidth(g.dwidth, g.point_size, g.resolution_x);
     glyph->unicode = g.unicode;
     glyph->wide_code = g.wide_code;
+    glyph->alternate_code = g.alternate_code;
     return glyph;
 }
 

@@ -84,6 +84,11 @@ struct BdfGlyphGrid {
     BdfBitmap selection;           // none while width and height are 0
     std::vector<uint8_t> unicode;  // copy of the glyph's PSF mapping bytes
     int32_t wide_code = -1;        // the glyph's code past 65535, if it keeps one
+    int32_t alternate_code = -1;   // the glyph's alternate code, if it keeps one
+    // The glyph's SWIDTH and the advance it belongs to: kept while the
+    // advance stays.
+    uint16_t swidth = 0;
+    uint16_t swidth_dwidth = 0;
 
     uint32_t bitmap_size() const { return static_cast<uint32_t>(bitmap.size()); }
     uint32_t unicode_used() const { return static_cast<uint32_t>(unicode.size()); }

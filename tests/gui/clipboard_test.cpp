@@ -255,9 +255,14 @@ TEST_F(ClipboardTest, SaveKeepsEveryCodeForFreeType) {
         SCOPED_TRACE(fixture);
         const std::string name = std::filesystem::path(fixture).filename().string();
         const std::string path = home / name;
-        writeFile(path, readFile(fixture));
+        // One glyph without a SWIDTH (0), which the reader gives one: the
+        // font opens modified.
+        std::string text = readFile(fixture);
+        const size_t swidth = text.find("\nSWIDTH ");
+        ASSERT_NE(swidth, std::string::npos);
+        text.replace(swidth, text.find(' ', swidth + 8) - swidth, "\nSWIDTH 0");
+        writeFile(path, text);
         Program q({path}, home.path());
-        // The reader adjusts the fixtures' SWIDTH values: the font opens modified.
         Window w = screen->waitFor(editorTitle(name, true));
         ASSERT_NE(w, 0u) << screen->describe();
         keys(w, {"ctrl+s"});

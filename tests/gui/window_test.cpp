@@ -590,7 +590,7 @@ TEST_F(WindowTest, TheMessagesWindowShowsEveryMessageLineWhole) {
     while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, got);
     std::fclose(in);
     for (size_t at; (at = text.find("SWIDTH 640 0")) != std::string::npos;)
-        text.replace(at, 12, "SWIDTH 9 0");
+        text.replace(at, 12, "SWIDTH 0 0");
     std::string path = session->home() + "/corrected.bdf";
     std::FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(out);

@@ -69,19 +69,11 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
 
     ConvertOutputFormat hex;
     hex.extensions = {".hex"};
-    hex.description = "HEX font: the encoded glyphs, each in the font's bounding box";
+    hex.description = "HEX font: the encoded glyphs in 16-row cells of the font's width";
     hex.write = [](ConvertContext& ctx, BdfFont& font, std::FILE* file, std::string* error) {
-        const size_t cell = static_cast<size_t>(bdfRowBytes(font.bbx.width, font.bpp)) *
-                            font.bbx.height;
-        if (cell > BDF_MAX_BITMAP_SIZE) {
-            *error = "the font bounding box (" + std::to_string(font.bbx.width) + " x " +
-                     std::to_string(font.bbx.height) + ") is too large for HEX output";
-            return false;
-        }
-        errno = 0;
-        if (bdfExportHex(file, &font, &ctx.options, nullptr, nullptr)) return true;
-        *error = writeError();
-        return false;
+        BdfStatus status = bdfExportHex(file, &font, &ctx.options, nullptr, nullptr);
+        if (!status) *error = status.error();
+        return status.ok();
     };
     reg.addOutput(std::move(hex));
 

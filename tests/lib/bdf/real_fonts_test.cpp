@@ -276,7 +276,7 @@ std::string hexText(BdfFont* font) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* f = open_memstream(&buffer, &size);
-    bdfExportHex(f, font, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(bdfExportHex(f, font, nullptr, nullptr, nullptr).ok());
     std::fclose(f);
     std::string text(buffer, size);
     std::free(buffer);

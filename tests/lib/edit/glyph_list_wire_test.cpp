@@ -3,6 +3,7 @@
 // malformed or hostile property without touching the list it was given.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "edit/glyph_list_wire.h"
@@ -65,7 +66,8 @@ void expectSameList(const BdfGlyphList& a, const BdfGlyphList& b) {
         EXPECT_EQ(x.encoding, y.encoding);
         EXPECT_EQ(x.name, y.name);
         EXPECT_EQ(x.dwidth, y.dwidth);
-        EXPECT_EQ(y.swidth, 0) << "swidth is not carried";
+        EXPECT_EQ(x.swidth, y.swidth);
+        EXPECT_EQ(x.alternate_code, y.alternate_code);
         EXPECT_EQ(x.bbx, y.bbx);
         EXPECT_EQ(x.bitmap, y.bitmap);
         EXPECT_EQ(x.unicode, y.unicode);
@@ -310,4 +312,136 @@ TEST(ClipList, RandomDamageNeverBreaksTheInvariants) {
         ASSERT_EQ(again, b);
     }
     EXPECT_GT(accepted, 0) << "some harmless changes (bitmap bytes) must decode";
+}
+
+// ---------------------------------------------------------------------------
+// Glyph fields after the name: SWIDTH and the alternate code
+
+namespace {
+
+// The format as a reader that knows no records takes it (the layout before
+// records, which older programs read): every glyph's name is the text up to
+// the first NUL of its name field, whose last byte is a NUL, and the lengths
+// account for every byte.  The names read, or nullopt when such a reader
+// would refuse the bytes.
+std::optional<std::vector<std::string>> namesAsReadWithoutRecords(const std::vector<uint8_t>& b) {
+    auto u16 = [&](size_t at) { return uint32_t(b[at] << 8 | b[at + 1]); };
+    if (b.size() < 20) return std::nullopt;
+    const uint32_t bpp = u16(0), count = u16(10);
+    size_t at = 20;
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (at + 16 > b.size()) return std::nullopt;
+        const uint32_t length = u16(at + 6), width = u16(at + 8);
+        const int32_t height = int16_t(u16(at + 12)) + int16_t(u16(at + 14));
+        at += 16;
+        if (at + length > b.size() || (length && b[at + length - 1] != 0)) return std::nullopt;
+        names.emplace_back(length ? reinterpret_cast<const char*>(&b[at]) : "");
+        at += length + bdfRowBytes(width, bpp) * size_t(height);
+        if (at + 2 > b.size()) return std::nullopt;
+        at += 2 + u16(at);
+    }
+    if (at != b.size()) return std::nullopt;
+    return names;
+}
+
+}  // namespace
+
+TEST(ClipList, SwidthAndAlternateCodeTravelAfterTheName) {
+    BdfGlyphList list = sampleList();
+    list.glyphs[0].swidth = 600;
+    list.glyphs[1].alternate_code = 0x41;
+    list.glyphs[1].name.clear();
+    const std::vector<uint8_t> bytes = encode(list);
+    // "A", NUL, record S of 2 bytes (600), NUL.
+    const std::vector<uint8_t> field = {'A', 0, 'S', 2, 0x02, 0x58, 0};
+    EXPECT_EQ(bytes[20 + 7], field.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 36, bytes.begin() + 36 + 7), field);
+    // No name, so a NUL at once, then record A of 4 bytes (65) and a NUL.
+    const size_t second = 36 + 7 + 8 + 2;
+    const std::vector<uint8_t> nameless = {0, 'A', 4, 0, 0, 0, 0x41, 0};
+    EXPECT_EQ(bytes[second + 7], nameless.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + second + 16, bytes.begin() + second + 24),
+              nameless);
+    EXPECT_EQ(bytes.size(), bdfGlyphListEncodedSize(list));
+
+    BdfGlyphList back;
+    std::string error;
+    ASSERT_TRUE(bdfDecodeGlyphList(bytes, &back, &error)) << error;
+    expectSameList(list, back);
+    EXPECT_EQ(back.glyphs[0].swidth, 600);
+    EXPECT_EQ(back.glyphs[0].alternate_code, -1);
+    EXPECT_EQ(back.glyphs[1].alternate_code, 0x41);
+    EXPECT_EQ(back.glyphs[1].swidth, 0);
+
+    // A reader that knows no records still reads every glyph and its name.
+    EXPECT_EQ(namesAsReadWithoutRecords(bytes), (std::vector<std::string>{"A", ""}));
+    // What a writer without records sends (no SWIDTH, no alternate code) is
+    // that format exactly, and arrives without both.
+    const std::vector<uint8_t> plain = encode(sampleList());
+    EXPECT_EQ(namesAsReadWithoutRecords(plain), (std::vector<std::string>{"A", "C"}));
+    ASSERT_TRUE(bdfDecodeGlyphList(plain, &back, &error)) << error;
+    EXPECT_EQ(back.glyphs[0].swidth, 0);
+    EXPECT_EQ(back.glyphs[1].alternate_code, -1);
+}
+
+TEST(ClipList, BytesAfterTheNameThatAreNoRecordsAreIgnored) {
+    // The name field of the first glyph is rewritten to `field`; the
+    // glyph's swidth and alternate code as decoded are compared.
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> field;
+        uint16_t swidth;
+        int32_t alternate;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"records", {'A', 0, 'S', 2, 1, 0, 'A', 4, 0, 0, 1, 0, 0}, 256, 256, "A"},
+        {"an unknown record is skipped", {'A', 0, 'Z', 3, 9, 9, 9, 'S', 2, 0, 7, 0}, 7, -1, "A"},
+        {"a known tag of another length is skipped", {'A', 0, 'S', 3, 1, 2, 3, 0}, 0, -1, "A"},
+        {"a negative alternate code is none",
+         {'A', 0, 'A', 4, 0xFF, 0xFF, 0xFF, 0xFE, 0},
+         0,
+         -1,
+         "A"},
+        // An older writer sent a name with a NUL inside as it was.
+        {"the rest of an older name", {'A', 0, 'b', 'c', 0}, 0, -1, "A"},
+        {"a record running past the field", {'A', 0, 'S', 5, 1, 2, 0}, 0, -1, "A"},
+        {"a tag 0", {'A', 0, 0, 0, 'S', 2, 0, 5, 0}, 0, -1, "A"},
+        {"a lone tag", {'A', 0, 'S', 0}, 0, -1, "A"},
+        {"only a NUL", {0}, 0, -1, ""},
+    };
+    const std::vector<uint8_t> good = encode(sampleList());
+    const size_t name_at = 20 + 16;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b(good.begin(), good.begin() + name_at);
+        b.insert(b.end(), c.field.begin(), c.field.end());
+        b.insert(b.end(), good.begin() + name_at + 2, good.end());
+        put16(b, 20 + 6, uint32_t(c.field.size()));
+        BdfGlyphList back;
+        std::string error;
+        ASSERT_TRUE(bdfDecodeGlyphList(b, &back, &error)) << c.what << ": " << error;
+        EXPECT_EQ(back.glyphs[0].name, c.name) << c.what;
+        EXPECT_EQ(back.glyphs[0].swidth, c.swidth) << c.what;
+        EXPECT_EQ(back.glyphs[0].alternate_code, c.alternate) << c.what;
+        EXPECT_EQ(back.glyphs[1].name, "C") << c.what;
+    }
+    // A glyph that sends a code past the grid keeps no alternate code.
+    BdfGlyphList wide = sampleList();
+    wide.glyphs[0].wide_code = 0x10300;
+    wide.glyphs[0].alternate_code = 5;
+    BdfGlyphList decoded;
+    ASSERT_TRUE(bdfDecodeGlyphList(encode(wide), &decoded));
+    EXPECT_EQ(decoded.glyphs[0].wide_code, 0x10300);
+    EXPECT_EQ(decoded.glyphs[0].alternate_code, -1);
+
+    // A name and records together must fit the 16-bit length.
+    BdfGlyphList list = sampleList();
+    list.glyphs[0].name.assign(65530, 'n');
+    list.glyphs[0].swidth = 1;
+    EXPECT_EQ(bdfGlyphListEncodedSize(list), 0u);
+    list.glyphs[0].name.pop_back();
+    BdfGlyphList back;
+    ASSERT_TRUE(bdfDecodeGlyphList(encode(list), &back));
+    EXPECT_EQ(back.glyphs[0].swidth, 1);
 }

@@ -235,6 +235,30 @@ TEST(GlyphGridWriteBack, Swidth) {
     auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {makeGlyph(1, 1, 0, 0, {"#"}, 8)});
     auto g = gridOf(*font, 1);
     EXPECT_EQ(bdfGetGridGlyph(g.get())->swidth, 640);
+
+    // A glyph's own SWIDTH stays while its advance does, whatever else was
+    // edited; a new advance gets the font's width for it.
+    font->glyphs[0].swidth = 600;
+    g = gridOf(*font, 1);
+    bdfGridSetPixel(g.get(), g->base_x, g->base_y - 3, 1);
+    ASSERT_EQ(g->dwidth, 8);
+    EXPECT_EQ(bdfGetGridGlyph(g.get())->swidth, 600);
+    g->dwidth = 9;
+    EXPECT_EQ(bdfGetGridGlyph(g.get())->swidth, 720);
+}
+
+TEST(GlyphGridWriteBack, CodesTheGlyphKeeps) {
+    BdfGlyph glyph = makeGlyph(1, 1, 0, 0, {"#"}, 8);
+    glyph.alternate_code = 65;
+    auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {});
+    font->unencoded = {glyph};
+    font->unencoded[0].encoding = 0;
+    BdfGlyphGridPtr g = bdfMakeGlyphGrid(font.get(), 0, true);
+    ASSERT_TRUE(g);
+    auto back = bdfGetGridGlyph(g.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->alternate_code, 65);
+    EXPECT_EQ(back->wide_code, -1);
 }
 
 TEST(GlyphGridWriteBack, CharacterCellDropsColumnsOutsideTheCell) {
