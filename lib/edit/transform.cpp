@@ -2,9 +2,12 @@
 // glyphs of a code range, with progress reports, modified bits and the
 // growth of the font bounding box.
 //
-// Rotation and shear work through one scratch bitmap per call.  A glyph
-// whose result would need more than the 65535 bitmap bytes a glyph can
-// hold is left unchanged and named in the font's messages.
+// Rotation and shear go row by row.  A shear moves each row as a whole; a
+// rotation maps pixels through a table per box size, and writes straight
+// into the new bitmap unless some pixel of the box lands outside it (then
+// through one scratch bitmap per call, with the wrap-and-shift step).  A
+// glyph whose result would need more than the 65535 bitmap bytes a glyph
+// can hold is left unchanged and named in the font's messages.
 #include "edit/transform.h"
 
 #include <algorithm>
@@ -149,6 +152,7 @@ template <typename Visit>
 void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
     uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
     uint32_t per_byte = 8 / bpp;
+    uint32_t value_mask = (1u << bpp) - 1;
     for (uint32_t y = 0; y < g.bbx.height; ++y) {
         const uint8_t* row = g.bitmap.data() + size_t(y) * row_bytes;
         for (uint32_t b = 0; b < row_bytes; ++b) {
@@ -169,12 +173,28 @@ void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
                 }
                 continue;
             }
-            for (uint32_t x = x0; x < x1; ++x) {
-                int v = bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y);
+            for (uint32_t x = x0, shift = 8 - bpp; x < x1; ++x, shift -= bpp) {
+                int v = int((byte >> shift) & value_mask);
                 if (v) visit(long(x), long(y), v);
             }
         }
     }
+}
+
+// ORs the first `bits` bits of src into dst (dst_bytes long) moved right by
+// `shift` bits; the bits of src past `bits` are padding and left out.
+void orShiftedBits(const uint8_t* src, uint32_t bits, uint8_t* dst, uint32_t dst_bytes,
+                   uint32_t shift) {
+    const uint32_t whole = bits / 8, rest = bits % 8;
+    const uint32_t byte_shift = shift / 8, bit_shift = shift % 8;
+    auto put = [&](uint32_t b, uint32_t v) {
+        uint32_t d = b + byte_shift;
+        if (d < dst_bytes) dst[d] |= static_cast<uint8_t>(v >> bit_shift);
+        if (bit_shift && d + 1 < dst_bytes)
+            dst[d + 1] |= static_cast<uint8_t>(v << (8 - bit_shift));
+    };
+    for (uint32_t b = 0; b < whole; ++b) put(b, src[b]);
+    if (rest) put(whole, src[whole] & (0xFF00u >> rest));
 }
 
 // Brings a coordinate into 0..size-1 (size > 0).
@@ -197,19 +217,19 @@ long wrapAndRecord(long v, long size, long* shift) {
     return wrapInto(v, size);
 }
 
-// Writes the scratch area (width x height) back into the glyph, moved by
-// the recorded shifts.
-void copyBack(BdfGlyph& g, const Scratch& scratch, long width, long height, long hshift,
-              long vshift, uint32_t bpp) {
+// Writes the image (width x height, packed as the glyph's) back into the
+// glyph, moved by the recorded shifts.
+void copyBack(BdfGlyph& g, const uint8_t* image, long width, long height, long hshift, long vshift,
+              uint32_t bpp) {
     uint32_t row_bytes = bdfRowBytes(uint32_t(width), bpp);
     g.bitmap.assign(size_t(row_bytes) * height, 0);
     if (hshift == 0 && vshift == 0) {
-        std::copy(scratch.bytes.begin(), scratch.bytes.begin() + g.bitmap.size(), g.bitmap.begin());
+        std::copy_n(image, g.bitmap.size(), g.bitmap.begin());
         return;
     }
     for (long y = 0; y < height; ++y)
         for (long x = 0; x < width; ++x) {
-            int v = bdfGetPixel(scratch.bytes.data(), row_bytes, bpp, uint32_t(x), uint32_t(y));
+            int v = bdfGetPixel(image, row_bytes, bpp, uint32_t(x), uint32_t(y));
             if (!v) continue;
             long tx = wrapInto(x - hshift, width), ty = wrapInto(y - vshift, height);
             bdfSetPixel(g.bitmap.data(), row_bytes, bpp, uint32_t(tx), uint32_t(ty), v);
@@ -239,6 +259,57 @@ struct Rotation {
     long mapY(long x, long y) const { return round(cos_a * y + sin_a * x); }
 };
 
+// Rotation::mapX and mapY for the pixels of one box, a row at a time: the
+// products with the column offsets are made once per column and those with
+// the row offset once per row, leaving a subtraction, an addition and the
+// rounding per pixel.  Every product and every sum has the operands of
+// mapX and mapY (a + b and b + a are the same double), so each pixel
+// rounds exactly as there.
+class RowMapper {
+public:
+    explicit RowMapper(const Rotation& r) : r_(r) {}
+    // Sets up the columns of a box `width` wide centred on column cx.
+    void columns(long width, long cx) {
+        cos_x_.resize(size_t(width));
+        sin_x_.resize(size_t(width));
+        for (long x = 0; x < width; ++x) {
+            cos_x_[size_t(x)] = r_.cos_a * double(x - cx);
+            sin_x_[size_t(x)] = r_.sin_a * double(x - cx);
+        }
+    }
+    // Selects the row at offset dy from the centre.
+    void row(long dy) {
+        sin_y_ = r_.sin_a * double(dy);
+        cos_y_ = r_.cos_a * double(dy);
+    }
+    long mapX(long x) const { return r_.round(cos_x_[size_t(x)] - sin_y_); }
+    long mapY(long x) const { return r_.round(cos_y_ + sin_x_[size_t(x)]); }
+
+private:
+    Rotation r_;
+    std::vector<double> cos_x_, sin_x_;
+    double sin_y_ = 0, cos_y_ = 0;
+};
+
+// One source pixel of a tabled rotation: the byte and shift of its value in
+// the source bitmap and of its (wrapped) place in the new one.  `keep` is 0
+// for the first step of each new byte and 0xFF for the others.
+struct GatherStep {
+    uint32_t src_byte;
+    uint16_t dst_byte;
+    uint8_t src_shift;
+    uint8_t dst_shift;
+    uint8_t keep;
+};
+
+// A source pixel whose target lies outside the new box: when it has ink,
+// its target feeds the shifts of the wrap-and-shift step.
+struct EdgePixel {
+    uint32_t src_byte;
+    uint8_t src_shift;
+    int32_t x, y;  // the target before wrapping
+};
+
 // What a rotation does to every glyph box of one size: the new size, the
 // corner-pair extents that grow the font box, where the turned box lands
 // and, for boxes of moderate size, the target of every pixel.  Fonts have
@@ -250,9 +321,16 @@ struct RotationLayout {
     long nw = 0, nh = 0;
     long extent_x[2] = {0, 0}, extent_y[2] = {0, 0};
     long origin_x = 0, origin_y = 0;
-    std::vector<std::pair<int32_t, int32_t>> target;  // row-major, empty when not tabled
+    // A tabled box (one whose new bitmap fits a glyph): `gather` builds the
+    // new bitmap before the shifts, `edge` lists, in the order the pixels
+    // are visited, those that can set a shift (usually none).  Both are
+    // empty for boxes mapped row by row as they come.
+    std::vector<GatherStep> gather;
+    std::vector<EdgePixel> edge;
 
-    void compute(const Rotation& r, long width, long height, bool table) {
+    bool tabled() const { return !gather.empty(); }
+
+    void compute(const Rotation& r, long width, long height, uint32_t bpp, bool table) {
         w = width;
         h = height;
         cx = w / 2;
@@ -267,7 +345,8 @@ struct RotationLayout {
         }
         nw = std::max(extent_x[0], extent_x[1]);
         nh = std::max(extent_y[0], extent_y[1]);
-        target.clear();
+        gather.clear();
+        edge.clear();
         if (w <= 0 || h <= 0) {
             origin_x = origin_y = 0;
             return;
@@ -291,41 +370,111 @@ struct RotationLayout {
             }
         origin_x = -min_x + (nw - (max_x - min_x + 1)) / 2;
         origin_y = -min_y + (nh - (max_y - min_y + 1)) / 2;
-        if (table && w * h <= kMaxTabled) {
-            target.resize(size_t(w * h));
-            for (long y = 0; y < h; ++y)
-                for (long x = 0; x < w; ++x)
-                    target[size_t(y * w + x)] = {int32_t(mapX(r, x, y)), int32_t(mapY(r, x, y))};
-        }
+        if (table && w * h <= kMaxTabled) tabulate(r, bpp);
     }
-    long mapX(const Rotation& r, long x, long y) const { return r.mapX(x - cx, y - cy) + origin_x; }
-    long mapY(const Rotation& r, long x, long y) const { return r.mapY(x - cx, y - cy) + origin_y; }
+
+private:
+    void tabulate(const Rotation& r, uint32_t bpp) {
+        // A box whose result is refused needs no table.  Otherwise bit
+        // positions fit their fields: bitmaps have at most 65535 bytes.
+        if (!fitsBitmap(nw, nh, bpp)) return;
+        const uint32_t src_row = bdfRowBytes(uint32_t(w), bpp);
+        const uint32_t dst_row = bdfRowBytes(uint32_t(nw), bpp);
+        std::vector<uint32_t> dst_bit(size_t(w * h));
+        RowMapper mapper(r);
+        mapper.columns(w, cx);
+        for (long y = 0; y < h; ++y) {
+            mapper.row(y - cy);
+            for (long x = 0; x < w; ++x) {
+                long tx = mapper.mapX(x) + origin_x, ty = mapper.mapY(x) + origin_y;
+                uint32_t src_bit = uint32_t(y) * src_row * 8 + uint32_t(x) * bpp;
+                if (tx < 0 || tx >= nw || ty < 0 || ty >= nh)
+                    edge.push_back(
+                        {src_bit / 8, uint8_t(8 - bpp - src_bit % 8), int32_t(tx), int32_t(ty)});
+                // Where the pixel lands does not depend on the shifts.
+                long unused = 0;
+                tx = wrapAndRecord(tx, nw, &unused);
+                ty = wrapAndRecord(ty, nh, &unused);
+                dst_bit[size_t(y * w + x)] = uint32_t(ty) * dst_row * 8 + uint32_t(tx) * bpp;
+            }
+        }
+        // The steps in the order of the bytes they land in (a counting sort).
+        std::vector<uint32_t> first(size_t(dst_row) * size_t(nh) + 1, 0);
+        for (uint32_t bit : dst_bit) ++first[bit / 8 + 1];
+        for (size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
+        gather.resize(dst_bit.size());
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) {
+                uint32_t src_bit = uint32_t(y) * src_row * 8 + uint32_t(x) * bpp;
+                uint32_t bit = dst_bit[size_t(y * w + x)];
+                gather[first[bit / 8]++] = GatherStep{src_bit / 8, uint16_t(bit / 8),
+                                                      uint8_t(8 - bpp - src_bit % 8),
+                                                      uint8_t(8 - bpp - bit % 8), 0xFF};
+            }
+        // The first step of each byte starts it afresh.
+        for (size_t k = 0; k < gather.size(); ++k)
+            if (k == 0 || gather[k - 1].dst_byte != gather[k].dst_byte) gather[k].keep = 0;
+    }
 };
 
 // The layouts of one rotation, one per glyph box size: a proportional font
 // alternates between sizes from glyph to glyph, so a single layout would be
 // rebuilt for nearly every glyph.  Pixel tables stop being kept once they
-// hold kMaxTabledTotal pixels together; later sizes map pixel by pixel.
+// hold kMaxTabledTotal pixels together; later sizes map row by row.
 class RotationLayouts {
 public:
-    explicit RotationLayouts(const Rotation& r) : rotation_(r) {}
+    RotationLayouts(const Rotation& r, uint32_t bpp) : rotation_(r), bpp_(bpp) {}
 
     const RotationLayout& of(long width, long height) {
         const uint32_t key = (uint32_t(width) << 16) | uint32_t(height);
-        auto it = layouts_.find(key);
-        if (it != layouts_.end()) return it->second;
-        RotationLayout& layout = layouts_[key];
-        layout.compute(rotation_, width, height, tabled_ < kMaxTabledTotal);
-        tabled_ += layout.target.size();
-        return layout;
+        if (last_ && last_key_ == key) return *last_;
+        auto [it, added] = layouts_.try_emplace(key);
+        if (added) {
+            it->second.compute(rotation_, width, height, bpp_, tabled_ < kMaxTabledTotal);
+            tabled_ += it->second.tabled() ? size_t(width * height) : 0;
+        }
+        last_key_ = key;
+        last_ = &it->second;
+        return *last_;
     }
 
 private:
     static constexpr size_t kMaxTabledTotal = size_t(1) << 22;  // 32 MB of targets
     Rotation rotation_;
-    std::unordered_map<uint32_t, RotationLayout> layouts_;
+    uint32_t bpp_;
+    std::unordered_map<uint32_t, RotationLayout> layouts_;  // references stay valid
     size_t tabled_ = 0;
+    uint32_t last_key_ = 0;
+    const RotationLayout* last_ = nullptr;
 };
+
+// Builds the image of a tabled rotation before the shifts in `out`
+// (cleared), one byte at a time: each byte is the OR of the pixels landing
+// in it, gathered in a register and stored as it grows (no byte is read
+// back, and no branch depends on the ink).
+void gatherRotated(const BdfGlyph& g, const RotationLayout& layout, uint32_t bpp, uint8_t* out) {
+    const uint8_t* src = g.bitmap.data();
+    const uint32_t value_mask = (1u << bpp) - 1;
+    uint32_t byte = 0;
+    for (const GatherStep& step : layout.gather) {
+        uint32_t v = (uint32_t(src[step.src_byte]) >> step.src_shift) & value_mask;
+        byte = (byte & step.keep) | (v << step.dst_shift);
+        out[step.dst_byte] = static_cast<uint8_t>(byte);
+    }
+}
+
+// The shifts of the wrap-and-shift step for the ink of g under a tabled
+// layout: only pixels landing outside the new box set them, in the order
+// the pixels are visited.
+void edgeShifts(const BdfGlyph& g, const RotationLayout& layout, uint32_t bpp, long* hshift,
+                long* vshift) {
+    const uint32_t value_mask = (1u << bpp) - 1;
+    for (const EdgePixel& e : layout.edge) {
+        if (!((g.bitmap[e.src_byte] >> e.src_shift) & value_mask)) continue;
+        wrapAndRecord(e.x, layout.nw, hshift);
+        wrapAndRecord(e.y, layout.nh, vshift);
+    }
+}
 
 }  // namespace
 
@@ -387,7 +536,9 @@ int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCal
     Progress progress(callback, client_data, BDF_ROTATE_START, BDF_ROTATING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
     Scratch scratch;
-    RotationLayouts layouts(r);
+    std::vector<uint8_t> spare;
+    RotationLayouts layouts(r, bpp);
+    RowMapper mapper(r);
     bool rotated = false;
     BdfBBX& f = font->bbx;
     for (size_t i = lo; i < hi; ++i) {
@@ -409,30 +560,41 @@ int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCal
             }
         }
         normaliseBitmap(g, bpp);
-        scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
-        long hshift = 0, vshift = 0;
-        auto place = [&](long nx, long ny, int v) {
-            nx = wrapAndRecord(nx, nw, &hshift);
-            ny = wrapAndRecord(ny, nh, &vshift);
-            orScratch(scratch, bpp, nx, ny, v);
-        };
-        if (nw > 0 && nh > 0) {
-            if (!layout.target.empty())
-                forEachInk(g, bpp, [&](long x, long y, int v) {
-                    const auto& t = layout.target[size_t(y * w + x)];
-                    place(t.first, t.second, v);
-                });
+        if (layout.tabled()) {
+            spare.assign(bitmapBytes(nw, nh, bpp), 0);
+            gatherRotated(g, layout, bpp, spare.data());
+            long hshift = 0, vshift = 0;
+            edgeShifts(g, layout, bpp, &hshift, &vshift);
+            if (hshift == 0 && vshift == 0)
+                g.bitmap.swap(spare);  // the old bitmap serves the next glyph
             else
+                copyBack(g, spare.data(), nw, nh, hshift, vshift, bpp);
+        } else {
+            scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
+            long hshift = 0, vshift = 0;
+            auto place = [&](long nx, long ny, int v) {
+                nx = wrapAndRecord(nx, nw, &hshift);
+                ny = wrapAndRecord(ny, nh, &vshift);
+                orScratch(scratch, bpp, nx, ny, v);
+            };
+            if (nw > 0 && nh > 0) {
+                mapper.columns(w, layout.cx);
+                long row = -1;
                 forEachInk(g, bpp, [&](long x, long y, int v) {
-                    place(layout.mapX(r, x, y), layout.mapY(r, x, y), v);
+                    if (y != row) {
+                        mapper.row(y - layout.cy);
+                        row = y;
+                    }
+                    place(mapper.mapX(x) + layout.origin_x, mapper.mapY(x) + layout.origin_y, v);
                 });
+            }
+            copyBack(g, scratch.bytes.data(), nw, nh, hshift, vshift, bpp);
         }
         if (nw != w || nh != h) {
             g.bbx.width = uint16_t(nw);
             g.bbx.height = uint16_t(nh);
             g.bbx.ascent = clampS16(nh - g.bbx.descent);
         }
-        copyBack(g, scratch, nw, nh, hshift, vshift, bpp);
         encloseGlyph(font, g);
         markGlyph(font, g, unencoded);
         rotated = true;
@@ -454,8 +616,7 @@ int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCall
 
     Progress progress(callback, client_data, BDF_SHEAR_START, BDF_SHEARING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
-    Scratch scratch;
-    std::vector<long> row_offset;  // how far each row moves right
+    std::vector<uint8_t> spare;  // the next glyph's new bitmap
     bool sheared = false;
     BdfBBX& f = font->bbx;
     auto moved = [&](long y, long h) {
@@ -476,20 +637,21 @@ int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCall
         for (long e : extent)
             if (f.width < e) f.width = clampU16(e);
         normaliseBitmap(g, bpp);
-        scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
-        long hshift = 0;
-        row_offset.resize(size_t(h));
-        for (long y = 0; y < h; ++y) row_offset[size_t(y)] = moved(y, h);
-        if (nw > 0)
-            forEachInk(g, bpp, [&](long x, long y, int v) {
-                long nx = wrapAndRecord(x + row_offset[size_t(y)], nw, &hshift);
-                orScratch(scratch, bpp, nx, y, v);
-            });
+        // Row y moves right by moved(y, h), which lies in 0..nw - w: nw is w
+        // plus the largest move (that of the top row for a positive angle,
+        // of the bottom row for a negative one).  No pixel wraps, so each
+        // row is one shifted copy.
+        const uint32_t src_row = bdfRowBytes(uint32_t(w), bpp);
+        const uint32_t dst_row = bdfRowBytes(uint32_t(nw), bpp);
+        spare.assign(size_t(dst_row) * size_t(nh), 0);
+        for (long y = 0; y < h; ++y)
+            orShiftedBits(g.bitmap.data() + size_t(y) * src_row, uint32_t(w) * bpp,
+                          spare.data() + size_t(y) * dst_row, dst_row, uint32_t(moved(y, h)) * bpp);
+        g.bitmap.swap(spare);
         if (nw != w) {
             g.bbx.width = uint16_t(nw);
             g.bbx.ascent = clampS16(long(g.bbx.height) - g.bbx.descent);
         }
-        copyBack(g, scratch, nw, nh, hshift, 0, bpp);
         encloseGlyph(font, g);
         markGlyph(font, g, unencoded);
         sheared = true;
