@@ -181,20 +181,24 @@ void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
     }
 }
 
-// ORs the first `bits` bits of src into dst (dst_bytes long) moved right by
-// `shift` bits; the bits of src past `bits` are padding and left out.
-void orShiftedBits(const uint8_t* src, uint32_t bits, uint8_t* dst, uint32_t dst_bytes,
-                   uint32_t shift) {
-    const uint32_t whole = bits / 8, rest = bits % 8;
-    const uint32_t byte_shift = shift / 8, bit_shift = shift % 8;
-    auto put = [&](uint32_t b, uint32_t v) {
-        uint32_t d = b + byte_shift;
-        if (d < dst_bytes) dst[d] |= static_cast<uint8_t>(v >> bit_shift);
-        if (bit_shift && d + 1 < dst_bytes)
-            dst[d + 1] |= static_cast<uint8_t>(v << (8 - bit_shift));
+// ORs `count` bits of src, from bit `from` on, into dst from bit `to` on
+// (bits counted from the most significant bit of the first byte), a byte
+// at a time; no byte outside the two ranges is touched.
+void orBitRange(const uint8_t* src, uint32_t from, uint32_t count, uint8_t* dst, uint32_t to) {
+    src += from / 8;
+    dst += to / 8;
+    const uint32_t in = from % 8, out = to % 8;
+    // Eight bits from src[0] (and src[1] when not aligned) into dst[0]
+    // (and dst[1]); `n` of them, the rest masked off.
+    auto put = [&](uint32_t n) {
+        uint32_t v = (uint32_t(src[0]) << in) & 0xFF;
+        if (in + n > 8) v |= src[1] >> (8 - in);
+        v &= (0xFF00u >> n) & 0xFF;
+        dst[0] |= static_cast<uint8_t>(v >> out);
+        if (out + n > 8) dst[1] |= static_cast<uint8_t>(v << (8 - out));
     };
-    for (uint32_t b = 0; b < whole; ++b) put(b, src[b]);
-    if (rest) put(whole, src[whole] & (0xFF00u >> rest));
+    for (; count >= 8; count -= 8, ++src, ++dst) put(8);
+    if (count) put(count);
 }
 
 // Brings a coordinate into 0..size-1 (size > 0).
@@ -227,13 +231,15 @@ void copyBack(BdfGlyph& g, const uint8_t* image, long width, long height, long h
         std::copy_n(image, g.bitmap.size(), g.bitmap.begin());
         return;
     }
-    for (long y = 0; y < height; ++y)
-        for (long x = 0; x < width; ++x) {
-            int v = bdfGetPixel(image, row_bytes, bpp, uint32_t(x), uint32_t(y));
-            if (!v) continue;
-            long tx = wrapInto(x - hshift, width), ty = wrapInto(y - vshift, height);
-            bdfSetPixel(g.bitmap.data(), row_bytes, bpp, uint32_t(tx), uint32_t(ty), v);
-        }
+    // Pixel (x, y) goes to ((x - hshift) mod width, (y - vshift) mod
+    // height): each row turns cyclically by k pixels as two bit ranges.
+    const uint32_t k = uint32_t(wrapInto(-hshift, width)), rest = uint32_t(width) - k;
+    for (long y = 0; y < height; ++y) {
+        const uint8_t* from = image + size_t(y) * row_bytes;
+        uint8_t* to = g.bitmap.data() + size_t(wrapInto(y - vshift, height)) * row_bytes;
+        orBitRange(from, 0, rest * bpp, to, k * bpp);
+        orBitRange(from, rest * bpp, k * bpp, to, 0);
+    }
 }
 
 void orScratch(Scratch& scratch, uint32_t bpp, long x, long y, int v) {
@@ -291,14 +297,15 @@ private:
     double sin_y_ = 0, cos_y_ = 0;
 };
 
-// One source pixel of a tabled rotation: the byte and shift of its value in
-// the source bitmap and of its (wrapped) place in the new one.  `keep` is 0
-// for the first step of each new byte and 0xFF for the others.
+// One step of a tabled rotation: the pixels of one source byte (`src_mask`)
+// that land in one byte of the new bitmap, all moved by the same number of
+// bits.  Their bits go to ((source byte & src_mask) << 8) >> shift.  `keep`
+// is 0 for the first step of each new byte and 0xFF for the others.
 struct GatherStep {
-    uint32_t src_byte;
+    uint16_t src_byte;
     uint16_t dst_byte;
-    uint8_t src_shift;
-    uint8_t dst_shift;
+    uint8_t src_mask;
+    uint8_t shift;  // 8 + the move to the right within a byte, 1..15
     uint8_t keep;
 };
 
@@ -375,11 +382,12 @@ struct RotationLayout {
 
 private:
     void tabulate(const Rotation& r, uint32_t bpp) {
-        // A box whose result is refused needs no table.  Otherwise bit
-        // positions fit their fields: bitmaps have at most 65535 bytes.
-        if (!fitsBitmap(nw, nh, bpp)) return;
+        // A box whose result is refused needs no table.  Otherwise byte
+        // positions fit 16 bits: the new bitmap has at most 65535 bytes,
+        // the source at most one per pixel.
         const uint32_t src_row = bdfRowBytes(uint32_t(w), bpp);
         const uint32_t dst_row = bdfRowBytes(uint32_t(nw), bpp);
+        if (!fitsBitmap(nw, nh, bpp) || size_t(src_row) * size_t(h) > 65536) return;
         std::vector<uint32_t> dst_bit(size_t(w * h));
         RowMapper mapper(r);
         mapper.columns(w, cx);
@@ -398,22 +406,34 @@ private:
                 dst_bit[size_t(y * w + x)] = uint32_t(ty) * dst_row * 8 + uint32_t(tx) * bpp;
             }
         }
-        // The steps in the order of the bytes they land in (a counting sort).
+        // The pixels in the order of the bytes they land in (a counting
+        // sort), each byte's in source order.
         std::vector<uint32_t> first(size_t(dst_row) * size_t(nh) + 1, 0);
         for (uint32_t bit : dst_bit) ++first[bit / 8 + 1];
         for (size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
-        gather.resize(dst_bit.size());
+        std::vector<std::pair<uint32_t, uint32_t>> moves(dst_bit.size());  // (source, new) bit
         for (long y = 0; y < h; ++y)
             for (long x = 0; x < w; ++x) {
-                uint32_t src_bit = uint32_t(y) * src_row * 8 + uint32_t(x) * bpp;
                 uint32_t bit = dst_bit[size_t(y * w + x)];
-                gather[first[bit / 8]++] = GatherStep{src_bit / 8, uint16_t(bit / 8),
-                                                      uint8_t(8 - bpp - src_bit % 8),
-                                                      uint8_t(8 - bpp - bit % 8), 0xFF};
+                moves[first[bit / 8]++] = {uint32_t(y) * src_row * 8 + uint32_t(x) * bpp, bit};
             }
-        // The first step of each byte starts it afresh.
-        for (size_t k = 0; k < gather.size(); ++k)
-            if (k == 0 || gather[k - 1].dst_byte != gather[k].dst_byte) gather[k].keep = 0;
+        // Neighbours from one source byte into one new byte, moved alike,
+        // share a step; the first step of each new byte starts it afresh.
+        const uint32_t pixel_mask = 0xFF00u >> bpp;  // a pixel at the top of a byte
+        for (const auto& [from, to] : moves) {
+            uint8_t mask = uint8_t((pixel_mask & 0xFF) >> (from % 8));
+            uint8_t shift = uint8_t(8 + to % 8 - from % 8);
+            if (!gather.empty()) {
+                GatherStep& last = gather.back();
+                if (last.dst_byte == to / 8 && last.src_byte == from / 8 && last.shift == shift) {
+                    last.src_mask |= mask;
+                    continue;
+                }
+            }
+            bool starts = gather.empty() || gather.back().dst_byte != to / 8;
+            gather.push_back(
+                {uint16_t(from / 8), uint16_t(to / 8), mask, shift, uint8_t(starts ? 0 : 0xFF)});
+        }
     }
 };
 
@@ -452,13 +472,12 @@ private:
 // (cleared), one byte at a time: each byte is the OR of the pixels landing
 // in it, gathered in a register and stored as it grows (no byte is read
 // back, and no branch depends on the ink).
-void gatherRotated(const BdfGlyph& g, const RotationLayout& layout, uint32_t bpp, uint8_t* out) {
+void gatherRotated(const BdfGlyph& g, const RotationLayout& layout, uint8_t* out) {
     const uint8_t* src = g.bitmap.data();
-    const uint32_t value_mask = (1u << bpp) - 1;
     uint32_t byte = 0;
     for (const GatherStep& step : layout.gather) {
-        uint32_t v = (uint32_t(src[step.src_byte]) >> step.src_shift) & value_mask;
-        byte = (byte & step.keep) | (v << step.dst_shift);
+        uint32_t v = (uint32_t(src[step.src_byte] & step.src_mask) << 8) >> step.shift;
+        byte = (byte & step.keep) | v;
         out[step.dst_byte] = static_cast<uint8_t>(byte);
     }
 }
@@ -562,7 +581,7 @@ int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCal
         normaliseBitmap(g, bpp);
         if (layout.tabled()) {
             spare.assign(bitmapBytes(nw, nh, bpp), 0);
-            gatherRotated(g, layout, bpp, spare.data());
+            gatherRotated(g, layout, spare.data());
             long hshift = 0, vshift = 0;
             edgeShifts(g, layout, bpp, &hshift, &vshift);
             if (hshift == 0 && vshift == 0)
@@ -645,8 +664,8 @@ int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCall
         const uint32_t dst_row = bdfRowBytes(uint32_t(nw), bpp);
         spare.assign(size_t(dst_row) * size_t(nh), 0);
         for (long y = 0; y < h; ++y)
-            orShiftedBits(g.bitmap.data() + size_t(y) * src_row, uint32_t(w) * bpp,
-                          spare.data() + size_t(y) * dst_row, dst_row, uint32_t(moved(y, h)) * bpp);
+            orBitRange(g.bitmap.data() + size_t(y) * src_row, 0, uint32_t(w) * bpp,
+                       spare.data() + size_t(y) * dst_row, uint32_t(moved(y, h)) * bpp);
         g.bitmap.swap(spare);
         if (nw != w) {
             g.bbx.width = uint16_t(nw);
