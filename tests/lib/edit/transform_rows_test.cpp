@@ -23,6 +23,8 @@
 #include "bdf.h"
 #include "core/model.h"
 #include "edit/trig.h"
+#include "load_bdf.h"
+#include "real_fonts.h"
 
 namespace reference {
 namespace {
@@ -637,6 +639,35 @@ TEST(RowWise, PartialRangesAndTheUnencodedArea) {
             EXPECT_EQ(expected.unencoded[i].bitmap, actual.unencoded[i].bitmap) << what << " " << i;
             EXPECT_EQ(expected.unencoded[i].bbx.width, actual.unencoded[i].bbx.width) << what;
             EXPECT_EQ(expected.unencoded[i].bbx.height, actual.unencoded[i].bbx.height) << what;
+        }
+    }
+}
+
+TEST(RowWise, RealFontsMatchThePerPixelMethod) {
+    // Glyphs no one here drew: the gray DejaVu fixtures and X fonts (a
+    // proportional one and a character cell) through pcf2bdf.
+    std::vector<BdfFontPtr> fonts;
+    for (const auto& path : grayFixtures())
+        if (BdfFontPtr font = loadBdfFile(path)) fonts.push_back(std::move(font));
+    for (const char* pcf : {"/usr/share/fonts/X11/100dpi/helvR12-ISO8859-1.pcf.gz",
+                            "/usr/share/fonts/X11/misc/9x15.pcf.gz"})
+        if (BdfFontPtr font = loadPcfFont(pcf, nullptr)) fonts.push_back(std::move(font));
+    if (fonts.empty()) GTEST_SKIP() << "no real fonts (fixtures, or X fonts with pcf2bdf)";
+    for (const BdfFontPtr& font : fonts) {
+        for (int degrees : {-135, -30, 1, 17, 45, 90, 200, 333}) {
+            BdfFont expected = *font, actual = *font;
+            ASSERT_EQ(
+                reference::referenceRotate(&expected, int16_t(degrees), 0, 65535, false),
+                bdfRotateGlyphs(&actual, int16_t(degrees), 0, 65535, nullptr, nullptr, false));
+            ASSERT_NO_FATAL_FAILURE(expectSameFont(
+                expected, actual, font->name + " rotated by " + std::to_string(degrees)));
+        }
+        for (int degrees : {-45, -7, 20, 45}) {
+            BdfFont expected = *font, actual = *font;
+            ASSERT_EQ(reference::referenceShear(&expected, int16_t(degrees), 0, 65535, false),
+                      bdfShearGlyphs(&actual, int16_t(degrees), 0, 65535, nullptr, nullptr, false));
+            ASSERT_NO_FATAL_FAILURE(expectSameFont(
+                expected, actual, font->name + " sheared by " + std::to_string(degrees)));
         }
     }
 }
