@@ -2,10 +2,11 @@
 // glyphs of a code range, with progress reports, modified bits and the
 // growth of the font bounding box.
 //
-// Rotation and shear go row by row.  A shear moves each row as a whole; a
-// rotation maps pixels through a table per box size, and writes straight
-// into the new bitmap unless some pixel of the box lands outside it (then
-// through one scratch bitmap per call, with the wrap-and-shift step).  A
+// Rotation and shear go row by row.  A shear moves each row as a whole.  A
+// rotation builds each byte of the new bitmap from gather steps made once
+// per box size (the wrap-and-shift step then turns whole rows); boxes too
+// large for those tables map their ink through one scratch bitmap per
+// call, with the coordinates' products made once per row and column.  A
 // glyph whose result would need more than the 65535 bitmap bytes a glyph
 // can hold is left unchanged and named in the font's messages.
 #include "edit/transform.h"
@@ -161,9 +162,9 @@ void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
             uint32_t x0 = b * per_byte;
             uint32_t x1 = std::min<uint32_t>(x0 + per_byte, g.bbx.width);
             if (bpp == 1) {
-                // Set bits are taken one by one from the left: this loop is
-                // the transforms' inner loop, and testing every bit
-                // mispredicts on dense ink.  Bits past the width are padding.
+                // Set bits are taken one by one from the left: testing every
+                // bit mispredicts on dense ink.  Bits past the width are
+                // padding.
                 uint32_t bits = byte & (0xFF00u >> (x1 - x0));
                 while (bits) {
                     uint32_t i =
@@ -319,8 +320,8 @@ struct EdgePixel {
 
 // What a rotation does to every glyph box of one size: the new size, the
 // corner-pair extents that grow the font box, where the turned box lands
-// and, for boxes of moderate size, the target of every pixel.  Fonts have
-// few box sizes, so one layout serves many glyphs.
+// and, for boxes of moderate size, the steps that build the new bitmap.
+// Fonts have few box sizes, so one layout serves many glyphs.
 struct RotationLayout {
     static constexpr long kMaxTabled = 1 << 16;  // pixels
 
@@ -439,8 +440,8 @@ private:
 
 // The layouts of one rotation, one per glyph box size: a proportional font
 // alternates between sizes from glyph to glyph, so a single layout would be
-// rebuilt for nearly every glyph.  Pixel tables stop being kept once they
-// hold kMaxTabledTotal pixels together; later sizes map row by row.
+// rebuilt for nearly every glyph.  Tables stop being made once they cover
+// kMaxTabledTotal pixels together; later sizes map row by row.
 class RotationLayouts {
 public:
     RotationLayouts(const Rotation& r, uint32_t bpp) : rotation_(r), bpp_(bpp) {}
@@ -459,7 +460,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxTabledTotal = size_t(1) << 22;  // 32 MB of targets
+    static constexpr size_t kMaxTabledTotal = size_t(1) << 22;  // up to 32 MB of steps
     Rotation rotation_;
     uint32_t bpp_;
     std::unordered_map<uint32_t, RotationLayout> layouts_;  // references stay valid
