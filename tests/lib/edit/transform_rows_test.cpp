@@ -527,8 +527,9 @@ BdfFontPtr makeTestFont(int bpp) {
         g.encoding = serial++;
         font->glyphs.push_back(std::move(g));
     };
-    // Twice, so that each size comes back after the others.
-    for (int round = 0; round < 2; ++round)
+    // At one bit per pixel twice, so that each size comes back after the
+    // others (deeper pixels take the same paths).
+    for (int round = 0; round < (bpp == 1 ? 2 : 1); ++round)
         for (const Box& box : kBoxes)
             for (Ink ink : all) add(box, ink);
     // Boxes past the per-size tables (65536 pixels), mapped row by row as
