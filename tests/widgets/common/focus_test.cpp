@@ -35,10 +35,9 @@ const FocusClass kClasses[] = {
     {"FontGrid", &xvorlFontGridWidgetClass, [](Widget w) { return G(w)->fgrid.has_focus; }},
     {"GlyphEdit", &xvorlGlyphEditWidgetClass, [](Widget w) { return E(w)->gedit.focused; }},
     {"GlyphEditToolbox", &xvorlGlyphEditToolboxWidgetClass,
-     [](Widget w) {
-         return reinterpret_cast<XvorlGlyphEditToolboxWidget>(w)->toolbox.focused;
-     }},
-    {"GlyphTest", &xvorlGlyphTestWidgetClass, [](Widget w) { return glyphTest(w)->glyph_test.focused; }},
+     [](Widget w) { return reinterpret_cast<XvorlGlyphEditToolboxWidget>(w)->toolbox.focused; }},
+    {"GlyphTest", &xvorlGlyphTestWidgetClass,
+     [](Widget w) { return glyphTest(w)->glyph_test.focused; }},
 };
 
 // The whole window, row by row.
@@ -154,7 +153,8 @@ TEST_P(FocusTest, SentFocusEventsDrawAndEraseTheHighlightAndNothingElse) {
     int wrong = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            wrong += at(focused, x, y) != (onHighlight(x, y) ? kHighlightColor : at(unfocused, x, y));
+            wrong += at(focused, x, y) !=
+                     (onHighlight(x, y) ? kHighlightColor : at(unfocused, x, y));
     EXPECT_EQ(wrong, 0);
 
     // Focus events the toolkit did not send, or none at all, change
@@ -194,9 +194,8 @@ struct TraverseCase {
 // From the middle one of three widgets, each its own tab group.
 TEST_P(FocusTest, TraverseArgumentsMoveBetweenTabGroupsByTheirFirstLetter) {
     const TraverseCase cases[] = {
-        {{"next"}, 2}, {{"n"}, 2},        {{"prev"}, 0}, {{"previous"}, 0},
-        {{"p"}, 0},    {{"x"}, 1},        {{""}, 1},     {{}, 1},
-        {{"Next"}, 1}, {{"next", "p"}, 2},
+        {{"next"}, 2}, {{"n"}, 2}, {{"prev"}, 0}, {{"previous"}, 0}, {{"p"}, 0},
+        {{"x"}, 1},    {{""}, 1},  {{}, 1},       {{"Next"}, 1},     {{"next", "p"}, 2},
     };
     std::vector<Widget> w = make(3);
     // The shell has the X focus: the toolkit hands it on to the widgets
