@@ -51,17 +51,14 @@ std::vector<Pixel> snapshot(Display* dpy, Widget w) {
     return out;
 }
 
-class FocusTest : public ::testing::TestWithParam<FocusClass> {
+// The glyph edit tests' session (their fixture's `s` and `dpy`).
+class FocusTest : public GEditTest, public ::testing::WithParamInterface<FocusClass> {
 protected:
-    void SetUp() override {
-        s = gridSession();
-        ASSERT_TRUE(s);
-        dpy = s->display();
-    }
     void TearDown() override {
         if (shell) XtDestroyWidget(shell);
         XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
         s->pump();
+        GEditTest::TearDown();
     }
     // `count` widgets of the class in a form, in a row or in a column, all
     // taking the keyboard and each its own tab group unless `one_tab_group`
@@ -112,8 +109,6 @@ protected:
         XtCallActionProc(w, action, event, list.data(), Cardinal(list.size()));
         s->pump();
     }
-    FGridSession* s = nullptr;
-    Display* dpy = nullptr;
     Widget shell = nullptr;
 };
 
@@ -158,26 +153,24 @@ TEST_P(FocusTest, SentFocusEventsDrawAndEraseTheHighlightAndNothingElse) {
     EXPECT_EQ(wrong, 0);
 
     // Focus events the toolkit did not send, or none at all, change
-    // neither the flag nor a pixel.
-    XEvent server_event = {};
-    server_event.xfocus.type = FocusOut;
-    server_event.xfocus.window = XtWindow(w);
-    server_event.xfocus.send_event = False;
-    call(w, "lose-focus", &server_event);
-    call(w, "lose-focus", nullptr);
-    EXPECT_TRUE(hasFocus(w));
-    EXPECT_EQ(snapshot(dpy, w), focused);
-
+    // neither the flag nor a pixel; sent ones turn the highlight off and on.
+    auto ignoresUnsent = [&](int type, const char* action, const std::vector<Pixel>& shown) {
+        XEvent server_event = {};
+        server_event.xfocus.type = type;
+        server_event.xfocus.window = XtWindow(w);
+        server_event.xfocus.send_event = False;
+        Boolean before = hasFocus(w);
+        call(w, action, &server_event);
+        call(w, action, nullptr);
+        EXPECT_EQ(hasFocus(w), before) << action;
+        EXPECT_EQ(snapshot(dpy, w), shown) << action;
+    };
+    ignoresUnsent(FocusOut, "lose-focus", focused);
     in.focusOut();
     s->pump();
     EXPECT_FALSE(hasFocus(w));
     EXPECT_EQ(snapshot(dpy, w), unfocused);
-
-    server_event.xfocus.type = FocusIn;
-    call(w, "gain-focus", &server_event);
-    call(w, "gain-focus", nullptr);
-    EXPECT_FALSE(hasFocus(w));
-    EXPECT_EQ(snapshot(dpy, w), unfocused);
+    ignoresUnsent(FocusIn, "gain-focus", unfocused);
 
     // An exposure redraws the frame as the focus stands.
     in.focusIn();
