@@ -9,6 +9,7 @@
 #include <X11/Shell.h>
 #include <Xm/Form.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ const FocusClass kClasses[] = {
     {"GlyphTest", &xvorlGlyphTestWidgetClass,
      [](Widget w) { return glyphTest(w)->glyph_test.focused; }},
 };
+
+// The class's name in the tests' names and messages.
+void PrintTo(const FocusClass& c, std::ostream* os) { *os << c.name; }
 
 // The whole window, row by row.
 std::vector<Pixel> snapshot(Display* dpy, Widget w) {
