@@ -8,17 +8,9 @@ namespace {
 
 XmPrimitiveWidget primitive(Widget w) { return reinterpret_cast<XmPrimitiveWidget>(w); }
 
-}  // namespace
-
-bool xvorlFollowFocus(Widget w, XEvent* event, Boolean* has_focus, Boolean focused) {
-    if (!event || !event->xany.send_event) return false;
-    *has_focus = focused;
-    xvorlDrawHighlight(w, focused);
-    return true;
-}
-
-bool xvorlTraversalDirection(const String* params, Cardinal num_params,
-                             XmTraversalDirection* direction) {
+// The direction a traverse argument names, by its first letter.
+bool traversalDirection(const String* params, Cardinal num_params,
+                        XmTraversalDirection* direction) {
     if (num_params == 0 || !params[0]) return false;
     switch (params[0][0]) {
         case 'n':
@@ -44,9 +36,17 @@ bool xvorlTraversalDirection(const String* params, Cardinal num_params,
     }
 }
 
+}  // namespace
+
+void xvorlFollowFocus(Widget w, XEvent* event, Boolean* has_focus, Boolean focused) {
+    if (!event || !event->xany.send_event) return;
+    *has_focus = focused;
+    xvorlDrawHighlight(w, focused);
+}
+
 void xvorlTraverse(Widget w, const String* params, Cardinal num_params) {
     XmTraversalDirection direction;
-    if (xvorlTraversalDirection(params, num_params, &direction)) XmProcessTraversal(w, direction);
+    if (traversalDirection(params, num_params, &direction)) XmProcessTraversal(w, direction);
 }
 
 void xvorlDrawHighlight(Widget w, bool focused) {

@@ -12,16 +12,13 @@
 // of the toolkit's keyboard traversal count, the ones it sends (the X
 // server's own go to the shell). For such an event `*has_focus` becomes
 // `focused` and the highlight is drawn or erased; other events, and none,
-// change nothing. True when the event counted.
-bool xvorlFollowFocus(Widget w, XEvent* event, Boolean* has_focus, Boolean focused);
+// change nothing.
+void xvorlFollowFocus(Widget w, XEvent* event, Boolean* has_focus, Boolean focused);
 
-// The traversal direction that a traverse action's argument names, by its
-// first letter: n the next and p the previous tab group, u up, d down,
-// l left, r right. False without an argument or for another letter.
-bool xvorlTraversalDirection(const String* params, Cardinal num_params,
-                             XmTraversalDirection* direction);
-// traverse: moves the keyboard focus from `w` in the direction its argument
-// names (Motif's traversal); without a direction it does nothing.
+// traverse: moves the keyboard focus from `w` with Motif's traversal in the
+// direction that the first letter of its argument names: n the next and
+// p the previous tab group, u up, d down, l left, r right. Without an
+// argument, or for another letter, it does nothing.
 void xvorlTraverse(Widget w, const String* params, Cardinal num_params);
 
 // The focus highlight, highlight-thickness wide along the widget's four
