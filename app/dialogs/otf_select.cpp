@@ -282,7 +282,7 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
         XtPopup(dialog.shell, XtGrabNone);
         return 0;
     }
-    const std::string base = PathBaseName(*path);
+    const std::string base(bdfBaseName(*path));
     const size_t extension = bdfExtensionStart(base);
     const bool collection = extension + 1 < base.size() &&
                             (base.back() == 'c' || base.back() == 'C');

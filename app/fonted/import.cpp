@@ -29,7 +29,7 @@ namespace {
 
 bool importConsoleFont(long n, const std::string& path) {
     FontEditor* ed = EditorAt(n);
-    const std::string name = PathBaseName(path);
+    const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
     bool opened = false;
     std::string why;
@@ -80,7 +80,7 @@ bool importConsoleFont(long n, const std::string& path) {
 
 bool importPkGfFont(long n, const std::string& path) {
     FontEditor* ed = EditorAt(n);
-    const std::string name = PathBaseName(path);
+    const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
     bool opened = false;
     std::string why;
@@ -103,7 +103,7 @@ bool importPkGfFont(long n, const std::string& path) {
     // cmr10.600pk read at 600 dpi becomes cmr10-600.bdf, its font cmr10-600.
     std::string bdf_path = ImportedFontPath(
         path, "-" + std::to_string(long(font->resolution_x)) + ".bdf");
-    std::string bdf_name = PathBaseName(bdf_path);
+    std::string bdf_name(bdfBaseName(bdf_path));
     font->name = bdf_name.substr(0, bdfExtensionStart(bdf_name));
     return InstallImportedFont(n, bdf_path, std::move(font));
 }
@@ -216,6 +216,6 @@ long OpenImportedFontEditor(const std::string& bdf_path, BdfFontPtr font) {
 bool ConfirmSaveOverImportedName(FontEditor* ed, const std::string& path) {
     struct stat st;
     if (!ed->imported_name || ::stat(path.c_str(), &st) != 0) return true;
-    return AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
+    return AskQuestion("\"" + std::string(bdfBaseName(path)) + "\" already exists.\nDo you want to overwrite?",
                        "Yes", "No");
 }

@@ -17,6 +17,7 @@
 #include <Xm/TextF.h>
 
 #include "FontGrid/FontGrid.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/comments.h"
 #include "dialogs/font_info.h"
@@ -81,7 +82,7 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
         return;
     }
 
-    std::string base = PathBaseName(path);
+    std::string base(bdfBaseName(path));
     std::FILE* file = OpenFontFile(path);
     if (!file) {
         ShowErrorDialog("Unable to open BDF font '" + path + "'.");
@@ -125,8 +126,7 @@ std::string filterDirectory(Widget dialog) {
     char* text = filter ? XmTextGetString(filter) : nullptr;
     std::string f = text ? text : "";
     XtFree(text);
-    auto slash = f.rfind('/');
-    return slash == std::string::npos ? std::string() : f.substr(0, slash);
+    return f.find('/') == std::string::npos ? std::string() : bdfDirectoryName(f);
 }
 
 // Writes "%s/%s" into the selection field, cursor at the end, the stem
@@ -135,7 +135,7 @@ void writeSelection(Widget dialog, const std::string& directory, const std::stri
                     bool first_dot) {
     Widget field = XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT);
     if (!field) return;
-    std::string text = directory + "/" + name;
+    std::string text = bdfJoinPath(directory, name);
     XmTextSetString(field, STR(text.c_str()));
     XmTextSetInsertionPosition(field, static_cast<XmTextPosition>(text.size()));
     size_t stem_start = directory.size() + 1;
@@ -295,7 +295,7 @@ bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path) {
     if (!ed->partial_read || ::stat(path.c_str(), &st) != 0 || st.st_dev != ed->partial_device ||
         st.st_ino != ed->partial_inode)
         return true;
-    std::string text = "\"" + PathBaseName(path) +
+    std::string text = "\"" + std::string(bdfBaseName(path)) +
                        "\" was read only in part (see Messages).\nSaving replaces the whole "
                        "file with the part that was read.\nSave anyway?";
     if (!AskQuestion(text, "Save", "Cancel")) return false;
@@ -380,7 +380,3 @@ std::string DialogValueText(XmString value) {
     return out;
 }
 
-std::string PathBaseName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}

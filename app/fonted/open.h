@@ -52,5 +52,3 @@ void SaveDialogFilterCallback(Widget, XtPointer client_data, XtPointer);
 void SizeFileDialog(Widget dialog);
 // The text of a file dialog's value (empty for none).
 std::string DialogValueText(XmString value);
-// The last component of a path.
-std::string PathBaseName(const std::string& path);
