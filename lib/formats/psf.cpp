@@ -349,11 +349,6 @@ void mapGlyphsByCharset(const BdfFont& font, BdfGlyphList* list) {
 
 }  // namespace
 
-int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list) {
-    if (!file || !list) return BDF_PSF_UNSUITABLE;
-    return writeUnicodeMap(file, *list, glyphsByPosition(*list, bdfPsfExportLayout(list->glyphs)));
-}
-
 int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
                      long last) {
     if (!font || font->glyphs.empty() || font->spacing == BDF_SPACING_PROPORTIONAL)

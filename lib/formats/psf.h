@@ -97,9 +97,3 @@ struct BdfPsfLayout {
     std::vector<int32_t> positions;  // one per glyph
 };
 BdfPsfLayout bdfPsfExportLayout(std::span<const BdfGlyph> glyphs);
-
-// Writes the plain-text Unicode map of the list's glyphs at the positions
-// of bdfPsfExportLayout: one line per glyph, in position order.  Stops
-// with BDF_PSF_CORRUPT_UTF8 at a malformed mapping (the lines before it
-// stay written).
-int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list);
