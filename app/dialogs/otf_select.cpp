@@ -22,6 +22,7 @@
 #include <Xm/PushB.h>
 
 #include "core/io.h"
+#include "core/open_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/progress.h"
@@ -234,7 +235,7 @@ void popDown() {
 // Reads the whole file (inflated when it is gzip-compressed, as the
 // converter reads it); regular files only.  A failure gives the reason.
 bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
-    std::FILE* file = OpenFontFile(path);
+    std::FILE* file = bdfOpenRegularFile(path);
     if (!file) {
         *why = std::strerror(errno);
         return false;

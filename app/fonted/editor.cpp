@@ -24,6 +24,7 @@
 #include <Xm/ToggleB.h>
 
 #include "FontGrid/FontGrid.h"
+#include "core/open_file.h"
 #include "core/paths.h"
 #include "core/preload.h"
 #include "core/settings.h"
@@ -449,7 +450,7 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     bool opened = false;
     if (path) {
         if (preloaded < 0) {
-            file = OpenFontFile(path);
+            file = bdfOpenRegularFile(path);
             opened = file != nullptr;
         } else {
             opened = preloaded == 1;
@@ -509,7 +510,7 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         BdfFontFileFormat format = BDF_FONT_FILE_BDF;
         bool taken = !file && TakePreloadedFont(p, &loaded, &version, &format);
         if (!taken) {
-            if (!file) file = OpenFontFile(p);
+            if (!file) file = bdfOpenRegularFile(p);
             BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
             BdfFileVersion v;
             if (file && bdfFileVersionOf(fileno(file), &v)) version = v;

@@ -12,6 +12,7 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/io.h"
+#include "core/open_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/fnt_select.h"
@@ -126,7 +127,7 @@ bool importWindowsFont(long n, const std::string& path) {
 bool ReadImportFile(const std::string& path, std::vector<uint8_t>* bytes, bool* opened,
                     std::string* error) {
     *opened = false;
-    std::FILE* file = OpenFontFile(path);
+    std::FILE* file = bdfOpenRegularFile(path);
     if (!file) {
         *error = std::strerror(errno);
         return false;

@@ -17,6 +17,7 @@
 #include <Xm/TextF.h>
 
 #include "FontGrid/FontGrid.h"
+#include "core/open_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/comments.h"
@@ -83,7 +84,7 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     }
 
     std::string base(bdfBaseName(path));
-    std::FILE* file = OpenFontFile(path);
+    std::FILE* file = bdfOpenRegularFile(path);
     if (!file) {
         ShowErrorDialog("Unable to open BDF font '" + path + "'.");
         return;
@@ -138,7 +139,7 @@ void writeSelection(Widget dialog, const std::string& directory, const std::stri
     std::string text = bdfJoinPath(directory, name);
     XmTextSetString(field, STR(text.c_str()));
     XmTextSetInsertionPosition(field, static_cast<XmTextPosition>(text.size()));
-    size_t stem_start = directory.size() + 1;
+    size_t stem_start = text.size() - name.size();
     size_t dot = first_dot ? name.find('.', 1) : name.rfind('.');
     if (name.empty() || (!first_dot && dot == 0)) dot = std::string::npos;
     size_t stem_end = dot == std::string::npos ? text.size() : stem_start + dot;
@@ -148,24 +149,6 @@ void writeSelection(Widget dialog, const std::string& directory, const std::stri
 }
 
 }  // namespace
-
-std::FILE* OpenFontFile(const std::string& path) {
-    // Not blocking on a FIFO, and only regular files: a device or a pipe
-    // would never end or never start.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* file = fdopen(fd, "r");
-    if (!file) close(fd);
-    return file;
-}
 
 void ShowOpenDialog(EditorId n) {
     FontEditor* ed = EditorAt(n);

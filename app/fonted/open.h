@@ -12,8 +12,6 @@
 #include "fonted/editor.h"
 #include "formats/font_file.h"
 
-// Opens a font file for reading: regular files only, never blocking.
-std::FILE* OpenFontFile(const std::string& path);
 void ShowOpenDialog(EditorId n);
 // Before editor n's font is replaced: closes its glyph editors as Close
 // does (each asking about its unsaved changes), then offers a modified font
