@@ -26,8 +26,8 @@
 
 #include <X11/Xresource.h>
 
-#include "core/preload.h"
 #include "core/open_file.h"
+#include "core/preload.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "fonted/open.h"

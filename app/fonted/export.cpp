@@ -253,9 +253,9 @@ void exportOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
                         (S_ISDIR(st.st_mode) ? "It is a directory." : "It is not a regular file."));
         return;
     }
-    if (exists &&
-        !AskQuestion("\"" + std::string(bdfBaseName(path)) + "\" already exists.\nDo you want to overwrite?",
-                     "Yes", "No"))
+    if (exists && !AskQuestion("\"" + std::string(bdfBaseName(path)) +
+                                   "\" already exists.\nDo you want to overwrite?",
+                               "Yes", "No"))
         return;
     // The question waited in a nested loop: the editor may be gone.
     ed = EditorAt(n);

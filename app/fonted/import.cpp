@@ -217,6 +217,7 @@ long OpenImportedFontEditor(const std::string& bdf_path, BdfFontPtr font) {
 bool ConfirmSaveOverImportedName(FontEditor* ed, const std::string& path) {
     struct stat st;
     if (!ed->imported_name || ::stat(path.c_str(), &st) != 0) return true;
-    return AskQuestion("\"" + std::string(bdfBaseName(path)) + "\" already exists.\nDo you want to overwrite?",
-                       "Yes", "No");
+    return AskQuestion(
+        "\"" + std::string(bdfBaseName(path)) + "\" already exists.\nDo you want to overwrite?",
+        "Yes", "No");
 }

@@ -362,4 +362,3 @@ std::string DialogValueText(XmString value) {
     XtFree(text);
     return out;
 }
-

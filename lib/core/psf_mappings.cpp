@@ -88,8 +88,7 @@ std::vector<std::string> bdfPsfMappingsToStrings(std::span<const uint8_t> mappin
     BdfPsfMappings mappings;
     bdfPsfDecodeMappings(mapping, &mappings);  // keeps what precedes a malformed character
     std::vector<std::string> strings;
-    for (uint32_t code : mappings.singles)
-        strings.push_back(codeText(code));
+    for (uint32_t code : mappings.singles) strings.push_back(codeText(code));
     for (const auto& sequence : mappings.sequences) {
         std::string text;
         for (uint32_t code : sequence) {

@@ -26,11 +26,11 @@
 
 // Result codes (0 = success), with BDF_PSF_CORRUPT_UTF8 of the mappings.
 enum : int {
-    BDF_PSF_SHORT_TABLE = -13,   // the Unicode table ends inside a character
-    BDF_PSF_LONG_TABLE = -14,    // data after the last glyph's entry
-    BDF_PSF_WRITE_ERROR = -16,   // the output stream reported an error
-    BDF_PSF_ONE_GLYPH = -98,     // export range whose first and last code are equal
-    BDF_PSF_UNSUITABLE = -99,    // no encoded glyphs in the range, proportional font
+    BDF_PSF_SHORT_TABLE = -13,  // the Unicode table ends inside a character
+    BDF_PSF_LONG_TABLE = -14,   // data after the last glyph's entry
+    BDF_PSF_WRITE_ERROR = -16,  // the output stream reported an error
+    BDF_PSF_ONE_GLYPH = -98,    // export range whose first and last code are equal
+    BDF_PSF_UNSUITABLE = -99,   // no encoded glyphs in the range, proportional font
 };
 
 // PSF export modes (BdfOptions::psf_flags): bit 0 glyphs, bit 1 Unicode map.
