@@ -15,6 +15,7 @@
 #include "FontGrid/FontGrid.h"
 #include "app_session.h"
 #include "bdf.h"
+#include "core/open_file.h"
 #include "core/replace_file.h"
 #include "core/settings.h"
 #include "core/startup.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds && ok; ++i)
             best = std::min(best, editorSeconds([&] { ok = ImportChosenFile(0, path); }));
     } else if (kind == "hex") {
-        std::FILE* file = OpenFontFile(path);
+        std::FILE* file = bdfOpenRegularFile(path);
         BdfFontPtr font =
             file ? bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr).take() : nullptr;
         if (file) std::fclose(file);

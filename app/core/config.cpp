@@ -15,6 +15,7 @@
 
 #include "core/config.h"
 #include "core/io.h"
+#include "core/open_file.h"
 #include "core/settings.h"
 #include "ui/messages.h"
 
@@ -181,18 +182,8 @@ void LoadSetup() {
     if (path.empty()) return;
     // Only a regular file is read: a FIFO or a device in its place would
     // block or never end.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return;
-    }
-    std::FILE* file = fdopen(fd, "r");
-    if (!file) {
-        close(fd);
-        return;
-    }
+    std::FILE* file = bdfOpenRegularFile(path);
+    if (!file) return;
     ReadSetupFile(file, &appSettings);
     std::fclose(file);
 }

@@ -17,6 +17,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 
+#include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"
@@ -201,7 +202,7 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
         XBell(XtDisplay(appState.toplevel), 0);
         return 0;
     }
-    const std::string name = PathBaseName(path);
+    const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
     std::string why;
     bool opened = false;

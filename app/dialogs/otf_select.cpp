@@ -22,6 +22,7 @@
 #include <Xm/PushB.h>
 
 #include "core/io.h"
+#include "core/open_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/progress.h"
@@ -231,8 +232,6 @@ void popDown() {
     if (dialog.shell) XtPopdown(dialog.shell);
 }
 
-// Reads the whole file (inflated when it is gzip-compressed, as the
-// converter reads it); regular files only.  A failure gives the reason.
 // Forgets the file and the face once the dialog has served.
 struct ReleaseFile {
     ~ReleaseFile() {
@@ -259,7 +258,7 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
         XtPopup(dialog.shell, XtGrabNone);
         return 0;
     }
-    const std::string base = PathBaseName(*path);
+    const std::string base(bdfBaseName(*path));
     const size_t extension = bdfExtensionStart(base);
     const bool collection = extension + 1 < base.size() &&
                             (base.back() == 'c' || base.back() == 'C');

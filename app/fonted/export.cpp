@@ -217,7 +217,7 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
     }
     if (ed->export_kind == QUORVIN_EXPORT_OTB) return writeOtbExport(font, path, error);
     if (ed->export_kind == QUORVIN_EXPORT_PCF) return writePcfExport(font, path, error);
-    const std::string base = PathBaseName(path);
+    const std::string base(bdfBaseName(path));
     bool ok = false;
     RunFontOperation(ed, [&](BdfCallback callback) {
         ThrottledProgress throttle{callback, const_cast<char*>(base.c_str())};
@@ -255,9 +255,9 @@ void exportOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
                         (S_ISDIR(st.st_mode) ? "It is a directory." : "It is not a regular file."));
         return;
     }
-    if (exists &&
-        !AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
-                     "Yes", "No"))
+    if (exists && !AskQuestion("\"" + std::string(bdfBaseName(path)) +
+                                   "\" already exists.\nDo you want to overwrite?",
+                               "Yes", "No"))
         return;
     // The question waited in a nested loop: the editor may be gone.
     ed = EditorAt(n);

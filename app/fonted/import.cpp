@@ -12,6 +12,7 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/io.h"
+#include "core/open_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/fnt_select.h"
@@ -29,7 +30,7 @@ namespace {
 
 bool importConsoleFont(long n, const std::string& path) {
     FontEditor* ed = EditorAt(n);
-    const std::string name = PathBaseName(path);
+    const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
     bool opened = false;
     std::string why;
@@ -82,7 +83,7 @@ bool importConsoleFont(long n, const std::string& path) {
 
 bool importPkGfFont(long n, const std::string& path) {
     FontEditor* ed = EditorAt(n);
-    const std::string name = PathBaseName(path);
+    const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
     bool opened = false;
     std::string why;
@@ -106,7 +107,7 @@ bool importPkGfFont(long n, const std::string& path) {
     // cmr10.600pk read at 600 dpi becomes cmr10-600.bdf, its font cmr10-600.
     std::string bdf_path = ImportedFontPath(
         path, "-" + std::to_string(long(font->resolution_x)) + ".bdf");
-    std::string bdf_name = PathBaseName(bdf_path);
+    std::string bdf_name(bdfBaseName(bdf_path));
     font->name = bdf_name.substr(0, bdfExtensionStart(bdf_name));
     return InstallImportedFont(n, bdf_path, std::move(font));
 }
@@ -129,7 +130,7 @@ bool importWindowsFont(long n, const std::string& path) {
 bool ReadImportFile(const std::string& path, std::vector<uint8_t>* bytes, bool* opened,
                     std::string* error) {
     *opened = false;
-    std::FILE* file = OpenFontFile(path);
+    std::FILE* file = bdfOpenRegularFile(path);
     if (!file) {
         *error = std::strerror(errno);
         return false;
@@ -205,6 +206,7 @@ long OpenImportedFontEditor(const std::string& bdf_path, BdfFontPtr font) {
 bool ConfirmSaveOverImportedName(FontEditor* ed, const std::string& path) {
     struct stat st;
     if (!ed->imported_name || ::stat(path.c_str(), &st) != 0) return true;
-    return AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
-                       "Yes", "No");
+    return AskQuestion(
+        "\"" + std::string(bdfBaseName(path)) + "\" already exists.\nDo you want to overwrite?",
+        "Yes", "No");
 }

@@ -129,7 +129,7 @@ void saveOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
         XBell(XtDisplay(w), 0);
         return;
     }
-    std::string base = PathBaseName(path);
+    std::string base(bdfBaseName(path));
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists) {

@@ -233,7 +233,11 @@ inline void bdfReport(BdfCallback callback, void* client_data, int32_t reason, i
 // Library set-up, property definitions, buffers and bitmap helpers
 
 void bdfInitLibrary();
+// Releases the definition table and whatever the areas above registered.
 void bdfCleanupLibrary();
+// Registers a function that releases an area's own tables, called by every
+// bdfCleanupLibrary from then on (registering one twice calls it once).
+void bdfRegisterCleanup(void (*release)());
 
 // The definition table: 83 standard definitions, then user definitions.
 const BdfProperty* bdfCreateProperty(const char* name, int32_t format);

@@ -153,6 +153,8 @@ struct AdobeIndex {
 
 AdobeIndex& adobeIndex() {
     static AdobeIndex index;
+    static const bool registered = (bdfRegisterCleanup(bdfCleanupGlyphNameTables), true);
+    (void)registered;
     return index;
 }
 

@@ -8,5 +8,6 @@
 int bdfNameGlyphsFromUnicodeFile(std::FILE* file, BdfFont* font, BdfCallback callback);
 int bdfNameGlyphsFromAdobeFile(std::FILE* file, BdfFont* font, BdfCallback callback);
 int bdfNameGlyphsByCode(int form, BdfFont* font, BdfCallback callback);
-// Releases the Adobe name index (called by bdfCleanupLibrary).
+// Releases the Adobe name index (registered with bdfCleanupLibrary when
+// the index is first used).
 void bdfCleanupGlyphNameTables();

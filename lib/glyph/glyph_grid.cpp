@@ -334,14 +334,6 @@ void outputBox(const BdfGlyphGrid& g, BdfBBX* bbx, int* start_x) {
 
 }  // namespace
 
-uint32_t bdfGridGlyphBitmapSize(const BdfGlyphGrid* grid) {
-    if (!grid) return 0;
-    BdfBBX bbx;
-    int start_x;
-    outputBox(*grid, &bbx, &start_x);
-    return bdfRowBytes(bbx.width, grid->bpp) * bbx.height;
-}
-
 BdfGlyphPtr bdfGetGridGlyph(const BdfGlyphGrid* grid, int* result) {
     setResult(result, BDF_GRID_OK);
     if (!grid) return nullptr;

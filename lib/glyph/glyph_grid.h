@@ -117,8 +117,6 @@ void bdfFreeGlyphGrid(BdfGlyphGrid* grid);
 // for a null grid, and null with `result` BDF_GRID_GLYPH_TOO_LARGE when its
 // bitmap would exceed BDF_MAX_BITMAP_SIZE bytes.
 BdfGlyphPtr bdfGetGridGlyph(const BdfGlyphGrid* grid, int* result = nullptr);
-// Bytes the bitmap of bdfGetGridGlyph's glyph takes (may exceed 65535).
-uint32_t bdfGridGlyphBitmapSize(const BdfGlyphGrid* grid);
 
 // The grid image with the floating selection laid over it.
 void bdfGetGridImage(const BdfGlyphGrid* grid, BdfBitmap* image);

@@ -149,7 +149,9 @@ TEST_F(KeptData, RangePastFfffSelectsTheGlyphsKeepingThoseCodes) {
                               font->unencoded[i].wide_code <= 0x1FFFF;
         const bool differs = artInk(thick->unencoded[i], font->bpp) !=
                              artInk(font->unencoded[i], font->bpp);
-        if (!selected) EXPECT_FALSE(differs) << "unencoded " << i;
+        if (!selected) {
+            EXPECT_FALSE(differs) << "unencoded " << i;
+        }
         changed += differs;
     }
     EXPECT_GT(changed, 0u);

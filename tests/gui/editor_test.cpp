@@ -5,6 +5,7 @@
 // the messages window, stretching, nested questions and the busy guard.
 #include "gui_app_inprocess.h"
 
+#include "core/paths.h"
 #include "dialogs/progress.h"
 #include "fonted/export.h"
 #include "fonted/open.h"
@@ -825,7 +826,7 @@ TEST_F(EditorTest, EachSharedDialogServesTheEditorItWasShownFor) {
     char* text = XmTextGetString(field);
     std::string proposed = text ? text : "";
     XtFree(text);
-    EXPECT_EQ(PathBaseName(proposed), "saver.bdf");
+    EXPECT_EQ(bdfBaseName(proposed), "saver.bdf");
 
     XmString value = XmStringCreateLocalized(const_cast<char*>(other.c_str()));
     XmFileSelectionBoxCallbackStruct cb{};

@@ -4,6 +4,7 @@
 // its view turned.
 #include "gui_app_inprocess.h"
 
+#include "core/paths.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "ui/messages.h"
@@ -528,7 +529,7 @@ void expectReadable(AppSession* session, Widget box, const char* what) {
         int room = int(list->core.width) - 2 * (margin + highlight + shadow);
         for (int i = 0; i < count; ++i) {
             std::string path = DialogValueText(items[i]);
-            std::string shown = part == XmDIALOG_DIR_LIST ? path : PathBaseName(path);
+            std::string shown = part == XmDIALOG_DIR_LIST ? path : std::string(bdfBaseName(path));
             XmString text = XmStringCreateLocalized(const_cast<char*>(shown.c_str()));
             EXPECT_LE(int(XmStringWidth(fonts, text)), room) << shown;
             XmStringFree(text);

@@ -18,7 +18,7 @@ std::string replaceExtension(const std::string& name, const std::string& suffix)
 bool loadConsoleFonts(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
                       std::vector<ConvertLoadedFont>* fonts, std::string* error) {
     const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
-    const std::string name = convertFileName(path);
+    const std::string name(bdfBaseName(path));
     BdfResult<std::vector<BdfFontPtr>> result = bdfLoadConsoleFont(bytes, &ctx.options, nullptr,
                                                                    nullptr);
     if (!result) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert.h"
+#include "core/paths.h"
 #include "formats/otf.h"
 
 namespace {
@@ -107,7 +108,7 @@ bool loadOtf(ConvertContext& ctx, std::span<const uint8_t> bytes, const std::str
     BdfFontPtr font = loaded.take();
     // The file the font came from, as the editor's import records it.
     if (!path.empty() && path != "-")
-        bdfAddFontPropertyAtom(font.get(), "_TTF_FONTFILE", convertFileName(path));
+        bdfAddFontPropertyAtom(font.get(), "_TTF_FONTFILE", bdfBaseName(path));
     fonts->push_back(ConvertLoadedFont{std::move(font), std::string()});
     return true;
 }

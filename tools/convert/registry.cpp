@@ -49,13 +49,8 @@ void ConvertContext::warn(const std::string& text) const {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
 }
 
-std::string convertFileName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string convertInputName(const std::string& path) {
-    return path == "-" ? "standard input" : convertFileName(path);
+    return path == "-" ? "standard input" : std::string(bdfBaseName(path));
 }
 
 bool convertParseCode(const std::string& text, long* code, long max) {

@@ -216,8 +216,9 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
         auto it = from_written.find(code);
         ASSERT_NE(it, from_written.end()) << "character " << code << " lost";
         EXPECT_EQ(it->second.advance, glyph.advance) << "character " << code;
-        if (!font->several_widths && common_advance >= 0)
+        if (!font->several_widths && common_advance >= 0) {
             EXPECT_EQ(glyph.advance, common_advance) << "character " << code;
+        }
         EXPECT_EQ(it->second.ink, glyph.ink) << "character " << code;
         if (HasFailure()) break;
     }

@@ -116,6 +116,24 @@ TEST(AdobeNames, IndexFollowsTheFile) {
     EXPECT_EQ(font->glyphs[0].name, "Afirst");
 }
 
+TEST(AdobeNames, LibraryCleanupReleasesTheIndex) {
+    // A rewrite that keeps the file's size and time looks like the same
+    // file: only the released index reads it again.
+    NameFile list("0041;Aone\n");
+    auto font = fontWithCodes({0x41});
+    nameFrom(list, font.get(), true);
+    EXPECT_EQ(font->glyphs[0].name, "Aone");
+    const auto time = std::filesystem::last_write_time(list.path());
+    list.write("0041;Atwo\n");
+    std::filesystem::last_write_time(list.path(), time);
+    EXPECT_EQ(nameFrom(list, font.get(), true), 0);
+    EXPECT_EQ(font->glyphs[0].name, "Aone");
+
+    bdfCleanupLibrary();
+    EXPECT_EQ(nameFrom(list, font.get(), true), 1);
+    EXPECT_EQ(font->glyphs[0].name, "Atwo");
+}
+
 TEST(UnicodeNames, PartCaseAndSequentialLookup) {
     NameFile ucd(
         "0040;COMMERCIAL AT;Po;0;ON;;;;;N;;;;;\n0042;LATIN CAPITAL LETTER B;Lu;0;L;;;;;N;;;;0062;\n");
