@@ -48,8 +48,11 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (kind == "console") {
         ed->open_kind = QUORVIN_IMPORT_CONSOLE;
-        for (int i = 0; i < rounds && ok; ++i)
+        for (int i = 0; i < rounds && ok; ++i) {
+            // An imported font is modified: the next import would ask to save it.
+            XvorlFontGridSetModified(ed->font_grid, False);
             best = std::min(best, editorSeconds([&] { ok = ImportChosenFile(0, path); }));
+        }
     } else if (kind == "hex") {
         std::FILE* file = bdfOpenRegularFile(path);
         BdfFontPtr font =
