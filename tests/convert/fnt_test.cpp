@@ -86,9 +86,9 @@ TEST_F(ConvertFnt, ListShowsTheFontsAsTheSelectionDialog) {
     BdfFntFilePtr file = opened.take();
     std::string expected = "Fonts: " + std::to_string(bdfFntFontCount(file.get())) + "\n";
     for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i) {
-        std::string text;
-        bdfFntFontName(file.get(), i, false, &text);
-        expected += "Font " + std::to_string(i) + ": " + text + "\n";
+        BdfResult<std::string> name = bdfFntFontName(file.get(), i, false);
+        ASSERT_TRUE(name) << name.error();
+        expected += "Font " + std::to_string(i) + ": " + name.value() + "\n";
     }
     EXPECT_EQ(r.out, expected);
     EXPECT_NE(r.out.find("Font 1: MS Sans Serif Medium 10pt\n"), std::string::npos) << r.out;
