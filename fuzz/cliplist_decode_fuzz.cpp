@@ -23,14 +23,12 @@ void checkSameList(const BdfGlyphList& a, const BdfGlyphList& b) {
 }  // namespace cliplist_decode_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BdfGlyphList list;
-    list.start = -7;  // a refused input leaves the list alone
-    std::string error;
-    if (!bdfDecodeGlyphList({data, size}, &list, &error)) {
-        FUZZ_CHECK(list.start == -7 && list.glyphs.empty());
-        FUZZ_CHECK(!error.empty());
+    BdfResult<BdfGlyphList> decoded = bdfDecodeGlyphList({data, size});
+    if (!decoded) {
+        FUZZ_CHECK(!decoded.error().empty());
         return 0;
     }
+    const BdfGlyphList& list = decoded.value();
     FUZZ_CHECK(list.bpp == 1 || list.bpp == 2 || list.bpp == 4);
     FUZZ_CHECK(list.start >= 0 && list.start <= list.end && list.end <= BDF_MAX_CODE);
     FUZZ_CHECK(list.bbx.height == list.bbx.ascent + list.bbx.descent);
@@ -45,13 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(g.name.find('\0') == std::string::npos);
         FUZZ_CHECK(g.alternate_code >= -1 && (g.alternate_code == -1 || g.wide_code == -1));
     }
-    std::vector<uint8_t> again;
-    FUZZ_CHECK(bdfEncodeGlyphList(list, &again, &error));
+    BdfResult<std::vector<uint8_t>> again = bdfEncodeGlyphList(list);
+    FUZZ_CHECK(again.ok());
+    if (!again) return 0;
     // The bytes come back unchanged, except for names cut at a NUL and
     // records that are not known, repeated or empty.
-    FUZZ_CHECK(again.size() <= size);
-    BdfGlyphList back;
-    FUZZ_CHECK(bdfDecodeGlyphList(again, &back, &error));
-    cliplist_decode_fuzz::checkSameList(list, back);
+    FUZZ_CHECK(again->size() <= size);
+    BdfResult<BdfGlyphList> back = bdfDecodeGlyphList(again.value());
+    FUZZ_CHECK(back.ok());
+    if (back) cliplist_decode_fuzz::checkSameList(list, back.value());
     return 0;
 }

@@ -63,17 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         previous = g.encoding;
     }
 
-    std::vector<uint8_t> bytes;
-    std::string error;
-    const bool encoded = bdfEncodeGlyphList(list, &bytes, &error);
-    FUZZ_CHECK(encoded == fits);
+    BdfResult<std::vector<uint8_t>> encoded = bdfEncodeGlyphList(list);
+    FUZZ_CHECK(encoded.ok() == fits);
     if (!encoded) {
-        FUZZ_CHECK(bytes.empty() && !error.empty());
+        FUZZ_CHECK(!encoded.error().empty());
+        FUZZ_CHECK(bdfGlyphListEncodedSize(list).error() == encoded.error());
         return 0;
     }
-    FUZZ_CHECK(bytes.size() == bdfGlyphListEncodedSize(list));
-    BdfGlyphList back;
-    FUZZ_CHECK(bdfDecodeGlyphList(bytes, &back, &error));
+    BdfResult<size_t> size_needed = bdfGlyphListEncodedSize(list);
+    FUZZ_CHECK(size_needed.ok() && encoded->size() == size_needed.value());
+    BdfResult<BdfGlyphList> decoded = bdfDecodeGlyphList(encoded.value());
+    FUZZ_CHECK(decoded.ok());
+    if (!decoded) return 0;
+    const BdfGlyphList& back = decoded.value();
     FUZZ_CHECK(back.bpp == list.bpp && back.start == list.start && back.end == list.end);
     FUZZ_CHECK(back.bbx == list.bbx);
     FUZZ_CHECK(back.glyphs.size() == list.glyphs.size());

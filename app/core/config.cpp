@@ -188,7 +188,7 @@ void LoadSetup() {
     std::fclose(file);
 }
 
-bool WriteSetup(std::FILE* f, const AppSettings& s) {
+BdfStatus WriteSetup(std::FILE* f, const AppSettings& s) {
     std::fputs("#########################\n", f);
     std::fputs("#\n# QuorvinEditor options.\n#\n", f);
     std::fputs("#########################\n\n", f);
@@ -227,8 +227,8 @@ bool WriteSetup(std::FILE* f, const AppSettings& s) {
     std::fputs("#########################\n", f);
     std::fputs("#\n# BDF font options.\n#\n", f);
     std::fputs("#########################\n\n", f);
-    int ok = bdfSaveOptions(f, &s.font_options);
-    return ok && !std::ferror(f);
+    // The stream's error flag covers the lines above as well.
+    return bdfSaveOptions(f, &s.font_options);
 }
 
 bool SaveSetup() {
@@ -237,8 +237,14 @@ bool SaveSetup() {
         ShowErrorDialog("Unable to locate user home directory!");
         return false;
     }
-    if (!bdfReplaceFile(path, [](std::FILE* f) { return WriteSetup(f, appSettings); })) {
-        ShowErrorDialog("Unable to save setup!");
+    BdfStatus written;
+    BdfStatus replaced = bdfReplaceFile(path, [&written](std::FILE* f) {
+        written = WriteSetup(f, appSettings);
+        return written.ok();
+    });
+    if (!replaced) {
+        // The writer's reason where it had one, else the replacement's.
+        ShowErrorDialog("Unable to save setup!\n" + (written ? replaced.error() : written.error()));
         return false;
     }
     appState.setup_saved = true;

@@ -153,8 +153,8 @@ std::vector<long> chooseFonts(BdfFntFile* file, long n) {
     XmStringFree(s);
     XmListDeleteAllItems(dialog.list);
     for (long i = 0; i < count; ++i) {
-        std::string text;
-        if (bdfFntFontName(file, i, false, &text) < 0) text = "(unreadable header)";
+        BdfResult<std::string> name = bdfFntFontName(file, i, false);
+        const std::string text = name ? name.value() : "(unreadable: " + name.error() + ")";
         XmString item = XmStringCreateLocalized(STR(text.c_str()));
         XmListAddItemUnselected(dialog.list, item, 0);
         XmStringFree(item);

@@ -300,9 +300,9 @@ BdfStatus bdfFntReadHeader(BdfFntFile* handle, long index) {
     return {};
 }
 
-int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* text) {
-    if (!validIndex(handle, index)) return 0;
-    if (!bdfFntReadHeader(handle, index)) return -1;
+BdfResult<std::string> bdfFntFontName(BdfFntFile* handle, long index, bool forFamily) {
+    if (BdfStatus header = bdfFntReadHeader(handle, index); !header)
+        return bdfFailure(header.error());
     std::string face = faceName(handle, index);
     std::string out;
     if (forFamily) {
@@ -316,8 +316,7 @@ int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* 
         out += " ";
         out += size;
     }
-    if (text) *text = out;
-    return static_cast<int>(out.size());
+    return out;
 }
 
 long bdfFntGlyphCount(BdfFntFile* handle, long index) {

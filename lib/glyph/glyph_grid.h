@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/result.h"
 
 // Largest grid side in pixels, at every depth.  Grid coordinates are 16-bit
 // and the fitting scans start at 16384, so the side must stay well below that;
@@ -187,6 +188,6 @@ bool bdfGridEmbolden(BdfGlyphGrid* grid);
 // Clipboard bytes of the grid's selection; empty when there is none.
 std::vector<uint8_t> bdfGridClipboardData(const BdfGlyphGrid* grid);
 // Decodes clipboard bytes into a bitmap placed at (0, 0) with exactly its
-// pixel rows.  False, leaving `bitmap` alone, when the data is too short, its
-// depth is not 1, 2 or 4, or it has no pixels.
-bool bdfParseClipboardBitmap(std::span<const uint8_t> data, BdfBitmap* bitmap);
+// pixel rows, or says why they are none: the data is too short, its depth
+// is not 1, 2 or 4, or it has no pixels.
+BdfResult<BdfBitmap> bdfParseClipboardBitmap(std::span<const uint8_t> data);

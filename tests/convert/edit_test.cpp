@@ -2,6 +2,8 @@
 // compared with the library operations applied in the same order.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -288,10 +290,12 @@ TEST_F(ConvertEdit, NameGlyphs) {
 }
 
 TEST_F(ConvertEdit, UsageErrorsAndFailures) {
+    // A directory opens as a name file, and reading it fails.
+    const std::string dir = fs::path(out()).parent_path().string();
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--range", "0x41"}, 0, ""},  // a single code is a range
         {{"--range", "1-0x110000"}, 2, "--range takes A-B"},
@@ -304,6 +308,9 @@ TEST_F(ConvertEdit, UsageErrorsAndFailures) {
         {{"--paste", "x.bdf", "--at", "1", "--at", "2"}, 2, "--at given twice"},
         {{"--paste", "/nonexistent/font.bdf"}, 1, "cannot read /nonexistent/font.bdf"},
         {{"--name-glyphs", "unicode:/nonexistent/names.txt"}, 1, "cannot open /nonexistent"},
+        {{"--name-glyphs", "adobe:" + dir},
+         1,
+         "--name-glyphs adobe:" + dir + ": the name file cannot be read: " + std::strerror(EISDIR)},
     };
     for (const auto& c : cases) {
         fs::remove(out());

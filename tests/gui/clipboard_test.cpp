@@ -77,8 +77,10 @@ protected:
         std::vector<uint8_t> bytes;
         Window owner = screen->selectionOwner("FONTGRID_CLIPBOARD");
         if (!owner || !screen->windowProperty(owner, "FONTGRID_CLIPBOARD", &bytes)) return false;
-        std::string error;
-        return bdfDecodeGlyphList(bytes, list, &error);
+        BdfResult<BdfGlyphList> decoded = bdfDecodeGlyphList(bytes);
+        if (!decoded) return false;
+        *list = decoded.take();
+        return true;
     }
 
     // Saves an editor's font through Save As to `path`.

@@ -23,6 +23,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "FontGrid/FontGrid.h"
@@ -506,6 +508,26 @@ TEST_F(EditorTest, AMissingNameFileIsReported) {
     EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
     XtUnmanageChild(error);
     appSettings.adobe_name_file.clear();
+}
+
+TEST_F(EditorTest, ANameFileThatCannotBeReadIsReportedWithItsReason) {
+    FontEditor* ed = open(sampleFont());
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    const std::string old_name = bdfFindGlyph(font, 0x41, false)->name;
+    // A directory opens for reading, and reading it fails.
+    appSettings.unicode_name_file = session->home();
+    activate(ed->unicode_names);
+    Widget error = XtNameToWidget(session->toplevel(), "*pramel_error_dialog");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(XtIsManaged(error));
+    EXPECT_EQ(compoundText(error, XmNmessageString),
+              "Unable to name the glyphs from '" + session->home() +
+                  "'.\nthe name file cannot be read: " + std::strerror(EISDIR));
+    EXPECT_EQ(bdfFindGlyph(font, 0x41, false)->name, old_name);
+    EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
+    EXPECT_TRUE(XtIsSensitive(ed->font_grid)) << "left insensitive";
+    XtUnmanageChild(error);
+    appSettings.unicode_name_file.clear();
 }
 
 TEST_F(EditorTest, TheFontNameFieldRenamesTheFontAndFollowsRenames) {

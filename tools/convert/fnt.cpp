@@ -120,11 +120,8 @@ bool listFnt(ConvertContext&, std::span<const uint8_t> bytes, const std::string&
     const long count = bdfFntFontCount(file.get());
     std::fprintf(out, "Fonts: %ld\n", count);
     for (long i = 0; i < count; ++i) {
-        std::string text;
-        if (bdfFntFontName(file.get(), i, false, &text) < 0) {
-            BdfStatus header = bdfFntReadHeader(file.get(), i);
-            text = "(unreadable: " + header.error() + ")";
-        }
+        BdfResult<std::string> name = bdfFntFontName(file.get(), i, false);
+        const std::string text = name ? name.value() : "(unreadable: " + name.error() + ")";
         std::fprintf(out, "Font %ld: %s\n", i, text.c_str());
     }
     return true;

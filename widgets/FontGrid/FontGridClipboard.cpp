@@ -93,13 +93,14 @@ bool serializeSelection(XvorlFontGridWidget fw, std::vector<uint8_t>* out) {
     if (ps->sel_start == -1) return false;
     bdfCopyGlyphs(fw->fgrid.font, ps->sel_start, ps->sel_end, fw->fgrid.clipboard,
                   fw->fgrid.unencoded);
-    std::string error;
-    if (!bdfEncodeGlyphList(*fw->fgrid.clipboard, out, &error)) {
+    BdfResult<std::vector<uint8_t>> encoded = bdfEncodeGlyphList(*fw->fgrid.clipboard);
+    if (!encoded) {
         xvorlWarning(asWidget(fw), "clipboard", "XvorlFontGrid",
-                     "XvorlFontGrid: cannot copy the selection: %s.", error.c_str());
+                     "XvorlFontGrid: cannot copy the selection: %s.", encoded.error().c_str());
         XBell(XtDisplay(asWidget(fw)), 0);
         return false;
     }
+    *out = encoded.take();
     return true;
 }
 
@@ -206,16 +207,17 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
     if (!have_data) return;
 
     BdfGlyphList* list = fw->fgrid.clipboard;
-    std::string error;
-    if (!bdfDecodeGlyphList(data, list, &error)) {
+    BdfResult<BdfGlyphList> decoded = bdfDecodeGlyphList(data);
+    if (!decoded) {
         xvorlWarning(asWidget(fw), "clipboard", "XvorlFontGrid",
-                     "XvorlFontGrid: ignoring the clipboard: %s.", error.c_str());
+                     "XvorlFontGrid: ignoring the clipboard: %s.", decoded.error().c_str());
         XBell(dpy, 0);
         // This grid now owns the clipboard; it must not hand out older data
         // of its own in place of what it could not read.
         if (owner != win) XDeleteProperty(dpy, win, fw->fgrid.clipboard_atom);
         return;
     }
+    *list = decoded.take();
 
     long target_start;
     if (unencoded) {

@@ -87,9 +87,10 @@ size_t XvorlFontGridUndoBytes(Widget w) {
     return fw->fgrid.history ? bdfUndoHistoryBytes(fw->fgrid.history) : 0;
 }
 
-int XvorlFontGridNameGlyphs(Widget w, const std::function<int(BdfFont*)>& naming) {
+BdfResult<bool> XvorlFontGridNameGlyphs(Widget w,
+                                        const std::function<BdfResult<bool>(BdfFont*)>& naming) {
     XvorlFontGridWidget fw = fgridCheck(w);
-    if (!fw->fgrid.font || !naming) return 0;
+    if (!fw->fgrid.font || !naming) return false;
     FgridStep step(fw);
     step.noteNames();
     return naming(fw->fgrid.font);

@@ -124,16 +124,17 @@ TEST(WideCodes, ClipboardCarriesThemInTheEncodingField) {
     ASSERT_TRUE(font);
     BdfGlyphList list;
     bdfCopyGlyphs(font.get(), 0, 2, &list, true);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(bdfEncodeGlyphList(list, &bytes));
+    BdfResult<std::vector<uint8_t>> encoded = bdfEncodeGlyphList(list);
+    ASSERT_TRUE(encoded) << encoded.error();
+    const std::vector<uint8_t>& bytes = encoded.value();
     // The first glyph's head follows the 20-byte header: its code, big-endian.
     const size_t head = BDF_CLIPLIST_HEADER_SIZE;
     EXPECT_EQ((uint32_t(bytes[head]) << 24) | (uint32_t(bytes[head + 1]) << 16) |
                   (uint32_t(bytes[head + 2]) << 8) | bytes[head + 3],
               0x10300u);
-    BdfGlyphList decoded;
-    std::string error;
-    ASSERT_TRUE(bdfDecodeGlyphList(bytes, &decoded, &error)) << error;
+    BdfResult<BdfGlyphList> result = bdfDecodeGlyphList(bytes);
+    ASSERT_TRUE(result) << result.error();
+    const BdfGlyphList& decoded = result.value();
     ASSERT_EQ(decoded.glyphs_used(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(decoded.glyphs[i].encoding, int32_t(i));
@@ -145,8 +146,9 @@ TEST(WideCodes, ClipboardCarriesThemInTheEncodingField) {
     BdfGlyphList one;
     bdfCopyGlyphs(font.get(), 0, 0, &one, true);
     one.glyphs.push_back(one.glyphs[0]);
-    ASSERT_TRUE(bdfEncodeGlyphList(one, &bytes));
-    EXPECT_FALSE(bdfDecodeGlyphList(bytes, &decoded, &error));
+    encoded = bdfEncodeGlyphList(one);
+    ASSERT_TRUE(encoded) << encoded.error();
+    EXPECT_FALSE(bdfDecodeGlyphList(encoded.value()));
 }
 
 // ---------------------------------------------------------------------------
@@ -248,11 +250,11 @@ TEST(AlternateCodes, RangeEditingClipboardAndUndoKeepThem) {
     EXPECT_EQ(list.glyphs[0].alternate_code, 65);
 
     // Through the clipboard format and back.
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(bdfEncodeGlyphList(list, &bytes));
-    BdfGlyphList decoded;
-    std::string error;
-    ASSERT_TRUE(bdfDecodeGlyphList(bytes, &decoded, &error)) << error;
+    BdfResult<std::vector<uint8_t>> bytes = bdfEncodeGlyphList(list);
+    ASSERT_TRUE(bytes) << bytes.error();
+    BdfResult<BdfGlyphList> back = bdfDecodeGlyphList(bytes.value());
+    ASSERT_TRUE(back) << back.error();
+    BdfGlyphList decoded = back.take();
     EXPECT_EQ(decoded.glyphs[0].alternate_code, 65);
     EXPECT_EQ(decoded.glyphs[1].alternate_code, -1);
 

@@ -117,7 +117,7 @@ TEST(UndoHistory, EveryKindOfChangeUndoesAndRedoesExactly) {
         {"rename every glyph", [](BdfUndoHistory* h, const BdfFont* f) { bdfUndoNoteNames(h, f); },
          [](BdfFont* f) {
              // The caller marks the font (the names change no glyph mark).
-             bdfNameGlyphsByCode('+', f, nullptr);
+             EXPECT_TRUE(bdfNameGlyphsByCode('+', f, nullptr, nullptr).ok());
              bdfSetModified(f, 1);
          }},
         {"font name", kFieldsOnly,
@@ -367,7 +367,7 @@ TEST(UndoHistory, RealFontSeriesUndoesToTheFontAsRead) {
     }));
     ASSERT_TRUE(record(
         &history, font.get(), [](BdfUndoHistory* h, const BdfFont* f) { bdfUndoNoteNames(h, f); },
-        [](BdfFont* f) { bdfNameGlyphsByCode('u', f, nullptr); }));
+        [](BdfFont* f) { EXPECT_TRUE(bdfNameGlyphsByCode('u', f, nullptr, nullptr).ok()); }));
     ASSERT_TRUE(bdfUndo(&history, font.get(), nullptr));
     ASSERT_TRUE(bdfUndo(&history, font.get(), nullptr));
     expectSameFont(*font, inserted, "after the insert");
