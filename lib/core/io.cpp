@@ -17,6 +17,13 @@ long BdfFileSource::read(uint8_t* buffer, size_t size) {
     return static_cast<long>(n);
 }
 
+size_t BdfFileSource::remainingHint() {
+    struct stat st {};
+    if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const long at = std::ftell(file_);
+    return at >= 0 && st.st_size > at ? static_cast<size_t>(st.st_size - at) : 0;
+}
+
 long BdfMemorySource::read(uint8_t* buffer, size_t size) {
     size_t left = bytes_.size() - position_;
     size_t n = size < left ? size : left;
@@ -107,6 +114,61 @@ bool BdfDecompressSource::probe() {
         }
     }
     pending_ = input_;
+    if (compression_ == BdfCompression::Gzip && !input_ended_) return readWholeGzip();
+    return true;
+}
+
+bool BdfDecompressSource::readWholeGzip() {
+    // The rest of the compressed bytes, up to the most decompressed at once.
+    const size_t hint = inner_.remainingHint();
+    if (hint > 0 && hint < BDF_WHOLE_GZIP_INPUT)
+        input_.reserve(input_.size() + hint + 1);  // + 1: the read that finds the end
+    while (input_.size() < BDF_WHOLE_GZIP_INPUT) {
+        const size_t have = input_.size();
+        const size_t room =
+            std::min(std::max(input_.capacity() - have, kCompressedChunk), BDF_WHOLE_GZIP_INPUT - have);
+        input_.resize(have + room);
+        const long n = inner_.read(input_.data() + have, room);
+        input_.resize(have + static_cast<size_t>(std::max(n, 0L)));
+        if (n < 0) {
+            failWith(readErrorOf(inner_));
+            return false;
+        }
+        if (n == 0) {
+            input_ended_ = true;
+            break;
+        }
+    }
+    pending_ = input_;
+    // Longer data goes on in pieces, as does data that fails at once: zlib
+    // then says why it fails.
+    if (!input_ended_) return true;
+    if (bdfInflateGzip(input_, BDF_MAX_INPUT_SIZE + 1, &output_)) {
+        whole_ = true;
+        input_ = {};
+        pending_ = {};
+    }
+    return true;
+}
+
+bool BdfDecompressSource::appendRest(std::vector<uint8_t>* bytes) {
+    if (!probed_ && !probe()) return false;
+    if (!whole_) return false;
+    // The output takes the place of `bytes` with what they hold before the
+    // rest: usually just the bytes handed out, which stand there already.
+    const size_t held = bytes->size(), done = handed_out_;
+    if (held <= done) {
+        std::copy(bytes->begin(), bytes->end(), output_.begin() + static_cast<long>(done - held));
+        output_.erase(output_.begin(), output_.begin() + static_cast<long>(done - held));
+    } else {
+        output_.insert(output_.begin(), bytes->begin(),
+                       bytes->begin() + static_cast<long>(held - done));
+        std::copy(bytes->begin() + static_cast<long>(held - done), bytes->end(),
+                  output_.begin() + static_cast<long>(held - done));
+    }
+    bytes->swap(output_);
+    output_ = {};
+    handed_out_ = 0;
     return true;
 }
 
@@ -119,6 +181,8 @@ long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
     std::span<uint8_t> output(buffer, size);
     while (!output.empty() && !ended_) {
         if (pending_.empty() && !input_ended_) {
+            // What was read ahead for the whole is done with.
+            if (input_.capacity() > 2 * kCompressedChunk) input_ = {};
             input_.resize(kCompressedChunk);
             const long n = inner_.read(input_.data(), input_.size());
             if (n < 0) return failWith(readErrorOf(inner_));
@@ -143,6 +207,12 @@ long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
 long BdfDecompressSource::read(uint8_t* buffer, size_t size) {
     if (!probed_ && !probe()) return -1;
     if (failed_) return -1;
+    if (whole_) {
+        const size_t n = std::min(size, output_.size() - handed_out_);
+        if (n) std::memcpy(buffer, output_.data() + handed_out_, n);
+        handed_out_ += n;
+        return static_cast<long>(n);
+    }
     if (!decoder_) {
         if (!pending_.empty()) {
             const size_t n = std::min(size, pending_.size());
@@ -196,6 +266,10 @@ BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes, size_t limi
     // longer one.
     const size_t most = limit + 1;
     if (bytes->size() > limit) return bdfFailure(bdfInputLimitError(limit));
+    if (source.appendRest(bytes)) {
+        if (bytes->size() > limit) return bdfFailure(bdfInputLimitError(limit));
+        return {};
+    }
     const size_t first = expected_size ? std::max(bytes->size(), expected_size) + 1 : most;
     if (bytes->capacity() < std::min(first, most)) bytes->reserve(std::min(first, most));
     for (;;) {

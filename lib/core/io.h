@@ -24,6 +24,13 @@ class BdfSource {
 public:
     virtual ~BdfSource() = default;
     virtual long read(uint8_t* buffer, size_t size) = 0;
+    // How many bytes are left to read, when the source knows it (a regular
+    // file, memory); 0 when it does not.  Only a hint for reserving room.
+    virtual size_t remainingHint() { return 0; }
+    // A source that holds the rest of its bytes in memory may append them to
+    // `bytes` at once, without copying them where it can; true when it did
+    // (nothing is left to read then), false when they are to be read.
+    virtual bool appendRest(std::vector<uint8_t>* /*bytes*/) { return false; }
     // Text of the last read error, empty when there was none.
     const std::string& error() const { return error_; }
 
@@ -35,6 +42,7 @@ class BdfFileSource : public BdfSource {
 public:
     explicit BdfFileSource(std::FILE* file) : file_(file) {}
     long read(uint8_t* buffer, size_t size) override;
+    size_t remainingHint() override;
 
 private:
     std::FILE* file_;
@@ -44,11 +52,16 @@ class BdfMemorySource : public BdfSource {
 public:
     explicit BdfMemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     long read(uint8_t* buffer, size_t size) override;
+    size_t remainingHint() override { return bytes_.size() - position_; }
 
 private:
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;
 };
+
+// The most compressed gzip bytes read whole and decompressed at once; the
+// output (up to the input limit) is held in memory beside them.
+constexpr size_t BDF_WHOLE_GZIP_INPUT = size_t(32) << 20;
 
 // Reads through another source and decompresses it when it starts with
 // the magic number of gzip, xz, bzip2 or zstd data (core/compression.h);
@@ -56,11 +69,18 @@ private:
 // a read error naming the format and the reason ("gzip data: crc error"),
 // and its last byte is handed out only once every check of the data has
 // passed: a reader that got the whole text has also got it verified.
+//
+// gzip data of up to BDF_WHOLE_GZIP_INPUT bytes is read whole at the start
+// and decompressed at once (bdfInflateGzip), its output then handed out from
+// memory (appendRest hands it over without a copy); data that fails there is
+// decoded again in pieces by zlib, which gives the reason in its words.
+// Longer gzip data, and the other formats, are decoded in pieces as read.
 class BdfDecompressSource : public BdfSource {
 public:
     explicit BdfDecompressSource(BdfSource& inner);
     ~BdfDecompressSource() override;
     long read(uint8_t* buffer, size_t size) override;
+    bool appendRest(std::vector<uint8_t>* bytes) override;
     // The compression found at the start (read from the inner source when
     // nothing has been read yet; Plain after a read error there).
     BdfCompression compression();
@@ -71,6 +91,9 @@ private:
     std::unique_ptr<BdfDecoder> decoder_;
     std::vector<uint8_t> input_;        // compressed bytes read ahead (the magic at first)
     std::span<const uint8_t> pending_;  // what of input_ the decoder has not taken
+    bool whole_ = false;                // output_ holds all of the output, verified
+    std::vector<uint8_t> output_;
+    size_t handed_out_ = 0;  // of output_
     BdfCompression compression_ = BdfCompression::Plain;
     bool probed_ = false;
     bool input_ended_ = false;
@@ -79,6 +102,7 @@ private:
     bool holding_ = false;
     uint8_t held_ = 0;  // the last byte decoded, held back until the data is known good
     bool probe();
+    bool readWholeGzip();
     long failWith(const std::string& reason);
     long decodeInto(uint8_t* buffer, size_t size);
 };
@@ -110,7 +134,8 @@ std::string bdfInputLimitError(size_t limit = BDF_MAX_INPUT_SIZE);
 // stays bounded by the limit: the buffer is reserved once, for
 // `expected_size` (a regular file's size) or else for the limit, and its
 // pages are only touched as bytes arrive, so it is never copied to grow and
-// never grows past limit + 1 bytes.
+// never grows past limit + 1 bytes.  A source that holds its rest in memory
+// (BdfSource::appendRest) hands it over at once.
 BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes,
                      size_t limit = BDF_MAX_INPUT_SIZE, size_t expected_size = 0);
 
