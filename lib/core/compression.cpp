@@ -16,6 +16,7 @@
 #include <zstd.h>
 
 #include "core/io.h"
+#include "core/memory.h"
 
 namespace {
 
@@ -300,6 +301,24 @@ protected:
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 << 16);
 };
 
+// `data` in one gzip member by zlib at its default level; empty on a failure.
+std::vector<uint8_t> zlibGzip(std::span<const uint8_t> data) {
+    z_stream stream{};
+    if (data.size() > kLibraryChunk ||
+        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+            Z_OK)
+        return {};
+    std::vector<uint8_t> packed(deflateBound(&stream, data.size()));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    packed.resize(done ? stream.total_out : 0);
+    deflateEnd(&stream);
+    return packed;
+}
+
 // libdeflate compresses a whole buffer only: the data is kept until the close.
 class GzipEncoder : public Encoder {
 public:
@@ -315,11 +334,17 @@ public:
             plain_.insert(plain_.end(), data.begin(), data.end());
             if (!finish) return true;
             std::vector<uint8_t> packed(libdeflate_gzip_compress_bound(compressor_, plain_.size()));
-            const size_t size = libdeflate_gzip_compress(compressor_, plain_.data(), plain_.size(),
-                                                         packed.data(), packed.size());
-            if (size == 0) return library_failed();
+            packed.resize(libdeflate_gzip_compress(compressor_, plain_.data(), plain_.size(),
+                                                   packed.data(), packed.size()));
+            if (packed.empty()) return library_failed();
+            // On a few bytes libdeflate's blocks can come out a little
+            // longer than zlib's; there trying both costs nothing.
+            if (plain_.size() < kSmallData) {
+                std::vector<uint8_t> by_zlib = zlibGzip(plain_);
+                if (!by_zlib.empty() && by_zlib.size() < packed.size()) packed.swap(by_zlib);
+            }
             plain_ = {};
-            return bdfWriteAll(fd_, packed.data(), size);
+            return bdfWriteAll(fd_, packed.data(), packed.size());
         } catch (const std::bad_alloc&) {
             return library_failed(ENOMEM);
         }
@@ -329,6 +354,7 @@ private:
     // libdeflate's default: smaller output than zlib's default level, in
     // about a third of its time.
     static constexpr int kGzipLevel = 6;
+    static constexpr size_t kSmallData = size_t(64) << 10;
     libdeflate_compressor* compressor_ = nullptr;
     std::vector<uint8_t> plain_;
 };
@@ -530,6 +556,10 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
                                     : member.size() * kMostExpansion;
             size_t avail = std::min(std::max(last_length, kLeastGuess), most);
             for (;;) {
+                if (out->capacity() < have + avail) {
+                    out->reserve(std::max(have + avail, 2 * out->capacity()));
+                    bdfAdviseHugePages(out->data() + have, avail);
+                }
                 out->resize(have + avail);
                 size_t used = 0, made = 0;
                 const libdeflate_result rc = libdeflate_gzip_decompress_ex(
