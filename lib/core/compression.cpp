@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <new>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <bzlib.h>
@@ -304,9 +304,8 @@ protected:
 // `data` in one gzip member by zlib at its default level; empty on a failure.
 std::vector<uint8_t> zlibGzip(std::span<const uint8_t> data) {
     z_stream stream{};
-    if (data.size() > kLibraryChunk ||
-        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
-            Z_OK)
+    if (data.size() > kLibraryChunk || deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED,
+                                                    15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
     std::vector<uint8_t> packed(deflateBound(&stream, data.size()));
     stream.next_in = const_cast<Bytef*>(data.data());
@@ -551,9 +550,8 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
             if (member.size() < 4 || (member[3] & kHeaderCrcFlag)) return decline();
             const size_t have = out->size();
             const size_t room = limit - std::min(limit, have);
-            const size_t most = member.size() > room / kMostExpansion
-                                    ? room
-                                    : member.size() * kMostExpansion;
+            const size_t most =
+                member.size() > room / kMostExpansion ? room : member.size() * kMostExpansion;
             size_t avail = std::min(std::max(last_length, kLeastGuess), most);
             for (;;) {
                 if (out->capacity() < have + avail) {

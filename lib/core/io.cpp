@@ -125,8 +125,8 @@ bool BdfDecompressSource::readWholeGzip() {
         input_.reserve(input_.size() + hint + 1);  // + 1: the read that finds the end
     while (input_.size() < BDF_WHOLE_GZIP_INPUT) {
         const size_t have = input_.size();
-        const size_t room =
-            std::min(std::max(input_.capacity() - have, kCompressedChunk), BDF_WHOLE_GZIP_INPUT - have);
+        const size_t room = std::min(std::max(input_.capacity() - have, kCompressedChunk),
+                                     BDF_WHOLE_GZIP_INPUT - have);
         input_.resize(have + room);
         const long n = inner_.read(input_.data() + have, room);
         input_.resize(have + static_cast<size_t>(std::max(n, 0L)));

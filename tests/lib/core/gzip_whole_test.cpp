@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -78,7 +78,8 @@ Bytes withHeaderCrc(Bytes member, bool right) {
     member[3] |= 0x02;
     const uint32_t crc = crc32(0, member.data(), 10) & 0xffff;
     const uint16_t stored = static_cast<uint16_t>(right ? crc : crc ^ 0x1234);
-    member.insert(member.begin() + 10, {static_cast<uint8_t>(stored), static_cast<uint8_t>(stored >> 8)});
+    member.insert(member.begin() + 10,
+                  {static_cast<uint8_t>(stored), static_cast<uint8_t>(stored >> 8)});
     return member;
 }
 
@@ -143,7 +144,9 @@ TEST(GzipWhole, GivesTheZlibDecodersBytesAndErrorsOnATableOfInputs) {
         b[at] ^= flip;
         return b;
     };
-    auto cut = [&](size_t keep) { return Bytes(one.begin(), one.begin() + static_cast<long>(keep)); };
+    auto cut = [&](size_t keep) {
+        return Bytes(one.begin(), one.begin() + static_cast<long>(keep));
+    };
     auto length = [&](uint32_t value) {
         Bytes b = one;
         putLe32(&b, end - 4, value);
@@ -152,7 +155,7 @@ TEST(GzipWhole, GivesTheZlibDecodersBytesAndErrorsOnATableOfInputs) {
     struct Case {
         const char* what;
         Bytes input;
-        bool whole;  // libdeflate takes it (else zlib reads it)
+        bool whole;         // libdeflate takes it (else zlib reads it)
         const char* error;  // the start of the error, "" for none
     };
     const std::vector<Case> cases = {
@@ -189,14 +192,18 @@ TEST(GzipWhole, GivesTheZlibDecodersBytesAndErrorsOnATableOfInputs) {
         EXPECT_EQ(zlib.error.empty(), !*c.error) << zlib.error;
         Bytes out;
         EXPECT_EQ(bdfInflateGzip(c.input, BDF_MAX_INPUT_SIZE, &out), c.whole);
-        if (c.whole) EXPECT_TRUE(textOf(out) == zlib.text);
-        else EXPECT_TRUE(out.empty());
+        if (c.whole)
+            EXPECT_TRUE(textOf(out) == zlib.text);
+        else
+            EXPECT_TRUE(out.empty());
         EXPECT_EQ(readWhole(c.input), c.whole);
         for (size_t chunk : {size_t(1), size_t(4096), size_t(1) << 20}) {
             const Outcome read = sourceRead(c.input, chunk);
             EXPECT_EQ(read.error, zlib.error) << chunk;
-            if (zlib.error.empty()) EXPECT_TRUE(read.text == zlib.text) << chunk;
-            else EXPECT_EQ(zlib.text.compare(0, read.text.size(), read.text), 0) << chunk;
+            if (zlib.error.empty())
+                EXPECT_TRUE(read.text == zlib.text) << chunk;
+            else
+                EXPECT_EQ(zlib.text.compare(0, read.text.size(), read.text), 0) << chunk;
         }
     }
 }
@@ -216,10 +223,11 @@ TEST(GzipWhole, AllocatesNoMoreThanTheLimitWhateverTheLengthFieldSays) {
         bool whole;
         size_t most;  // the largest allocation allowed
     };
-    for (const Case& c : {Case{"longer than the limit", zeros, size_t(1) << 20, false, size_t(1) << 20},
-                          Case{"just within the limit", zeros, size_t(4) << 20, true, size_t(4) << 20},
-                          Case{"a length field of 250 MB", lying, BDF_MAX_INPUT_SIZE, false,
-                               lying.size() * 1032}}) {
+    for (const Case& c :
+         {Case{"longer than the limit", zeros, size_t(1) << 20, false, size_t(1) << 20},
+          Case{"just within the limit", zeros, size_t(4) << 20, true, size_t(4) << 20},
+          Case{"a length field of 250 MB", lying, BDF_MAX_INPUT_SIZE, false,
+               lying.size() * 1032}}) {
         SCOPED_TRACE(c.what);
         Bytes out;
         largest_allocation = 0;
@@ -276,7 +284,8 @@ TEST(GzipWhole, RealCompressedFontsReadAsGzipReadsThem) {
     if (!haveProgram("gzip")) GTEST_SKIP() << "gzip is missing";
     const std::string dir = "/usr/share/fonts/X11/misc";
     std::vector<std::string> fonts;
-    for (const char* name : {"10x20-ISO8859-1.pcf.gz", "18x18ja.pcf.gz", "6x13.pcf.gz", "cursor.pcf.gz"})
+    for (const char* name :
+         {"10x20-ISO8859-1.pcf.gz", "18x18ja.pcf.gz", "6x13.pcf.gz", "cursor.pcf.gz"})
         if (access((dir + "/" + name).c_str(), R_OK) == 0) fonts.push_back(dir + "/" + name);
     if (fonts.empty()) GTEST_SKIP() << "no X fonts in " << dir;
     for (const std::string& font : fonts) {
@@ -297,8 +306,9 @@ TEST(GzipWhole, RealCompressedFontsReadAsGzipReadsThem) {
 // zlib's gzip output at its default level, the size to beat.
 size_t zlibDefaultSize(const std::string& text) {
     z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
-              Z_OK);
+    EXPECT_EQ(
+        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
+        Z_OK);
     std::vector<uint8_t> out(deflateBound(&stream, text.size()) + 64);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream.avail_in = static_cast<uInt>(text.size());
@@ -314,10 +324,13 @@ TEST(GzipWhole, TheWriterReadsBackAndIsNoLargerThanZlibsDefault) {
     if (!haveProgram("gzip")) GTEST_SKIP() << "gzip is missing";
     TempDir temp("gzipwhole");
     std::vector<std::pair<std::string, std::string>> inputs = {
-        {"empty", ""}, {"one line", "STARTFONT 2.1\n"}, {"font-like text", sampleText(20000)}};
-    for (const char* font : {"/usr/share/fonts/X11/misc/6x13.pcf.gz",
-                             "/usr/share/fonts/X11/misc/18x18ja.pcf.gz"}) {
-        RunResult plain = runProgram(std::string("gzip -dc ") + font + " 2>/dev/null", Stderr::Discarded);
+        {"empty", ""},
+        {"one line", "STARTFONT 2.1\n"},
+        {"font-like text", sampleText(20000)}};
+    for (const char* font :
+         {"/usr/share/fonts/X11/misc/6x13.pcf.gz", "/usr/share/fonts/X11/misc/18x18ja.pcf.gz"}) {
+        RunResult plain = runProgram(std::string("gzip -dc ") + font + " 2>/dev/null",
+                                     Stderr::Discarded);
         if (plain.status == 0) inputs.push_back({font, plain.out});
     }
     for (const auto& [what, text] : inputs) {
@@ -328,7 +341,8 @@ TEST(GzipWhole, TheWriterReadsBackAndIsNoLargerThanZlibsDefault) {
         std::FILE* out = bdfOpenCompressingWriter(fd, BdfCompression::Gzip);
         ASSERT_TRUE(out);
         // In uneven pieces, flushed now and then, as the writers write.
-        for (size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece * 3 % 70001 + 1) {
+        for (size_t at = 0, piece = 1; at < text.size();
+             at += piece, piece = piece * 3 % 70001 + 1) {
             const size_t n = std::min(piece, text.size() - at);
             ASSERT_EQ(std::fwrite(text.data() + at, 1, n, out), n);
             if (piece % 5 == 0) ASSERT_EQ(std::fflush(out), 0);
