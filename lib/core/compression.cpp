@@ -342,7 +342,7 @@ public:
                 std::vector<uint8_t> by_zlib = zlibGzip(plain_);
                 if (!by_zlib.empty() && by_zlib.size() < packed.size()) packed.swap(by_zlib);
             }
-            plain_ = {};
+            plain_ = std::vector<uint8_t>();
             return bdfWriteAll(fd_, packed.data(), packed.size());
         } catch (const std::bad_alloc&) {
             return library_failed(ENOMEM);
@@ -523,7 +523,7 @@ BdfCompression bdfDetectCompression(std::span<const uint8_t> start) {
 }
 
 bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<uint8_t>* out) {
-    *out = {};
+    *out = std::vector<uint8_t>();
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!decompressor || input.size() < 4) return false;
@@ -537,8 +537,9 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
     // a match of 258), so a lying length field cannot make the guess larger.
     constexpr size_t kMostExpansion = 1032;
     constexpr size_t kLeastGuess = size_t(64) << 10;
+    // A fresh vector gives the memory back (assigning {} would keep it).
     const auto decline = [out] {
-        *out = {};
+        *out = std::vector<uint8_t>();
         return false;
     };
     try {

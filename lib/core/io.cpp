@@ -145,7 +145,7 @@ bool BdfDecompressSource::readWholeGzip() {
     if (!input_ended_) return true;
     if (bdfInflateGzip(input_, BDF_MAX_INPUT_SIZE + 1, &output_)) {
         whole_ = true;
-        input_ = {};
+        input_ = std::vector<uint8_t>();
         pending_ = {};
     }
     return true;
@@ -167,7 +167,7 @@ bool BdfDecompressSource::appendRest(std::vector<uint8_t>* bytes) {
                   output_.begin() + static_cast<long>(held - done));
     }
     bytes->swap(output_);
-    output_ = {};
+    output_ = std::vector<uint8_t>();
     handed_out_ = 0;
     return true;
 }
@@ -182,7 +182,7 @@ long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
     while (!output.empty() && !ended_) {
         if (pending_.empty() && !input_ended_) {
             // What was read ahead for the whole is done with.
-            if (input_.capacity() > 2 * kCompressedChunk) input_ = {};
+            if (input_.capacity() > 2 * kCompressedChunk) input_ = std::vector<uint8_t>();
             input_.resize(kCompressedChunk);
             const long n = inner_.read(input_.data(), input_.size());
             if (n < 0) return failWith(readErrorOf(inner_));

@@ -195,7 +195,7 @@ TEST(GzipWhole, GivesTheZlibDecodersBytesAndErrorsOnATableOfInputs) {
         if (c.whole)
             EXPECT_TRUE(textOf(out) == zlib.text);
         else
-            EXPECT_TRUE(out.empty());
+            EXPECT_EQ(out.capacity(), 0u) << "its memory given back";
         EXPECT_EQ(readWhole(c.input), c.whole);
         for (size_t chunk : {size_t(1), size_t(4096), size_t(1) << 20}) {
             const Outcome read = sourceRead(c.input, chunk);
@@ -235,6 +235,7 @@ TEST(GzipWhole, AllocatesNoMoreThanTheLimitWhateverTheLengthFieldSays) {
         const bool whole = bdfInflateGzip(c.input, c.limit, &out);
         tracking = false;
         EXPECT_EQ(whole, c.whole);
+        if (!whole) EXPECT_EQ(out.capacity(), 0u) << "its memory given back";
         EXPECT_LE(largest_allocation, c.most);
         EXPECT_LE(out.size(), c.limit);
     }
