@@ -523,10 +523,14 @@ BdfCompression bdfDetectCompression(std::span<const uint8_t> start) {
 }
 
 bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<uint8_t>* out) {
-    *out = std::vector<uint8_t>();
+    // A fresh vector gives the memory back (assigning {} would keep it).
+    const auto decline = [out] {
+        *out = std::vector<uint8_t>();
+        return false;
+    };
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    if (!decompressor || input.size() < 4) return false;
+    if (!decompressor || input.size() < 4) return decline();
     // The length field at the very end is the last member's; for a single
     // member (the usual file) it is the size of the output, unless it lies.
     const size_t last_length = size_t(input[input.size() - 4]) |
@@ -537,11 +541,6 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
     // a match of 258), so a lying length field cannot make the guess larger.
     constexpr size_t kMostExpansion = 1032;
     constexpr size_t kLeastGuess = size_t(64) << 10;
-    // A fresh vector gives the memory back (assigning {} would keep it).
-    const auto decline = [out] {
-        *out = std::vector<uint8_t>();
-        return false;
-    };
     try {
         size_t at = 0;
         for (;;) {

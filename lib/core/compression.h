@@ -58,10 +58,11 @@ std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::stri
 
 // Decompresses gzip data held whole in memory, at once (libdeflate): every
 // member, and zero padding after the last skipped as gzip(1) skips it, with
-// each member's CRC and length checked.  The output goes to `out`, which
-// never grows past `limit` bytes: the length field of a member (its size
-// mod 2^32, and unchecked until the member is decoded) only guides the first
-// allocation.  False, with `out` empty, when the data is damaged, cut short,
+// each member's CRC and length checked.  The output is appended to `out`,
+// which never grows past `limit` bytes: the length field of a member (its
+// size mod 2^32, unchecked until the member is decoded) only guides the
+// first allocation.  False, with `out` emptied and its memory given back,
+// when the data is damaged, cut short,
 // followed by garbage, larger than `limit`, or carries a header CRC (which
 // libdeflate skips unchecked): the streaming decoder reads such data and
 // tells why it fails, in its words.

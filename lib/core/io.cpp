@@ -114,16 +114,20 @@ bool BdfDecompressSource::probe() {
         }
     }
     pending_ = input_;
-    if (compression_ == BdfCompression::Gzip && !input_ended_) return readWholeGzip();
+    keeping_ = compression_ == BdfCompression::Gzip;
+    if (keeping_) {
+        const size_t hint = inner_.remainingHint();
+        if (hint > 0 && hint < BDF_WHOLE_GZIP_INPUT - input_.size())
+            input_.reserve(input_.size() + hint + 1);  // + 1: the read that finds the end
+        pending_ = input_;
+    }
     return true;
 }
 
-bool BdfDecompressSource::readWholeGzip() {
-    // The rest of the compressed bytes, up to the most decompressed at once.
-    const size_t hint = inner_.remainingHint();
-    if (hint > 0 && hint < BDF_WHOLE_GZIP_INPUT)
-        input_.reserve(input_.size() + hint + 1);  // + 1: the read that finds the end
-    while (input_.size() < BDF_WHOLE_GZIP_INPUT) {
+bool BdfDecompressSource::readRestKept() {
+    // pending_ is the tail of input_, which may move as it grows.
+    const size_t taken = input_.size() - pending_.size();
+    while (!input_ended_ && input_.size() < BDF_WHOLE_GZIP_INPUT) {
         const size_t have = input_.size();
         const size_t room = std::min(std::max(input_.capacity() - have, kCompressedChunk),
                                      BDF_WHOLE_GZIP_INPUT - have);
@@ -134,41 +138,35 @@ bool BdfDecompressSource::readWholeGzip() {
             failWith(readErrorOf(inner_));
             return false;
         }
-        if (n == 0) {
-            input_ended_ = true;
-            break;
-        }
+        if (n == 0) input_ended_ = true;
     }
-    pending_ = input_;
-    // Longer data goes on in pieces, as does data that fails at once: zlib
-    // then says why it fails.
-    if (!input_ended_) return true;
-    if (bdfInflateGzip(input_, BDF_MAX_INPUT_SIZE + 1, &output_)) {
-        whole_ = true;
-        input_ = std::vector<uint8_t>();
-        pending_ = {};
-    }
+    pending_ = std::span<const uint8_t>(input_).subspan(taken);
     return true;
 }
 
-bool BdfDecompressSource::appendRest(std::vector<uint8_t>* bytes) {
+bool BdfDecompressSource::appendRest(std::vector<uint8_t>* bytes, size_t limit) {
     if (!probed_ && !probe()) return false;
-    if (!whole_) return false;
-    // The output takes the place of `bytes` with what they hold before the
-    // rest: usually just the bytes handed out, which stand there already.
+    if (failed_ || !keeping_ || handed_over_) return handed_over_;
+    if (!readRestKept() || !input_ended_) return false;  // longer data goes on in pieces
+    // The whole output from the start takes the place of what read() gave
+    // out, behind what `bytes` holds before that (usually nothing: they end
+    // with the bytes given out).
     const size_t held = bytes->size(), done = handed_out_;
-    if (held <= done) {
-        std::copy(bytes->begin(), bytes->end(), output_.begin() + static_cast<long>(done - held));
-        output_.erase(output_.begin(), output_.begin() + static_cast<long>(done - held));
+    const size_t before = held > done ? held - done : 0;
+    std::vector<uint8_t> whole(bytes->begin(), bytes->begin() + static_cast<long>(before));
+    if (!bdfInflateGzip(input_, limit + 1, &whole)) return false;
+    if (whole.size() < before + done) return false;  // cannot be: read() gave out as many
+    if (held >= done) {
+        std::copy(bytes->begin() + static_cast<long>(before), bytes->end(),
+                  whole.begin() + static_cast<long>(before));
     } else {
-        output_.insert(output_.begin(), bytes->begin(),
-                       bytes->begin() + static_cast<long>(held - done));
-        std::copy(bytes->begin() + static_cast<long>(held - done), bytes->end(),
-                  output_.begin() + static_cast<long>(held - done));
+        std::copy(bytes->begin(), bytes->end(), whole.begin() + static_cast<long>(done - held));
+        whole.erase(whole.begin(), whole.begin() + static_cast<long>(done - held));
     }
-    bytes->swap(output_);
-    output_ = std::vector<uint8_t>();
-    handed_out_ = 0;
+    bytes->swap(whole);
+    handed_over_ = true;
+    input_ = std::vector<uint8_t>();
+    pending_ = {};
     return true;
 }
 
@@ -181,14 +179,18 @@ long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
     std::span<uint8_t> output(buffer, size);
     while (!output.empty() && !ended_) {
         if (pending_.empty() && !input_ended_) {
-            // What was read ahead for the whole is done with.
-            if (input_.capacity() > 2 * kCompressedChunk) input_ = std::vector<uint8_t>();
-            input_.resize(kCompressedChunk);
-            const long n = inner_.read(input_.data(), input_.size());
+            // Kept bytes stay while they fit; past that, the buffer holds a piece.
+            if (keeping_ && input_.size() + kCompressedChunk > BDF_WHOLE_GZIP_INPUT) {
+                keeping_ = false;
+                input_ = std::vector<uint8_t>();
+            }
+            const size_t at = keeping_ ? input_.size() : 0;
+            input_.resize(at + kCompressedChunk);
+            const long n = inner_.read(input_.data() + at, kCompressedChunk);
+            input_.resize(at + static_cast<size_t>(std::max(n, 0L)));
             if (n < 0) return failWith(readErrorOf(inner_));
             if (n == 0) input_ended_ = true;
-            pending_ = std::span<const uint8_t>(input_.data(),
-                                                static_cast<size_t>(std::max(n, 0L)));
+            pending_ = std::span<const uint8_t>(input_).subspan(at);
         }
         const size_t pending_before = pending_.size(), room_before = output.size();
         const BdfDecoder::Step step = decoder_->decode(&pending_, &output, input_ended_);
@@ -207,12 +209,7 @@ long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
 long BdfDecompressSource::read(uint8_t* buffer, size_t size) {
     if (!probed_ && !probe()) return -1;
     if (failed_) return -1;
-    if (whole_) {
-        const size_t n = std::min(size, output_.size() - handed_out_);
-        if (n) std::memcpy(buffer, output_.data() + handed_out_, n);
-        handed_out_ += n;
-        return static_cast<long>(n);
-    }
+    if (handed_over_) return 0;
     if (!decoder_) {
         if (!pending_.empty()) {
             const size_t n = std::min(size, pending_.size());
@@ -225,6 +222,12 @@ long BdfDecompressSource::read(uint8_t* buffer, size_t size) {
         if (n < 0) error_ = readErrorOf(inner_);
         return n;
     }
+    const long n = readDecoded(buffer, size);
+    if (n > 0) handed_out_ += static_cast<size_t>(n);
+    return n;
+}
+
+long BdfDecompressSource::readDecoded(uint8_t* buffer, size_t size) {
     if (size == 0) return 0;
     size_t have = 0;
     if (holding_) {
@@ -266,7 +269,7 @@ BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes, size_t limi
     // longer one.
     const size_t most = limit + 1;
     if (bytes->size() > limit) return bdfFailure(bdfInputLimitError(limit));
-    if (source.appendRest(bytes)) {
+    if (source.appendRest(bytes, limit)) {
         if (bytes->size() > limit) return bdfFailure(bdfInputLimitError(limit));
         return {};
     }

@@ -6,6 +6,7 @@
 // zlib's at its default level.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -13,8 +14,6 @@
 #include <dirent.h>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -24,19 +23,17 @@
 #include "test_files.h"
 
 // The largest single allocation made while `tracking` is set: the decoder's
-// buffers come from operator new.
+// buffers come from operator new, which passes on to the C++ library's.
 namespace {
 bool tracking = false;
 size_t largest_allocation = 0;
 }  // namespace
 
 void* operator new(size_t size) {
+    static auto real = reinterpret_cast<void* (*)(size_t)>(dlsym(RTLD_NEXT, "_Znwm"));
     if (tracking) largest_allocation = std::max(largest_allocation, size);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
+    return real(size);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -121,13 +118,33 @@ Outcome sourceRead(const Bytes& input, size_t chunk) {
     return out;
 }
 
+// What bdfReadAll makes of `input` through a source, after `first` bytes
+// were taken by read() (as the readers take a prefix to know the format).
+Outcome readAllThrough(const Bytes& input, size_t first) {
+    BdfMemorySource memory(input);
+    BdfDecompressSource source(memory);
+    Bytes bytes(first);
+    size_t got = 0;
+    while (got < first) {
+        const long n = source.read(bytes.data() + got, first - got);
+        if (n < 0)
+            return {textOf(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(got))),
+                    source.error()};
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    BdfStatus status = bdfReadAll(source, &bytes);
+    return {textOf(bytes), status.ok() ? "" : status.error()};
+}
+
 // Whether the source took the whole-buffer way (only then does it hand its
 // rest over at once).
 bool readWhole(const Bytes& input) {
     BdfMemorySource memory(input);
     BdfDecompressSource source(memory);
     Bytes rest;
-    return source.appendRest(&rest);
+    return source.appendRest(&rest, BDF_MAX_INPUT_SIZE);
 }
 
 TEST(GzipWhole, GivesTheZlibDecodersBytesAndErrorsOnATableOfInputs) {
@@ -192,18 +209,27 @@ TEST(GzipWhole, GivesTheZlibDecodersBytesAndErrorsOnATableOfInputs) {
         EXPECT_EQ(zlib.error.empty(), !*c.error) << zlib.error;
         Bytes out;
         EXPECT_EQ(bdfInflateGzip(c.input, BDF_MAX_INPUT_SIZE, &out), c.whole);
-        if (c.whole)
+        if (c.whole) {
             EXPECT_TRUE(textOf(out) == zlib.text);
-        else
+        } else {
             EXPECT_EQ(out.capacity(), 0u) << "its memory given back";
+        }
         EXPECT_EQ(readWhole(c.input), c.whole);
+        for (size_t first : {size_t(0), size_t(1), size_t(5000)}) {
+            const Outcome all = readAllThrough(c.input, first);
+            EXPECT_EQ(all.error, zlib.error) << first << " read first";
+            if (zlib.error.empty()) {
+                EXPECT_TRUE(all.text == zlib.text) << first << " read first";
+            }
+        }
         for (size_t chunk : {size_t(1), size_t(4096), size_t(1) << 20}) {
             const Outcome read = sourceRead(c.input, chunk);
             EXPECT_EQ(read.error, zlib.error) << chunk;
-            if (zlib.error.empty())
+            if (zlib.error.empty()) {
                 EXPECT_TRUE(read.text == zlib.text) << chunk;
-            else
+            } else {
                 EXPECT_EQ(zlib.text.compare(0, read.text.size(), read.text), 0) << chunk;
+            }
         }
     }
 }
@@ -235,7 +261,9 @@ TEST(GzipWhole, AllocatesNoMoreThanTheLimitWhateverTheLengthFieldSays) {
         const bool whole = bdfInflateGzip(c.input, c.limit, &out);
         tracking = false;
         EXPECT_EQ(whole, c.whole);
-        if (!whole) EXPECT_EQ(out.capacity(), 0u) << "its memory given back";
+        if (!whole) {
+            EXPECT_EQ(out.capacity(), 0u) << "its memory given back";
+        }
         EXPECT_LE(largest_allocation, c.most);
         EXPECT_LE(out.size(), c.limit);
     }
@@ -346,7 +374,9 @@ TEST(GzipWhole, TheWriterReadsBackAndIsNoLargerThanZlibsDefault) {
              at += piece, piece = piece * 3 % 70001 + 1) {
             const size_t n = std::min(piece, text.size() - at);
             ASSERT_EQ(std::fwrite(text.data() + at, 1, n, out), n);
-            if (piece % 5 == 0) ASSERT_EQ(std::fflush(out), 0);
+            if (piece % 5 == 0) {
+                ASSERT_EQ(std::fflush(out), 0);
+            }
         }
         ASSERT_EQ(std::fclose(out), 0);
         ASSERT_EQ(close(fd), 0);
