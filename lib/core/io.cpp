@@ -72,6 +72,10 @@ namespace {
 // Compressed bytes are read from the inner source in pieces of this size.
 constexpr size_t kCompressedChunk = 65536;
 
+// A reader that has taken this much in pieces reads the rest in pieces too
+// (the readers that want the rest at once look at a prefix of 64 KB first).
+constexpr size_t kStreamingReader = size_t(1) << 20;
+
 std::string readErrorOf(const BdfSource& source) {
     return source.error().empty() ? std::string("read error") : source.error();
 }
@@ -179,8 +183,10 @@ long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
     std::span<uint8_t> output(buffer, size);
     while (!output.empty() && !ended_) {
         if (pending_.empty() && !input_ended_) {
-            // Kept bytes stay while they fit; past that, the buffer holds a piece.
-            if (keeping_ && input_.size() + kCompressedChunk > BDF_WHOLE_GZIP_INPUT) {
+            // Kept bytes stay while they fit and the reader may still want
+            // the rest at once; past that, the buffer holds a piece.
+            if (keeping_ && (input_.size() + kCompressedChunk > BDF_WHOLE_GZIP_INPUT ||
+                             handed_out_ > kStreamingReader)) {
                 keeping_ = false;
                 input_ = std::vector<uint8_t>();
             }

@@ -75,8 +75,9 @@ constexpr size_t BDF_WHOLE_GZIP_INPUT = size_t(32) << 20;
 // streams holds no more than a piece.  A reader that wants the whole rest
 // (bdfReadAll) gets gzip data of up to BDF_WHOLE_GZIP_INPUT compressed bytes
 // decompressed at once by appendRest (bdfInflateGzip, libdeflate): the
-// compressed bytes are kept from the start for it.  Data that fails there
-// goes on in pieces, and zlib gives the reason in its words.
+// compressed bytes are kept from the start for it, until the reader has
+// taken 1 MB in pieces.  Data that fails there goes on in pieces, and zlib
+// gives the reason in its words.
 class BdfDecompressSource : public BdfSource {
 public:
     explicit BdfDecompressSource(BdfSource& inner);

@@ -44,10 +44,9 @@ Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end());
 std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // Some 100 KB of font-like text, in several deflate blocks.
-std::string sampleText(int lines = 6000, const char* word = "COMMENT") {
+std::string sampleText(int lines = 6000) {
     std::string text;
-    for (int i = 0; i < lines; ++i)
-        text += std::string(word) + " " + std::to_string(i * 2654435761u) + "\n";
+    for (int i = 0; i < lines; ++i) text += "COMMENT " + std::to_string(i * 2654435761u) + "\n";
     return text;
 }
 
@@ -279,14 +278,19 @@ TEST(GzipWhole, AllocatesNoMoreThanTheLimitWhateverTheLengthFieldSays) {
 TEST(GzipWhole, TheRestIsHandedOverAfterWhatWasReadAndWhatTheBufferHolds) {
     if (!haveProgram("gzip")) GTEST_SKIP() << "gzip is missing";
     TempDir temp("gzipwhole");
-    const std::string text = sampleText();
+    // Past 1 MB read in pieces, a reader is taken to stream, and the rest
+    // comes in pieces too.
+    const std::string text = sampleText(100000);
     const Bytes packed = gzipOf(text, temp);
+    const size_t streaming = size_t(3) << 19;
+    ASSERT_GT(text.size(), streaming);
     struct Case {
         size_t read_first;  // bytes read before bdfReadAll
         std::string kept;   // what the buffer holds then
     };
     for (const Case& c : {Case{0, ""}, Case{0, "pre"}, Case{4, text.substr(0, 4)},
                           Case{4, "pre" + text.substr(0, 4)}, Case{100, "x"}, Case{100, ""},
+                          Case{streaming, text.substr(0, streaming)}, Case{streaming, "x"},
                           Case{text.size(), text}}) {
         SCOPED_TRACE(std::to_string(c.read_first) + " read, " + std::to_string(c.kept.size()) +
                      " kept");
