@@ -538,9 +538,16 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
                                (size_t(input[input.size() - 2]) << 16) |
                                (size_t(input[input.size() - 1]) << 24);
     // No byte of deflate data expands to more than 1032 bytes (two bits for
-    // a match of 258), so a lying length field cannot make the guess larger.
+    // a match of 258): no member can need more room.  Fonts expand some 3 to
+    // 10 times; a length field that claims more than 64 times is only
+    // believed once the output has grown that far, so that a damaged one
+    // costs little memory.
     constexpr size_t kMostExpansion = 1032;
+    constexpr size_t kBelievedExpansion = 64;
     constexpr size_t kLeastGuess = size_t(64) << 10;
+    const auto times = [](size_t size, size_t factor, size_t cap) {
+        return size > cap / factor ? cap : size * factor;
+    };
     try {
         size_t at = 0;
         for (;;) {
@@ -550,12 +557,12 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
             if (member.size() < 4 || (member[3] & kHeaderCrcFlag)) return decline();
             const size_t have = out->size();
             const size_t room = limit - std::min(limit, have);
-            const size_t most =
-                member.size() > room / kMostExpansion ? room : member.size() * kMostExpansion;
-            size_t avail = std::min(std::max(last_length, kLeastGuess), most);
+            const size_t most = times(member.size(), kMostExpansion, room);
+            size_t avail = std::min(std::max(last_length, kLeastGuess),
+                                    times(member.size(), kBelievedExpansion, most));
             for (;;) {
                 if (out->capacity() < have + avail) {
-                    out->reserve(std::max(have + avail, 2 * out->capacity()));
+                    out->reserve(std::max(have + avail, std::min(2 * out->capacity(), limit)));
                     bdfAdviseHugePages(out->data() + have, avail);
                 }
                 out->resize(have + avail);

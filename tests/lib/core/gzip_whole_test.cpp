@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,9 @@ Outcome readAllThrough(const Bytes& input, size_t first) {
         got += static_cast<size_t>(n);
     }
     bytes.resize(got);
-    BdfStatus status = bdfReadAll(source, &bytes);
+    // A small limit: a buffer reserved for the whole default limit costs
+    // the sanitizers time on every round.
+    BdfStatus status = bdfReadAll(source, &bytes, size_t(4) << 20);
     return {textOf(bytes), status.ok() ? "" : status.error()};
 }
 
@@ -231,6 +234,57 @@ TEST(GzipWhole, GivesTheZlibDecodersBytesAndErrorsOnATableOfInputs) {
             }
         }
     }
+}
+
+// Damage of every kind the table does not list, drawn at random (the same
+// draws each run): libdeflate never takes what zlib refuses or gives other
+// bytes, and reading through the source gives zlib's bytes and error.
+TEST(GzipWhole, RandomDamageReadsAsTheZlibDecoderReadsIt) {
+    if (!haveProgram("gzip")) GTEST_SKIP() << "gzip is missing";
+    TempDir temp("gzipwhole");
+    const Bytes base = joined({gzipOf(sampleText(300), temp), gzipOf("ENDFONT\n", temp)});
+    std::mt19937 random(25);
+    auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    int whole = 0, refused = 0;
+    for (int round = 0; round < 2000; ++round) {
+        Bytes input = base;
+        switch (round % 4) {
+            case 0:  // a few bytes changed
+                for (size_t i = 0, n = 1 + below(3); i < n; ++i)
+                    input[below(input.size())] = static_cast<uint8_t>(random());
+                break;
+            case 1:  // one bit, in the headers and trailers mostly
+                input[round % 8 ? below(24) : input.size() - 1 - below(24)] ^= uint8_t(1
+                                                                                       << below(8));
+                break;
+            case 2:  // cut short
+                input.resize(below(input.size()));
+                break;
+            default:  // bytes added at the end or in the middle
+                input.insert(input.begin() + static_cast<long>(below(input.size() + 1)),
+                             1 + below(4), static_cast<uint8_t>(random() % 3 ? 0 : random()));
+                break;
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Outcome zlib = zlibDecoded(input);
+        Bytes out;
+        if (bdfInflateGzip(input, BDF_MAX_INPUT_SIZE, &out)) {
+            ++whole;
+            ASSERT_EQ(zlib.error, "");
+            ASSERT_TRUE(textOf(out) == zlib.text);
+        }
+        if (!zlib.error.empty()) ++refused;
+        // Without the magic number it is not gzip data to the source.
+        if (bdfDetectCompression(input) != BdfCompression::Gzip) continue;
+        const Outcome all = readAllThrough(input, round % 3 ? 0 : 100);
+        ASSERT_EQ(all.error, zlib.error);
+        if (zlib.error.empty()) {
+            ASSERT_TRUE(all.text == zlib.text);
+        }
+    }
+    // Both kinds came up often enough to count.
+    EXPECT_GT(whole, 80);
+    EXPECT_GT(refused, 800);
 }
 
 TEST(GzipWhole, AllocatesNoMoreThanTheLimitWhateverTheLengthFieldSays) {
