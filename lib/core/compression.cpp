@@ -562,6 +562,8 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
                                     times(member.size(), kBelievedExpansion, most));
             for (;;) {
                 if (out->capacity() < have + avail) {
+                    // What a try too small made is not worth moving.
+                    out->resize(have);
                     out->reserve(std::max(have + avail, std::min(2 * out->capacity(), limit)));
                     bdfAdviseHugePages(out->data() + have, avail);
                 }
