@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # gzip output on GNU Unifont (hex2bdf's BDF, about 57,000 glyphs): the size
 # of quorvin-convert's .bdf.gz and .pcf.gz against zlib's default level on
-# the same plain bytes (Python's zlib module, the library itself); target
-# <= 1.0.  The write times of the compressed and the plain output are shown
-# beside it (the best of QUORVIN_BENCH_RUNS, 3 by default).  The reading of
-# PCF.gz against FreeType is in pcf_bench.sh.
+# the same plain bytes (quorvin-bench-zlib-size, as quorvin wrote .gz files
+# before); target <= 1.0.  The write times of the compressed and the plain
+# output are shown beside it (the best of QUORVIN_BENCH_RUNS, 3 by
+# default).  The reading of PCF.gz against FreeType is in pcf_bench.sh.
 set -euo pipefail
 
 release=${QUORVIN_RELEASE_DIR:?run through bench/run}
 data=${QUORVIN_BENCH_DATA:?run through bench/run}
 mkdir -p "$data"
 converter="$release/tools/quorvin-convert"
+zlib_size="$release/bench/quorvin-bench-zlib-size"
 runs=${QUORVIN_BENCH_RUNS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-command -v python3 >/dev/null || { echo "gzip_bench: python3 is missing (for zlib's sizes)" >&2; exit 1; }
 . "$(dirname "$0")/unifont.sh"
 bench_unifont "$data" gzip_bench
 
@@ -42,10 +42,7 @@ for format in bdf pcf; do
     exit 1
   fi
   ours=$(stat -c %s "$work/font.$format.gz")
-  zlib=$(python3 -c 'import sys, zlib
-c = zlib.compressobj(zlib.Z_DEFAULT_COMPRESSION, zlib.DEFLATED, 31)
-data = open(sys.argv[1], "rb").read()
-print(len(c.compress(data) + c.flush()))' "$work/font.$format")
+  zlib=$("$zlib_size" "$work/font.$format")
   ratio=$(awk -v a="$ours" -v b="$zlib" 'BEGIN { printf "%.3f", a / b }')
   verdict="meets target (<= 1.0)"
   if [ "$ours" -gt "$zlib" ]; then
