@@ -336,6 +336,11 @@ public:
             packed.resize(libdeflate_gzip_compress(compressor_, plain_.data(), plain_.size(),
                                                    packed.data(), packed.size()));
             if (packed.empty()) return library_failed();
+            // The header's system field says Unix, as gzip(1) and zlib write
+            // it here (libdeflate says "unknown"); no check covers it.
+            constexpr size_t kGzipOsField = 9;
+            constexpr uint8_t kGzipOsUnix = 3;
+            packed[kGzipOsField] = kGzipOsUnix;
             // On a few bytes libdeflate's blocks can come out a little
             // longer than zlib's; there trying both costs nothing.
             if (plain_.size() < kSmallData) {

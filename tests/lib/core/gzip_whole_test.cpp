@@ -440,6 +440,8 @@ TEST(GzipWhole, TheWriterReadsBackAndIsNoLargerThanZlibsDefault) {
         ASSERT_EQ(close(fd), 0);
         const Bytes packed = readBytes(path);
         EXPECT_LE(packed.size(), zlibDefaultSize(text));
+        ASSERT_GT(packed.size(), 10u);
+        EXPECT_EQ(packed[9], 3) << "the system field says Unix, as gzip(1) writes it";
         RunResult tested = runProgram("gzip -t " + shellQuote(path), Stderr::Captured);
         EXPECT_EQ(tested.status, 0) << tested.err;
         RunResult back = runProgram("gzip -dc " + shellQuote(path), Stderr::Captured);
