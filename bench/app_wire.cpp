@@ -71,9 +71,8 @@ void dumpWindow(const std::string& name, Window window) {
     XSync(appDisplay(), False);
     XWindowAttributes a;
     if (!XGetWindowAttributes(appDisplay(), window, &a)) return;
-    XImage* image =
-        XGetImage(appDisplay(), window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
-                  ZPixmap);
+    XImage* image = XGetImage(appDisplay(), window, 0, 0, unsigned(a.width), unsigned(a.height),
+                              AllPlanes, ZPixmap);
     if (!image) return;
     std::string path = dump_dir + "/" + name + ".raw";
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {

@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xcount: cannot make the counter file %s\n", argv[2]);
         return 1;
     }
-    void* mapped =
-        mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, counter_fd, 0);
+    void* mapped = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, counter_fd,
+                        0);
     if (mapped == MAP_FAILED) {
         std::fprintf(stderr, "xcount: cannot map %s\n", argv[2]);
         return 1;

@@ -311,8 +311,7 @@ bool addGlyphArea(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, in
 // pattern's clear pixels are that colour).
 bool framesPatterned(XvorlFontGridWidget fw) {
     int cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
-    return fw->core.background_pixmap == XtUnspecifiedPixmap && cw >= 8 && lh >= 6 &&
-           ch - lh >= 4;
+    return fw->core.background_pixmap == XtUnspecifiedPixmap && cw >= 8 && lh >= 6 && ch - lh >= 4;
 }
 
 // Whether pixel (i, j) of a cell (from its top-left corner, on the grid
@@ -331,7 +330,9 @@ bool patternInk(int i, int j, int cw, int ch, int lh, uint8_t label, bool select
     return selected && i >= 2 && i <= cw - 2 && j >= lh + 2 && j <= ch - 2;
 }
 
-uint8_t patternIndex(uint8_t label, bool selected) { return uint8_t(label * 2 + (selected ? 1 : 0)); }
+uint8_t patternIndex(uint8_t label, bool selected) {
+    return uint8_t(label * 2 + (selected ? 1 : 0));
+}
 
 // A GC drawing in the foreground and background colours: for a frame
 // pattern (opaque stippled with it, made with the pattern), or for
@@ -465,7 +466,8 @@ void drawInkBitmaps(XvorlFontGridWidget fw, std::vector<InkBitmap>& inks) {
             values.background = 0;
             values.graphics_exposures = False;
             fw->fgrid.ink_gc = XCreateGC(dpy, fw->fgrid.ink_pixmap,
-                                         GCForeground | GCBackground | GCGraphicsExposures, &values);
+                                         GCForeground | GCBackground | GCGraphicsExposures,
+                                         &values);
         }
     }
     // The image: rows of whole bytes, the first pixel in the highest bit.

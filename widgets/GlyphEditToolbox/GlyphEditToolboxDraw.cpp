@@ -165,9 +165,10 @@ void drawPreviewPart(XvorlGlyphEditToolboxWidget tw, int x, int y, int width, in
     uint32_t row_bytes = bdfRowBytes(image->width, image->bpp);
     if (image->bitmap.size() < size_t(row_bytes) * image->height) return;
     if (image->bpp == 1) {
-        XImage* bits = XCreateImage(dpy, DefaultVisualOfScreen(XtScreen(w)), 1, XYBitmap, 0,
-                                    reinterpret_cast<char*>(const_cast<uint8_t*>(image->bitmap.data())),
-                                    image->width, image->height, 8, int(row_bytes));
+        XImage* bits = XCreateImage(
+            dpy, DefaultVisualOfScreen(XtScreen(w)), 1, XYBitmap, 0,
+            reinterpret_cast<char*>(const_cast<uint8_t*>(image->bitmap.data())), image->width,
+            image->height, 8, int(row_bytes));
         if (!bits) return;
         bits->bitmap_bit_order = MSBFirst;
         bits->byte_order = MSBFirst;
