@@ -3,7 +3,7 @@
 // A page draw walks the view's sorted glyph array once, in step with the
 // codes.  Where the window's background is a plain colour, the cells'
 // frames (grid lines, label boxes, the cleared or selected glyph areas) are
-// fills with a stipple of one cell for each look, one rectangle for a run of
+// fills with a tile of one cell for each look, one rectangle for a run of
 // cells that look alike, and the glyph bitmaps go to the server as bitmaps:
 // put together into one depth-1 pixmap and copied to their cells.  A glyph
 // whose few pixels cost less as points, and the gray levels, go as point
@@ -335,8 +335,8 @@ uint8_t patternIndex(uint8_t label, bool selected) {
 }
 
 // A GC drawing in the foreground and background colours: for a frame
-// pattern (opaque stippled with it, made with the pattern), or for
-// copying glyph bitmaps (pattern null).
+// pattern (tiled with it, made with the pattern), or for copying glyph
+// bitmaps (pattern null).
 GC colourGC(XvorlFontGridWidget fw, Pixmap pattern) {
     Widget w = reinterpret_cast<Widget>(fw);
     XGCValues values;
@@ -345,15 +345,16 @@ GC colourGC(XvorlFontGridWidget fw, Pixmap pattern) {
     values.graphics_exposures = False;
     unsigned long mask = GCForeground | GCBackground | GCGraphicsExposures;
     if (pattern) {
-        values.fill_style = FillOpaqueStippled;
-        values.stipple = pattern;
-        mask |= GCFillStyle | GCStipple;
+        values.fill_style = FillTiled;
+        values.tile = pattern;
+        mask |= GCFillStyle | GCTile;
     }
     return XCreateGC(XtDisplay(w), XtWindow(w), mask, &values);
 }
 
-// The stipple of a look (patternIndex), made on first use for the cell
-// size (with its GC in pattern_gcs).
+// The tile of a look (patternIndex), made on first use for the cell size
+// (with its GC in pattern_gcs): sent as a bitmap, coloured on the server
+// (which fills with a tile of any width faster than with such a stipple).
 Pixmap framePattern(XvorlFontGridWidget fw, uint8_t index) {
     Widget w = reinterpret_cast<Widget>(fw);
     Display* dpy = XtDisplay(w);
@@ -372,7 +373,11 @@ Pixmap framePattern(XvorlFontGridWidget fw, uint8_t index) {
             for (int i = 0; i < cw; ++i)
                 if (patternInk(i, j, cw, ch, lh, uint8_t(index / 2), index & 1))
                     bits[size_t(j) * row_bytes + i / 8] |= char(1 << (i % 8));
-        pattern = XCreateBitmapFromData(dpy, XtWindow(w), bits.data(), cw, ch);
+        Pixmap bitmap = XCreateBitmapFromData(dpy, XtWindow(w), bits.data(), cw, ch);
+        pattern = XCreatePixmap(dpy, XtWindow(w), cw, ch, fw->core.depth);
+        if (!fw->fgrid.copy_gc) fw->fgrid.copy_gc = colourGC(fw, None);
+        XCopyPlane(dpy, bitmap, pattern, fw->fgrid.copy_gc, 0, 0, cw, ch, 0, 0, 1);
+        XFreePixmap(dpy, bitmap);
         fw->fgrid.pattern_gcs[index] = colourGC(fw, pattern);
     }
     return pattern;

@@ -118,7 +118,7 @@ struct XvorlFontGridPart {
     Dimension requested_cols;
     BdfUndoHistory* history;  // owned; the steps of the font shown
     // Kept on the server for drawing pages (FontGridDraw.cpp): the cell
-    // frames of each look as stipples of one cell, made for the cell size
+    // frames of each look as tiles of one cell, made for the cell size
     // in pattern_key, each with its GC; a depth-1 pixmap the glyph bitmaps
     // of a draw are put into, with its GC, and the GC they are copied with.
     Pixmap frame_patterns[6];
