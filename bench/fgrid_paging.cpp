@@ -121,9 +121,10 @@ int main(int argc, char** argv) {
                 sync_best, sync_best / read_best);
     std::printf("read %.3f s, paging %.3f s (%.2f ms a page), %.2f x reading\n", read_best,
                 paging_best, 1000.0 * paging_best / double(pages), paging_best / read_best);
-    std::printf("base (each page's bitmap bytes as one image, one XSync) %.3f s; paging %.2f x "
-                "the base (target <= 2): %s\n",
-                base_best, ratio, ratio <= 2.0 ? "meets target" : "MISSES target");
+    std::printf(
+        "base (each page's bitmap bytes as one image, one XSync) %.3f s; paging %.2f x "
+        "the base (target <= 2): %s\n",
+        base_best, ratio, ratio <= 2.0 ? "meets target" : "MISSES target");
     XtDestroyWidget(shell);
     XCloseDisplay(dpy);
     return ratio <= 2.0 ? 0 : 1;
