@@ -606,13 +606,17 @@ TEST(FGridDisplay, PatternsAndBitmapsDrawTheSamePixelsAsFillsAndPoints) {
     XSetForeground(dpy, gc, whitePixel(dpy));
     XFillRectangle(dpy, white, gc, 0, 0, 4, 4);
     XFreeGC(dpy, gc);
-    for (uint16_t bpp : {uint16_t(1), uint16_t(2)}) {
+    for (auto [bpp, orientation] : {std::pair{uint16_t(1), XmHORIZONTAL},
+                                    std::pair{uint16_t(2), XmHORIZONTAL},
+                                    std::pair{uint16_t(1), XmVERTICAL}}) {
         SCOPED_TRACE(bpp);
+        SCOPED_TRACE(int(orientation));
         std::vector<unsigned long> images[2];
         for (int by_pixmap = 0; by_pixmap < 2; ++by_pixmap) {
-            std::vector<Arg> args(2);
+            std::vector<Arg> args(3);
             XtSetArg(args[0], XvorlNcolorList, colours);
             XtSetArg(args[1], XvorlNinitialGlyph, 0);
+            XtSetArg(args[2], XmNorientation, orientation);
             if (by_pixmap) {
                 Arg a;
                 XtSetArg(a, XmNbackgroundPixmap, white);
@@ -620,6 +624,7 @@ TEST(FGridDisplay, PatternsAndBitmapsDrawTheSamePixelsAsFillsAndPoints) {
             }
             Widget w = s->createGrid(everyKindOfCell(bpp), args);
             EXPECT_EQ(G(w)->core.background_pixmap != XtUnspecifiedPixmap, by_pixmap == 1);
+            EXPECT_EQ(G(w)->fgrid.orientation, orientation);
             fgridSelectRange(G(w), 0x05, 0x2E);
             s->pump();
             images[by_pixmap] = windowImage(dpy, w);
