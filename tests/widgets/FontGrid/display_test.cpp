@@ -606,9 +606,9 @@ TEST(FGridDisplay, PatternsAndBitmapsDrawTheSamePixelsAsFillsAndPoints) {
     XSetForeground(dpy, gc, whitePixel(dpy));
     XFillRectangle(dpy, white, gc, 0, 0, 4, 4);
     XFreeGC(dpy, gc);
-    for (auto [bpp, orientation] : {std::pair{uint16_t(1), XmHORIZONTAL},
-                                    std::pair{uint16_t(2), XmHORIZONTAL},
-                                    std::pair{uint16_t(1), XmVERTICAL}}) {
+    for (auto [bpp, orientation] :
+         {std::pair{uint16_t(1), XmHORIZONTAL}, std::pair{uint16_t(2), XmHORIZONTAL},
+          std::pair{uint16_t(1), XmVERTICAL}}) {
         SCOPED_TRACE(bpp);
         SCOPED_TRACE(int(orientation));
         std::vector<unsigned long> images[2];
