@@ -359,7 +359,7 @@ TEST_F(ToolboxDisplay, ARefusedSizeRequestKeepsTheLayoutInStep) {
 
 TEST_F(ToolboxDisplay, ANewImageSendsThePixelsThatChanged) {
     const Pixel* colors = grayColorList();
-    for (auto [bpp, fill] : {std::tuple{1, Fill(letterA)}, std::tuple{2, Fill(levels2)}}) {
+    for (auto [bpp, fill] : {std::tuple{1, Fill(oddColumns)}, std::tuple{2, Fill(levels2)}}) {
         SCOPED_TRACE(bpp);
         BdfBitmap first = makeImage(uint16_t(bpp), 24, 20, fill);
         Widget w = toolbox(&first, {}, bpp == 1 ? "one" : "two");
