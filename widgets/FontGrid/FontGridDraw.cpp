@@ -421,6 +421,11 @@ void drawLooks(XvorlFontGridWidget fw, CellBatch& batch) {
     }
 }
 
+// The colour of a gray level (1 ... 3 or 15), as drawLevels draws it.
+Pixel levelPixel(XvorlFontGridWidget fw, uint32_t level) {
+    return fw->fgrid.color_list[(fw->fgrid.font->bpp == 2 ? 0 : 4) + level];
+}
+
 // A glyph's pixels sent as a bitmap: the part inside `box` (window
 // coordinates, exclusive ends) at its place in the ink pixmap.
 struct InkBitmap {
@@ -429,6 +434,9 @@ struct InkBitmap {
     int x0, y0, x1, y1;
     int sx = 0, sy = 0;  // in the ink pixmap
     bool selected;
+    // 0: every pixel that is not 0, copied in both colours; else the pixels
+    // of this gray level, stippled in its colour.
+    uint32_t level = 0;
 };
 
 // Sends the glyphs' bitmaps in one image into the ink pixmap (shelves of
@@ -486,7 +494,8 @@ void drawInkBitmaps(XvorlFontGridWidget fw, std::vector<InkBitmap>& inks) {
         p.clip_y0 = ink.y0;
         p.clip_x1 = ink.x1;
         p.clip_y1 = ink.y1;
-        forEachPixel(*ink.glyph, bpp, p, [&](int px, int py, uint32_t) {
+        forEachPixel(*ink.glyph, bpp, p, [&](int px, int py, uint32_t v) {
+            if (ink.level && v != ink.level) return;
             int bx = ink.sx + px - ink.x0, by = ink.sy + py - ink.y0;
             bits[size_t(by) * row_bytes + bx / 8] |= uint8_t(0x80u >> (bx % 8));
         });
@@ -508,7 +517,7 @@ void drawInkBitmaps(XvorlFontGridWidget fw, std::vector<InkBitmap>& inks) {
     for (bool selected : {false, true}) {
         bool any = false;
         for (const InkBitmap& ink : inks) {
-            if (ink.selected != selected) continue;
+            if (ink.selected != selected || ink.level) continue;
             if (!any && selected) {
                 XSetForeground(dpy, gc, bg);
                 XSetBackground(dpy, gc, fg);
@@ -522,6 +531,72 @@ void drawInkBitmaps(XvorlFontGridWidget fw, std::vector<InkBitmap>& inks) {
             XSetBackground(dpy, gc, bg);
         }
     }
+    // Gray levels, level by level in their colours: only their own pixels.
+    bool stippled = std::any_of(inks.begin(), inks.end(), [](const InkBitmap& i) { return i.level; });
+    if (!stippled) return;
+    if (!fw->fgrid.level_gc) {
+        XGCValues values;
+        values.fill_style = FillStippled;
+        values.graphics_exposures = False;
+        fw->fgrid.level_gc =
+            XCreateGC(dpy, XtWindow(w), GCFillStyle | GCGraphicsExposures, &values);
+    }
+    GC level_gc = fw->fgrid.level_gc;
+    // XSetStipple sends the change even when the stipple is the same.
+    XGCValues now;
+    if (!XGetGCValues(dpy, level_gc, GCStipple, &now) || now.stipple != fw->fgrid.ink_pixmap)
+        XSetStipple(dpy, level_gc, fw->fgrid.ink_pixmap);
+    static std::vector<const InkBitmap*> order;
+    order.clear();
+    for (const InkBitmap& ink : inks)
+        if (ink.level) order.push_back(&ink);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const InkBitmap* a, const InkBitmap* b) { return a->level < b->level; });
+    uint32_t current = 0;
+    for (const InkBitmap* ink : order) {
+        if (ink->level != current) {
+            XSetForeground(dpy, level_gc, levelPixel(fw, ink->level));
+            current = ink->level;
+        }
+        XSetTSOrigin(dpy, level_gc, ink->x0 - ink->sx, ink->y0 - ink->sy);
+        XFillRectangle(dpy, XtWindow(w), level_gc, ink->x0, ink->y0, unsigned(ink->x1 - ink->x0),
+                       unsigned(ink->y1 - ink->y0));
+    }
+}
+
+// A gray glyph of a plain cell as one bitmap per level it uses, each
+// stippled in its colour, when that sends fewer bytes than its points (a
+// point is 4 bytes; a level its bits, a tile origin and a fill of 40).
+bool addLevelBitmaps(XvorlFontGridWidget fw, const CellBatch::Ink& ink, const GlyphPlacement& p,
+                     std::vector<InkBitmap>& bitmaps) {
+    uint32_t bpp = fw->fgrid.font->bpp;
+    struct Box {
+        int32_t pixels = 0;
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+    } boxes[16];
+    int32_t pixels = 0;
+    forEachPixel(*ink.glyph, bpp, p, [&](int px, int py, uint32_t v) {
+        Box& b = boxes[v & 15];
+        ++b.pixels;
+        ++pixels;
+        b.x0 = std::min(b.x0, px);
+        b.y0 = std::min(b.y0, py);
+        b.x1 = std::max(b.x1, px + 1);
+        b.y1 = std::max(b.y1, py + 1);
+    });
+    if (pixels == 0) return true;
+    long cost = 0;
+    for (const Box& b : boxes)
+        if (b.pixels) cost += long(b.x1 - b.x0) * (b.y1 - b.y0) / 8 + 40;
+    if (cost >= 4L * pixels) return false;
+    for (uint32_t v = 1; v < 16; ++v) {
+        const Box& b = boxes[v];
+        if (!b.pixels) continue;
+        InkBitmap bm{ink.glyph, p, b.x0, b.y0, b.x1, b.y1, 0, 0, false};
+        bm.level = v;
+        bitmaps.push_back(bm);
+    }
+    return true;
 }
 
 // The glyph pixels of patterned cells: a glyph in one colour as a bitmap
@@ -540,11 +615,11 @@ void drawPatternedInks(XvorlFontGridWidget fw, CellBatch& batch) {
     as_points.clear();
     for (const CellBatch::Ink& ink : batch.inks) {
         bool one_colour = ink.selected || bpp == 1 || !fw->fgrid.color_list;
+        GlyphPlacement p = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
         if (!one_colour) {
-            as_points.push_back(ink);
+            if (!addLevelBitmaps(fw, ink, p, bitmaps)) as_points.push_back(ink);
             continue;
         }
-        GlyphPlacement p = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
         const BdfBBX& b = ink.glyph->bbx;
         InkBitmap bm{ink.glyph, p, 0, 0, 0, 0, 0, 0, ink.selected};
         bm.x0 = std::max(p.left, ink.selected ? ink.x + 2 : p.clip_x0);
@@ -703,7 +778,7 @@ void fgridFreeDrawing(XvorlFontGridWidget fw) {
     if (fw->fgrid.ink_pixmap) XFreePixmap(dpy, fw->fgrid.ink_pixmap);
     fw->fgrid.ink_pixmap = None;
     fw->fgrid.ink_pixmap_width = fw->fgrid.ink_pixmap_height = 0;
-    for (GC* gc : {&fw->fgrid.copy_gc, &fw->fgrid.ink_gc}) {
+    for (GC* gc : {&fw->fgrid.copy_gc, &fw->fgrid.ink_gc, &fw->fgrid.level_gc}) {
         if (*gc) XFreeGC(dpy, *gc);
         *gc = nullptr;
     }

@@ -120,7 +120,8 @@ struct XvorlFontGridPart {
     // Kept on the server for drawing pages (FontGridDraw.cpp): the cell
     // frames of each look as tiles of one cell, made for the cell size
     // in pattern_key, each with its GC; a depth-1 pixmap the glyph bitmaps
-    // of a draw are put into, with its GC, and the GC they are copied with.
+    // of a draw are put into, with its GC, the GC they are copied with and
+    // the one gray levels are stippled with.
     Pixmap frame_patterns[6];
     GC pattern_gcs[6];
     uint16_t pattern_key[3];
@@ -129,6 +130,7 @@ struct XvorlFontGridPart {
     uint16_t ink_pixmap_width;
     uint16_t ink_pixmap_height;
     GC ink_gc;
+    GC level_gc;
 };
 
 struct _XvorlFontGridRec {

@@ -509,7 +509,10 @@ TEST(FGridDisplay, EachCellSendsOnePointRequestPerColour) {
     // One fill that clears the area, then per level a foreground change and
     // one point list; the foreground goes back lazily with the next use.
     EXPECT_EQ(requests(0x42), 1u + 2 * 15);
-    EXPECT_EQ(requests(0x43), 1u + 2 * 3);
+    // Three levels in wide columns cost less as one bitmap per level: after
+    // the clear, the bitmaps go as one image, then per level a change of
+    // colour and origin and one stippled fill.
+    EXPECT_EQ(requests(0x43), 1u + 1 + 2 * 3);
     s->destroyGrid(w);
     // At one bit per pixel the glyph goes as a bitmap: the clear, the bitmap
     // put into the server's pixmap, and its copy to the cell.
