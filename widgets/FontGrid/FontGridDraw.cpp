@@ -532,14 +532,15 @@ void drawInkBitmaps(XvorlFontGridWidget fw, std::vector<InkBitmap>& inks) {
         }
     }
     // Gray levels, level by level in their colours: only their own pixels.
-    bool stippled = std::any_of(inks.begin(), inks.end(), [](const InkBitmap& i) { return i.level; });
+    bool stippled = std::any_of(inks.begin(), inks.end(),
+                                [](const InkBitmap& i) { return i.level; });
     if (!stippled) return;
     if (!fw->fgrid.level_gc) {
         XGCValues values;
         values.fill_style = FillStippled;
         values.graphics_exposures = False;
-        fw->fgrid.level_gc =
-            XCreateGC(dpy, XtWindow(w), GCFillStyle | GCGraphicsExposures, &values);
+        fw->fgrid.level_gc = XCreateGC(dpy, XtWindow(w), GCFillStyle | GCGraphicsExposures,
+                                       &values);
     }
     GC level_gc = fw->fgrid.level_gc;
     // XSetStipple sends the change even when the stipple is the same.
