@@ -2,7 +2,9 @@
 # Font grid benchmark: with GNU Unifont (hex2bdf of unifont.hex, about
 # 57,000 glyphs) loaded in an XvorlFontGrid on a private Xvfb, paging through
 # every page of the encoded view (each page drawn and synced) must cost at
-# most twice the time that reading the font takes.  Prints the ratio.
+# most twice a base that does not move with the reader: each page's glyph
+# bitmap bytes sent as one image and one XSync round trip.  Prints the
+# ratios to that base and to reading the font.
 set -euo pipefail
 
 release=${QUORVIN_RELEASE_DIR:?run through bench/run}

@@ -602,6 +602,7 @@ void Destroy(Widget w) {
     if (fw->fgrid.label_font) XFreeFont(dpy, fw->fgrid.label_font);
     xvorlFreeGC(w, &fw->fgrid.gc);
     xvorlFreeGC(w, &fw->fgrid.igc);
+    fgridFreeDrawing(fw);
 }
 
 // Moves each view to the page that holds its old first code under the
@@ -699,6 +700,7 @@ Boolean SetValues(Widget current, Widget, Widget created, ArgList, Cardinal*) {
         fw->core.background_pixel != old->core.background_pixel) {
         xvorlFreeGC(created, &fw->fgrid.gc);
         xvorlFreeGC(created, &fw->fgrid.igc);
+        fgridFreeDrawing(fw);
         if (XtIsRealized(created)) fgridCreateGCs(fw);
         redisplay = True;
     }

@@ -1,7 +1,13 @@
 // XvorlFontGrid drawing: border, grid lines, labels and glyph cells.
 //
 // A page draw walks the view's sorted glyph array once, in step with the
-// codes, and sends each cell's pixels as one point list per colour.
+// codes.  Where the window's background is a plain colour, the cells'
+// frames (grid lines, label boxes, the cleared or selected glyph areas) are
+// fills with a tile of one cell for each look, one rectangle for a run of
+// cells that look alike, and the glyph bitmaps go to the server as bitmaps:
+// put together into one depth-1 pixmap and copied to their cells.  A glyph
+// whose few pixels cost less as points, and the gray levels, go as point
+// lists, one per colour.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -224,7 +230,16 @@ struct CellBatch {
         bool selected;
     };
     std::vector<Ink> inks;
+    // Cells drawn from the frame patterns (their looks, see framePattern).
+    struct Look {
+        short x, y;
+        uint8_t pattern;
+    };
+    std::vector<Look> looks;
+    bool patterned = false;
+    bool labels = false, glyphs = false;
     void clear() {
+        looks.clear();
         clears.clear();
         outlines.clear();
         fills.clear();
@@ -238,10 +253,17 @@ XRectangle rect(int x, int y, int w, int h) {
     return {short(x), short(y), (unsigned short)std::max(w, 0), (unsigned short)std::max(h, 0)};
 }
 
-void addLabel(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, int y, bool has_glyph) {
+enum : uint8_t { kLabelPlain = 0, kLabelGlyph = 1, kLabelModified = 2 };
+
+// The label look of a cell (kLabel*), for the patterns.
+uint8_t addLabel(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, int y,
+                 bool has_glyph) {
     int cw = fw->fgrid.cell_width, lh = fw->fgrid.label_height;
-    batch.outlines.push_back(rect(x + 1, y + 1, cw - 2, lh - 2));
-    batch.clears.push_back(rect(x + 2, y + 2, cw - 3, lh - 3));
+    if (!batch.patterned) {
+        batch.outlines.push_back(rect(x + 1, y + 1, cw - 2, lh - 2));
+        batch.clears.push_back(rect(x + 2, y + 2, cw - 3, lh - 3));
+    }
+    uint8_t look = kLabelPlain;
     CellBatch::Text t;
     labelText(fw, code, t.text, sizeof t.text);
     int len = int(std::strlen(t.text));
@@ -254,23 +276,27 @@ void addLabel(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, int y,
     t.inverse = false;
     if (!fw->fgrid.unencoded && code <= BDF_MAX_CODE &&
         bdfGlyphModified(fw->fgrid.font, code, false)) {
-        batch.fills.push_back(rect(x + 3, y + 3, cw - 5, lh - 5));
+        if (!batch.patterned) batch.fills.push_back(rect(x + 3, y + 3, cw - 5, lh - 5));
         t.inverse = true;
+        look = kLabelModified;
     } else if (has_glyph) {
-        batch.outlines.push_back(rect(x + 2, y + 2, cw - 4, lh - 4));
+        if (!batch.patterned) batch.outlines.push_back(rect(x + 2, y + 2, cw - 4, lh - 4));
+        look = kLabelGlyph;
     }
     batch.texts.push_back(t);
+    return look;
 }
 
-void addGlyphArea(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, int y,
+// Whether the cell's glyph area is selected.
+bool addGlyphArea(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, int y,
                   const BdfGlyph* glyph) {
     int cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
     int ax = x + 1, ay = y + lh + 1, aw = cw - 2, ah = ch - lh - 2;
     bool selected = code <= BDF_MAX_CODE && fgridBit(fgridViewBits(fw), code);
     if (selected) {
-        batch.fills.push_back(rect(x + 2, y + lh + 2, cw - 3, ch - lh - 3));
+        if (!batch.patterned) batch.fills.push_back(rect(x + 2, y + lh + 2, cw - 3, ch - lh - 3));
     } else {
-        batch.clears.push_back(rect(ax, ay, aw, ah));
+        if (!batch.patterned) batch.clears.push_back(rect(ax, ay, aw, ah));
         if (code > BDF_MAX_CODE) {
             short x1 = short(ax + aw - 1), y1 = short(ay + ah - 1);
             batch.crosses.push_back({short(ax), short(ay), x1, y1});
@@ -278,12 +304,378 @@ void addGlyphArea(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, in
         }
     }
     if (code <= BDF_MAX_CODE && glyph) batch.inks.push_back({glyph, x, y, selected});
+    return selected;
+}
+
+// The frames are drawn from patterns where the cells are large enough for
+// every part of the frame and the background is a plain colour (the
+// pattern's clear pixels are that colour).
+bool framesPatterned(XvorlFontGridWidget fw) {
+    int cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
+    return fw->core.background_pixmap == XtUnspecifiedPixmap && cw >= 8 && lh >= 6 && ch - lh >= 4;
+}
+
+// Whether pixel (i, j) of a cell (from its top-left corner, on the grid
+// lines) is drawn in the foreground for a look: the grid lines through the
+// corner, the label box outline, the glyph outline (kLabelGlyph) or the
+// modified fill (kLabelModified) inside it, and the selected fill of the
+// glyph area.  Everything else in the cell is the background.
+bool patternInk(int i, int j, int cw, int ch, int lh, uint8_t label, bool selected) {
+    if (i == 0 || j == 0 || j == lh) return true;
+    if (j < lh) {
+        if (i == 1 || i == cw - 1 || j == 1 || j == lh - 1) return true;
+        if (label == kLabelGlyph) return i == 2 || i == cw - 2 || j == 2 || j == lh - 2;
+        if (label == kLabelModified) return i >= 3 && i <= cw - 3 && j >= 3 && j <= lh - 3;
+        return false;
+    }
+    return selected && i >= 2 && i <= cw - 2 && j >= lh + 2 && j <= ch - 2;
+}
+
+uint8_t patternIndex(uint8_t label, bool selected) {
+    return uint8_t(label * 2 + (selected ? 1 : 0));
+}
+
+// A GC drawing in the foreground and background colours: for a frame
+// pattern (tiled with it, made with the pattern), or for copying glyph
+// bitmaps (pattern null).
+GC colourGC(XvorlFontGridWidget fw, Pixmap pattern) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    XGCValues values;
+    values.foreground = fw->primitive.foreground;
+    values.background = fw->core.background_pixel;
+    values.graphics_exposures = False;
+    unsigned long mask = GCForeground | GCBackground | GCGraphicsExposures;
+    if (pattern) {
+        values.fill_style = FillTiled;
+        values.tile = pattern;
+        mask |= GCFillStyle | GCTile;
+    }
+    return XCreateGC(XtDisplay(w), XtWindow(w), mask, &values);
+}
+
+// The tile of a look (patternIndex), made on first use for the cell size
+// (with its GC in pattern_gcs): sent as a bitmap, coloured on the server
+// (which fills with a tile of any width faster than with such a stipple).
+Pixmap framePattern(XvorlFontGridWidget fw, uint8_t index) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    uint16_t cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
+    uint16_t key[3] = {cw, ch, lh};
+    if (!std::equal(key, key + 3, fw->fgrid.pattern_key)) {
+        fgridFreeDrawing(fw);
+        std::copy(key, key + 3, fw->fgrid.pattern_key);
+    }
+    Pixmap& pattern = fw->fgrid.frame_patterns[index];
+    if (!pattern) {
+        // X bitmap data: rows of whole bytes, the first pixel in the lowest bit.
+        int row_bytes = (cw + 7) / 8;
+        std::vector<char> bits(size_t(row_bytes) * ch, 0);
+        for (int j = 0; j < ch; ++j)
+            for (int i = 0; i < cw; ++i)
+                if (patternInk(i, j, cw, ch, lh, uint8_t(index / 2), index & 1))
+                    bits[size_t(j) * row_bytes + i / 8] |= char(1 << (i % 8));
+        Pixmap bitmap = XCreateBitmapFromData(dpy, XtWindow(w), bits.data(), cw, ch);
+        pattern = XCreatePixmap(dpy, XtWindow(w), cw, ch, fw->core.depth);
+        if (!fw->fgrid.copy_gc) fw->fgrid.copy_gc = colourGC(fw, None);
+        XCopyPlane(dpy, bitmap, pattern, fw->fgrid.copy_gc, 0, 0, cw, ch, 0, 0, 1);
+        XFreePixmap(dpy, bitmap);
+        fw->fgrid.pattern_gcs[index] = colourGC(fw, pattern);
+    }
+    return pattern;
+}
+
+// The frames of the batch's cells: a rectangle for each run of cells of one
+// look side by side, one fill request for each look.
+void drawLooks(XvorlFontGridWidget fw, CellBatch& batch) {
+    if (batch.looks.empty()) return;
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    int cw = fw->fgrid.cell_width, ch = fw->fgrid.cell_height, lh = fw->fgrid.label_height;
+    int top = batch.labels ? 0 : lh, bottom = batch.glyphs ? ch : lh;
+    std::sort(batch.looks.begin(), batch.looks.end(),
+              [](const CellBatch::Look& a, const CellBatch::Look& b) {
+                  if (a.pattern != b.pattern) return a.pattern < b.pattern;
+                  if (a.y != b.y) return a.y < b.y;
+                  return a.x < b.x;
+              });
+    int x0, y0;
+    cellOrigin(fw, fgridView(fw)->first_code, &x0, &y0);
+    static std::vector<XRectangle> runs;
+    for (size_t first = 0; first < batch.looks.size();) {
+        uint8_t pattern = batch.looks[first].pattern;
+        runs.clear();
+        size_t next = first;
+        for (; next < batch.looks.size() && batch.looks[next].pattern == pattern; ++next) {
+            const CellBatch::Look& l = batch.looks[next];
+            XRectangle* last = runs.empty() ? nullptr : &runs.back();
+            if (last && last->y == short(l.y + top) && last->x + int(last->width) == l.x)
+                last->width = (unsigned short)(last->width + cw);
+            else
+                runs.push_back(rect(l.x, l.y + top, cw, bottom - top));
+        }
+        framePattern(fw, pattern);
+        GC gc = fw->fgrid.pattern_gcs[pattern];
+        // Unchanged GC values are not sent again.
+        XSetTSOrigin(dpy, gc, x0, y0);
+        XFillRectangles(dpy, XtWindow(w), gc, runs.data(), int(runs.size()));
+        first = next;
+    }
+}
+
+// The colour of a gray level (1 ... 3 or 15), as drawLevels draws it.
+Pixel levelPixel(XvorlFontGridWidget fw, uint32_t level) {
+    return fw->fgrid.color_list[(fw->fgrid.font->bpp == 2 ? 0 : 4) + level];
+}
+
+// A glyph's pixels sent as a bitmap: the part inside `box` (window
+// coordinates, exclusive ends) at its place in the ink pixmap.
+struct InkBitmap {
+    const BdfGlyph* glyph;
+    GlyphPlacement place;
+    int x0, y0, x1, y1;
+    int sx = 0, sy = 0;  // in the ink pixmap
+    bool selected;
+    // 0: every pixel that is not 0, copied in both colours; else the pixels
+    // of this gray level, stippled in its colour.
+    uint32_t level = 0;
+};
+
+// Sends the glyphs' bitmaps in one image into the ink pixmap (shelves of
+// at most 1024 pixels) and copies each to its cell in the colours of its
+// cell (drawing GC colours, or inverted on a selected cell).
+void drawInkBitmaps(XvorlFontGridWidget fw, std::vector<InkBitmap>& inks) {
+    if (inks.empty()) return;
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    const int shelf_width = 1024;
+    int pen_x = 0, shelf_y = 0, shelf_h = 0, width = 0;
+    for (InkBitmap& ink : inks) {
+        int iw = ink.x1 - ink.x0, ih = ink.y1 - ink.y0;
+        if (pen_x > 0 && pen_x + iw > shelf_width) {
+            shelf_y += shelf_h;
+            pen_x = shelf_h = 0;
+        }
+        ink.sx = pen_x;
+        ink.sy = shelf_y;
+        pen_x += iw;
+        shelf_h = std::max(shelf_h, ih);
+        width = std::max(width, pen_x);
+    }
+    int height = shelf_y + shelf_h;
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return;
+    if (fw->fgrid.ink_pixmap &&
+        (fw->fgrid.ink_pixmap_width < width || fw->fgrid.ink_pixmap_height < height)) {
+        XFreePixmap(dpy, fw->fgrid.ink_pixmap);
+        fw->fgrid.ink_pixmap = None;
+    }
+    if (!fw->fgrid.ink_pixmap) {
+        int pw = std::max<int>(width, fw->fgrid.ink_pixmap_width);
+        int ph = std::max<int>(height, fw->fgrid.ink_pixmap_height);
+        fw->fgrid.ink_pixmap = XCreatePixmap(dpy, XtWindow(w), unsigned(pw), unsigned(ph), 1);
+        fw->fgrid.ink_pixmap_width = uint16_t(pw);
+        fw->fgrid.ink_pixmap_height = uint16_t(ph);
+        if (!fw->fgrid.ink_gc) {
+            XGCValues values;
+            values.foreground = 1;
+            values.background = 0;
+            values.graphics_exposures = False;
+            fw->fgrid.ink_gc = XCreateGC(dpy, fw->fgrid.ink_pixmap,
+                                         GCForeground | GCBackground | GCGraphicsExposures,
+                                         &values);
+        }
+    }
+    // The image: rows of whole bytes, the first pixel in the highest bit.
+    int row_bytes = (width + 7) / 8;
+    static std::vector<uint8_t> bits;
+    bits.assign(size_t(row_bytes) * height, 0);
+    uint32_t bpp = fw->fgrid.font->bpp;
+    for (const InkBitmap& ink : inks) {
+        GlyphPlacement p = ink.place;
+        p.clip_x0 = ink.x0;
+        p.clip_y0 = ink.y0;
+        p.clip_x1 = ink.x1;
+        p.clip_y1 = ink.y1;
+        forEachPixel(*ink.glyph, bpp, p, [&](int px, int py, uint32_t v) {
+            if (ink.level && v != ink.level) return;
+            int bx = ink.sx + px - ink.x0, by = ink.sy + py - ink.y0;
+            bits[size_t(by) * row_bytes + bx / 8] |= uint8_t(0x80u >> (bx % 8));
+        });
+    }
+    XImage* image = XCreateImage(dpy, DefaultVisualOfScreen(XtScreen(w)), 1, XYBitmap, 0,
+                                 reinterpret_cast<char*>(bits.data()), unsigned(width),
+                                 unsigned(height), 8, row_bytes);
+    if (!image) return;
+    image->bitmap_bit_order = MSBFirst;
+    image->byte_order = MSBFirst;
+    XPutImage(dpy, fw->fgrid.ink_pixmap, fw->fgrid.ink_gc, image, 0, 0, 0, 0, unsigned(width),
+              unsigned(height));
+    image->data = nullptr;  // the scratch buffer's
+    XDestroyImage(image);
+    if (!fw->fgrid.copy_gc) fw->fgrid.copy_gc = colourGC(fw, None);
+    GC gc = fw->fgrid.copy_gc;
+    Pixel fg = fw->primitive.foreground, bg = fw->core.background_pixel;
+    // Plain cells first, then the selected ones in the inverted colours.
+    for (bool selected : {false, true}) {
+        bool any = false;
+        for (const InkBitmap& ink : inks) {
+            if (ink.selected != selected || ink.level) continue;
+            if (!any && selected) {
+                XSetForeground(dpy, gc, bg);
+                XSetBackground(dpy, gc, fg);
+            }
+            any = true;
+            XCopyPlane(dpy, fw->fgrid.ink_pixmap, XtWindow(w), gc, ink.sx, ink.sy,
+                       unsigned(ink.x1 - ink.x0), unsigned(ink.y1 - ink.y0), ink.x0, ink.y0, 1);
+        }
+        if (any && selected) {
+            XSetForeground(dpy, gc, fg);
+            XSetBackground(dpy, gc, bg);
+        }
+    }
+    // Gray levels, level by level in their colours: only their own pixels.
+    bool stippled = std::any_of(inks.begin(), inks.end(),
+                                [](const InkBitmap& i) { return i.level; });
+    if (!stippled) return;
+    if (!fw->fgrid.level_gc) {
+        XGCValues values;
+        values.fill_style = FillStippled;
+        values.graphics_exposures = False;
+        fw->fgrid.level_gc = XCreateGC(dpy, XtWindow(w), GCFillStyle | GCGraphicsExposures,
+                                       &values);
+    }
+    GC level_gc = fw->fgrid.level_gc;
+    // XSetStipple sends the change even when the stipple is the same.
+    XGCValues now;
+    if (!XGetGCValues(dpy, level_gc, GCStipple, &now) || now.stipple != fw->fgrid.ink_pixmap)
+        XSetStipple(dpy, level_gc, fw->fgrid.ink_pixmap);
+    static std::vector<const InkBitmap*> order;
+    order.clear();
+    for (const InkBitmap& ink : inks)
+        if (ink.level) order.push_back(&ink);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const InkBitmap* a, const InkBitmap* b) { return a->level < b->level; });
+    uint32_t current = 0;
+    for (const InkBitmap* ink : order) {
+        if (ink->level != current) {
+            XSetForeground(dpy, level_gc, levelPixel(fw, ink->level));
+            current = ink->level;
+        }
+        XSetTSOrigin(dpy, level_gc, ink->x0 - ink->sx, ink->y0 - ink->sy);
+        XFillRectangle(dpy, XtWindow(w), level_gc, ink->x0, ink->y0, unsigned(ink->x1 - ink->x0),
+                       unsigned(ink->y1 - ink->y0));
+    }
+}
+
+// A gray glyph of a plain cell as one bitmap per level it uses, each
+// stippled in its colour, when that sends fewer bytes than its points (a
+// point is 4 bytes; a level its bits, a tile origin and a fill of 40).
+bool addLevelBitmaps(XvorlFontGridWidget fw, const CellBatch::Ink& ink, const GlyphPlacement& p,
+                     std::vector<InkBitmap>& bitmaps) {
+    uint32_t bpp = fw->fgrid.font->bpp;
+    struct Box {
+        int32_t pixels = 0;
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+    } boxes[16];
+    int32_t pixels = 0;
+    forEachPixel(*ink.glyph, bpp, p, [&](int px, int py, uint32_t v) {
+        Box& b = boxes[v & 15];
+        ++b.pixels;
+        ++pixels;
+        b.x0 = std::min(b.x0, px);
+        b.y0 = std::min(b.y0, py);
+        b.x1 = std::max(b.x1, px + 1);
+        b.y1 = std::max(b.y1, py + 1);
+    });
+    if (pixels == 0) return true;
+    long cost = 0;
+    for (const Box& b : boxes)
+        if (b.pixels) cost += long(b.x1 - b.x0) * (b.y1 - b.y0) / 8 + 40;
+    if (cost >= 4L * pixels) return false;
+    for (uint32_t v = 1; v < 16; ++v) {
+        const Box& b = boxes[v];
+        if (!b.pixels) continue;
+        InkBitmap bm{ink.glyph, p, b.x0, b.y0, b.x1, b.y1, 0, 0, false};
+        bm.level = v;
+        bitmaps.push_back(bm);
+    }
+    return true;
+}
+
+// The glyph pixels of patterned cells: a glyph in one colour as a bitmap
+// where that sends fewer bytes than its points.  A bitmap covers its part
+// of the glyph area with both colours, which is exact where the area shows
+// the cell's background colour: all of it on a plain cell, the filled part
+// of a selected one (its first column and row are not filled; pixels there
+// go as points).  Around the ink the area shows that colour already, so a
+// bitmap covers only the box of its ink.
+void drawPatternedInks(XvorlFontGridWidget fw, CellBatch& batch) {
+    uint32_t bpp = fw->fgrid.font->bpp;
+    int lh = fw->fgrid.label_height;
+    static std::vector<InkBitmap> bitmaps;
+    bitmaps.clear();
+    static std::vector<CellBatch::Ink> as_points;
+    as_points.clear();
+    for (const CellBatch::Ink& ink : batch.inks) {
+        bool one_colour = ink.selected || bpp == 1 || !fw->fgrid.color_list;
+        GlyphPlacement p = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
+        if (!one_colour) {
+            if (!addLevelBitmaps(fw, ink, p, bitmaps)) as_points.push_back(ink);
+            continue;
+        }
+        const BdfBBX& b = ink.glyph->bbx;
+        InkBitmap bm{ink.glyph, p, 0, 0, 0, 0, 0, 0, ink.selected};
+        bm.x0 = std::max(p.left, ink.selected ? ink.x + 2 : p.clip_x0);
+        bm.y0 = std::max(p.top, ink.selected ? ink.y + lh + 2 : p.clip_y0);
+        bm.x1 = std::min(p.left + int(b.width), p.clip_x1);
+        bm.y1 = std::min(p.top + int(b.height), p.clip_y1);
+        int32_t pixels = 0, edge = 0;
+        // The bitmap shrinks to the box of the ink inside it: around the
+        // ink the area already shows the colour the bitmap's clear bits have.
+        int ink_x0 = bm.x1, ink_y0 = bm.y1, ink_x1 = bm.x0, ink_y1 = bm.y0;
+        forEachPixel(*ink.glyph, bpp, p, [&](int px, int py, uint32_t) {
+            ++pixels;
+            if (px < bm.x0 || py < bm.y0) {
+                ++edge;
+                return;
+            }
+            ink_x0 = std::min(ink_x0, px);
+            ink_y0 = std::min(ink_y0, py);
+            ink_x1 = std::max(ink_x1, px + 1);
+            ink_y1 = std::max(ink_y1, py + 1);
+        });
+        if (pixels == 0) continue;
+        if (ink_x1 > ink_x0 && ink_y1 > ink_y0) {
+            bm.x0 = ink_x0;
+            bm.y0 = ink_y0;
+            bm.x1 = ink_x1;
+            bm.y1 = ink_y1;
+        }
+        long area = bm.x1 > bm.x0 && bm.y1 > bm.y0 ? long(bm.x1 - bm.x0) * (bm.y1 - bm.y0) : 0;
+        // A point is 4 bytes; a bitmap its bits and a 32-byte copy.
+        if (area == 0 || 4L * (pixels - edge) <= area / 8 + 32) {
+            as_points.push_back(ink);
+            continue;
+        }
+        bitmaps.push_back(bm);
+        if (edge) as_points.push_back(ink);  // redraws the bitmap's part too: the same pixels
+    }
+    drawInkBitmaps(fw, bitmaps);
+    for (const CellBatch::Ink& ink : as_points) {
+        GlyphPlacement p = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
+        if (ink.selected)
+            drawInk(fw, *ink.glyph, p, fw->fgrid.igc);
+        else if (bpp == 1)
+            drawInk(fw, *ink.glyph, p, fw->fgrid.gc);
+        else
+            drawLevels(fw, *ink.glyph, p);
+    }
 }
 
 void flushBatch(XvorlFontGridWidget fw, CellBatch& batch) {
     Widget w = reinterpret_cast<Widget>(fw);
     Display* dpy = XtDisplay(w);
     Window win = XtWindow(w);
+    drawLooks(fw, batch);
     if (!batch.clears.empty()) {
         if (fw->core.background_pixmap != XtUnspecifiedPixmap) {
             for (const XRectangle& r : batch.clears)
@@ -321,14 +713,18 @@ void flushBatch(XvorlFontGridWidget fw, CellBatch& batch) {
                   items.data(), int(items.size()));
         first = next;
     }
-    for (const CellBatch::Ink& ink : batch.inks) {
-        GlyphPlacement p = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
-        if (ink.selected)
-            drawInk(fw, *ink.glyph, p, fw->fgrid.igc);
-        else if (fw->fgrid.font->bpp == 1)
-            drawInk(fw, *ink.glyph, p, fw->fgrid.gc);
-        else
-            drawLevels(fw, *ink.glyph, p);
+    if (batch.patterned) {
+        drawPatternedInks(fw, batch);
+    } else {
+        for (const CellBatch::Ink& ink : batch.inks) {
+            GlyphPlacement p = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
+            if (ink.selected)
+                drawInk(fw, *ink.glyph, p, fw->fgrid.igc);
+            else if (fw->fgrid.font->bpp == 1)
+                drawInk(fw, *ink.glyph, p, fw->fgrid.gc);
+            else
+                drawLevels(fw, *ink.glyph, p);
+        }
     }
     if (!batch.crosses.empty())
         XDrawSegments(dpy, win, fw->fgrid.gc, batch.crosses.data(), int(batch.crosses.size()));
@@ -371,6 +767,25 @@ void fgridCreateGCs(XvorlFontGridWidget fw) {
         fw->fgrid.igc = xvorlCreateGC(w, GXcopy, background, foreground, fw->fgrid.label_font);
 }
 
+void fgridFreeDrawing(XvorlFontGridWidget fw) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    for (int i = 0; i < 6; ++i) {
+        if (fw->fgrid.frame_patterns[i]) XFreePixmap(dpy, fw->fgrid.frame_patterns[i]);
+        if (fw->fgrid.pattern_gcs[i]) XFreeGC(dpy, fw->fgrid.pattern_gcs[i]);
+        fw->fgrid.frame_patterns[i] = None;
+        fw->fgrid.pattern_gcs[i] = nullptr;
+    }
+    std::fill(std::begin(fw->fgrid.pattern_key), std::end(fw->fgrid.pattern_key), 0);
+    if (fw->fgrid.ink_pixmap) XFreePixmap(dpy, fw->fgrid.ink_pixmap);
+    fw->fgrid.ink_pixmap = None;
+    fw->fgrid.ink_pixmap_width = fw->fgrid.ink_pixmap_height = 0;
+    for (GC* gc : {&fw->fgrid.copy_gc, &fw->fgrid.ink_gc, &fw->fgrid.level_gc}) {
+        if (*gc) XFreeGC(dpy, *gc);
+        *gc = nullptr;
+    }
+}
+
 void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool glyphs) {
     Widget w = reinterpret_cast<Widget>(fw);
     if (!XtIsRealized(w) || (!labels && !glyphs) || !fw->fgrid.gc) return;
@@ -384,6 +799,9 @@ void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool gl
     // One walk along the sorted glyphs, in step with the codes.
     static CellBatch batch;
     batch.clear();
+    batch.patterned = framesPatterned(fw);
+    batch.labels = labels;
+    batch.glyphs = glyphs;
     const std::vector<BdfGlyph>& array = fgridViewGlyphs(fw);
     size_t i = bdfLowerBound(array, a);
     for (long code = a; code <= b; ++code) {
@@ -393,8 +811,10 @@ void fgridDrawCells(XvorlFontGridWidget fw, long a, long b, bool labels, bool gl
                                                                                     : nullptr;
         int x, y;
         cellOrigin(fw, code, &x, &y);
-        if (labels) addLabel(fw, batch, code, x, y, glyph != nullptr);
-        if (glyphs) addGlyphArea(fw, batch, code, x, y, glyph);
+        uint8_t label = labels ? addLabel(fw, batch, code, x, y, glyph != nullptr) : kLabelPlain;
+        bool selected = glyphs && addGlyphArea(fw, batch, code, x, y, glyph);
+        if (batch.patterned)
+            batch.looks.push_back({short(x), short(y), patternIndex(label, selected)});
         if (glyph) ++i;
     }
     flushBatch(fw, batch);

@@ -117,6 +117,20 @@ struct XvorlFontGridPart {
     Dimension requested_rows;
     Dimension requested_cols;
     BdfUndoHistory* history;  // owned; the steps of the font shown
+    // Kept on the server for drawing pages (FontGridDraw.cpp): the cell
+    // frames of each look as tiles of one cell, made for the cell size
+    // in pattern_key, each with its GC; a depth-1 pixmap the glyph bitmaps
+    // of a draw are put into, with its GC, the GC they are copied with and
+    // the one gray levels are stippled with.
+    Pixmap frame_patterns[6];
+    GC pattern_gcs[6];
+    uint16_t pattern_key[3];
+    GC copy_gc;
+    Pixmap ink_pixmap;
+    uint16_t ink_pixmap_width;
+    uint16_t ink_pixmap_height;
+    GC ink_gc;
+    GC level_gc;
 };
 
 struct _XvorlFontGridRec {
@@ -172,6 +186,8 @@ void fgridDrawPage(XvorlFontGridWidget fw, bool labels, bool glyphs);
 void fgridRedisplay(XvorlFontGridWidget fw);
 void fgridDrawBorder(XvorlFontGridWidget fw);
 void fgridCreateGCs(XvorlFontGridWidget fw);
+// Frees what the drawing keeps on the server (made again when needed).
+void fgridFreeDrawing(XvorlFontGridWidget fw);
 
 // Re-measures after the font box may have changed.  When the preferred size
 // equals the current size the range a..b is redrawn (the whole page when the

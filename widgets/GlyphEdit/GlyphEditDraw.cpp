@@ -5,7 +5,9 @@
 // box, drawing and rubber-banding redraw the cells that change, and nothing
 // is drawn outside the part of the window that its ancestors leave visible
 // (a large glyph in a scrolled window costs what is on the screen).  Cells
-// are batched into one XFillRectangles request per colour.
+// are batched into one XFillRectangles request per colour.  What each
+// cell shows is remembered, so that a change (a stroke, an undo) sends
+// only the cells whose look differs; an exposure draws its cells anew.
 #include <algorithm>
 #include <vector>
 
@@ -54,14 +56,39 @@ CellBatch& batch() {
     return shared;
 }
 
-void addCell(XvorlGlyphEditWidget gw, CellBatch& b, int x, int y) {
+constexpr uint8_t kShownMarked = 0x10, kShownUnknown = 0xFF;
+
+// The record of what the cells show, made (all unknown) for the current
+// layout when there is none or it was made for another.
+uint8_t* shownCells(XvorlGlyphEditWidget gw) {
     const BdfGlyphGrid& g = *gw->gedit.grid;
+    int key[5] = {g.grid_width, g.grid_height, gw->gedit.pixel_size, geditMargin(gw), g.bpp};
+    if (gw->gedit.shown_cells && std::equal(key, key + 5, gw->gedit.shown_key))
+        return gw->gedit.shown_cells;
+    delete[] gw->gedit.shown_cells;
+    size_t cells = size_t(std::max<int>(g.grid_width, 0)) * size_t(std::max<int>(g.grid_height, 0));
+    gw->gedit.shown_cells = new uint8_t[std::max<size_t>(cells, 1)];
+    std::fill(gw->gedit.shown_cells, gw->gedit.shown_cells + std::max<size_t>(cells, 1),
+              kShownUnknown);
+    std::copy(key, key + 5, gw->gedit.shown_key);
+    return gw->gedit.shown_cells;
+}
+
+// Adds the cell when its look differs from what it shows, or always with
+// `force` (its part of the window was cleared).
+void addCell(XvorlGlyphEditWidget gw, CellBatch& b, uint8_t* shown, int x, int y, bool force) {
+    const BdfGlyphGrid& g = *gw->gedit.grid;
+    int v = cellValue(g, x, y);
+    bool marked = geditCellMarked(gw, x, y);
+    uint8_t look = uint8_t((v & 15) | (marked ? kShownMarked : 0));
+    uint8_t& was = shown[size_t(y) * size_t(g.grid_width) + size_t(x)];
+    if (!force && was == look) return;
+    was = look;
     int m = geditMargin(gw), p = geditPitch(gw), s = gw->gedit.pixel_size;
     short left = short(m + x * p), top = short(m + y * p);
-    int v = cellValue(g, x, y);
     b.by_value[v & 15].push_back(
         {short(left + 2), short(top + 2), (unsigned short)(s + 1), (unsigned short)(s + 1)});
-    if (!geditCellMarked(gw, x, y)) return;
+    if (!marked) return;
     // The smallest cells have no inner square: their whole square is marked.
     if (s > 1)
         b.marks.push_back(
@@ -212,6 +239,9 @@ void geditCreateGCs(XvorlGlyphEditWidget gw) {
 }
 
 void geditFreeGCs(XvorlGlyphEditWidget gw) {
+    // What the cells show is known only while they are drawn with these.
+    delete[] gw->gedit.shown_cells;
+    gw->gedit.shown_cells = nullptr;
     Display* dpy = display(gw);
     for (GC* gc : {&gw->gedit.grid_gc, &gw->gedit.guide_gc, &gw->gedit.pixel_gc,
                    &gw->gedit.erase_gc, &gw->gedit.selection_gc}) {
@@ -267,7 +297,9 @@ void geditDrawFrame(XvorlGlyphEditWidget gw) {
                    gw->primitive.bottom_shadow_GC);
 }
 
-void geditDrawCells(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2) {
+namespace {
+
+void drawCells(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2, bool force) {
     if (!drawable(gw)) return;
     const BdfGlyphGrid& g = *gw->gedit.grid;
     if (x1 > x2) std::swap(x1, x2);
@@ -284,9 +316,16 @@ void geditDrawCells(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2) {
     y2 = std::min(y2, vr2);
     if (x1 > x2 || y1 > y2) return;
     CellBatch& b = batch();
+    uint8_t* shown = shownCells(gw);
     for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) addCell(gw, b, x, y);
+        for (int x = x1; x <= x2; ++x) addCell(gw, b, shown, x, y, force);
     flush(gw, b);
+}
+
+}  // namespace
+
+void geditDrawCells(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2) {
+    drawCells(gw, x1, y1, x2, y2, false);
 }
 
 void geditDrawCell(XvorlGlyphEditWidget gw, int x, int y) { geditDrawCells(gw, x, y, x, y); }
@@ -318,7 +357,7 @@ void geditRedrawArea(XvorlGlyphEditWidget gw, int x, int y, int width, int heigh
     // Cells whose squares meet the area.
     int c0 = std::max(0, (x - m) / p - 1), r0 = std::max(0, (y - m) / p - 1);
     int c1 = (x1 - m) / p + 1, r1 = (y1 - m) / p + 1;
-    geditDrawCells(gw, c0, r0, c1, r1);
+    drawCells(gw, c0, r0, c1, r1, true);
 }
 
 void geditVisibleBox(XvorlGlyphEditWidget gw, int* x0, int* y0, int* x1, int* y1) {

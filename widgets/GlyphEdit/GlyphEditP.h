@@ -71,6 +71,11 @@ struct XvorlGlyphEditPart {
     XtWorkProcId redraw_proc;
     Boolean redraw_all;
     int16_t dirty_x1, dirty_y1, dirty_x2, dirty_y2;
+    // What each cell shows on the screen (its value, and 0x10 when marked;
+    // 0xFF unknown), so that a change sends only the cells that differ.
+    // Made with the first drawing, for the layout in shown_key.
+    uint8_t* shown_cells;
+    int shown_key[5];  // grid width and height, pixel size, margin, depth
 };
 
 struct _XvorlGlyphEditRec {

@@ -190,9 +190,9 @@ Boolean SetValues(Widget old_w, Widget, Widget new_w, ArgList, Cardinal*) {
                          previous->height == tw->toolbox.image->height;
         bool same_cells = toolboxColorCount(old) == toolboxColorCount(tw);
         int old_color = old->toolbox.selected_color;
+        if (same_size && same_cells) toolboxDrawPreviewChange(tw, previous);
         delete previous;
         if (same_size && same_cells) {
-            toolboxDrawPreview(tw);
             if (tw->toolbox.selected_color != old_color) {
                 // The strip's selection follows the colour kept valid.
                 int color = tw->toolbox.selected_color;

@@ -139,18 +139,33 @@ void toolboxDrawButton(XvorlGlyphEditToolboxWidget tw, int index) {
         drawSquare(tw, b);
 }
 
-void toolboxDrawPreview(XvorlGlyphEditToolboxWidget tw) {
+namespace {
+
+// Image columns x..x+width-1, rows y..y+height-1 of the preview: a 1-bit
+// image goes as a bitmap in the picture colours, a gray one at the
+// window's depth.
+void drawPreviewPart(XvorlGlyphEditToolboxWidget tw, int x, int y, int width, int height) {
     const BdfBitmap* image = tw->toolbox.image;
-    if (!realized(tw) || !image) return;
     Widget w = toolboxWidget(tw);
     Display* dpy = display(tw);
     Window win = window(tw);
-    int x = tw->toolbox.image_position.x, y = tw->toolbox.image_position.y;
-    XDrawRectangle(dpy, win, tw->toolbox.picture_gc, x, y, image->width + 3, image->height + 3);
-    // Only the part that can lie inside the window is drawn.
-    int width = std::min<int>(image->width, std::max(0, int(tw->core.width) - x - 2));
-    int height = std::min<int>(image->height, std::max(0, int(tw->core.height) - y - 2));
-    if (width <= 0 || height <= 0) return;
+    int left = tw->toolbox.image_position.x + 2, top = tw->toolbox.image_position.y + 2;
+    uint32_t row_bytes = bdfRowBytes(image->width, image->bpp);
+    if (image->bitmap.size() < size_t(row_bytes) * image->height) return;
+    if (image->bpp == 1) {
+        XImage* bits = XCreateImage(
+            dpy, DefaultVisualOfScreen(XtScreen(w)), 1, XYBitmap, 0,
+            reinterpret_cast<char*>(const_cast<uint8_t*>(image->bitmap.data())), image->width,
+            image->height, 8, int(row_bytes));
+        if (!bits) return;
+        bits->bitmap_bit_order = MSBFirst;
+        bits->byte_order = MSBFirst;
+        XPutImage(dpy, win, tw->toolbox.picture_gc, bits, x, y, left + x, top + y, unsigned(width),
+                  unsigned(height));
+        bits->data = nullptr;  // the image's own pixels
+        XDestroyImage(bits);
+        return;
+    }
     XImage* pixels = XCreateImage(dpy, DefaultVisualOfScreen(XtScreen(w)), tw->core.depth, ZPixmap,
                                   0, nullptr, unsigned(width), unsigned(height), 32, 0);
     if (!pixels) return;
@@ -159,7 +174,6 @@ void toolboxDrawPreview(XvorlGlyphEditToolboxWidget tw) {
         XDestroyImage(pixels);
         return;
     }
-    uint32_t row_bytes = bdfRowBytes(image->width, image->bpp);
     Pixel values[16];
     int levels = 1 << image->bpp;
     for (int v = 0; v < levels; ++v) values[v] = imagePixel(tw, image->bpp, v);
@@ -167,10 +181,62 @@ void toolboxDrawPreview(XvorlGlyphEditToolboxWidget tw) {
         for (int column = 0; column < width; ++column)
             XPutPixel(pixels, column, row,
                       values[bdfGetPixel(image->bitmap.data(), row_bytes, image->bpp,
-                                         uint32_t(column), uint32_t(row))]);
-    XPutImage(dpy, win, tw->toolbox.picture_gc, pixels, 0, 0, x + 2, y + 2, unsigned(width),
+                                         uint32_t(x + column), uint32_t(y + row))]);
+    XPutImage(dpy, win, tw->toolbox.picture_gc, pixels, 0, 0, left + x, top + y, unsigned(width),
               unsigned(height));
     XDestroyImage(pixels);
+}
+
+// The part of the preview that can lie inside the window.
+void previewShown(XvorlGlyphEditToolboxWidget tw, int* width, int* height) {
+    const BdfBitmap* image = tw->toolbox.image;
+    int x = tw->toolbox.image_position.x, y = tw->toolbox.image_position.y;
+    *width = std::min<int>(image->width, std::max(0, int(tw->core.width) - x - 2));
+    *height = std::min<int>(image->height, std::max(0, int(tw->core.height) - y - 2));
+}
+
+}  // namespace
+
+void toolboxDrawPreview(XvorlGlyphEditToolboxWidget tw) {
+    const BdfBitmap* image = tw->toolbox.image;
+    if (!realized(tw) || !image) return;
+    int x = tw->toolbox.image_position.x, y = tw->toolbox.image_position.y;
+    XDrawRectangle(display(tw), window(tw), tw->toolbox.picture_gc, x, y, image->width + 3,
+                   image->height + 3);
+    int width, height;
+    previewShown(tw, &width, &height);
+    if (width > 0 && height > 0) drawPreviewPart(tw, 0, 0, width, height);
+}
+
+void toolboxDrawPreviewChange(XvorlGlyphEditToolboxWidget tw, const BdfBitmap* previous) {
+    const BdfBitmap* image = tw->toolbox.image;
+    if (!realized(tw) || !image) return;
+    uint32_t row_bytes = bdfRowBytes(image->width, image->bpp);
+    if (!previous || previous->bpp != image->bpp || previous->width != image->width ||
+        previous->height != image->height ||
+        previous->bitmap.size() < size_t(row_bytes) * image->height ||
+        image->bitmap.size() < size_t(row_bytes) * image->height) {
+        toolboxDrawPreview(tw);
+        return;
+    }
+    int width, height;
+    previewShown(tw, &width, &height);
+    // The box around the pixels that differ, inside the part shown.
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* a = image->bitmap.data() + size_t(row) * row_bytes;
+        const uint8_t* b = previous->bitmap.data() + size_t(row) * row_bytes;
+        if (std::equal(a, a + row_bytes, b)) continue;
+        for (int column = 0; column < width; ++column)
+            if (bdfGetPixel(a, row_bytes, image->bpp, uint32_t(column), 0) !=
+                bdfGetPixel(b, row_bytes, image->bpp, uint32_t(column), 0)) {
+                x0 = std::min(x0, column);
+                x1 = std::max(x1, column);
+                y0 = std::min(y0, row);
+                y1 = std::max(y1, row);
+            }
+    }
+    if (x1 >= x0) drawPreviewPart(tw, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 void toolboxDrawColorStrip(XvorlGlyphEditToolboxWidget tw) {

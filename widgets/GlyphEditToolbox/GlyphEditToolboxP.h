@@ -140,6 +140,9 @@ void toolboxRedisplay(XvorlGlyphEditToolboxWidget tw);
 void toolboxDrawFrame(XvorlGlyphEditToolboxWidget tw);
 void toolboxDrawButton(XvorlGlyphEditToolboxWidget tw, int index);
 void toolboxDrawPreview(XvorlGlyphEditToolboxWidget tw);
+// Draws the pixels of the preview that differ from `previous` (the image
+// it showed before; everything when its size or depth differs).
+void toolboxDrawPreviewChange(XvorlGlyphEditToolboxWidget tw, const BdfBitmap* previous);
 void toolboxDrawColorStrip(XvorlGlyphEditToolboxWidget tw);
 // Moves the selection rectangle of the strip to `color` (redrawing the old
 // one in the background).

@@ -509,11 +509,15 @@ TEST(FGridDisplay, EachCellSendsOnePointRequestPerColour) {
     // One fill that clears the area, then per level a foreground change and
     // one point list; the foreground goes back lazily with the next use.
     EXPECT_EQ(requests(0x42), 1u + 2 * 15);
-    EXPECT_EQ(requests(0x43), 1u + 2 * 3);
+    // Three levels in wide columns cost less as one bitmap per level: after
+    // the clear, the bitmaps go as one image, then per level a change of
+    // colour and origin and one stippled fill.
+    EXPECT_EQ(requests(0x43), 1u + 1 + 2 * 3);
     s->destroyGrid(w);
-    // At one bit per pixel: the clear and a single point request.
+    // At one bit per pixel the glyph goes as a bitmap: the clear, the bitmap
+    // put into the server's pixmap, and its copy to the cell.
     w = s->createGrid(makeTestFont(1, 8, 16, 4, {0x42, 0x43}), {args[1]});
-    EXPECT_EQ(requests(0x42), 2u);
+    EXPECT_EQ(requests(0x42), 3u);
     s->destroyGrid(w);
 }
 
@@ -555,4 +559,95 @@ TEST(FGridDisplay, TheBitsPerPixelResourceIsFoundByItsClass) {
     EXPECT_EQ(G(w)->fgrid.bpp, 4);
     EXPECT_EQ(XvorlFontGridFont(w)->bpp, 4);
     s->destroyGrid(w);
+}
+
+namespace {
+
+// The window's pixels, row by row.
+std::vector<unsigned long> windowImage(Display* dpy, Widget w) {
+    XSync(dpy, False);
+    std::vector<unsigned long> pixels;
+    WindowPixels px(dpy, XtWindow(w), 0, 0, w->core.width, w->core.height);
+    if (!px.ok()) return pixels;
+    for (int y = 0; y < w->core.height; ++y)
+        for (int x = 0; x < w->core.width; ++x) pixels.push_back(px.at(x, y));
+    return pixels;
+}
+
+// A page of every kind of cell: dense, sparse and empty glyphs, one whose
+// ink starts left of its area (clipped there), modified ones, and a
+// selection over some of each.
+BdfFont* everyKindOfCell(uint16_t bpp) {
+    std::vector<int32_t> codes;
+    for (int32_t c = 0; c < 0x60; ++c)
+        if (c % 7 != 3) codes.push_back(c);
+    BdfFont* font = makeTestFont(bpp, 8, 16, 4, codes, [](int32_t code, int x, int y) {
+        if (code % 5 == 1) return int(x == 2 && y == 5);  // one pixel: sent as a point
+        if (code % 5 == 2) return 0;                      // empty
+        return ((x * 3 + y + code) % 4 != 0) ? (x + y + code) % 3 + 1 : 0;
+    });
+    for (BdfGlyph& g : font->glyphs) {
+        if (g.encoding % 9 == 4) g.bbx.x_offset = -6;  // beyond the area's left edge
+        if (g.encoding % 11 == 0) bdfMarkGlyphModified(font, g.encoding, false);
+    }
+    return font;
+}
+
+}  // namespace
+
+// The frames from cell patterns and the glyphs as bitmaps give the same
+// pixels as the fills and points drawn cell by cell where the background is
+// a pixmap (of the same colour), for whole pages and single cells.
+TEST(FGridDisplay, PatternsAndBitmapsDrawTheSamePixelsAsFillsAndPoints) {
+    FGridSession* s = gridSession();
+    ASSERT_TRUE(s);
+    Display* dpy = s->display();
+    for (int i = 0; i < 20; ++i) colours[i] = Pixel(0x0A0B0C * (i + 1)) & 0xFFFFFF;
+    Window root = DefaultRootWindow(dpy);
+    Pixmap white = XCreatePixmap(dpy, root, 4, 4, unsigned(DefaultDepth(dpy, DefaultScreen(dpy))));
+    GC gc = XCreateGC(dpy, white, 0, nullptr);
+    XSetForeground(dpy, gc, whitePixel(dpy));
+    XFillRectangle(dpy, white, gc, 0, 0, 4, 4);
+    XFreeGC(dpy, gc);
+    for (auto [bpp, orientation] :
+         {std::pair{uint16_t(1), XmHORIZONTAL}, std::pair{uint16_t(2), XmHORIZONTAL},
+          std::pair{uint16_t(1), XmVERTICAL}}) {
+        SCOPED_TRACE(bpp);
+        SCOPED_TRACE(int(orientation));
+        std::vector<unsigned long> images[2];
+        for (int by_pixmap = 0; by_pixmap < 2; ++by_pixmap) {
+            std::vector<Arg> args(3);
+            XtSetArg(args[0], XvorlNcolorList, colours);
+            XtSetArg(args[1], XvorlNinitialGlyph, 0);
+            XtSetArg(args[2], XmNorientation, orientation);
+            if (by_pixmap) {
+                Arg a;
+                XtSetArg(a, XmNbackgroundPixmap, white);
+                args.push_back(a);
+            }
+            Widget w = s->createGrid(everyKindOfCell(bpp), args);
+            EXPECT_EQ(G(w)->core.background_pixmap != XtUnspecifiedPixmap, by_pixmap == 1);
+            EXPECT_EQ(G(w)->fgrid.orientation, orientation);
+            fgridSelectRange(G(w), 0x05, 0x2E);
+            s->pump();
+            images[by_pixmap] = windowImage(dpy, w);
+            if (!by_pixmap) {
+                // Cells drawn one at a time, last first, look as the page did.
+                for (long code = G(w)->fgrid.cells_per_page - 1; code >= 0; --code)
+                    fgridDrawCells(G(w), code, code, true, true);
+                EXPECT_TRUE(windowImage(dpy, w) == images[0]);
+                // And the labels or the glyph areas alone.
+                fgridDrawPage(G(w), true, false);
+                fgridDrawPage(G(w), false, true);
+                EXPECT_TRUE(windowImage(dpy, w) == images[0]);
+            }
+            s->destroyGrid(w);
+        }
+        ASSERT_FALSE(images[0].empty());
+        ASSERT_EQ(images[0].size(), images[1].size());
+        size_t differ = 0;
+        for (size_t i = 0; i < images[0].size(); ++i) differ += images[0][i] != images[1][i];
+        EXPECT_EQ(differ, 0u);
+    }
+    XFreePixmap(dpy, white);
 }

@@ -247,3 +247,36 @@ TEST_F(GEditUndo, AStepCostsWhatItChanged) {
     size_t glyph_bytes = size_t(bdfRowBytes(256, 4)) * 256;
     EXPECT_GT(glyph_bytes, 64 * per_step);
 }
+
+TEST_F(GEditUndo, UndoSendsTheCellsThatChangedAndAnExposureAllOfThem) {
+    std::vector<std::string> rows(24, std::string(24, '.'));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            if ((x + y) % 3 == 0) rows[y][x] = '#';
+    Widget w = focused(makeEditGrid(1, 24, 24, 0, rows));
+    // Two strokes far apart: undone together, they redraw once, over the
+    // box around both.
+    input->clickCell(1, 1, 1);
+    input->clickCell(22, 22, 1);
+    ASSERT_EQ(cellsOffScreen(w), 0);
+    // A mark the widget did not draw, on a cell inside that box that no
+    // step changes: it stays, as the cell is not sent again.
+    XvorlGlyphEditWidget gw = E(w);
+    int m = geditMargin(gw), p = geditPitch(gw);
+    GC gc = XCreateGC(dpy, XtWindow(w), 0, nullptr);
+    XSetForeground(dpy, gc, blackPixel(dpy));
+    XFillRectangle(dpy, XtWindow(w), gc, m + 10 * p + 2, m + 12 * p + 2, 1, 1);
+    XFreeGC(dpy, gc);
+    XvorlGlyphEditUndo(w);
+    XvorlGlyphEditUndo(w);
+    idle();
+    EXPECT_EQ(gridPixel(XvorlGlyphEditGetGrid(w), 1, 1), 0);
+    EXPECT_EQ(cellsOffScreen(w), 1);  // the marked cell only
+    XvorlGlyphEditRedo(w);
+    idle();
+    EXPECT_EQ(cellsOffScreen(w), 1);
+    // An exposure draws every cell it meets.
+    XClearArea(dpy, XtWindow(w), 0, 0, 0, 0, True);
+    s->pump();
+    EXPECT_EQ(cellsOffScreen(w), 0);
+}

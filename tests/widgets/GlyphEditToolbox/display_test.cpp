@@ -356,3 +356,34 @@ TEST_F(ToolboxDisplay, ARefusedSizeRequestKeepsTheLayoutInStep) {
     XtDestroyWidget(shell);
     s->pump();
 }
+
+TEST_F(ToolboxDisplay, ANewImageSendsThePixelsThatChanged) {
+    const Pixel* colors = grayColorList();
+    for (auto [bpp, fill] : {std::tuple{1, Fill(oddColumns)}, std::tuple{2, Fill(levels2)}}) {
+        SCOPED_TRACE(bpp);
+        BdfBitmap first = makeImage(uint16_t(bpp), 24, 20, fill);
+        Widget w = toolbox(&first, {}, bpp == 1 ? "one" : "two");
+        auto tw = TB(w);
+        int x = tw->toolbox.image_position.x + 2, y = tw->toolbox.image_position.y + 2;
+        // A mark the toolbox did not draw, outside the pixels that change.
+        GC gc = XCreateGC(s->display(), XtWindow(w), 0, nullptr);
+        XSetForeground(s->display(), gc, 0x123456);
+        XFillRectangle(s->display(), XtWindow(w), gc, x + 1, y + 1, 1, 1);
+        XFreeGC(s->display(), gc);
+        BdfBitmap second = first;
+        uint32_t row_bytes = bdfRowBytes(24, uint16_t(bpp));
+        for (auto [px, py] : {std::pair{20, 9}, std::pair{6, 17}, std::pair{13, 4}})
+            bdfSetPixel(second.bitmap.data(), row_bytes, uint16_t(bpp), px, py,
+                        (fill(px, py) + 1) % (1 << bpp));
+        setImage(w, &second);
+        WindowPixels px(s->display(), XtWindow(w), 0, 0, tw->core.width, tw->core.height);
+        for (int row = 0; row < 20; ++row)
+            for (int column = 0; column < 24; ++column) {
+                if (column == 1 && row == 1) continue;
+                int v = bdfGetPixel(second.bitmap.data(), row_bytes, uint16_t(bpp), column, row);
+                Pixel want = bpp == 1 ? (v ? blackPixel(s->display()) : background) : colors[v];
+                ASSERT_EQ(px.at(x + column, y + row), want) << column << "," << row;
+            }
+        EXPECT_EQ(px.at(x + 1, y + 1), Pixel(0x123456));
+    }
+}
