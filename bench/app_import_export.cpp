@@ -24,6 +24,8 @@
 #include "fonted/import.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/bdf_text.h"
+#include "formats/console.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
     double best = 1e9;
     bool ok = true;
     if (kind == "console") {
-        ed->open_kind = QUORVIN_IMPORT_CONSOLE;
+        ed->import_format = &BDF_FORMAT_PSF;
         for (int i = 0; i < rounds && ok; ++i)
             best = std::min(best, editorSeconds([&] { ok = ImportChosenFile(0, path); }));
     } else if (kind == "hex") {
@@ -66,8 +68,8 @@ int main(int argc, char** argv) {
         BdfFont* installed = XvorlFontGridFont(EditorAt(0)->font_grid);
         double library = 1e9;
         for (int i = 0; i < rounds && ok; ++i) {
-            best = std::min(
-                best, editorSeconds([&] { ok = ExportEditorFont(0, QUORVIN_EXPORT_HEX, out); }));
+            best = std::min(best,
+                            editorSeconds([&] { ok = ExportEditorFont(0, &BDF_FORMAT_HEX, out); }));
             library = std::min(library, editorSeconds([&] {
                                    ok = ok && bdfReplaceFile(out, [&](std::FILE* f) {
                                                   return bdfExportHex(f, installed,

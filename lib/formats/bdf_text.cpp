@@ -96,7 +96,8 @@ const BdfFormat BDF_FORMAT_HEX = {
                      .mnemonic = 'G',
                      .rank = 2,
                      .dialog_title = "Export HEX Font",
-                     .pattern = "*.[Hh][Ee][Xx]"},
+                     .pattern = "*.[Hh][Ee][Xx]",
+                     .extension = ".hex"},
 };
 
 const BdfFormat BDF_FORMAT_SBIT_METRICS = {

@@ -536,14 +536,7 @@ BdfResult<BdfLoadedFonts> loadConsoleFormat(std::span<const uint8_t> bytes,
     const std::string name = options.file_name.empty() ? "-" : options.file_name;
     BdfResult<std::vector<BdfFontPtr>> result = bdfLoadConsoleFont(bytes, &options.font, callback,
                                                                    client_data);
-    if (!result) {
-        if (kind == BDF_CONSOLE_KIND_COMBINED)
-            return bdfFailure("Combined PSF fonts not yet supported.  Edit them individually.");
-        if (kind == BDF_CONSOLE_KIND_NONE)
-            return bdfFailure("File " + name + " is not a recognized format (" + result.error() +
-                              ").");
-        return bdfFailure("Problem loading console font '" + name + "': " + result.error());
-    }
+    if (!result) return bdfFailure(result.error());
     std::vector<BdfFontPtr> fonts = result.take();
     const std::vector<std::string> suffixes =
         kind == BDF_CONSOLE_KIND_CP ? bdfCodepageFontSuffixes(fonts) : std::vector<std::string>();
@@ -560,6 +553,13 @@ BdfResult<BdfLoadedFonts> loadConsoleFormat(std::span<const uint8_t> bytes,
         loaded.fonts.push_back(std::move(entry));
     }
     return loaded;
+}
+
+// A combined-font description names fonts in other files: recognised, not
+// read.
+BdfResult<BdfLoadedFonts> loadCombined(std::span<const uint8_t>, const BdfFormatOptions&,
+                                       BdfCallback, void*) {
+    return bdfFailure("Combined PSF fonts not yet supported.  Edit them individually.");
 }
 
 // A PSF export of the options' range (else the whole font), refused with
@@ -626,6 +626,7 @@ const BdfFormat BDF_FORMAT_PSF = {
     .probe = probeConsole<BDF_CONSOLE_KIND_PSF1>,
     .load = loadConsoleFormat,
     .save = savePsf,
+    .failure_noun = "console font",
     .import_entry = {.label = "Console Font",
                      .mnemonic = 'C',
                      .accelerator = "Ctrl<Key>l",
@@ -639,14 +640,15 @@ const BdfFormat BDF_FORMAT_PSF = {
                      .accelerator_text = "Ctrl+F",
                      .rank = 1,
                      .dialog_title = "Export PSF Font",
-                     .pattern = "*.[Pp][Ss][Ff]*"},
+                     .pattern = "*.[Pp][Ss][Ff]*",
+                     .extension = ".psfu"},
 };
 
 const BdfFormat BDF_FORMAT_COMBINED = {
     .name = "combined console",
     .description = "combined console font description",
     .probe = probeConsole<BDF_CONSOLE_KIND_COMBINED>,
-    .load = loadConsoleFormat,
+    .load = loadCombined,
 };
 
 const BdfFormat BDF_FORMAT_VFONT = {
@@ -654,6 +656,7 @@ const BdfFormat BDF_FORMAT_VFONT = {
     .description = "Sun vfont console font",
     .probe = probeConsole<BDF_CONSOLE_KIND_VFONT>,
     .load = loadConsoleFormat,
+    .failure_noun = "console font",
 };
 
 const BdfFormat BDF_FORMAT_CP = {
@@ -661,6 +664,7 @@ const BdfFormat BDF_FORMAT_CP = {
     .description = "CP codepage file (one to four fonts)",
     .probe = probeConsole<BDF_CONSOLE_KIND_CP>,
     .load = loadConsoleFormat,
+    .failure_noun = "console font",
 };
 
 const BdfFormat BDF_FORMAT_RAW = {
@@ -668,6 +672,7 @@ const BdfFormat BDF_FORMAT_RAW = {
     .description = "raw VGA/EGA font dump",
     .probe = probeConsole<BDF_CONSOLE_KIND_RAW>,
     .load = loadConsoleFormat,
+    .failure_noun = "console font",
 };
 
 const BdfFormat BDF_FORMAT_UNICODE_MAP = {
@@ -677,5 +682,5 @@ const BdfFormat BDF_FORMAT_UNICODE_MAP = {
     .save_description = "plain-text Unicode map of a console font",
     .save = saveUnicodeMap,
     // The PSF export dialog's map-only mode.
-    .export_entry = {.pattern = "*.[Uu][Nn][Ii]"},
+    .export_entry = {.pattern = "*.[Uu][Nn][Ii]", .extension = ".uni"},
 };

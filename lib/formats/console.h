@@ -72,7 +72,8 @@ std::vector<std::string> bdfCodepageFontSuffixes(const std::vector<BdfFontPtr>& 
 // bdfConsoleFontKind; the scores only rank them against other formats (raw
 // dumps have no magic number, so every other format outranks them).  Each
 // reads any console file; the fonts are named after the file (those of a
-// CP file with its extension replaced by their suffix: lat1-16).  PSF is
+// CP file with its extension replaced by their suffix: lat1-16); a
+// combined-font description is refused.  PSF is
 // also written (PSF2, with its Unicode table as the psf_flags say), and
 // the Unicode map alone as plain text.
 extern const BdfFormat BDF_FORMAT_PSF;

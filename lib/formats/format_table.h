@@ -124,9 +124,11 @@ struct BdfFormatMenuEntry {
     const char* accelerator = nullptr;  // Xt translation syntax, or null
     const char* accelerator_text = nullptr;
     int rank = 0;
-    // The dialog's title after the program's name and ": ".
+    // The dialog's title after the program's name and ": ", its file
+    // pattern and (exports) the extension of the name it proposes.
     const char* dialog_title = nullptr;
     const char* pattern = nullptr;
+    const char* extension = nullptr;
 };
 
 struct BdfFormat {

@@ -1070,5 +1070,6 @@ const BdfFormat BDF_FORMAT_OTB = {
                      .mnemonic = 'O',
                      .rank = 3,
                      .dialog_title = "Export OpenType Bitmap Font",
-                     .pattern = "*.[Oo][Tt][Bb]"},
+                     .pattern = "*.[Oo][Tt][Bb]",
+                     .extension = ".otb"},
 };

@@ -867,5 +867,6 @@ const BdfFormat BDF_FORMAT_PCF = {
                      .mnemonic = 'C',
                      .rank = 4,
                      .dialog_title = "Export PCF Font",
-                     .pattern = "*.[Pp][Cc][Ff]*"},
+                     .pattern = "*.[Pp][Cc][Ff]*",
+                     .extension = ".pcf"},
 };

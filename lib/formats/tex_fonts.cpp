@@ -70,14 +70,14 @@ BdfResult<BdfLoadedFonts> loadPkGfFormat(std::span<const uint8_t> bytes,
     BdfResult<BdfFontPtr> loaded = bdfLoadPkGfFont(bytes, &options.font, callback, client_data);
     if (!loaded) return bdfFailure(loaded.error());
     BdfFontPtr font = loaded.take();
-    if (!options.file_name.empty()) {
-        std::string stem = options.file_name;
-        if (stem.size() > 3 && stem.ends_with(".gz")) stem.resize(stem.size() - 3);
-        stem.resize(bdfExtensionStart(stem));
-        font->name = stem + "-" + std::to_string(font->resolution_x);
-    }
+    // The resolution tells the fonts of one face apart: it is the suffix,
+    // in place of the file's extension (and its compression's).
+    std::string suffix = "-" + std::to_string(font->resolution_x);
+    if (!options.file_name.empty())
+        font->name = options.file_name.substr(0, bdfFormatExtensionStart(options.file_name)) +
+                     suffix;
     BdfLoadedFonts fonts;
-    fonts.fonts.push_back(BdfLoadedFont{std::move(font), std::string()});
+    fonts.fonts.push_back(BdfLoadedFont{std::move(font), std::move(suffix)});
     return fonts;
 }
 
