@@ -161,13 +161,13 @@ void ShowOpenDialog(EditorId n) {
     ed = EditorAt(n);
     if (!ed) return;
 
-    const BdfFormatMenuEntry* kind = ed->import_format ? &ed->import_format->import_entry
-                                                       : &kOpenEntry;
-    std::string title = appState.name + ": " + kind->dialog_title;
+    const BdfFormatMenuEntry* entry = ed->import_format ? &ed->import_format->import_entry
+                                                        : &kOpenEntry;
+    std::string title = appState.name + ": " + entry->dialog_title;
 
     Arg args[2];
     Cardinal na = 0;
-    XmString pattern = XmStringCreateLocalized(STR(kind->pattern));
+    XmString pattern = XmStringCreateLocalized(STR(entry->pattern));
     XmString directory = ed->directory ? XmStringCreateLocalized(STR(ed->directory->c_str()))
                                        : nullptr;
     XtSetArg(args[na], XmNpattern, pattern), ++na;

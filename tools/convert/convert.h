@@ -99,8 +99,8 @@ struct ConvertContext {
     long range_end = BDF_MAX_CODE;
     bool unencoded = false;
 
-    // Settings of format-specific options, by option name without dashes
-    // ("face", "platform", "psf-mode").
+    // Settings of options for sources that are not files, by option name
+    // without dashes ("server-font").
     std::map<std::string, std::string> settings;
     // What the options chose for the formats' readers and writers; the
     // BdfOptions, the range and the file name are filled in from the
