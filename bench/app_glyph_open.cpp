@@ -16,6 +16,7 @@
 #include "FontGrid/FontGrid.h"
 #include "app_session.h"
 #include "bdf.h"
+#include "core/open_file.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "fonted/editor.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     XtRealizeWidget(appState.toplevel);
     pumpEditor();
 
-    std::FILE* file = OpenFontFile(path);
+    std::FILE* file = bdfOpenRegularFile(path);
     BdfFontPtr font = file ? bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr).take()
                            : nullptr;
     if (file) std::fclose(file);

@@ -25,6 +25,7 @@
 #include "GlyphEdit/GlyphEdit.h"
 #include "app_session.h"
 #include "bdf.h"
+#include "core/open_file.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "fonted/editor.h"
@@ -103,7 +104,7 @@ struct Measurement {
 // Opens glyph 65 of the font at `path` and measures its redraw at
 // `pixel_size` (0: as the editor fitted it; then set to that size).
 bool measure(const std::string& path, int* pixel_size, int rounds, Measurement* out) {
-    std::FILE* file = OpenFontFile(path);
+    std::FILE* file = bdfOpenRegularFile(path);
     BdfFontPtr font = file ? bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr).take()
                            : nullptr;
     if (file) std::fclose(file);

@@ -15,6 +15,7 @@
 #include "FontGrid/FontGrid.h"
 #include "app_session.h"
 #include "bdf.h"
+#include "core/open_file.h"
 #include "core/replace_file.h"
 #include "core/settings.h"
 #include "core/startup.h"
@@ -49,10 +50,13 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (kind == "console") {
         ed->import_format = &BDF_FORMAT_PSF;
-        for (int i = 0; i < rounds && ok; ++i)
+        for (int i = 0; i < rounds && ok; ++i) {
+            // An imported font is modified: the next import would ask to save it.
+            XvorlFontGridSetModified(ed->font_grid, False);
             best = std::min(best, editorSeconds([&] { ok = ImportChosenFile(0, path); }));
+        }
     } else if (kind == "hex") {
-        std::FILE* file = OpenFontFile(path);
+        std::FILE* file = bdfOpenRegularFile(path);
         BdfFontPtr font =
             file ? bdfLoadFont(file, &appSettings.font_options, nullptr, nullptr).take() : nullptr;
         if (file) std::fclose(file);
@@ -74,7 +78,8 @@ int main(int argc, char** argv) {
                                    ok = ok && bdfReplaceFile(out, [&](std::FILE* f) {
                                                   return bdfExportHex(f, installed,
                                                                       &appSettings.font_options,
-                                                                      nullptr, nullptr) == 1 &&
+                                                                      nullptr, nullptr)
+                                                             .ok() &&
                                                          std::fflush(f) == 0 && !std::ferror(f);
                                               }).ok();
                                }));

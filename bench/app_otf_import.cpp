@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     double best = 1e9;
     size_t glyphs = 0;
     for (int i = 0; i < rounds; ++i) {
+        // An imported font is modified: the next import would ask to save it.
+        XvorlFontGridSetModified(ed->font_grid, False);
         XtAppAddTimeOut(appState.app, 0, answer, nullptr);
         auto start = std::chrono::steady_clock::now();
         ImportOpenTypeFile(0, path);

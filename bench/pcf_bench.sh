@@ -3,6 +3,9 @@
 # into PCF by bdftopcf):
 #   reading:  quorvin-convert summarising the PCF against FreeType opening
 #             it and loading and rendering every glyph; target <= 0.5.
+#   reading compressed: the same with the PCF gzip-compressed (gzip -9n, as
+#             Debian ships its X fonts), FreeType inflating it through its
+#             gzip module; target <= 0.5.
 #   writing:  quorvin-convert writing the BDF as PCF against bdftopcf
 #             doing the same; target <= 0.5.
 # Each side runs 3 times (QUORVIN_BENCH_RUNS overrides), the sides taking
@@ -28,6 +31,11 @@ if [ ! -s "$pcf" ]; then
   bdftopcf -o "$pcf.tmp.$$" "$unifont"
   mv "$pcf.tmp.$$" "$pcf"
 fi
+pcf_gz="$data/unifont.pcf.gz"
+if [ ! -s "$pcf_gz" ] || [ "$pcf_gz" -ot "$pcf" ]; then
+  gzip -9nc "$pcf" >"$pcf_gz.tmp.$$"
+  mv "$pcf_gz.tmp.$$" "$pcf_gz"
+fi
 
 # seconds CMD...: the wall time of one run of CMD, output discarded.
 seconds() {
@@ -44,12 +52,14 @@ median() {
 }
 
 # Both sides of the read see the whole font.
-ours_count=$("$converter" -q "$pcf" | awk '/^Encoded glyphs:|^Unencoded glyphs:/ { n += $NF } END { print n }')
-ft_count=$("$ft_load" "$pcf")
-if [ "$ours_count" -ne "$ft_count" ] && [ $((ours_count + 1)) -ne "$ft_count" ]; then
-  echo "pcf_bench: glyph counts differ: ours $ours_count, FreeType $ft_count" >&2
-  exit 1
-fi
+for font in "$pcf" "$pcf_gz"; do
+  ours_count=$("$converter" -q "$font" | awk '/^Encoded glyphs:|^Unencoded glyphs:/ { n += $NF } END { print n }')
+  ft_count=$("$ft_load" "$font")
+  if [ "$ours_count" -ne "$ft_count" ] && [ $((ours_count + 1)) -ne "$ft_count" ]; then
+    echo "pcf_bench: glyph counts of $font differ: ours $ours_count, FreeType $ft_count" >&2
+    exit 1
+  fi
+done
 
 status=0
 printf '%-8s %-40s %9s %9s %6s %6s  %s\n' task "ours / theirs" "ours s" "theirs s" best paired verdict
@@ -75,6 +85,7 @@ measure() {
     "$paired" "$verdict"
 }
 measure read "quorvin-convert PCF / FreeType load" "$converter -q $pcf" "$ft_load $pcf"
+measure read.gz "quorvin-convert PCF.gz / FreeType load" "$converter -q $pcf_gz" "$ft_load $pcf_gz"
 measure write "quorvin-convert BDF to PCF / bdftopcf" "$converter -q $unifont $work/ours.pcf" \
   "bdftopcf -o $work/theirs.pcf $unifont"
 exit $status

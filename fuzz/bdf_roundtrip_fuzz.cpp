@@ -27,6 +27,7 @@ void checkSameGlyphs(const std::vector<BdfGlyph>& a, const std::vector<BdfGlyph>
         FUZZ_CHECK(a[i].encoding == b[i].encoding);
         // Codes past the grid and the PSF mappings come back as they were.
         FUZZ_CHECK(a[i].wide_code == b[i].wide_code);
+        FUZZ_CHECK(a[i].alternate_code == b[i].alternate_code);
         FUZZ_CHECK(a[i].unicode == b[i].unicode);
         // The writer names a glyph that has no name after its code.
         if (a[i].name.empty())
@@ -37,7 +38,8 @@ void checkSameGlyphs(const std::vector<BdfGlyph>& a, const std::vector<BdfGlyph>
             FUZZ_CHECK(written(a[i].name) == b[i].name);
         FUZZ_CHECK(a[i].bbx == b[i].bbx);
         FUZZ_CHECK(a[i].dwidth == b[i].dwidth);
-        if (same_swidth) FUZZ_CHECK(a[i].swidth == b[i].swidth);
+        // Corrections only ever give a SWIDTH of 0 a value.
+        if (same_swidth || a[i].swidth != 0) FUZZ_CHECK(a[i].swidth == b[i].swidth);
         FUZZ_CHECK(a[i].bitmap == b[i].bitmap);
     }
 }

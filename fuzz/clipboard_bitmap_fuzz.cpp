@@ -34,9 +34,9 @@ void pasteInto(const BdfBitmap& bitmap, uint16_t bpp) {
     }
     // The selection goes back out as clipboard data the decoder accepts.
     std::vector<uint8_t> data = bdfGridClipboardData(grid.get());
-    BdfBitmap again;
-    FUZZ_CHECK(bdfParseClipboardBitmap(data, &again));
-    FUZZ_CHECK(again.bpp == bpp && again.width == width && again.height == height);
+    BdfResult<BdfBitmap> again = bdfParseClipboardBitmap(data);
+    FUZZ_CHECK(again.ok());
+    if (again) FUZZ_CHECK(again->bpp == bpp && again->width == width && again->height == height);
     bdfGridMergeSelection(grid.get());
     BdfGlyphPtr glyph = bdfGetGridGlyph(grid.get(), &result);
     FUZZ_CHECK(glyph != nullptr);
@@ -46,12 +46,12 @@ void pasteInto(const BdfBitmap& bitmap, uint16_t bpp) {
 }  // namespace clipboard_bitmap_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BdfBitmap bitmap;
-    bitmap.x = 3;  // a refused input leaves the bitmap alone
-    if (!bdfParseClipboardBitmap({data, size}, &bitmap)) {
-        FUZZ_CHECK(bitmap.x == 3 && bitmap.bitmap.empty());
+    BdfResult<BdfBitmap> parsed = bdfParseClipboardBitmap({data, size});
+    if (!parsed) {
+        FUZZ_CHECK(!parsed.error().empty());
         return 0;
     }
+    const BdfBitmap& bitmap = parsed.value();
     FUZZ_CHECK(bitmap.x == 0 && bitmap.y == 0);
     FUZZ_CHECK(bitmap.bpp == 1 || bitmap.bpp == 2 || bitmap.bpp == 4);
     FUZZ_CHECK(bitmap.width > 0 && bitmap.height > 0);

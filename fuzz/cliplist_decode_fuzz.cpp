@@ -16,20 +16,19 @@ void checkSameList(const BdfGlyphList& a, const BdfGlyphList& b) {
         FUZZ_CHECK(g.encoding == h.encoding && g.name == h.name && g.dwidth == h.dwidth);
         FUZZ_CHECK(g.bbx == h.bbx && g.bitmap == h.bitmap && g.unicode == h.unicode);
         FUZZ_CHECK(g.wide_code == h.wide_code);
+        FUZZ_CHECK(g.swidth == h.swidth && g.alternate_code == h.alternate_code);
     }
 }
 
 }  // namespace cliplist_decode_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BdfGlyphList list;
-    list.start = -7;  // a refused input leaves the list alone
-    std::string error;
-    if (!bdfDecodeGlyphList({data, size}, &list, &error)) {
-        FUZZ_CHECK(list.start == -7 && list.glyphs.empty());
-        FUZZ_CHECK(!error.empty());
+    BdfResult<BdfGlyphList> decoded = bdfDecodeGlyphList({data, size});
+    if (!decoded) {
+        FUZZ_CHECK(!decoded.error().empty());
         return 0;
     }
+    const BdfGlyphList& list = decoded.value();
     FUZZ_CHECK(list.bpp == 1 || list.bpp == 2 || list.bpp == 4);
     FUZZ_CHECK(list.start >= 0 && list.start <= list.end && list.end <= BDF_MAX_CODE);
     FUZZ_CHECK(list.bbx.height == list.bbx.ascent + list.bbx.descent);
@@ -42,13 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    g.bbx.y_offset == -g.bbx.descent);
         FUZZ_CHECK(fuzz_check::bitmapFitsBox(g, list.bpp));
         FUZZ_CHECK(g.name.find('\0') == std::string::npos);
+        FUZZ_CHECK(g.alternate_code >= -1 && (g.alternate_code == -1 || g.wide_code == -1));
     }
-    std::vector<uint8_t> again;
-    FUZZ_CHECK(bdfEncodeGlyphList(list, &again, &error));
-    // The bytes come back unchanged, except for names cut at a NUL.
-    FUZZ_CHECK(again.size() <= size);
-    BdfGlyphList back;
-    FUZZ_CHECK(bdfDecodeGlyphList(again, &back, &error));
-    cliplist_decode_fuzz::checkSameList(list, back);
+    BdfResult<std::vector<uint8_t>> again = bdfEncodeGlyphList(list);
+    FUZZ_CHECK(again.ok());
+    if (!again) return 0;
+    // The bytes come back unchanged, except for names cut at a NUL and
+    // records that are not known, repeated or empty.
+    FUZZ_CHECK(again->size() <= size);
+    BdfResult<BdfGlyphList> back = bdfDecodeGlyphList(again.value());
+    FUZZ_CHECK(back.ok());
+    if (back) cliplist_decode_fuzz::checkSameList(list, back.value());
     return 0;
 }

@@ -1,7 +1,6 @@
 // FONTGRID_GLYPHLIST from the sending side: a well-formed glyph list built
 // from the fuzzer's bytes encodes unless it exceeds the format's limits,
-// and decodes to the same list (bitmaps cut or padded to their boxes,
-// SWIDTH not carried).
+// and decodes to the same list (bitmaps cut or padded to their boxes).
 #include "edit/glyph_list_wire.h"
 #include "fuzz_check.h"
 
@@ -59,20 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // code and takes the index after the previous glyph's.
         if ((shape & 0x40) && g.encoding == previous + 1)
             g.wide_code = BDF_MIN_WIDE_CODE + int32_t(in.u16()) * 16;
+        // One read as ENCODING -1 N; negative codes stand for none.
+        if (shape & 0x20) g.alternate_code = int32_t(uint32_t(in.u16()) << 16 | in.u16());
         previous = g.encoding;
     }
 
-    std::vector<uint8_t> bytes;
-    std::string error;
-    const bool encoded = bdfEncodeGlyphList(list, &bytes, &error);
-    FUZZ_CHECK(encoded == fits);
+    BdfResult<std::vector<uint8_t>> encoded = bdfEncodeGlyphList(list);
+    FUZZ_CHECK(encoded.ok() == fits);
     if (!encoded) {
-        FUZZ_CHECK(bytes.empty() && !error.empty());
+        FUZZ_CHECK(!encoded.error().empty());
+        FUZZ_CHECK(bdfGlyphListEncodedSize(list).error() == encoded.error());
         return 0;
     }
-    FUZZ_CHECK(bytes.size() == bdfGlyphListEncodedSize(list));
-    BdfGlyphList back;
-    FUZZ_CHECK(bdfDecodeGlyphList(bytes, &back, &error));
+    BdfResult<size_t> size_needed = bdfGlyphListEncodedSize(list);
+    FUZZ_CHECK(size_needed.ok() && encoded->size() == size_needed.value());
+    BdfResult<BdfGlyphList> decoded = bdfDecodeGlyphList(encoded.value());
+    FUZZ_CHECK(decoded.ok());
+    if (!decoded) return 0;
+    const BdfGlyphList& back = decoded.value();
     FUZZ_CHECK(back.bpp == list.bpp && back.start == list.start && back.end == list.end);
     FUZZ_CHECK(back.bbx == list.bbx);
     FUZZ_CHECK(back.glyphs.size() == list.glyphs.size());
@@ -80,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const BdfGlyph& g = list.glyphs[i];
         const BdfGlyph& h = back.glyphs[i];
         FUZZ_CHECK(h.encoding == g.encoding && h.name == g.name && h.dwidth == g.dwidth);
-        FUZZ_CHECK(h.swidth == 0);
+        FUZZ_CHECK(h.swidth == g.swidth);
+        FUZZ_CHECK(h.alternate_code ==
+                   (g.alternate_code >= 0 && g.wide_code == -1 ? g.alternate_code : -1));
         FUZZ_CHECK(h.bbx == g.bbx);
         FUZZ_CHECK(h.unicode == g.unicode);
         FUZZ_CHECK(h.wide_code == g.wide_code);

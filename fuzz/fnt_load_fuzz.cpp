@@ -64,9 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t count = bdfFntFontCount(file.get());
     FUZZ_CHECK(count > 0 && count == bdfFntScanBytes({data, size}));
     for (long i = 0; i < long(count); ++i) {
-        std::string text;
-        bdfFntFontName(file.get(), i, false, &text);
-        bdfFntFontName(file.get(), i, true, &text);
+        // A name comes with the header; a failure always says why.
+        for (bool family : {false, true}) {
+            BdfResult<std::string> name = bdfFntFontName(file.get(), i, family);
+            FUZZ_CHECK(name.ok() == bdfFntReadHeader(file.get(), i).ok());
+            FUZZ_CHECK(name.ok() || !name.error().empty());
+        }
         const long glyphs = bdfFntGlyphCount(file.get(), i);
         BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, fuzz_check::checkProgress,
                                                       nullptr);

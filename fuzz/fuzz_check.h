@@ -63,7 +63,7 @@ inline void checkFont(const BdfFont& font, bool empty_ok = false) {
         const BdfGlyph& g = font.glyphs[i];
         FUZZ_CHECK(g.encoding >= 0 && g.encoding <= BDF_MAX_CODE);
         FUZZ_CHECK(i == 0 || font.glyphs[i - 1].encoding < g.encoding);
-        FUZZ_CHECK(g.wide_code == -1);
+        FUZZ_CHECK(g.wide_code == -1 && g.alternate_code == -1);
         FUZZ_CHECK(boxConsistent(g.bbx));
         FUZZ_CHECK(bitmapFitsBox(g, font.bpp) || (empty_ok && g.bitmap.empty()));
     }
@@ -71,6 +71,8 @@ inline void checkFont(const BdfFont& font, bool empty_ok = false) {
         const BdfGlyph& g = font.unencoded[i];
         FUZZ_CHECK(g.encoding == static_cast<int32_t>(i));
         FUZZ_CHECK(g.wide_code == -1 || bdfIsWideCode(g.wide_code));
+        // An alternate code comes with ENCODING -1 only, never with a code.
+        FUZZ_CHECK(g.alternate_code >= -1 && (g.alternate_code == -1 || g.wide_code == -1));
         FUZZ_CHECK(boxConsistent(g.bbx));
         FUZZ_CHECK(bitmapFitsBox(g, font.bpp) || (empty_ok && g.bitmap.empty()));
     }

@@ -22,7 +22,7 @@ using Settings = AppSettings;
 
 void defaults(Settings* s) { SetDefaultSettings(s); }
 void read(std::FILE* file, Settings* s) { ReadSetupFile(file, s); }
-bool write(std::FILE* file, const Settings& s) { return WriteSetup(file, s); }
+bool write(std::FILE* file, const Settings& s) { return WriteSetup(file, s).ok(); }
 
 void checkSame(const Settings& a, const Settings& b) {
     FUZZ_CHECK(a.close_accelerator == b.close_accelerator);
@@ -70,7 +70,9 @@ void defaults(Settings* s) {
 void read(std::FILE* file, Settings* s) {
     bdfLoadOptions(file, &s->font_options, takeApplicationKey, s);
 }
-bool write(std::FILE* file, const Settings& s) { return bdfSaveOptions(file, &s.font_options); }
+bool write(std::FILE* file, const Settings& s) {
+    return bdfSaveOptions(file, &s.font_options).ok();
+}
 void checkSame(const Settings&, const Settings&) {}
 const BdfOptions& options(const Settings& s) { return s.font_options; }
 #endif

@@ -60,11 +60,11 @@ int glyphLists(const std::string& dir, int count, char** fonts) {
             BdfGlyphList list;
             bdfCopyGlyphs(font.get(), range[0], range[1], &list, false);
             if (list.glyphs.empty()) continue;
-            std::vector<uint8_t> bytes;
-            if (!bdfEncodeGlyphList(list, &bytes)) continue;
+            BdfResult<std::vector<uint8_t>> bytes = bdfEncodeGlyphList(list);
+            if (!bytes) continue;
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "-%04lx-%04lx", range[0], range[1]);
-            made += writeFile(dir + "/" + baseName(fonts[i]) + suffix, bytes);
+            made += writeFile(dir + "/" + baseName(fonts[i]) + suffix, bytes.value());
         }
     }
     return made > 0 ? 0 : 1;
@@ -142,7 +142,7 @@ int options(const char* out_path) {
     bdfCreateProperty("_QUORVIN_SEED_CARDINAL", BDF_PROPERTY_CARDINAL);
     std::FILE* f = std::fopen(out_path, "w");
     if (!f) return 1;
-    const int ok = bdfSaveOptions(f, &options);
+    const bool ok = bdfSaveOptions(f, &options).ok();
     return std::fclose(f) == 0 && ok ? 0 : 1;
 }
 

@@ -19,6 +19,7 @@
 #include "core/model.h"
 #include "core/options.h"
 #include "core/properties.h"
+#include "core/psf_mappings.h"
 #include "core/xlfd.h"
 #include "edit/cell.h"
 #include "edit/glyph_list.h"

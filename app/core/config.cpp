@@ -15,6 +15,7 @@
 
 #include "core/config.h"
 #include "core/io.h"
+#include "core/open_file.h"
 #include "core/settings.h"
 #include "ui/messages.h"
 
@@ -181,23 +182,13 @@ void LoadSetup() {
     if (path.empty()) return;
     // Only a regular file is read: a FIFO or a device in its place would
     // block or never end.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return;
-    }
-    std::FILE* file = fdopen(fd, "r");
-    if (!file) {
-        close(fd);
-        return;
-    }
+    std::FILE* file = bdfOpenRegularFile(path);
+    if (!file) return;
     ReadSetupFile(file, &appSettings);
     std::fclose(file);
 }
 
-bool WriteSetup(std::FILE* f, const AppSettings& s) {
+BdfStatus WriteSetup(std::FILE* f, const AppSettings& s) {
     std::fputs("#########################\n", f);
     std::fputs("#\n# QuorvinEditor options.\n#\n", f);
     std::fputs("#########################\n\n", f);
@@ -236,8 +227,8 @@ bool WriteSetup(std::FILE* f, const AppSettings& s) {
     std::fputs("#########################\n", f);
     std::fputs("#\n# BDF font options.\n#\n", f);
     std::fputs("#########################\n\n", f);
-    int ok = bdfSaveOptions(f, &s.font_options);
-    return ok && !std::ferror(f);
+    // The stream's error flag covers the lines above as well.
+    return bdfSaveOptions(f, &s.font_options);
 }
 
 bool SaveSetup() {
@@ -246,8 +237,14 @@ bool SaveSetup() {
         ShowErrorDialog("Unable to locate user home directory!");
         return false;
     }
-    if (!bdfReplaceFile(path, [](std::FILE* f) { return WriteSetup(f, appSettings); })) {
-        ShowErrorDialog("Unable to save setup!");
+    BdfStatus written;
+    BdfStatus replaced = bdfReplaceFile(path, [&written](std::FILE* f) {
+        written = WriteSetup(f, appSettings);
+        return written.ok();
+    });
+    if (!replaced) {
+        // The writer's reason where it had one, else the replacement's.
+        ShowErrorDialog("Unable to save setup!\n" + (written ? replaced.error() : written.error()));
         return false;
     }
     appState.setup_saved = true;

@@ -28,6 +28,7 @@ int LoadSetupLine(BdfOptions* options, char** fields, long count, long line_numb
 std::vector<const char*> SetupKeyNames();
 // Reads a configuration file into `settings` (no defaults are set).
 void ReadSetupFile(std::FILE* file, AppSettings* settings);
-// The whole configuration text; returns false on a write error.
-bool WriteSetup(std::FILE* file, const AppSettings& settings);
+// The whole configuration text, or the reason of a write error.
+BdfStatus WriteSetup(std::FILE* file, const AppSettings& settings);
+// Replaces the configuration file; a failure is shown with its reason.
 bool SaveSetup();

@@ -26,6 +26,7 @@
 
 #include <X11/Xresource.h>
 
+#include "core/open_file.h"
 #include "core/preload.h"
 #include "core/settings.h"
 #include "core/startup.h"
@@ -60,7 +61,7 @@ Preloader& preloader = *new Preloader;
 
 void readAll() {
     for (auto& e : preloader.entries) {
-        std::FILE* file = OpenFontFile(e->path);
+        std::FILE* file = bdfOpenRegularFile(e->path);
         {
             std::lock_guard<std::mutex> lock(preloader.mutex);
             e->opened = file != nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/paths.h"
 #include "core/startup.h"
 #include "quorvin_version.h"
 
@@ -88,8 +89,8 @@ const InformationOption kInformationOptions[QUORVIN_INFORMATION_OPTION_COUNT] = 
 };
 
 int AnswerInformationOptions(int argc, char** argv) {
-    const char* program = argc > 0 && argv[0] ? argv[0] : "quorvin";
-    if (const char* slash = std::strrchr(program, '/')) program = slash + 1;
+    // The base name is a suffix of argv[0], so it ends where argv[0] does.
+    const char* program = bdfBaseName(argc > 0 && argv[0] ? argv[0] : "quorvin").data();
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         for (const InformationOption& o : kInformationOptions) {

@@ -17,6 +17,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 
+#include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"
@@ -152,8 +153,8 @@ std::vector<long> chooseFonts(BdfFntFile* file, long n) {
     XmStringFree(s);
     XmListDeleteAllItems(dialog.list);
     for (long i = 0; i < count; ++i) {
-        std::string text;
-        if (bdfFntFontName(file, i, false, &text) < 0) text = "(unreadable header)";
+        BdfResult<std::string> name = bdfFntFontName(file, i, false);
+        const std::string text = name ? name.value() : "(unreadable: " + name.error() + ")";
         XmString item = XmStringCreateLocalized(STR(text.c_str()));
         XmListAddItemUnselected(dialog.list, item, 0);
         XmStringFree(item);
@@ -201,7 +202,7 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
         XBell(XtDisplay(appState.toplevel), 0);
         return 0;
     }
-    const std::string name = PathBaseName(path);
+    const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
     std::string why;
     bool opened = false;
@@ -247,21 +248,31 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
     progress.name = name;
     for (long i : chosen) progress.total += std::max(0L, bdfFntGlyphCount(file.get(), i));
     std::vector<BdfFontPtr> loaded;
+    // Fonts that do not load are left out, and said so with the first reason.
+    size_t left_out = 0;
+    std::string reason;
     RunFontOperation(ed, [&](BdfCallback callback) {
         for (long i : chosen) {
-            // Fonts that do not load are left out.
             BdfResult<BdfFontPtr> one = bdfLoadFntFont(
                 file.get(), i, callback ? combinedProgress : nullptr, &progress);
-            if (one && one.value()) loaded.push_back(one.take());
+            if (one && one.value()) {
+                loaded.push_back(one.take());
+                continue;
+            }
+            ++left_out;
+            if (reason.empty()) reason = one ? std::string("no font") : one.error();
         }
     });
     // Fonts left out never complete the bar.
     HideProgressDialog();
     if (loaded.empty()) {
-        ShowErrorDialog("Problem loading font '" + name + "'.");
+        ShowErrorDialog("Problem loading font '" + name + "'.\n" + reason);
         popDown();
         return 0;
     }
+    if (left_out)
+        ShowErrorDialog(Format("%zu of the %zu fonts chosen in '%s' could not be read:\n%s",
+                               left_out, chosen.size(), name.c_str(), reason.c_str()));
     for (size_t k = 0; k < loaded.size(); ++k) {
         std::string p = fontPath(path, *loaded[k]);
         if (k == 0) {

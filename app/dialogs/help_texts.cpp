@@ -41,7 +41,7 @@ Its main features:
 
 constexpr const char kProgramText[] = R"(quorvin [X toolkit options] [options] [font ...]
 
-Each BDF font named on the command line opens in a font editor window of its own; several fonts may be named. Without a font one editor with an empty font opens. Fonts compressed with gzip are read as well. The first window is the primary one: its File > Exit ends the program; the other windows are closed with File > Close and come back through the Editors menu.
+Each BDF font named on the command line opens in a font editor window of its own; several fonts may be named. Without a font one editor with an empty font opens. Fonts compressed with gzip, xz, bzip2 or zstd are read as well. The first window is the primary one: its File > Exit ends the program; the other windows are closed with File > Close and come back through the Editors menu.
 
 By default the program keeps the comments and the unencoded glyphs of the fonts it reads and corrects their metrics (extra rows or columns in a glyph's bitmap, a missing device width, a font box that does not match the glyphs, a wrong glyph count). A font that had to be corrected opens marked [modified], and View > Messages lists what was changed. The options -nm, -nu and -nc turn this off.
 
@@ -352,7 +352,7 @@ The font gets the property _TTF_FONTFILE with the name of the file it came from,
 )";
 
 constexpr const char kPsfText[] =
-    R"(File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts with their Unicode tables, also compressed with gzip, beside CP codepage files, raw VGA/EGA dumps and Sun vfont files.
+    R"(File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts with their Unicode tables, also compressed (gzip, xz, bzip2, zstd), beside CP codepage files, raw VGA/EGA dumps and Sun vfont files.
 
 File > Export > PSF (Ctrl+F) writes PSF2 only, from a font with character-cell or monowidth spacing: at most 512 encoded glyphs, those of the selected range or of the whole font, each at its code's position where that fits in the font's 256 or 512 glyphs, with or without the Unicode table, or the table alone as a plain-text map.
 
@@ -368,7 +368,7 @@ External mapping tables (files beside the font that map codes to Unicode) are no
 constexpr const char kHexText[] =
     R"(File > Export > HEX writes the font in the HEX format: one line per glyph, its code and its bitmap in hexadecimal.
 
-HEX fonts have glyphs of two widths only, and the narrow width is half of the wide one, as 8 and 16 pixels. The wide width is the width of the font box. A glyph no wider than half the font box is written at the narrow width, from the left half of its cell (ink in the right half is lost); any other glyph at the wide width. Every glyph is written over the full height of the font box. A font for HEX is therefore best drawn with its glyphs at the left edge of a font box twice as wide as its narrow glyphs.
+HEX fonts have glyphs of two widths only, and the narrow width is half of the wide one, as 8 and 16 pixels, all 16 rows high. The wide width is the width of the font box. A glyph whose advance is no wider than half the font box and whose ink stays in that half is written at the narrow width, from the left half of its cell; any other glyph at the wide width. A font box 16 rows high is written as it is; the glyphs of a font of another height are placed with their baseline 2 rows above the bottom, as in GNU Unifont, and a font whose glyphs reach more than 14 rows above the baseline or 2 below it is refused. A font for HEX is therefore best drawn with its glyphs at the left edge of a font box twice as wide as its narrow glyphs.
 )";
 
 constexpr const char kColorText[] =

@@ -22,6 +22,7 @@
 #include <Xm/PushB.h>
 
 #include "core/io.h"
+#include "core/open_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/progress.h"
@@ -231,31 +232,6 @@ void popDown() {
     if (dialog.shell) XtPopdown(dialog.shell);
 }
 
-// Reads the whole file (inflated when it is gzip-compressed, as the
-// converter reads it); regular files only.  A failure gives the reason.
-bool readFontBytes(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
-    std::FILE* file = OpenFontFile(path);
-    if (!file) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    BdfFileSource raw(file);
-    BdfDecompressSource inflated(raw);
-    BdfLimitedSource limited(inflated);
-    bytes->clear();
-    uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        long n = limited.read(chunk, sizeof chunk);
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        bytes->insert(bytes->end(), chunk, chunk + n);
-    }
-    if (!ok) *why = limited.error();
-    std::fclose(file);
-    return ok;
-}
-
 // Forgets the file and the face once the dialog has served.
 struct ReleaseFile {
     ~ReleaseFile() {
@@ -282,7 +258,7 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
         XtPopup(dialog.shell, XtGrabNone);
         return 0;
     }
-    const std::string base = PathBaseName(*path);
+    const std::string base(bdfBaseName(*path));
     const size_t extension = bdfExtensionStart(base);
     const bool collection = extension + 1 < base.size() &&
                             (base.back() == 'c' || base.back() == 'C');
@@ -299,7 +275,8 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     std::vector<BdfOtfFaceInfo> faces;
     std::string why;
     BdfResult<std::vector<BdfOtfFaceInfo>> listed = BdfFailure{"not read"};
-    if (readFontBytes(*path, &dialog.bytes, &why)) {
+    bool opened = false;
+    if (ReadImportFile(*path, &dialog.bytes, &opened, &why)) {
         listed = bdfOtfListFaces(dialog.library.get(), dialog.bytes);
         if (!listed) why = listed.error();
         // FreeType's reason for a file cut short rarely says so.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "core/open_file.h"
 #include "dialogs/edit_dialog.h"
 #include "dialogs/setup.h"
 #include "dialogs/setup_widgets.h"
@@ -73,7 +74,7 @@ void fileOkCallback(Widget w, XtPointer, XtPointer call_data) {
     std::string path = DialogValueText(cb ? cb->value : nullptr);
     // Opened once as a test: a file the naming could not read is refused
     // here rather than when it is used.
-    std::FILE* f = path.empty() ? nullptr : OpenFontFile(path);
+    std::FILE* f = path.empty() ? nullptr : bdfOpenRegularFile(path);
     if (!f) {
         ShowErrorDialog(Format("Unable to open file\n%s", path.c_str()));
         return;

@@ -24,6 +24,8 @@
 #include <Xm/ToggleB.h>
 
 #include "FontGrid/FontGrid.h"
+#include "core/open_file.h"
+#include "core/paths.h"
 #include "core/preload.h"
 #include "core/settings.h"
 #include "dialogs/glyph_test.h"
@@ -316,20 +318,14 @@ std::string ProposedFileName(const FontEditor* ed) {
 
 std::string EditorPath(const FontEditor* ed) {
     std::string name = ed->file_name.value_or("");
-    if (ed->directory) return *ed->directory + "/" + name;
+    if (ed->directory) return bdfJoinPath(*ed->directory, name);
     return name;
 }
 
 void SetEditorPath(FontEditor* ed, const std::string& path) {
     ed->imported_name = false;
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        ed->directory = ".";
-        ed->file_name = path;
-    } else {
-        ed->directory = path.substr(0, slash);
-        ed->file_name = path.substr(slash + 1);
-    }
+    ed->directory = bdfDirectoryName(path);
+    ed->file_name = std::string(bdfBaseName(path));
 }
 
 uint64_t NewFontGeneration() {
@@ -398,10 +394,17 @@ std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph) {
     unsigned hi = static_cast<unsigned>((code >> 8) & 255), lo = static_cast<unsigned>(code & 255);
     const char* n = name.c_str();
     // An unencoded glyph that keeps a code past U+FFFF shows it after its
-    // index.
+    // index, one that keeps an alternate code (ENCODING -1 N) shows that,
+    // in the code base.
     std::string wide;
-    if (glyph && bdfIsWideCode(glyph->wide_code))
+    if (glyph && bdfIsWideCode(glyph->wide_code)) {
         wide = Format(" U+%04lX", static_cast<unsigned long>(glyph->wide_code));
+    } else if (glyph && glyph->alternate_code >= 0) {
+        const unsigned long alternate = static_cast<unsigned long>(glyph->alternate_code);
+        wide = base == 8    ? Format(" alternate %lo", alternate)
+               : base == 10 ? Format(" alternate %lu", alternate)
+                            : Format(" alternate %04lX", alternate);
+    }
     const char* w = wide.c_str();
     switch (base) {
         case 8:
@@ -454,7 +457,7 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     bool opened = false;
     if (path) {
         if (preloaded < 0) {
-            file = OpenFontFile(path);
+            file = bdfOpenRegularFile(path);
             opened = file != nullptr;
         } else {
             opened = preloaded == 1;
@@ -507,14 +510,14 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     BdfFontPtr font;
     if (opened) {
         std::string p = path;
-        auto slash = p.rfind('/');
-        std::string file_name = slash == std::string::npos ? p : p.substr(slash + 1);
+        const bool bare = p.find('/') == std::string::npos;
+        std::string file_name(bdfBaseName(p));
         std::optional<BdfFileVersion> version;
         BdfResult<BdfFontPtr> loaded = bdfFailure("unable to open the file");
         BdfFontFileFormat format = BDF_FONT_FILE_BDF;
         bool taken = !file && TakePreloadedFont(p, &loaded, &version, &format);
         if (!taken) {
-            if (!file) file = OpenFontFile(p);
+            if (!file) file = bdfOpenRegularFile(p);
             BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
             BdfFileVersion v;
             if (file && bdfFileVersionOf(fileno(file), &v)) version = v;
@@ -530,7 +533,7 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         } else {
             std::string saved_to = EditorFileFor(p, format);
             SetEditorPath(ed, saved_to);
-            if (slash == std::string::npos) ed->directory.reset();
+            if (bare) ed->directory.reset();
             if (format == BDF_FONT_FILE_PCF)
                 ed->imported_name = true;  // a new name, as for an import
             else

@@ -71,6 +71,9 @@ struct FontEditor {
     dev_t partial_device = 0;
     ino_t partial_inode = 0;
     bool partial_unreported = false;  // read at start-up, not yet shown
+    // Read only in part from another file than its own (an import, a PCF
+    // font): the first Save asks, wherever it writes.
+    bool partial_elsewhere = false;
 };
 
 // The editors in the order they were made.

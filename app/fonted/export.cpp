@@ -144,7 +144,7 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
     // A range selected in the encoded view; a single cell means the font.
     if (!s.unencoded && s.start != -1 && s.end != -1 && s.start != s.end)
         options.psf = {true, s.start, s.end};
-    const std::string base = PathBaseName(path);
+    const std::string base(bdfBaseName(path));
     std::vector<std::string> notes;
     std::string refusal;
     bool ok = false;
@@ -189,9 +189,9 @@ void exportOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
                         (S_ISDIR(st.st_mode) ? "It is a directory." : "It is not a regular file."));
         return;
     }
-    if (exists &&
-        !AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
-                     "Yes", "No"))
+    if (exists && !AskQuestion("\"" + std::string(bdfBaseName(path)) +
+                                   "\" already exists.\nDo you want to overwrite?",
+                               "Yes", "No"))
         return;
     // The question waited in a nested loop: the editor may be gone.
     ed = EditorAt(n);

@@ -13,6 +13,7 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/io.h"
+#include "core/open_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/fnt_select.h"
@@ -34,14 +35,15 @@ namespace {
 // into an editor.
 bool importByFormat(long n, const std::string& path, const BdfFormat& format) {
     FontEditor* ed = EditorAt(n);
-    const std::string name = PathBaseName(path);
+    const std::string name(bdfBaseName(path));
     const std::string noun = format.failure_noun ? format.failure_noun : "font";
     std::vector<uint8_t> bytes;
     bool opened = false;
     std::string why;
     if (!ReadImportFile(path, &bytes, &opened, &why)) {
-        ShowErrorDialog(opened ? "Problem loading " + noun + " '" + name + "'."
-                               : "Unable to open " + noun + " '" + name + "'.");
+        ShowErrorDialog((opened ? "Problem loading " + noun + " '" + name + "'."
+                                : "Unable to open " + noun + " '" + name + "'.") +
+                        (why.empty() ? std::string() : "\n" + why));
         return false;
     }
     BdfFormatOptions options;
@@ -61,7 +63,8 @@ bool importByFormat(long n, const std::string& path, const BdfFormat& format) {
         if (&format == &BDF_FORMAT_PSF && with_progress && kind == BDF_CONSOLE_KIND_COMBINED)
             ShowErrorDialog("Combined PSF fonts not yet supported.  Edit them individually.");
         else if (&format == &BDF_FORMAT_PSF && with_progress && kind == BDF_CONSOLE_KIND_NONE)
-            ShowErrorDialog("File " + name + " is not a recognized format.");
+            ShowErrorDialog("File " + name + " is not a recognized format." +
+                            (result ? std::string() : "\n" + result.error()));
         else
             ShowErrorDialog("Problem loading " + noun + " '" + name + "'." +
                             (result ? std::string() : "\n" + result.error()));
@@ -95,36 +98,22 @@ bool importWindowsFont(long n, const std::string& path) {
 bool ReadImportFile(const std::string& path, std::vector<uint8_t>* bytes, bool* opened,
                     std::string* error) {
     *opened = false;
-    std::FILE* file = OpenFontFile(path);
+    std::FILE* file = bdfOpenRegularFile(path);
     if (!file) {
         *error = std::strerror(errno);
         return false;
     }
     *opened = true;
-    bytes->clear();
-    uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        if (n == 0) {
-            if (std::ferror(file)) {
-                *error = std::strerror(errno);
-                ok = false;
-            }
-            break;
-        }
-        if (bytes->size() + n > BDF_MAX_INPUT_SIZE) {
-            *error = bdfInputLimitError();
-            ok = false;
-            break;
-        }
-        bytes->insert(bytes->end(), chunk, chunk + n);
-    }
+    // Decompressed as it is read, into one buffer that never grows past
+    // the input limit.
+    struct stat st;
+    const size_t expected = fstat(fileno(file), &st) == 0 ? size_t(st.st_size) : 0;
+    BdfFileSource raw(file);
+    BdfDecompressSource source(raw);
+    BdfStatus read = bdfReadAll(source, bytes, BDF_MAX_INPUT_SIZE, expected);
     std::fclose(file);
-    if (!ok) return false;
-    BdfStatus inflated = bdfDecompressIfCompressed(bytes);
-    if (!inflated) *error = inflated.error();
-    return inflated.ok();
+    if (!read) *error = read.error();
+    return read.ok();
 }
 
 void ShowImportDialog(long n, const BdfFormat* format) {
@@ -182,6 +171,7 @@ long OpenImportedFontEditor(const std::string& bdf_path, BdfFontPtr font) {
 bool ConfirmSaveOverImportedName(FontEditor* ed, const std::string& path) {
     struct stat st;
     if (!ed->imported_name || ::stat(path.c_str(), &st) != 0) return true;
-    return AskQuestion("\"" + PathBaseName(path) + "\" already exists.\nDo you want to overwrite?",
-                       "Yes", "No");
+    return AskQuestion(
+        "\"" + std::string(bdfBaseName(path)) + "\" already exists.\nDo you want to overwrite?",
+        "Yes", "No");
 }

@@ -22,6 +22,7 @@
 #include "dialogs/glyph_test.h"
 #include "dialogs/help.h"
 #include "dialogs/operations.h"
+#include "dialogs/progress.h"
 #include "dialogs/properties.h"
 #include "dialogs/server_font.h"
 #include "dialogs/setup.h"
@@ -234,14 +235,21 @@ void updateAverageWidthCallback(Widget w, XtPointer client_data, XtPointer) {
 }
 
 // Renames the glyphs with `naming` as a long operation; marks the font
-// modified when a name changed.
-void nameGlyphs(FontEditor* ed, const std::function<int(BdfFont*, BdfCallback)>& naming) {
-    int changed = 0;
+// modified when a name changed.  A failure is shown after `failure`.
+void nameGlyphs(FontEditor* ed, const std::string& failure,
+                const std::function<BdfResult<bool>(BdfFont*, BdfCallback)>& naming) {
+    BdfResult<bool> changed = false;
     RunFontOperation(ed, [&](BdfCallback cb) {
         changed = XvorlFontGridNameGlyphs(ed->font_grid,
                                           [&](BdfFont* font) { return naming(font, cb); });
     });
-    if (changed) {
+    if (!changed) {
+        // A failed naming ends without its last report.
+        HideProgressDialog();
+        ShowErrorDialog(failure + "\n" + changed.error());
+        return;
+    }
+    if (changed.value()) {
         XvorlFontGridSetModified(ed->font_grid, True);
         UpdateEditorTitle(ed);
     }
@@ -257,10 +265,11 @@ void nameFromFile(Widget w, XtPointer client_data, const std::string& path, bool
         ShowErrorDialog("Unable to open the glyph name file '" + path + "'.");
         return;
     }
-    nameGlyphs(ed, [&](BdfFont* font, BdfCallback cb) {
-        return adobe ? bdfNameGlyphsFromAdobeFile(file, font, cb)
-                     : bdfNameGlyphsFromUnicodeFile(file, font, cb);
-    });
+    nameGlyphs(ed, "Unable to name the glyphs from '" + path + "'.",
+               [&](BdfFont* font, BdfCallback cb) {
+                   return adobe ? bdfNameGlyphsFromAdobeFile(file, font, cb, nullptr)
+                                : bdfNameGlyphsFromUnicodeFile(file, font, cb, nullptr);
+               });
     std::fclose(file);
 }
 
@@ -274,8 +283,8 @@ void adobeNamesCallback(Widget w, XtPointer client_data, XtPointer) {
 
 void nameByCode(Widget w, XtPointer client_data, int form) {
     if (FontEditor* ed = usableEditor(w, client_data))
-        nameGlyphs(ed, [form](BdfFont* font, BdfCallback cb) {
-            return bdfNameGlyphsByCode(form, font, cb);
+        nameGlyphs(ed, "Unable to name the glyphs.", [form](BdfFont* font, BdfCallback cb) {
+            return bdfNameGlyphsByCode(form, font, cb, nullptr);
         });
 }
 

@@ -17,6 +17,8 @@
 #include <Xm/TextF.h>
 
 #include "FontGrid/FontGrid.h"
+#include "core/open_file.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/comments.h"
 #include "dialogs/font_info.h"
@@ -66,10 +68,13 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
         return;
     }
 
-    std::string base = PathBaseName(path);
-    std::FILE* file = OpenFontFile(path);
+    std::string base(bdfBaseName(path));
+    std::FILE* file = bdfOpenRegularFile(path);
     if (!file) {
-        ShowErrorDialog("Unable to open BDF font '" + path + "'.");
+        const int why = errno;
+        ShowErrorDialog("Unable to open BDF font '" + path + "'.\n" +
+                        (why == EINVAL ? std::string("It is not a regular file.")
+                                       : std::string(std::strerror(why))));
         return;
     }
     // Taken before reading: a change made while the font is read counts.
@@ -110,8 +115,7 @@ std::string filterDirectory(Widget dialog) {
     char* text = filter ? XmTextGetString(filter) : nullptr;
     std::string f = text ? text : "";
     XtFree(text);
-    auto slash = f.rfind('/');
-    return slash == std::string::npos ? std::string() : f.substr(0, slash);
+    return f.find('/') == std::string::npos ? std::string() : bdfDirectoryName(f);
 }
 
 // Writes "%s/%s" into the selection field, cursor at the end, the stem
@@ -120,10 +124,10 @@ void writeSelection(Widget dialog, const std::string& directory, const std::stri
                     bool first_dot) {
     Widget field = XmFileSelectionBoxGetChild(dialog, XmDIALOG_TEXT);
     if (!field) return;
-    std::string text = directory + "/" + name;
+    std::string text = bdfJoinPath(directory, name);
     XmTextSetString(field, STR(text.c_str()));
     XmTextSetInsertionPosition(field, static_cast<XmTextPosition>(text.size()));
-    size_t stem_start = directory.size() + 1;
+    size_t stem_start = text.size() - name.size();
     size_t dot = first_dot ? name.find('.', 1) : name.rfind('.');
     if (name.empty() || (!first_dot && dot == 0)) dot = std::string::npos;
     size_t stem_end = dot == std::string::npos ? text.size() : stem_start + dot;
@@ -133,24 +137,6 @@ void writeSelection(Widget dialog, const std::string& directory, const std::stri
 }
 
 }  // namespace
-
-std::FILE* OpenFontFile(const std::string& path) {
-    // Not blocking on a FIFO, and only regular files: a device or a pipe
-    // would never end or never start.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* file = fdopen(fd, "r");
-    if (!file) close(fd);
-    return file;
-}
 
 void ShowOpenDialog(EditorId n) {
     FontEditor* ed = EditorAt(n);
@@ -259,6 +245,7 @@ void NotePartialRead(FontEditor* ed, const std::string& path, const BdfFont* fon
     struct stat st;
     ed->partial_read = font && font->partial && ::stat(path.c_str(), &st) == 0;
     ed->partial_unreported = font && font->partial;
+    ed->partial_elsewhere = font && font->partial && !ed->partial_read;
     if (ed->partial_read) {
         ed->partial_device = st.st_dev;
         ed->partial_inode = st.st_ino;
@@ -274,11 +261,19 @@ void ReportPartialReads() {
 }
 
 bool ConfirmSaveOverPartialRead(FontEditor* ed, const std::string& path) {
+    if (ed->partial_elsewhere) {
+        std::string text = "The font was read only in part (see Messages).\nSaving it as \"" +
+                           std::string(bdfBaseName(path)) +
+                           "\" keeps only the part that was read.\nSave anyway?";
+        if (!AskQuestion(text, "Save", "Cancel")) return false;
+        ed->partial_elsewhere = false;
+        return true;
+    }
     struct stat st;
     if (!ed->partial_read || ::stat(path.c_str(), &st) != 0 || st.st_dev != ed->partial_device ||
         st.st_ino != ed->partial_inode)
         return true;
-    std::string text = "\"" + PathBaseName(path) +
+    std::string text = "\"" + std::string(bdfBaseName(path)) +
                        "\" was read only in part (see Messages).\nSaving replaces the whole "
                        "file with the part that was read.\nSave anyway?";
     if (!AskQuestion(text, "Save", "Cancel")) return false;
@@ -361,9 +356,4 @@ std::string DialogValueText(XmString value) {
     std::string out = text ? text : "";
     XtFree(text);
     return out;
-}
-
-std::string PathBaseName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }

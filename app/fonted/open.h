@@ -12,8 +12,6 @@
 #include "fonted/editor.h"
 #include "formats/font_file.h"
 
-// Opens a font file for reading: regular files only, never blocking.
-std::FILE* OpenFontFile(const std::string& path);
 void ShowOpenDialog(EditorId n);
 // Before editor n's font is replaced: closes its glyph editors as Close
 // does (each asking about its unsaved changes), then offers a modified font
@@ -52,5 +50,3 @@ void SaveDialogFilterCallback(Widget, XtPointer client_data, XtPointer);
 void SizeFileDialog(Widget dialog);
 // The text of a file dialog's value (empty for none).
 std::string DialogValueText(XmString value);
-// The last component of a path.
-std::string PathBaseName(const std::string& path);

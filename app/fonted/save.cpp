@@ -49,12 +49,18 @@ void addInfoProperty(BdfFont* font) {
     bdfAddFontProperty(font, &p);
 }
 
-void backupMessage(const std::string& backup_path) {
-    ShowErrorDialog("A problem occured making the backup file:\n" + backup_path);
+// The reason, when there is one, goes on a line of its own after the
+// message the user reads first.
+void backupMessage(const std::string& backup_path, const std::string& reason = std::string()) {
+    std::string text = "A problem occured making the backup file:\n" + backup_path;
+    if (!reason.empty()) text += "\n" + reason;
+    ShowErrorDialog(text);
 }
 
-void saveFailedMessage(const std::string& path, const std::string& kept_copy = std::string()) {
+void saveFailedMessage(const std::string& path, const std::string& reason,
+                       const std::string& kept_copy = std::string()) {
     std::string text = "Unable to save to '" + path + "'.";
+    if (!reason.empty()) text += "\n" + reason;
     if (!kept_copy.empty()) text += "\nIts previous version is kept in '" + kept_copy + "'.";
     ShowErrorDialog(text);
 }
@@ -77,12 +83,12 @@ bool saveEditorFont(FontEditor* ed, const std::string& path, bool backup, bool r
                                const_cast<char*>(progress_name.c_str()));
     });
     if (result.status == WriteStatus::BackupFailed) {
-        backupMessage(result.backup_path);
+        backupMessage(result.backup_path, result.error);
         appState.exit_allowed = false;
         return false;
     }
     if (result.status != WriteStatus::Written) {
-        saveFailedMessage(path, result.kept_copy);
+        saveFailedMessage(path, result.error, result.kept_copy);
         appState.exit_allowed = false;
         return false;
     }
@@ -97,7 +103,7 @@ bool saveEditorFont(FontEditor* ed, const std::string& path, bool backup, bool r
         std::string generator = appState.name + " " + QUORVIN_VERSION;
         if (!WriteSbitFile(font, met, appSettings.font_options, generator, &opened, &error) &&
             opened)
-            saveFailedMessage(met);  // written partly: not silently
+            saveFailedMessage(met, error);  // written partly: not silently
     }
     return true;
 }
@@ -123,7 +129,7 @@ void saveOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
         XBell(XtDisplay(w), 0);
         return;
     }
-    std::string base = PathBaseName(path);
+    std::string base(bdfBaseName(path));
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists) {

@@ -20,9 +20,9 @@
 
 #include "FontGrid/FontGrid.h"
 #include "GlyphEdit/GlyphEdit.h"
+#include "core/psf_mappings.h"
 #include "core/settings.h"
 #include "fonted/open.h"
-#include "formats/psf.h"
 #include "glyphed/glyph_dialogs.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/motif.h"

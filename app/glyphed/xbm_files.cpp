@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "GlyphEdit/GlyphEdit.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "fonted/open.h"
 #include "glyph/glyph_grid.h"
@@ -106,7 +107,7 @@ void okCallback(Widget w, XtPointer, XtPointer call_data) {
         return;
     }
     const std::string path = DialogValueText(cb ? cb->value : nullptr);
-    const std::string name = PathBaseName(path);
+    const std::string name(bdfBaseName(path));
     const bool exporting = xbm.mode == XbmMode::Export;
     if (name.empty()) {
         ShowGlyphEditorError(

@@ -12,8 +12,12 @@ for entry in /usr/share/fonts/X11/misc/5x7.pcf.gz:60 /usr/share/fonts/X11/misc/6
 done
 seed bdf_load_fuzz "${bdf_seeds[@]}"
 seed bdf_roundtrip_fuzz "${bdf_seeds[@]}"
-# One compressed seed: the reader inflates gzip content.
+# One compressed seed per compression the reader decompresses by content.
 if [ ${#bdf_seeds[@]} -gt 0 ]; then
-  gzip -9c "${bdf_seeds[0]}" > "$tmp/$(basename "${bdf_seeds[0]}").gz"
-  seed bdf_load_fuzz "$tmp/$(basename "${bdf_seeds[0]}").gz"
+  base="$tmp/$(basename "${bdf_seeds[0]}")"
+  gzip -9c "${bdf_seeds[0]}" > "$base.gz" && seed bdf_load_fuzz "$base.gz"
+  for tool in xz bzip2 zstd; do
+    command -v "$tool" >/dev/null || continue
+    "$tool" -c "${bdf_seeds[0]}" > "$base.$tool" 2>/dev/null && seed bdf_load_fuzz "$base.$tool"
+  done
 fi

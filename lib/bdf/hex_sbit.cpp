@@ -3,6 +3,8 @@
 #include "bdf/hex_sbit.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "bdf/writer.h"
@@ -29,47 +31,128 @@ bool writeAll(std::FILE* file, const std::string& text) {
     return true;
 }
 
-// A glyph takes the whole cell when its advance passes the half cell: HEX
-// widths are advances.  Its box cannot tell once the writer has cropped it
-// to its ink or padded it to the cell; only a glyph without an advance is
-// judged by its box.
-bool isWide(const BdfGlyph& glyph, uint32_t width) {
-    return (glyph.dwidth ? glyph.dwidth : glyph.bbx.width) > width / 2;
+// A glyph takes the whole cell when its advance passes the half cell (HEX
+// widths are advances), or when its ink reaches past the columns a half
+// row holds (a narrow line would cut it off).  Only a glyph without an
+// advance is judged by its box.
+bool isWide(const BdfGlyph& glyph, uint32_t width, const uint8_t* cell, uint32_t rows,
+            uint32_t row_bytes, uint32_t half_row_bytes) {
+    if ((glyph.dwidth ? glyph.dwidth : glyph.bbx.width) > width / 2) return true;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = cell + static_cast<size_t>(y) * row_bytes;
+        for (uint32_t j = half_row_bytes; j < row_bytes; ++j)
+            if (row[j]) return true;
+    }
+    return false;
 }
+
+// The rows of a glyph's ink above and below its baseline.
+struct InkRows {
+    bool any = false;
+    int above = 0;  // rows of ink above the baseline
+    int below = 0;  // rows of ink below it
+};
+
+InkRows inkRows(const BdfGlyph& glyph, uint32_t bpp) {
+    InkRows ink;
+    const uint32_t row_bytes = bdfRowBytes(glyph.bbx.width, bpp);
+    if (row_bytes == 0) return ink;
+    const uint32_t rows =
+        static_cast<uint32_t>(std::min<size_t>(glyph.bitmap.size() / row_bytes, glyph.bbx.height));
+    const uint32_t used = (uint32_t(glyph.bbx.width) * bpp) % 8;
+    const uint8_t last_mask = used ? static_cast<uint8_t>(0xFF << (8 - used)) : 0xFF;
+    const int ascent = int(glyph.bbx.height) + glyph.bbx.y_offset;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = glyph.bitmap.data() + static_cast<size_t>(y) * row_bytes;
+        uint8_t bits = row[row_bytes - 1] & last_mask;
+        for (uint32_t j = 0; j + 1 < row_bytes && !bits; ++j) bits |= row[j];
+        if (!bits) continue;
+        // Row y lies between ascent - y and ascent - y - 1 above the baseline.
+        const int top = ascent - int(y), bottom = ascent - int(y) - 1;
+        if (!ink.any) {
+            ink.above = top;
+            ink.any = true;
+        }
+        ink.below = -bottom;
+    }
+    return ink;
+}
+
+// The cell the glyphs are drawn into: the font box when it is 16 rows
+// high, otherwise 16 rows on Unifont's baseline, when the glyphs' ink fits
+// there.
+BdfResult<BdfBBX> hexCell(const BdfFont& font, uint32_t bpp) {
+    BdfBBX cell = font.bbx;
+    if (cell.height == BDF_HEX_ROWS) return cell;
+    // Ink only above the baseline (or only below it) reaches 0 rows on the
+    // other side.
+    int above = 0, below = 0;
+    for (const BdfGlyph& g : font.glyphs) {
+        const InkRows ink = inkRows(g, bpp);
+        if (!ink.any) continue;
+        above = std::max(above, ink.above);
+        below = std::max(below, ink.below);
+    }
+    if (above > BDF_HEX_ASCENT || below > BDF_HEX_DESCENT)
+        return bdfFailure(
+            "HEX glyphs are " + std::to_string(BDF_HEX_ROWS) + " rows high, at most " +
+            std::to_string(BDF_HEX_ASCENT) + " above the baseline and " +
+            std::to_string(BDF_HEX_DESCENT) + " below it, but the glyphs of this font (" +
+            std::to_string(font.bbx.height) + " rows high) reach " + std::to_string(above) +
+            " rows above and " + std::to_string(below) + " below");
+    cell.height = BDF_HEX_ROWS;
+    cell.ascent = BDF_HEX_ASCENT;
+    cell.descent = BDF_HEX_DESCENT;
+    cell.y_offset = -BDF_HEX_DESCENT;
+    return cell;
+}
+
+BdfFailure writeFailure() { return bdfFailure(errno ? std::strerror(errno) : "write error"); }
 
 }  // namespace
 
-int bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCallback callback,
-                 void* client_data) {
-    if (!file || !font) return 0;
-    if (font->glyphs.empty()) return 1;
+BdfStatus bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options,
+                       BdfCallback callback, void* client_data) {
+    (void)options;  // HEX lines always end with LF
+    if (!file) return bdfFailure("no file to write");
+    if (!font) return bdfFailure("no font to export");
+    if (font->glyphs.empty()) return BdfStatus();
     const uint32_t bpp = font->bpp == 2 || font->bpp == 4 ? font->bpp : 1;
-    const uint32_t width = font->bbx.width;
-    const uint32_t height = font->bbx.height;
+    BdfResult<BdfBBX> fitted = hexCell(*font, bpp);
+    if (!fitted) return fitted.status();
+    const BdfBBX cell_box = fitted.value();
+    const uint32_t width = cell_box.width;
+    const uint32_t height = cell_box.height;
     const uint32_t row_bytes = bdfRowBytes(width, bpp);
     const uint32_t half_row_bytes = bdfRowBytes(width / 2, bpp);
     const size_t cell_size = static_cast<size_t>(row_bytes) * height;
     // The cell is a glyph bitmap; a font box too large for one is refused
     // rather than allocated from an unchecked size.
-    if (cell_size > BDF_MAX_BITMAP_SIZE) return 0;
+    if (cell_size > BDF_MAX_BITMAP_SIZE)
+        return bdfFailure("the font bounding box (" + std::to_string(font->bbx.width) + " x " +
+                          std::to_string(font->bbx.height) +
+                          ") is too large for HEX output: a cell holds at most " +
+                          std::to_string(BDF_MAX_BITMAP_SIZE) + " bytes");
 
     const int32_t maximum = static_cast<int32_t>(std::min<size_t>(font->glyphs.size(), INT32_MAX));
     bdfReport(callback, client_data, BDF_EXPORT_START, 0, maximum);
 
     BdfGlyph cell;
     cell.bitmap.assign(cell_size, 0);
-    cell.bbx = font->bbx;
+    cell.bbx = cell_box;
     std::string out;
     out.reserve(size_t(1) << 20);
+    errno = 0;
     bool ok = true;
     int32_t current = 0;
     for (const auto& glyph : font->glyphs) {
-        bdfPadGlyph(font, &glyph, &cell);
+        bdfPadGlyphToBox(bpp, cell_box, &glyph, &cell);
         appendHex(&out, static_cast<uint32_t>(glyph.encoding) & 0xFFFF, 4);
         out.push_back(':');
-        const bool wide = isWide(glyph, width);
+        const uint8_t* bitmap = cell.bitmap.data();
+        const bool wide = isWide(glyph, width, bitmap, height, row_bytes, half_row_bytes);
         for (uint32_t y = 0; y < height; ++y) {
-            const uint8_t* row = cell.bitmap.data() + static_cast<size_t>(y) * row_bytes;
+            const uint8_t* row = bitmap + static_cast<size_t>(y) * row_bytes;
             uint32_t n = wide ? row_bytes : half_row_bytes;
             for (uint32_t j = 0; j < n; ++j) {
                 out.push_back(kHexDigits[row[j] >> 4]);
@@ -88,7 +171,8 @@ int bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfC
     ok = ok && writeAll(file, out);
     bdfReport(callback, client_data, BDF_EXPORTING, maximum, maximum);
     if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
-    return ok ? 1 : 0;
+    if (!ok) return writeFailure();
+    return BdfStatus();
 }
 
 int bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* options,

@@ -4,8 +4,22 @@
 #include <cstdio>
 
 #include "core/model.h"
+#include "core/result.h"
 
-int bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCallback callback,
-                 void* client_data);
+// HEX cells are 16 rows, the baseline 2 rows above the bottom (GNU
+// Unifont's FONT_ASCENT 14 and FONT_DESCENT 2).
+constexpr int BDF_HEX_ROWS = 16;
+constexpr int BDF_HEX_ASCENT = 14;
+constexpr int BDF_HEX_DESCENT = 2;
+
+// Writes the encoded glyphs as HEX lines: each glyph in a cell of the font
+// box's width and 16 rows (the font box itself when it is 16 rows high,
+// else the font's glyphs placed on Unifont's baseline), the left half of
+// each row only for a glyph whose advance and ink stay in that half.  A
+// font whose glyphs do not fit the 16 rows, or whose cell is too large for
+// a glyph bitmap, is refused before anything is written; the reason says
+// why, as it does for a write error.
+BdfStatus bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options,
+                       BdfCallback callback, void* client_data);
 int bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* options,
                        const char* generator);

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "formats/psf.h"
+#include "core/psf_mappings.h"
 
 namespace {
 

@@ -686,10 +686,30 @@ void refuseGlyph(ReadState& st) {
     st.markModified();
 }
 
+// The second number of `ENCODING -1 N`: N, a code in another encoding than
+// the font's (BDF 2.1), which other programs (bdftopcf) use for the glyph;
+// -1 when the line has none.  A second field that is no such code is
+// dropped with a message.
+int32_t readAlternateCode(ReadState& st, const char* field) {
+    if (*field == '\0') return -1;
+    const char* end;
+    const int64_t value = parseWide(field, Prefix::kHexOrUnicode, &end);
+    if (end != field && (*end == '\0' || isBlank(*end)) && value >= 0 && value <= INT32_MAX)
+        return static_cast<int32_t>(value);
+    int shown = 0;
+    while (field[shown] && !isBlank(field[shown]) && shown < 40) ++shown;
+    bdfAppendMessageF(st.font.get(), "Alternate encoding %.*s (%s) out of range dropped.", shown,
+                      field, st.pending_name.c_str());
+    st.markModified();
+    return -1;
+}
+
 int readEncoding(ReadState& st, char* line, long line_number) {
     BdfFont* font = st.font.get();
     const char* field = afterKeyword(line, "ENCODING");
-    int64_t wide = parseWide(field, Prefix::kHexOrUnicode);
+    const char* parsed_to;
+    int64_t wide = parseWide(field, Prefix::kHexOrUnicode, &parsed_to);
+    char* after_code = const_cast<char*>(parsed_to);
     long code = static_cast<long>(wide);
     // Codes of Unicode's upper planes do not fit the grid: the glyph is
     // kept unencoded and remembers its code for the next save.
@@ -726,6 +746,8 @@ int readEncoding(ReadState& st, char* line, long line_number) {
             g.wide_code = static_cast<int32_t>(wide);
             ++st.wide_codes;
         }
+        // Only a glyph that the file leaves unencoded has an alternate code.
+        if (wide == -1) g.alternate_code = readAlternateCode(st, nextField(after_code));
         st.glyph = &g;
         st.glyph_unencoded = true;
         st.code = g.encoding;
@@ -796,9 +818,13 @@ void readBBX(ReadState& st, char* line, long line_number) {
                           line_number);
         g.dwidth = g.bbx.width;
     }
-    if (st.options.correct_metrics) {
+    // SWIDTH is the scalable width of the font's design: real fonts' values
+    // differ from what the advance and the point size give (Courier's 600
+    // at 8 points and 100 dpi, where the advance says 540), so only a
+    // missing width (0) is corrected.
+    if (st.options.correct_metrics && g.swidth == 0 && g.dwidth != 0) {
         uint16_t swidth = computeSwidth(st, g.dwidth);
-        if (swidth != g.swidth) {
+        if (swidth != 0) {
             g.swidth = swidth;
             bdfMarkGlyphModified(font, g.encoding, st.glyph_unencoded);
             st.swidth_adjusted = true;

@@ -178,11 +178,13 @@ private:
 };
 
 // An unencoded glyph that keeps a code past 65535 is written with it, so
-// that other programs find it there; its mappings follow as comments.
+// that other programs find it there, and one that keeps an alternate code
+// as `ENCODING -1 N`; its mappings follow as comments.
 void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint32_t bpp,
                 const std::vector<uint8_t>& mapping) {
     const bool wide = unencoded && bdfIsWideCode(g.wide_code);
     const long code = !unencoded ? g.encoding : wide ? g.wide_code : -1;
+    const long alternate = code == -1 && g.alternate_code >= 0 ? g.alternate_code : -1;
     const uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
     const size_t eol = out.eolLength();
     // The keywords and numbers of the seven fixed lines; rows are claimed
@@ -198,6 +200,7 @@ void writeGlyph(Output& out, const BdfGlyph& g, bool unencoded, long index, uint
     }
     p = putLiteral(out.putEol(p), "ENCODING ");
     p = putNumber(p, code);
+    if (alternate >= 0) p = putNumber(putLiteral(p, " "), alternate);
     out.commit(out.putEol(p));
     if (!mapping.empty())
         for (const std::string& text : bdfMappingCommentLines(mapping)) out.line("COMMENT ", text);
@@ -343,10 +346,29 @@ void bdfCropGlyph(const BdfFont* font, BdfGlyph* glyph) {
     glyph->bbx = box;
 }
 
+void bdfWrittenWidths(const BdfFont* font, const BdfGlyph& glyph, uint16_t* dwidth,
+                      uint16_t* swidth) {
+    *dwidth = glyph.dwidth;
+    *swidth = glyph.swidth;
+    // Glyphs of a font that keeps several widths are written with their own
+    // advances.  A non-proportional font without a common width (possible
+    // for fonts built in memory) uses its box width rather than writing zero
+    // widths.
+    if (!font || !bdfSharesMonowidth(font)) return;
+    const uint16_t monowidth = font->monowidth ? font->monowidth : font->bbx.width;
+    if (glyph.dwidth == monowidth) return;
+    *dwidth = monowidth;
+    *swidth = bdfComputeSwidth(monowidth, font->point_size, font->resolution_x);
+}
+
 void bdfPadGlyph(const BdfFont* font, const BdfGlyph* glyph, BdfGlyph* cell) {
-    if (!font || !glyph || !cell) return;
-    const uint32_t bpp = validBpp(font);
-    const BdfBBX& fb = font->bbx;
+    if (!font) return;
+    bdfPadGlyphToBox(validBpp(font), font->bbx, glyph, cell);
+}
+
+void bdfPadGlyphToBox(uint32_t bpp, const BdfBBX& fb, const BdfGlyph* glyph, BdfGlyph* cell) {
+    if (!glyph || !cell) return;
+    bpp = bpp == 2 || bpp == 4 ? bpp : 1;
     const BdfBBX& gb = glyph->bbx;
     std::fill(cell->bitmap.begin(), cell->bitmap.end(), 0);
 
@@ -488,33 +510,21 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
         cell.bitmap.assign(cell_size, 0);
         cell.bbx = font->bbx;
     }
-    // Glyphs of a font that keeps several widths are written with their own
-    // advances.  A non-proportional font without a common width (possible
-    // for fonts built in memory) uses its box width rather than writing zero
-    // widths.
-    const bool mono = bdfSharesMonowidth(font);
-    const uint16_t monowidth = font->monowidth ? font->monowidth : font->bbx.width;
-    const uint16_t mono_swidth = bdfComputeSwidth(monowidth, font->point_size, font->resolution_x);
-
     int32_t current = 0;
     auto writeOne = [&](BdfGlyph& glyph, bool unencoded, long index) {
-        const BdfGlyph* record = &glyph;
+        BdfGlyph* record = &glyph;
         if (pad) {
             cell.name = glyph.name;
             cell.encoding = glyph.encoding;
-            cell.swidth = glyph.swidth;
-            cell.dwidth = glyph.dwidth;
             cell.wide_code = glyph.wide_code;
+            cell.alternate_code = glyph.alternate_code;
             bdfPadGlyph(font, &glyph, &cell);
             record = &cell;
         } else {
             bdfCropGlyph(font, &glyph);
         }
-        if (mono) {
-            BdfGlyph* target = pad ? &cell : &glyph;
-            target->dwidth = monowidth;
-            target->swidth = mono_swidth;
-        }
+        // Without padding the widths change in the font as well.
+        bdfWrittenWidths(font, glyph, &record->dwidth, &record->swidth);
         writeGlyph(out, *record, unencoded, index, bpp, glyph.unicode);
         if (current < INT32_MAX) ++current;
         bdfReport(callback, client_data, BDF_SAVING, current, maximum);

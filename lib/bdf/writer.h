@@ -12,3 +12,11 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
 void bdfCropGlyph(const BdfFont* font, BdfGlyph* glyph);
 // `cell` has a cleared bitmap of the font box's size.
 void bdfPadGlyph(const BdfFont* font, const BdfGlyph* glyph, BdfGlyph* cell);
+// The same into a cell of box `box` at `bpp` bits per pixel (the HEX cell).
+void bdfPadGlyphToBox(uint32_t bpp, const BdfBBX& box, const BdfGlyph* glyph, BdfGlyph* cell);
+// The widths a glyph is written with, by the BDF and the PCF writer: in a
+// font whose glyphs share one advance every glyph gets it, and only a glyph
+// whose DWIDTH that changes gets its SWIDTH computed anew; all others keep
+// both as they are.
+void bdfWrittenWidths(const BdfFont* font, const BdfGlyph& glyph, uint16_t* dwidth,
+                      uint16_t* swidth);

@@ -4,16 +4,19 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <bzlib.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <lzma.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <zstd.h>
 
 #include "core/io.h"
+#include "core/memory.h"
 
 namespace {
 
@@ -298,40 +301,66 @@ protected:
     std::vector<uint8_t> buffer_ = std::vector<uint8_t>(1 << 16);
 };
 
+// `data` in one gzip member by zlib at its default level; empty on a failure.
+std::vector<uint8_t> zlibGzip(std::span<const uint8_t> data) {
+    z_stream stream{};
+    if (data.size() > kLibraryChunk || deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED,
+                                                    15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::vector<uint8_t> packed(deflateBound(&stream, data.size()));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    packed.resize(done ? stream.total_out : 0);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// libdeflate compresses a whole buffer only: the data is kept until the close.
 class GzipEncoder : public Encoder {
 public:
     using Encoder::Encoder;
-    ~GzipEncoder() override {
-        if (ready_) deflateEnd(&stream_);
-    }
+    ~GzipEncoder() override { libdeflate_free_compressor(compressor_); }
     bool init() override {
-        ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
-                              Z_DEFAULT_STRATEGY) == Z_OK;
-        return ready_;
+        compressor_ = libdeflate_alloc_compressor(kGzipLevel);
+        return compressor_ != nullptr;
     }
     bool run(std::span<const uint8_t> data, bool finish) override {
-        do {
-            const size_t chunk = std::min(data.size(), kLibraryChunk);
-            const bool last = finish && chunk == data.size();
-            stream_.next_in = const_cast<Bytef*>(data.data());
-            stream_.avail_in = static_cast<uInt>(chunk);
-            for (;;) {
-                stream_.next_out = buffer_.data();
-                stream_.avail_out = static_cast<uInt>(buffer_.size());
-                const int rc = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
-                if (rc == Z_STREAM_ERROR) return library_failed();
-                if (!emit(buffer_.size() - stream_.avail_out)) return false;
-                if (last ? rc == Z_STREAM_END : stream_.avail_in == 0 && stream_.avail_out != 0)
-                    break;
+        // Called from the C library's stream code: nothing may be thrown through it.
+        try {
+            plain_.insert(plain_.end(), data.begin(), data.end());
+            if (!finish) return true;
+            std::vector<uint8_t> packed(libdeflate_gzip_compress_bound(compressor_, plain_.size()));
+            packed.resize(libdeflate_gzip_compress(compressor_, plain_.data(), plain_.size(),
+                                                   packed.data(), packed.size()));
+            if (packed.empty()) return library_failed();
+            // The header's system field says Unix, as gzip(1) and zlib write
+            // it here (libdeflate says "unknown"); no check covers it.
+            constexpr size_t kGzipOsField = 9;
+            constexpr uint8_t kGzipOsUnix = 3;
+            packed[kGzipOsField] = kGzipOsUnix;
+            // On a few bytes libdeflate's blocks can come out a little
+            // longer than zlib's; there trying both costs nothing.
+            if (plain_.size() < kSmallData) {
+                std::vector<uint8_t> by_zlib = zlibGzip(plain_);
+                if (!by_zlib.empty() && by_zlib.size() < packed.size()) packed.swap(by_zlib);
             }
-            data = data.subspan(chunk);
-        } while (!data.empty());
-        return true;
+            plain_ = std::vector<uint8_t>();
+            return bdfWriteAll(fd_, packed.data(), packed.size());
+        } catch (const std::bad_alloc&) {
+            return library_failed(ENOMEM);
+        }
     }
 
 private:
-    z_stream stream_{};
-    bool ready_ = false;
+    // libdeflate's default: smaller output than zlib's default level, in
+    // about a third of its time.
+    static constexpr int kGzipLevel = 6;
+    static constexpr size_t kSmallData = size_t(64) << 10;
+    libdeflate_compressor* compressor_ = nullptr;
+    std::vector<uint8_t> plain_;
 };
 
 class XzEncoder : public Encoder {
@@ -496,6 +525,77 @@ BdfCompression bdfDetectCompression(std::span<const uint8_t> start) {
             return BdfCompression::Bzip2;
     }
     return BdfCompression::Plain;
+}
+
+bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<uint8_t>* out) {
+    // A fresh vector gives the memory back (assigning {} would keep it).
+    const auto decline = [out] {
+        *out = std::vector<uint8_t>();
+        return false;
+    };
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!decompressor || input.size() < 4) return decline();
+    // The length field at the very end is the last member's; for a single
+    // member (the usual file) it is the size of the output, unless it lies.
+    const size_t last_length = size_t(input[input.size() - 4]) |
+                               (size_t(input[input.size() - 3]) << 8) |
+                               (size_t(input[input.size() - 2]) << 16) |
+                               (size_t(input[input.size() - 1]) << 24);
+    // No byte of deflate data expands to more than 1032 bytes (two bits for
+    // a match of 258): no member can need more room.  Fonts expand some 3 to
+    // 10 times; a length field that claims more than 64 times is only
+    // believed once the output has grown that far, so that a damaged one
+    // costs little memory.
+    constexpr size_t kMostExpansion = 1032;
+    constexpr size_t kBelievedExpansion = 64;
+    constexpr size_t kLeastGuess = size_t(64) << 10;
+    const auto times = [](size_t size, size_t factor, size_t cap) {
+        return size > cap / factor ? cap : size * factor;
+    };
+    try {
+        size_t at = 0;
+        for (;;) {
+            const std::span<const uint8_t> member = input.subspan(at);
+            // libdeflate skips a header CRC unchecked; zlib checks it.
+            constexpr uint8_t kHeaderCrcFlag = 0x02;
+            if (member.size() < 4 || (member[3] & kHeaderCrcFlag)) return decline();
+            const size_t have = out->size();
+            const size_t room = limit - std::min(limit, have);
+            const size_t most = times(member.size(), kMostExpansion, room);
+            size_t avail = std::min(std::max(last_length, kLeastGuess),
+                                    times(member.size(), kBelievedExpansion, most));
+            for (;;) {
+                if (out->capacity() < have + avail) {
+                    // What a try too small made is not worth moving.
+                    out->resize(have);
+                    out->reserve(std::max(have + avail, std::min(2 * out->capacity(), limit)));
+                    bdfAdviseHugePages(out->data() + have, avail);
+                }
+                out->resize(have + avail);
+                size_t used = 0, made = 0;
+                const libdeflate_result rc = libdeflate_gzip_decompress_ex(
+                    decompressor.get(), member.data(), member.size(), out->data() + have, avail,
+                    &used, &made);
+                if (rc == LIBDEFLATE_SUCCESS) {
+                    out->resize(have + made);
+                    at += used;
+                    break;
+                }
+                // Too small a guess grows; output past the limit is refused.
+                if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || avail == most) return decline();
+                avail = std::min(most, avail * 2);
+            }
+            // gzip(1) reads members one after the other and skips zero
+            // bytes of padding at the end.
+            size_t next = at;
+            while (next < input.size() && input[next] == 0) ++next;
+            if (next == input.size()) return true;
+            if (next != at || input[at] != 0x1f) return decline();
+        }
+    } catch (const std::bad_alloc&) {
+        return decline();
+    }
 }
 
 BdfDecoder::Step BdfDecoder::fail(const std::string& reason) {

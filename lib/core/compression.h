@@ -1,7 +1,9 @@
 // The compressed formats a font file may come in (gzip, xz, bzip2, zstd):
 // recognising them by their magic numbers, and the decoders and encoders
 // behind the byte sources (core/io.h) and the file replacement
-// (core/replace_file.h), through zlib, liblzma, libbz2 and libzstd.
+// (core/replace_file.h), through zlib, libdeflate, liblzma, libbz2 and
+// libzstd.  gzip data held whole in memory goes through libdeflate, about
+// three times as fast as zlib both ways; zlib decodes what arrives in pieces.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 enum class BdfCompression { Plain, Gzip, Xz, Bzip2, Zstd };
 
@@ -53,10 +56,24 @@ protected:
 // that asks for more (a dictionary or window past 128 MB) fails.
 std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::string* error);
 
+// Decompresses gzip data held whole in memory, at once (libdeflate): every
+// member, and zero padding after the last skipped as gzip(1) skips it, with
+// each member's CRC and length checked.  The output is appended to `out`,
+// which never grows past `limit` bytes: the length field of a member (its
+// size mod 2^32, unchecked until the member is decoded) only guides the
+// first allocation.  False, with `out` emptied and its memory given back,
+// when the data is damaged, cut short,
+// followed by garbage, larger than `limit`, or carries a header CRC (which
+// libdeflate skips unchecked): the streaming decoder reads such data and
+// tells why it fails, in its words.
+bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<uint8_t>* out);
+
 // A stream that compresses what is written to it and writes the result to
 // `fd` (on a descriptor of its own: closing the stream leaves `fd` open).
 // The stream's fflush passes the written data on to the encoder, its
 // fclose ends the compressed data; a failure of either (or of the write
-// underneath) sets errno.  Levels are the tools' defaults.  For Plain, a
-// plain stream on the descriptor.
+// underneath) sets errno.  Levels are the tools' defaults; gzip data is
+// compressed whole at the close, by libdeflate at its default level (smaller
+// than zlib's default, and faster), so a flush only hands the data on to be
+// kept.  For Plain, a plain stream on the descriptor.
 std::FILE* bdfOpenCompressingWriter(int fd, BdfCompression compression);

@@ -17,6 +17,13 @@ long BdfFileSource::read(uint8_t* buffer, size_t size) {
     return static_cast<long>(n);
 }
 
+size_t BdfFileSource::remainingHint() {
+    struct stat st {};
+    if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const long at = std::ftell(file_);
+    return at >= 0 && st.st_size > at ? static_cast<size_t>(st.st_size - at) : 0;
+}
+
 long BdfMemorySource::read(uint8_t* buffer, size_t size) {
     size_t left = bytes_.size() - position_;
     size_t n = size < left ? size : left;
@@ -65,6 +72,10 @@ namespace {
 // Compressed bytes are read from the inner source in pieces of this size.
 constexpr size_t kCompressedChunk = 65536;
 
+// A reader that has taken this much in pieces reads the rest in pieces too
+// (the readers that want the rest at once look at a prefix of 64 KB first).
+constexpr size_t kStreamingReader = size_t(1) << 20;
+
 std::string readErrorOf(const BdfSource& source) {
     return source.error().empty() ? std::string("read error") : source.error();
 }
@@ -107,6 +118,59 @@ bool BdfDecompressSource::probe() {
         }
     }
     pending_ = input_;
+    keeping_ = compression_ == BdfCompression::Gzip;
+    if (keeping_) {
+        const size_t hint = inner_.remainingHint();
+        if (hint > 0 && hint < BDF_WHOLE_GZIP_INPUT - input_.size())
+            input_.reserve(input_.size() + hint + 1);  // + 1: the read that finds the end
+        pending_ = input_;
+    }
+    return true;
+}
+
+bool BdfDecompressSource::readRestKept() {
+    // pending_ is the tail of input_, which may move as it grows.
+    const size_t taken = input_.size() - pending_.size();
+    while (!input_ended_ && input_.size() < BDF_WHOLE_GZIP_INPUT) {
+        const size_t have = input_.size();
+        const size_t room = std::min(std::max(input_.capacity() - have, kCompressedChunk),
+                                     BDF_WHOLE_GZIP_INPUT - have);
+        input_.resize(have + room);
+        const long n = inner_.read(input_.data() + have, room);
+        input_.resize(have + static_cast<size_t>(std::max(n, 0L)));
+        if (n < 0) {
+            failWith(readErrorOf(inner_));
+            return false;
+        }
+        if (n == 0) input_ended_ = true;
+    }
+    pending_ = std::span<const uint8_t>(input_).subspan(taken);
+    return true;
+}
+
+bool BdfDecompressSource::appendRest(std::vector<uint8_t>* bytes, size_t limit) {
+    if (!probed_ && !probe()) return false;
+    if (failed_ || !keeping_ || handed_over_) return handed_over_;
+    if (!readRestKept() || !input_ended_) return false;  // longer data goes on in pieces
+    // The whole output from the start takes the place of what read() gave
+    // out, behind what `bytes` holds before that (usually nothing: they end
+    // with the bytes given out).
+    const size_t held = bytes->size(), done = handed_out_;
+    const size_t before = held > done ? held - done : 0;
+    std::vector<uint8_t> whole(bytes->begin(), bytes->begin() + static_cast<long>(before));
+    if (!bdfInflateGzip(input_, limit + 1, &whole)) return false;
+    if (whole.size() < before + done) return false;  // cannot be: read() gave out as many
+    if (held >= done) {
+        std::copy(bytes->begin() + static_cast<long>(before), bytes->end(),
+                  whole.begin() + static_cast<long>(before));
+    } else {
+        std::copy(bytes->begin(), bytes->end(), whole.begin() + static_cast<long>(done - held));
+        whole.erase(whole.begin(), whole.begin() + static_cast<long>(done - held));
+    }
+    bytes->swap(whole);
+    handed_over_ = true;
+    input_ = std::vector<uint8_t>();
+    pending_ = {};
     return true;
 }
 
@@ -119,12 +183,20 @@ long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
     std::span<uint8_t> output(buffer, size);
     while (!output.empty() && !ended_) {
         if (pending_.empty() && !input_ended_) {
-            input_.resize(kCompressedChunk);
-            const long n = inner_.read(input_.data(), input_.size());
+            // Kept bytes stay while they fit and the reader may still want
+            // the rest at once; past that, the buffer holds a piece.
+            if (keeping_ && (input_.size() + kCompressedChunk > BDF_WHOLE_GZIP_INPUT ||
+                             handed_out_ > kStreamingReader)) {
+                keeping_ = false;
+                input_ = std::vector<uint8_t>();
+            }
+            const size_t at = keeping_ ? input_.size() : 0;
+            input_.resize(at + kCompressedChunk);
+            const long n = inner_.read(input_.data() + at, kCompressedChunk);
+            input_.resize(at + static_cast<size_t>(std::max(n, 0L)));
             if (n < 0) return failWith(readErrorOf(inner_));
             if (n == 0) input_ended_ = true;
-            pending_ = std::span<const uint8_t>(input_.data(),
-                                                static_cast<size_t>(std::max(n, 0L)));
+            pending_ = std::span<const uint8_t>(input_).subspan(at);
         }
         const size_t pending_before = pending_.size(), room_before = output.size();
         const BdfDecoder::Step step = decoder_->decode(&pending_, &output, input_ended_);
@@ -143,6 +215,7 @@ long BdfDecompressSource::decodeInto(uint8_t* buffer, size_t size) {
 long BdfDecompressSource::read(uint8_t* buffer, size_t size) {
     if (!probed_ && !probe()) return -1;
     if (failed_) return -1;
+    if (handed_over_) return 0;
     if (!decoder_) {
         if (!pending_.empty()) {
             const size_t n = std::min(size, pending_.size());
@@ -155,6 +228,12 @@ long BdfDecompressSource::read(uint8_t* buffer, size_t size) {
         if (n < 0) error_ = readErrorOf(inner_);
         return n;
     }
+    const long n = readDecoded(buffer, size);
+    if (n > 0) handed_out_ += static_cast<size_t>(n);
+    return n;
+}
+
+long BdfDecompressSource::readDecoded(uint8_t* buffer, size_t size) {
     if (size == 0) return 0;
     size_t have = 0;
     if (holding_) {
@@ -196,6 +275,10 @@ BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes, size_t limi
     // longer one.
     const size_t most = limit + 1;
     if (bytes->size() > limit) return bdfFailure(bdfInputLimitError(limit));
+    if (source.appendRest(bytes, limit)) {
+        if (bytes->size() > limit) return bdfFailure(bdfInputLimitError(limit));
+        return {};
+    }
     const size_t first = expected_size ? std::max(bytes->size(), expected_size) + 1 : most;
     if (bytes->capacity() < std::min(first, most)) bytes->reserve(std::min(first, most));
     for (;;) {

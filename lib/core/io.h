@@ -24,6 +24,14 @@ class BdfSource {
 public:
     virtual ~BdfSource() = default;
     virtual long read(uint8_t* buffer, size_t size) = 0;
+    // How many bytes are left to read, when the source knows it (a regular
+    // file, memory); 0 when it does not.  Only a hint for reserving room.
+    virtual size_t remainingHint() { return 0; }
+    // A source that can make the rest of its bytes at once may append them
+    // to `bytes`, up to `limit` bytes in all (more may be refused); true
+    // when it did (nothing is left to read then), false when they are to be
+    // read.
+    virtual bool appendRest(std::vector<uint8_t>* /*bytes*/, size_t /*limit*/) { return false; }
     // Text of the last read error, empty when there was none.
     const std::string& error() const { return error_; }
 
@@ -35,6 +43,7 @@ class BdfFileSource : public BdfSource {
 public:
     explicit BdfFileSource(std::FILE* file) : file_(file) {}
     long read(uint8_t* buffer, size_t size) override;
+    size_t remainingHint() override;
 
 private:
     std::FILE* file_;
@@ -44,11 +53,16 @@ class BdfMemorySource : public BdfSource {
 public:
     explicit BdfMemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     long read(uint8_t* buffer, size_t size) override;
+    size_t remainingHint() override { return bytes_.size() - position_; }
 
 private:
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;
 };
+
+// The most compressed gzip bytes kept for decompressing at once; the output
+// (up to the input limit) is held in memory beside them.
+constexpr size_t BDF_WHOLE_GZIP_INPUT = size_t(32) << 20;
 
 // Reads through another source and decompresses it when it starts with
 // the magic number of gzip, xz, bzip2 or zstd data (core/compression.h);
@@ -56,11 +70,20 @@ private:
 // a read error naming the format and the reason ("gzip data: crc error"),
 // and its last byte is handed out only once every check of the data has
 // passed: a reader that got the whole text has also got it verified.
+//
+// Reads in pieces decode in pieces (zlib for gzip), so that a reader that
+// streams holds no more than a piece.  A reader that wants the whole rest
+// (bdfReadAll) gets gzip data of up to BDF_WHOLE_GZIP_INPUT compressed bytes
+// decompressed at once by appendRest (bdfInflateGzip, libdeflate): the
+// compressed bytes are kept from the start for it, until the reader has
+// taken 1 MB in pieces.  Data that fails there goes on in pieces, and zlib
+// gives the reason in its words.
 class BdfDecompressSource : public BdfSource {
 public:
     explicit BdfDecompressSource(BdfSource& inner);
     ~BdfDecompressSource() override;
     long read(uint8_t* buffer, size_t size) override;
+    bool appendRest(std::vector<uint8_t>* bytes, size_t limit) override;
     // The compression found at the start (read from the inner source when
     // nothing has been read yet; Plain after a read error there).
     BdfCompression compression();
@@ -71,6 +94,11 @@ private:
     std::unique_ptr<BdfDecoder> decoder_;
     std::vector<uint8_t> input_;        // compressed bytes read ahead (the magic at first)
     std::span<const uint8_t> pending_;  // what of input_ the decoder has not taken
+    // gzip: input_ keeps every compressed byte read (pending_ is its tail)
+    // while they fit in BDF_WHOLE_GZIP_INPUT, for appendRest.
+    bool keeping_ = false;
+    bool handed_over_ = false;  // appendRest gave out the rest
+    size_t handed_out_ = 0;     // bytes that read() gave out
     BdfCompression compression_ = BdfCompression::Plain;
     bool probed_ = false;
     bool input_ended_ = false;
@@ -79,8 +107,10 @@ private:
     bool holding_ = false;
     uint8_t held_ = 0;  // the last byte decoded, held back until the data is known good
     bool probe();
+    bool readRestKept();
     long failWith(const std::string& reason);
     long decodeInto(uint8_t* buffer, size_t size);
+    long readDecoded(uint8_t* buffer, size_t size);
 };
 
 // Passes another source through up to `limit` bytes; reading more fails
@@ -110,7 +140,8 @@ std::string bdfInputLimitError(size_t limit = BDF_MAX_INPUT_SIZE);
 // stays bounded by the limit: the buffer is reserved once, for
 // `expected_size` (a regular file's size) or else for the limit, and its
 // pages are only touched as bytes arrive, so it is never copied to grow and
-// never grows past limit + 1 bytes.
+// never grows past limit + 1 bytes.  A source that makes its rest at once
+// (BdfSource::appendRest) is left to do so.
 BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes,
                      size_t limit = BDF_MAX_INPUT_SIZE, size_t expected_size = 0);
 

@@ -3,8 +3,6 @@
 // parsing and the bitmap pixel helpers.
 #include "core/model.h"
 
-#include "edit/glyph_naming.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -139,13 +137,24 @@ DefinitionTable& table() {
     return t;
 }
 
+std::vector<void (*)()>& cleanups() {
+    static std::vector<void (*)()> registered;
+    return registered;
+}
+
 }  // namespace
 
 void bdfInitLibrary() { table(); }
 
 void bdfCleanupLibrary() {
     table().clear();
-    bdfCleanupGlyphNameTables();
+    for (void (*release)() : cleanups()) release();
+}
+
+void bdfRegisterCleanup(void (*release)()) {
+    std::vector<void (*)()>& registered = cleanups();
+    if (std::find(registered.begin(), registered.end(), release) == registered.end())
+        registered.push_back(release);
 }
 
 const BdfProperty* bdfCreateProperty(const char* name, int32_t format) {

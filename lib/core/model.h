@@ -110,6 +110,9 @@ struct BdfGlyph {
     // An unencoded glyph read with a code past 65535 keeps it here
     // (bdfIsWideCode); -1 for every other glyph.
     int32_t wide_code = -1;
+    // An unencoded glyph read as `ENCODING -1 N` keeps N, its code in
+    // another encoding (BDF 2.1), to write it back; -1 for every other glyph.
+    int32_t alternate_code = -1;
 
     uint16_t bitmap_size() const { return static_cast<uint16_t>(bitmap.size()); }
     uint32_t unicode_used() const { return static_cast<uint32_t>(unicode.size()); }
@@ -230,7 +233,11 @@ inline void bdfReport(BdfCallback callback, void* client_data, int32_t reason, i
 // Library set-up, property definitions, buffers and bitmap helpers
 
 void bdfInitLibrary();
+// Releases the definition table and whatever the areas above registered.
 void bdfCleanupLibrary();
+// Registers a function that releases an area's own tables, called by every
+// bdfCleanupLibrary from then on (registering one twice calls it once).
+void bdfRegisterCleanup(void (*release)());
 
 // The definition table: 83 standard definitions, then user definitions.
 const BdfProperty* bdfCreateProperty(const char* name, int32_t format);

@@ -6,6 +6,7 @@
 // warning on standard error with their line number and are skipped.
 #include "core/options.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -354,8 +355,10 @@ bool bdfConfigNumber(const char* value, int64_t min, int64_t max, long line_numb
     return false;
 }
 
-int bdfSaveOptions(std::FILE* file, const BdfOptions* options) {
-    if (!file || !options) return 0;
+BdfStatus bdfSaveOptions(std::FILE* file, const BdfOptions* options) {
+    if (!file) return bdfFailure("no file to write the options to");
+    if (!options) return bdfFailure("no options to write");
+    errno = 0;
     auto boolean = [](int32_t v) { return v ? "true\n\n" : "false\n\n"; };
     std::fprintf(file, "#\n# Metrics corrections.\n#\ncorrect_metrics %s",
                  boolean(options->correct_metrics));
@@ -400,5 +403,7 @@ int bdfSaveOptions(std::FILE* file, const BdfOptions* options) {
             std::fprintf(file, "property %s %s", p.name.c_str(), type);
         }
     }
-    return std::ferror(file) ? 0 : 1;
+    // The stream remembers a failed write; errno holds its cause.
+    if (std::ferror(file)) return bdfFailure(errno ? std::strerror(errno) : "write error");
+    return {};
 }

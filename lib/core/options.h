@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/result.h"
 
 // Handler of the lines bdfLoadOptions does not know: `fields` holds
 // `field_count` fields (the key first) followed by a null; `line_number`
@@ -19,8 +20,10 @@ void bdfLoadOptions(std::FILE* file, BdfOptions* options, BdfOptionCallback call
                     void* client_data);
 // The names of the keys bdfLoadOptions takes, in the order it tries them.
 std::vector<const char*> bdfOptionKeyNames();
-// Writes the library's keys; returns 1 when every write succeeded.
-int bdfSaveOptions(std::FILE* file, const BdfOptions* options);
+// Writes the library's keys: success when every write succeeded, else the
+// system's reason ("No space left on device").  A failure of an earlier
+// write to the same stream counts as well.
+BdfStatus bdfSaveOptions(std::FILE* file, const BdfOptions* options);
 
 // Values of configuration keys, shared by the library's keys and the
 // application's.  A value that cannot be taken gives a warning on standard

@@ -3,6 +3,25 @@
 #include <algorithm>
 #include <cctype>
 
+std::string_view bdfBaseName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string bdfDirectoryName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string bdfJoinPath(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
 size_t bdfExtensionStart(std::string_view path) {
     const size_t dot = path.rfind('.');
     const size_t slash = path.rfind('/');

@@ -1,5 +1,5 @@
-// File names: where a path's extension starts, and the compression that a
-// name asks for.
+// File names: a path's last component and its folder, where its extension
+// starts, and the compression that a name asks for.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,18 @@
 #include <string_view>
 
 #include "core/compression.h"
+
+// The last component of `path`: what follows its last '/' (the whole path
+// when it has none; empty when it ends in '/').  A suffix of `path`.
+std::string_view bdfBaseName(std::string_view path);
+
+// The folder that holds the last component of `path`: what precedes its
+// last '/', "/" for a name in the root, "." when the path has no '/'.
+std::string bdfDirectoryName(std::string_view path);
+
+// `name` in the folder `directory` ("dir" and "f" give "dir/f"; "/" and
+// "f" give "/f").  An empty folder leaves `name` as it is.
+std::string bdfJoinPath(std::string_view directory, std::string_view name);
 
 // Where the extension of the last component of `path` starts (at its last
 // dot), or path.size() when that component has no dot: "a.b.bdf" has

@@ -16,18 +16,6 @@ namespace {
 
 std::string errorText(int code) { return std::strerror(code ? code : EIO); }
 
-std::string directoryOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 void versionFromStat(const struct stat& st, BdfFileVersion* version) {
     version->device = static_cast<uint64_t>(st.st_dev);
     version->inode = static_cast<uint64_t>(st.st_ino);
@@ -66,7 +54,7 @@ int makeTemporary(const std::string& dir, const std::string& name, const char* i
 // The hash keeps two long names that begin alike apart, and the same file
 // gets the same backup name each time.
 std::string backupPathOf(const std::string& target, const std::string& suffix, bool* shortened) {
-    const std::string dir = directoryOf(target), name = baseNameOf(target);
+    const std::string dir = bdfDirectoryName(target), name(bdfBaseName(target));
     const size_t room = nameLimitOf(dir);
     *shortened = name.size() + suffix.size() > room;
     if (!*shortened) return target + suffix;
@@ -158,15 +146,15 @@ bool syncDirectory(const std::string& dir, std::string* error) {
 // possible, its owner and group.  `where` names the copy.
 bool copyOldFile(const std::string& target, const struct stat& old, const std::string& backup,
                  std::string* where, std::string* error) {
-    const std::string dir = directoryOf(target);
+    const std::string dir = bdfDirectoryName(target);
     int in = open(target.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         *error = errorText(errno);
         return false;
     }
     std::string made;
-    int out = backup.empty() ? makeTemporary(dir, baseNameOf(target), ".old-", &made)
-                             : makeTemporary(dir, baseNameOf(backup), ".tmp-", &made);
+    int out = backup.empty() ? makeTemporary(dir, std::string(bdfBaseName(target)), ".old-", &made)
+                             : makeTemporary(dir, std::string(bdfBaseName(backup)), ".tmp-", &made);
     if (out < 0) {
         *error = errorText(errno);
         close(in);
@@ -200,9 +188,9 @@ bool copyOldFile(const std::string& target, const struct stat& old, const std::s
 // second name for it where the file system allows, else a copy.
 bool linkBackup(const std::string& target, const struct stat& old, const std::string& backup,
                 std::string* error) {
-    const std::string dir = directoryOf(target);
+    const std::string dir = bdfDirectoryName(target);
     std::string made;
-    int fd = makeTemporary(dir, baseNameOf(backup), ".tmp-", &made);
+    int fd = makeTemporary(dir, std::string(bdfBaseName(backup)), ".tmp-", &made);
     if (fd < 0) {
         *error = errorText(errno);
         return false;
@@ -264,9 +252,8 @@ BdfResult<std::string> bdfResolveLinks(const std::string& path) {
             text.resize(text.size() * 2);
         if (n <= 0) return bdfFailure(current + ": " + errorText(n < 0 ? errno : ENOENT));
         std::string next(text.data(), static_cast<size_t>(n));
-        auto slash = current.rfind('/');
-        if (next[0] != '/' && slash != std::string::npos)
-            next = current.substr(0, slash + 1) + next;
+        if (next[0] != '/' && current.find('/') != std::string::npos)
+            next = bdfJoinPath(bdfDirectoryName(current), next);
         current = next;
     }
     return bdfFailure(path + ": " + errorText(ELOOP));
@@ -290,7 +277,7 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
         return false;
     }
     const std::string target = resolved.take();
-    const std::string dir = directoryOf(target);
+    const std::string dir = bdfDirectoryName(target);
     const std::string backup = replacement->backup_suffix.empty()
                                    ? std::string()
                                    : backupPathOf(target, replacement->backup_suffix,
@@ -311,7 +298,7 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
     }
 
     std::string tmp;
-    int fd = makeTemporary(dir, baseNameOf(target), ".tmp-", &tmp);
+    int fd = makeTemporary(dir, std::string(bdfBaseName(target)), ".tmp-", &tmp);
     if (fd < 0) {
         *error = errorText(errno);
         return false;

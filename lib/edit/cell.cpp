@@ -211,3 +211,49 @@ BdfCellBox bdfFontInk(const BdfFont* font) {
 }
 
 BdfCellBox bdfUniteCellBoxes(const BdfCellBox& a, const BdfCellBox& b) { return unite(a, b); }
+
+bool bdfKeepsCharacterCell(const BdfFont* font) {
+    return font && font->spacing == BDF_SPACING_CHARCELL && bdfFontKeepsCell(font);
+}
+
+BdfStatus bdfKeepCharacterCell(BdfFont* font, const BdfBBX& before) {
+    if (!bdfKeepsCharacterCell(font)) return BdfStatus();
+    const BdfCellBox cell = bdfCellOfBox(before, font->spacing, font->monowidth);
+    const BdfCellBox ink = bdfFontInk(font);
+    if (!bdfInkLeavesCell(font->spacing, cell, ink)) {
+        // The ink stays in the cell: the font box the operation grew (a
+        // turned box has blank corners) and advances it gave pasted glyphs
+        // go back to the cell's.  Boxes are padded to it when written.
+        font->bbx = before;
+        const uint16_t advance = uint16_t(cell.width());
+        for (bool unencoded : {false, true})
+            for (BdfGlyph& g : unencoded ? font->unencoded : font->glyphs) {
+                if (g.dwidth == advance) continue;
+                g.dwidth = advance;
+                g.swidth = bdfComputeSwidth(advance, font->point_size, font->resolution_x);
+                if (g.encoding >= 0 && g.encoding <= BDF_MAX_CODE)
+                    bdfMarkGlyphModified(font, g.encoding, unencoded);
+            }
+        font->monowidth = advance;
+        return BdfStatus();
+    }
+    int32_t shift = 0;
+    const BdfCellBox target = bdfCellHolding(font->spacing, cell, ink, &shift);
+    // Widened from the cell as it was: the operation's own growth of the
+    // font box is what this replaces.
+    const BdfBBX grown = font->bbx;
+    font->bbx = before;
+    BdfStatus kept = bdfWidenCell(font, target, shift);
+    if (!kept) {
+        font->bbx = grown;
+        bdfAppendMessageF(font, "The glyphs no longer share one character cell: %s.",
+                          kept.error().c_str());
+        return kept;
+    }
+    bdfAppendMessageF(font,
+                      "The character cell grew from %d x %d to %d x %d pixels to hold the ink "
+                      "the operation moved out of it.",
+                      int(cell.width()), int(cell.height()), int(target.width()),
+                      int(target.height()));
+    return kept;
+}

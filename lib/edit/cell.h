@@ -60,3 +60,17 @@ BdfCellBox bdfCellHolding(int32_t spacing, const BdfCellBox& cell, const BdfCell
 // a cell narrower or lower than the font's, outside the 16-bit metrics, or
 // whose glyph bitmaps would exceed BDF_MAX_BITMAP_SIZE.
 BdfStatus bdfWidenCell(BdfFont* font, const BdfCellBox& cell, int32_t shift);
+
+// A character-cell font that keeps one cell for all its glyphs: the
+// operations on some of its glyphs are followed by bdfKeepCharacterCell.
+bool bdfKeepsCharacterCell(const BdfFont* font);
+
+// After an operation on glyphs of a character-cell font (a transform, a
+// paste), gives the font its cell again: the cell `before` (the font box
+// before the operation) when the ink stays inside it (the font box and every
+// advance are the cell's again), else that cell widened as bdfWidenCell
+// widens it, so that no ink is lost and every advance and box is the new
+// cell's; a widening is told in the font's messages.  Nothing for other
+// fonts.  Fails, the font as the operation left it and a message added,
+// only when no cell can hold the ink (bdfWidenCell's limits).
+BdfStatus bdfKeepCharacterCell(BdfFont* font, const BdfBBX& before);

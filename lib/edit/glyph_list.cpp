@@ -201,7 +201,9 @@ private:
 
 // Makes `slot` a copy of a (pastable) list glyph for the font: its bitmap
 // made to agree with its box (padded or cut), ascent and descent derived
-// from the box, the code and the font's SWIDTH.
+// from the box, and the code.  The glyph keeps the SWIDTH it comes with
+// (its advance is the same); one that comes without (0) gets the font's
+// for its advance.
 void fillPasted(BdfGlyph& slot, const BdfGlyph& source, uint16_t bpp, long code,
                 SwidthCache& swidth) {
     slot = source;
@@ -209,7 +211,7 @@ void fillPasted(BdfGlyph& slot, const BdfGlyph& source, uint16_t bpp, long code,
     if (slot.bitmap.size() != size) slot.bitmap.resize(size, 0);
     bdfUpdateBBXDerived(&slot.bbx);
     slot.encoding = static_cast<int32_t>(code);
-    slot.swidth = swidth(slot.dwidth);
+    if (slot.swidth == 0) slot.swidth = swidth(slot.dwidth);
 }
 
 bool pastedCopy(const BdfGlyph& source, uint16_t bpp, const BdfFont& font, long code,
@@ -373,8 +375,9 @@ int replaceGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded)
     uint16_t bpp = font->bpp;
     spliceGlyphs(glyphs, lo, hi, pasted, [&](size_t j, BdfGlyph& slot) {
         fillPasted(slot, *pasting[j].first, bpp, pasting[j].second, swidth);
-        // A code past the grid belongs to the unencoded area only.
-        if (!unencoded) slot.wide_code = -1;
+        // Codes past the grid and alternate codes belong to unencoded
+        // glyphs only.
+        if (!unencoded) slot.wide_code = slot.alternate_code = -1;
     });
     if (unencoded) renumberUnencoded(font, lo, hi, pasted, old_size);
     reportDropped(font, too_large, "pasted");
@@ -414,7 +417,8 @@ void orInto(std::vector<uint8_t>& to, const BdfBBX& to_box, const BdfGlyph& from
 
 // Merges the list glyph `l` into the font glyph `f`; the list glyph itself
 // is not changed.  False (f unchanged) when the joint box would need a
-// bitmap beyond the 16-bit size.
+// bitmap beyond the 16-bit size.  The SWIDTH goes with the advance: f keeps
+// its own, takes l's with l's advance, and a new advance gets the font's.
 bool mergeGlyph(const BdfFont& font, BdfGlyph& f, const BdfGlyph& l) {
     uint32_t bpp = font.bpp;
     BdfBBX u = unionBox(f.bbx, l.bbx);
@@ -428,7 +432,8 @@ bool mergeGlyph(const BdfFont& font, BdfGlyph& f, const BdfGlyph& l) {
         bitmap.resize(bitmapBytes(l.bbx.width, l.bbx.height, bpp), 0);
         orInto(bitmap, l.bbx, f, long(f.bbx.x_offset) - l.bbx.x_offset,
                long(l.bbx.ascent) - f.bbx.ascent, bpp);
-        f.swidth = l.swidth;
+        f.swidth = l.swidth ? l.swidth
+                            : bdfComputeSwidth(l.dwidth, font.point_size, font.resolution_x);
         f.dwidth = l.dwidth;
         f.bbx = l.bbx;
         f.bitmap = std::move(bitmap);
@@ -442,7 +447,11 @@ bool mergeGlyph(const BdfFont& font, BdfGlyph& f, const BdfGlyph& l) {
                long(u.ascent) - l.bbx.ascent, bpp);
         f.bitmap = std::move(bitmap);
         f.bbx = u;
-        f.dwidth = bdfSharesMonowidth(&font) ? font.monowidth : std::max(f.dwidth, l.dwidth);
+        const uint16_t dwidth = bdfSharesMonowidth(&font) ? font.monowidth
+                                                          : std::max(f.dwidth, l.dwidth);
+        if (dwidth != f.dwidth)
+            f.swidth = bdfComputeSwidth(dwidth, font.point_size, font.resolution_x);
+        f.dwidth = dwidth;
     }
     return true;
 }
@@ -514,7 +523,6 @@ int bdfInsertGlyphs(BdfFont* font, long start, BdfGlyphList* list) {
             BdfGlyph& g = glyphs[i];
             setBit(font->encoded_modified, g.encoding);
             g.encoding = static_cast<int32_t>(u.size());
-            g.swidth = bdfComputeSwidth(g.dwidth, font->point_size, font->resolution_x);
             setBit(font->unencoded_modified, g.encoding);
             u.push_back(std::move(g));
         }
@@ -552,15 +560,13 @@ int bdfMergeGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded
                 ++refused;
                 continue;
             }
-            glyphs[i].swidth = bdfComputeSwidth(glyphs[i].dwidth, font->point_size,
-                                                font->resolution_x);
         } else {
             BdfGlyph copy;
             if (!pastedCopy(*l, font->bpp, *font, code, &copy)) {
                 ++refused;
                 continue;
             }
-            copy.wide_code = -1;
+            copy.wide_code = copy.alternate_code = -1;
             inserts.emplace_back(i, std::move(copy));
         }
         setBit(font->encoded_modified, code);

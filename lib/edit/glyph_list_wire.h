@@ -15,36 +15,44 @@
 // encoding; the decoder gives it the index after the previous glyph's and
 // keeps the code (unencoded indexes have no gaps).
 // Height and y offset are not sent (height = ascent + descent, y offset =
-// -descent); swidth is not sent and arrives as 0.
+// -descent).
+//
+// Glyph fields beyond these travel inside the name field, after the NUL
+// that ends the name, where readers that know only the fields above do not
+// look: they take the name up to its first NUL, and the field still ends
+// in a NUL.  So L covers: name, NUL, records, NUL; a glyph without a name
+// that sends records has L > 0 and an empty name.  A record is a tag byte
+// (not 0), a length byte and that many bytes of data:
+//   'S' (2): swidth u16      'A' (4): alternate code s32 (ENCODING -1 N)
+// Readers skip records of tags they do not know; tail bytes that do not
+// form records exactly up to the final NUL are ignored as a whole (an older
+// writer's name may have held a NUL).  Without a record, swidth arrives as
+// 0 (the paste computes one) and the alternate code as -1.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "core/model.h"
+#include "core/result.h"
 
 constexpr size_t BDF_CLIPLIST_HEADER_SIZE = 20;
 constexpr size_t BDF_CLIPLIST_GLYPH_HEAD_SIZE = 16;
 
-// Number of bytes the list takes on the wire, or 0 when it cannot be
+// Number of bytes the list takes on the wire, or why it cannot be
 // represented (more than 65535 glyphs, a name or mapping longer than the
 // 16-bit lengths allow, a bitmap beyond 65535 bytes, a negative height).
-size_t bdfGlyphListEncodedSize(const BdfGlyphList& list, std::string* error = nullptr);
+BdfResult<size_t> bdfGlyphListEncodedSize(const BdfGlyphList& list);
 
-// Serializes the list.  Returns false (and leaves `out` empty) when the list
-// does not fit the format; `error` then says why.  A glyph whose bitmap is
-// shorter than its box asks for is padded with zero bytes, a longer one is
-// cut, so that the bytes always agree with the box.
-bool bdfEncodeGlyphList(const BdfGlyphList& list, std::vector<uint8_t>* out,
-                        std::string* error = nullptr);
+// Serializes the list, or says why it does not fit the format.  A glyph
+// whose bitmap is shorter than its box asks for is padded with zero bytes,
+// a longer one is cut, so that the bytes always agree with the box.
+BdfResult<std::vector<uint8_t>> bdfEncodeGlyphList(const BdfGlyphList& list);
 
 // Reads a serialized list.  The bytes must be exactly one well-formed list:
 // bpp 1, 2 or 4; 0 <= start <= end <= 65535; glyph codes strictly ascending
-// inside start..end (a code past 65535 standing for the next one); every length inside the data; no
-// bytes left over. On success `list` is replaced by the decoded list; on failure it is left
-// untouched, false is returned and `error` names the first fault.
-bool bdfDecodeGlyphList(std::span<const uint8_t> bytes, BdfGlyphList* list,
-                        std::string* error = nullptr);
+// inside start..end (a code past 65535 standing for the next one); every
+// length inside the data; no bytes left over.  The list, or the first fault.
+BdfResult<BdfGlyphList> bdfDecodeGlyphList(std::span<const uint8_t> bytes);

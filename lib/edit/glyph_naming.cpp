@@ -1,7 +1,9 @@
 // Glyph naming: names from a Unicode Character Database file, from an Adobe
 // glyph list ("code;name" lines in any order), or formed from the glyph
 // codes.  Only encoded glyphs are renamed; the caller marks the font
-// modified when a function reports a change.
+// modified when a function reports a change.  A name file that cannot be
+// read to its end renames nothing: the names are taken from it first and
+// given to the glyphs only then.
 //
 // The Adobe list is looked up through an index built on first use and kept
 // until bdfCleanupGlyphNameTables.  The index holds the names themselves
@@ -14,9 +16,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model.h"
@@ -83,9 +88,16 @@ bool renameGlyph(BdfGlyph& glyph, const std::string& name) {
     return true;
 }
 
+// The reason for a name file whose reading failed; errno holds the cause.
+BdfFailure readFailure() {
+    return bdfFailure(std::string("the name file cannot be read: ") +
+                      (errno ? std::strerror(errno) : "read error"));
+}
+
 class NamingProgress {
 public:
-    NamingProgress(BdfCallback callback, size_t glyphs) : callback_(callback) {
+    NamingProgress(BdfCallback callback, void* client_data, size_t glyphs)
+        : callback_(callback), client_data_(client_data) {
         maximum_ = static_cast<int32_t>(std::min<size_t>(glyphs, INT32_MAX));
         send(BDF_GLYPH_NAME_START, 0);
     }
@@ -96,13 +108,16 @@ public:
 
 private:
     void send(int32_t reason, int32_t current) {
-        bdfReport(callback_, nullptr, reason, current, maximum_);
+        bdfReport(callback_, client_data_, reason, current, maximum_);
     }
     BdfCallback callback_;
+    void* client_data_;
     int32_t maximum_ = 0;
 };
 
 bool privateUse(long code) { return code >= 0xE000 && code <= 0xF8FF; }
+// Codes an Adobe list does not name: they are called "charN".
+bool controlCode(long c) { return c < 32 || (c >= 127 && c <= 159) || c == 0xFFFE || c == 0xFFFF; }
 
 std::string hexName(const char* format, long code) {
     char buffer[32];
@@ -153,19 +168,23 @@ struct AdobeIndex {
 
 AdobeIndex& adobeIndex() {
     static AdobeIndex index;
+    static const bool registered = (bdfRegisterCleanup(bdfCleanupGlyphNameTables), true);
+    (void)registered;
     return index;
 }
 
-// Makes sure the index describes `file`, reading it from its start when not.
-const AdobeIndex& adobeIndexFor(std::FILE* file) {
+// Makes sure the index describes `file`, reading it from its start when
+// not.  A file that cannot be read leaves no index behind.
+BdfStatus adobeIndexFor(std::FILE* file) {
     AdobeIndex& index = adobeIndex();
     FileIdentity id = identify(file);
-    if (index.built && id == index.source) return index;
+    if (index.built && id == index.source) return {};
     index.entries.clear();
     index.source = id;
-    index.built = true;
+    index.built = false;
     std::rewind(file);  // when the file cannot seek, it is read from where it is
     std::clearerr(file);
+    errno = 0;
     NameFileReader reader(file);
     std::string line, name;
     long code;
@@ -175,9 +194,15 @@ const AdobeIndex& adobeIndexFor(std::FILE* file) {
             index.entries.reserve(index.entries.size() + 512);
         index.entries.push_back({code, name});
     }
+    if (std::ferror(file)) {
+        BdfFailure failure = readFailure();
+        index.entries.clear();
+        return failure;
+    }
     std::stable_sort(index.entries.begin(), index.entries.end(),
                      [](const AdobeEntry& a, const AdobeEntry& b) { return a.code < b.code; });
-    return index;
+    index.built = true;
+    return {};
 }
 
 const std::string* adobeLookup(const AdobeIndex& index, long code) {
@@ -188,14 +213,18 @@ const std::string* adobeLookup(const AdobeIndex& index, long code) {
 
 }  // namespace
 
-int bdfNameGlyphsFromUnicodeFile(std::FILE* file, BdfFont* font, BdfCallback callback) {
-    if (!file || !font) return 0;
-    NamingProgress progress(callback, font->glyphs.size());
+BdfResult<bool> bdfNameGlyphsFromUnicodeFile(std::FILE* file, BdfFont* font, BdfCallback callback,
+                                             void* client_data) {
+    if (!file) return bdfFailure("no name file");
+    if (!font) return bdfFailure("no font");
+    NamingProgress progress(callback, client_data, font->glyphs.size());
     NameFileReader reader(file);
     std::string line, name;
-    bool changed = false, at_end = false;
+    std::vector<std::pair<size_t, std::string>> found;
+    bool at_end = false;
+    errno = 0;
     for (size_t i = 0; i < font->glyphs.size() && !at_end; ++i) {
-        BdfGlyph& glyph = font->glyphs[i];
+        const BdfGlyph& glyph = font->glyphs[i];
         long code;
         while (true) {
             if (!reader.next(&line)) {
@@ -207,45 +236,54 @@ int bdfNameGlyphsFromUnicodeFile(std::FILE* file, BdfFont* font, BdfCallback cal
                 reader.putBack(std::move(line));
                 break;
             }
-            if (renameGlyph(glyph, name)) changed = true;
+            found.emplace_back(i, name);
             progress.named(i);
             break;
         }
     }
+    if (std::ferror(file)) return readFailure();
+    bool changed = false;
+    for (auto& [i, found_name] : found)
+        if (renameGlyph(font->glyphs[i], found_name)) changed = true;
     progress.finish();
-    return changed ? 1 : 0;
+    return changed;
 }
 
-int bdfNameGlyphsFromAdobeFile(std::FILE* file, BdfFont* font, BdfCallback callback) {
-    if (!file || !font) return 0;
-    NamingProgress progress(callback, font->glyphs.size());
-    const AdobeIndex* index = nullptr;
+BdfResult<bool> bdfNameGlyphsFromAdobeFile(std::FILE* file, BdfFont* font, BdfCallback callback,
+                                           void* client_data) {
+    if (!file) return bdfFailure("no name file");
+    if (!font) return bdfFailure("no font");
+    // The file is read only when a glyph's name is to be looked up in it.
+    const bool needs_index = std::any_of(
+        font->glyphs.begin(), font->glyphs.end(),
+        [&](const BdfGlyph& g) { return !controlCode(g.encoding) && !privateUse(g.encoding); });
+    NamingProgress progress(callback, client_data, font->glyphs.size());
+    if (needs_index)
+        if (BdfStatus indexed = adobeIndexFor(file); !indexed) return bdfFailure(indexed.error());
+    const AdobeIndex& index = adobeIndex();
     bool changed = false;
     char buffer[32];
     for (size_t i = 0; i < font->glyphs.size(); ++i) {
         BdfGlyph& glyph = font->glyphs[i];
         long c = glyph.encoding;
         std::string name;
-        if (c < 32 || (c >= 127 && c <= 159) || c == 0xFFFE || c == 0xFFFF) {
+        if (controlCode(c)) {
             std::snprintf(buffer, sizeof buffer, "char%ld", c);
             name = buffer;
         } else {
-            const std::string* found = nullptr;
-            if (!privateUse(c)) {
-                if (!index) index = &adobeIndexFor(file);
-                found = adobeLookup(*index, c);
-            }
+            const std::string* found = privateUse(c) ? nullptr : adobeLookup(index, c);
             name = found ? *found : hexName("uni%04lX", c);
         }
         if (renameGlyph(glyph, name)) changed = true;
         progress.named(i);
     }
     progress.finish();
-    return changed ? 1 : 0;
+    return changed;
 }
 
-int bdfNameGlyphsByCode(int form, BdfFont* font, BdfCallback callback) {
-    if (!font) return 0;
+BdfResult<bool> bdfNameGlyphsByCode(int form, BdfFont* font, BdfCallback callback,
+                                    void* client_data) {
+    if (!font) return bdfFailure("no font");
     const char* format = nullptr;
     switch (form) {
         case 'u':
@@ -261,16 +299,16 @@ int bdfNameGlyphsByCode(int form, BdfFont* font, BdfCallback callback) {
             format = "\\u%04lX";
             break;
         default:
-            return 0;
+            return bdfFailure("no glyph name form '" + std::string(1, char(form)) + "'");
     }
-    NamingProgress progress(callback, font->glyphs.size());
+    NamingProgress progress(callback, client_data, font->glyphs.size());
     bool changed = false;
     for (size_t i = 0; i < font->glyphs.size(); ++i) {
         if (renameGlyph(font->glyphs[i], hexName(format, font->glyphs[i].encoding))) changed = true;
         progress.named(i);
     }
     progress.finish();
-    return changed ? 1 : 0;
+    return changed;
 }
 
 void bdfCleanupGlyphNameTables() {

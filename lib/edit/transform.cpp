@@ -2,9 +2,13 @@
 // glyphs of a code range, with progress reports, modified bits and the
 // growth of the font bounding box.
 //
-// Rotation and shear work through one scratch bitmap per call.  A glyph
-// whose result would need more than the 65535 bitmap bytes a glyph can
-// hold is left unchanged and named in the font's messages.
+// Rotation and shear go row by row.  A shear moves each row as a whole.  A
+// rotation builds each byte of the new bitmap from gather steps made once
+// per box size (the wrap-and-shift step then turns whole rows); boxes too
+// large for those tables map their ink through one scratch bitmap per
+// call, with the coordinates' products made once per row and column.  A
+// glyph whose result would need more than the 65535 bitmap bytes a glyph
+// can hold is left unchanged and named in the font's messages.
 #include "edit/transform.h"
 
 #include <algorithm>
@@ -149,6 +153,7 @@ template <typename Visit>
 void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
     uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
     uint32_t per_byte = 8 / bpp;
+    uint32_t value_mask = (1u << bpp) - 1;
     for (uint32_t y = 0; y < g.bbx.height; ++y) {
         const uint8_t* row = g.bitmap.data() + size_t(y) * row_bytes;
         for (uint32_t b = 0; b < row_bytes; ++b) {
@@ -157,9 +162,9 @@ void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
             uint32_t x0 = b * per_byte;
             uint32_t x1 = std::min<uint32_t>(x0 + per_byte, g.bbx.width);
             if (bpp == 1) {
-                // Set bits are taken one by one from the left: this loop is
-                // the transforms' inner loop, and testing every bit
-                // mispredicts on dense ink.  Bits past the width are padding.
+                // Set bits are taken one by one from the left: testing every
+                // bit mispredicts on dense ink.  Bits past the width are
+                // padding.
                 uint32_t bits = byte & (0xFF00u >> (x1 - x0));
                 while (bits) {
                     uint32_t i =
@@ -169,12 +174,32 @@ void forEachInk(const BdfGlyph& g, uint32_t bpp, Visit visit) {
                 }
                 continue;
             }
-            for (uint32_t x = x0; x < x1; ++x) {
-                int v = bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y);
+            for (uint32_t x = x0, shift = 8 - bpp; x < x1; ++x, shift -= bpp) {
+                int v = int((byte >> shift) & value_mask);
                 if (v) visit(long(x), long(y), v);
             }
         }
     }
+}
+
+// ORs `count` bits of src, from bit `from` on, into dst from bit `to` on
+// (bits counted from the most significant bit of the first byte), a byte
+// at a time; no byte outside the two ranges is touched.
+void orBitRange(const uint8_t* src, uint32_t from, uint32_t count, uint8_t* dst, uint32_t to) {
+    src += from / 8;
+    dst += to / 8;
+    const uint32_t in = from % 8, out = to % 8;
+    // Eight bits from src[0] (and src[1] when not aligned) into dst[0]
+    // (and dst[1]); `n` of them, the rest masked off.
+    auto put = [&](uint32_t n) {
+        uint32_t v = (uint32_t(src[0]) << in) & 0xFF;
+        if (in + n > 8) v |= src[1] >> (8 - in);
+        v &= (0xFF00u >> n) & 0xFF;
+        dst[0] |= static_cast<uint8_t>(v >> out);
+        if (out + n > 8) dst[1] |= static_cast<uint8_t>(v << (8 - out));
+    };
+    for (; count >= 8; count -= 8, ++src, ++dst) put(8);
+    if (count) put(count);
 }
 
 // Brings a coordinate into 0..size-1 (size > 0).
@@ -197,23 +222,25 @@ long wrapAndRecord(long v, long size, long* shift) {
     return wrapInto(v, size);
 }
 
-// Writes the scratch area (width x height) back into the glyph, moved by
-// the recorded shifts.
-void copyBack(BdfGlyph& g, const Scratch& scratch, long width, long height, long hshift,
-              long vshift, uint32_t bpp) {
+// Writes the image (width x height, packed as the glyph's) back into the
+// glyph, moved by the recorded shifts.
+void copyBack(BdfGlyph& g, const uint8_t* image, long width, long height, long hshift, long vshift,
+              uint32_t bpp) {
     uint32_t row_bytes = bdfRowBytes(uint32_t(width), bpp);
     g.bitmap.assign(size_t(row_bytes) * height, 0);
     if (hshift == 0 && vshift == 0) {
-        std::copy(scratch.bytes.begin(), scratch.bytes.begin() + g.bitmap.size(), g.bitmap.begin());
+        std::copy_n(image, g.bitmap.size(), g.bitmap.begin());
         return;
     }
-    for (long y = 0; y < height; ++y)
-        for (long x = 0; x < width; ++x) {
-            int v = bdfGetPixel(scratch.bytes.data(), row_bytes, bpp, uint32_t(x), uint32_t(y));
-            if (!v) continue;
-            long tx = wrapInto(x - hshift, width), ty = wrapInto(y - vshift, height);
-            bdfSetPixel(g.bitmap.data(), row_bytes, bpp, uint32_t(tx), uint32_t(ty), v);
-        }
+    // Pixel (x, y) goes to ((x - hshift) mod width, (y - vshift) mod
+    // height): each row turns cyclically by k pixels as two bit ranges.
+    const uint32_t k = uint32_t(wrapInto(-hshift, width)), rest = uint32_t(width) - k;
+    for (long y = 0; y < height; ++y) {
+        const uint8_t* from = image + size_t(y) * row_bytes;
+        uint8_t* to = g.bitmap.data() + size_t(wrapInto(y - vshift, height)) * row_bytes;
+        orBitRange(from, 0, rest * bpp, to, k * bpp);
+        orBitRange(from, rest * bpp, k * bpp, to, 0);
+    }
 }
 
 void orScratch(Scratch& scratch, uint32_t bpp, long x, long y, int v) {
@@ -239,10 +266,62 @@ struct Rotation {
     long mapY(long x, long y) const { return round(cos_a * y + sin_a * x); }
 };
 
+// Rotation::mapX and mapY for the pixels of one box, a row at a time: the
+// products with the column offsets are made once per column and those with
+// the row offset once per row, leaving a subtraction, an addition and the
+// rounding per pixel.  Every product and every sum has the operands of
+// mapX and mapY (a + b and b + a are the same double), so each pixel
+// rounds exactly as there.
+class RowMapper {
+public:
+    explicit RowMapper(const Rotation& r) : r_(r) {}
+    // Sets up the columns of a box `width` wide centred on column cx.
+    void columns(long width, long cx) {
+        cos_x_.resize(size_t(width));
+        sin_x_.resize(size_t(width));
+        for (long x = 0; x < width; ++x) {
+            cos_x_[size_t(x)] = r_.cos_a * double(x - cx);
+            sin_x_[size_t(x)] = r_.sin_a * double(x - cx);
+        }
+    }
+    // Selects the row at offset dy from the centre.
+    void row(long dy) {
+        sin_y_ = r_.sin_a * double(dy);
+        cos_y_ = r_.cos_a * double(dy);
+    }
+    long mapX(long x) const { return r_.round(cos_x_[size_t(x)] - sin_y_); }
+    long mapY(long x) const { return r_.round(cos_y_ + sin_x_[size_t(x)]); }
+
+private:
+    Rotation r_;
+    std::vector<double> cos_x_, sin_x_;
+    double sin_y_ = 0, cos_y_ = 0;
+};
+
+// One step of a tabled rotation: the pixels of one source byte (`src_mask`)
+// that land in one byte of the new bitmap, all moved by the same number of
+// bits.  Their bits go to ((source byte & src_mask) << 8) >> shift.  `keep`
+// is 0 for the first step of each new byte and 0xFF for the others.
+struct GatherStep {
+    uint16_t src_byte;
+    uint16_t dst_byte;
+    uint8_t src_mask;
+    uint8_t shift;  // 8 + the move to the right within a byte, 1..15
+    uint8_t keep;
+};
+
+// A source pixel whose target lies outside the new box: when it has ink,
+// its target feeds the shifts of the wrap-and-shift step.
+struct EdgePixel {
+    uint32_t src_byte;
+    uint8_t src_shift;
+    int32_t x, y;  // the target before wrapping
+};
+
 // What a rotation does to every glyph box of one size: the new size, the
 // corner-pair extents that grow the font box, where the turned box lands
-// and, for boxes of moderate size, the target of every pixel.  Fonts have
-// few box sizes, so one layout serves many glyphs.
+// and, for boxes of moderate size, the steps that build the new bitmap.
+// Fonts have few box sizes, so one layout serves many glyphs.
 struct RotationLayout {
     static constexpr long kMaxTabled = 1 << 16;  // pixels
 
@@ -250,9 +329,16 @@ struct RotationLayout {
     long nw = 0, nh = 0;
     long extent_x[2] = {0, 0}, extent_y[2] = {0, 0};
     long origin_x = 0, origin_y = 0;
-    std::vector<std::pair<int32_t, int32_t>> target;  // row-major, empty when not tabled
+    // A tabled box (one whose new bitmap fits a glyph): `gather` builds the
+    // new bitmap before the shifts, `edge` lists, in the order the pixels
+    // are visited, those that can set a shift (usually none).  Both are
+    // empty for boxes mapped row by row as they come.
+    std::vector<GatherStep> gather;
+    std::vector<EdgePixel> edge;
 
-    void compute(const Rotation& r, long width, long height, bool table) {
+    bool tabled() const { return !gather.empty(); }
+
+    void compute(const Rotation& r, long width, long height, uint32_t bpp, bool table) {
         w = width;
         h = height;
         cx = w / 2;
@@ -267,7 +353,8 @@ struct RotationLayout {
         }
         nw = std::max(extent_x[0], extent_x[1]);
         nh = std::max(extent_y[0], extent_y[1]);
-        target.clear();
+        gather.clear();
+        edge.clear();
         if (w <= 0 || h <= 0) {
             origin_x = origin_y = 0;
             return;
@@ -291,41 +378,123 @@ struct RotationLayout {
             }
         origin_x = -min_x + (nw - (max_x - min_x + 1)) / 2;
         origin_y = -min_y + (nh - (max_y - min_y + 1)) / 2;
-        if (table && w * h <= kMaxTabled) {
-            target.resize(size_t(w * h));
-            for (long y = 0; y < h; ++y)
-                for (long x = 0; x < w; ++x)
-                    target[size_t(y * w + x)] = {int32_t(mapX(r, x, y)), int32_t(mapY(r, x, y))};
+        if (table && w * h <= kMaxTabled) tabulate(r, bpp);
+    }
+
+private:
+    void tabulate(const Rotation& r, uint32_t bpp) {
+        // A box whose result is refused needs no table.  Otherwise byte
+        // positions fit 16 bits: the new bitmap has at most 65535 bytes,
+        // the source at most one per pixel.
+        const uint32_t src_row = bdfRowBytes(uint32_t(w), bpp);
+        const uint32_t dst_row = bdfRowBytes(uint32_t(nw), bpp);
+        if (!fitsBitmap(nw, nh, bpp) || size_t(src_row) * size_t(h) > 65536) return;
+        std::vector<uint32_t> dst_bit(size_t(w * h));
+        RowMapper mapper(r);
+        mapper.columns(w, cx);
+        for (long y = 0; y < h; ++y) {
+            mapper.row(y - cy);
+            for (long x = 0; x < w; ++x) {
+                long tx = mapper.mapX(x) + origin_x, ty = mapper.mapY(x) + origin_y;
+                uint32_t src_bit = uint32_t(y) * src_row * 8 + uint32_t(x) * bpp;
+                if (tx < 0 || tx >= nw || ty < 0 || ty >= nh)
+                    edge.push_back(
+                        {src_bit / 8, uint8_t(8 - bpp - src_bit % 8), int32_t(tx), int32_t(ty)});
+                // Where the pixel lands does not depend on the shifts.
+                long unused = 0;
+                tx = wrapAndRecord(tx, nw, &unused);
+                ty = wrapAndRecord(ty, nh, &unused);
+                dst_bit[size_t(y * w + x)] = uint32_t(ty) * dst_row * 8 + uint32_t(tx) * bpp;
+            }
+        }
+        // The pixels in the order of the bytes they land in (a counting
+        // sort), each byte's in source order.
+        std::vector<uint32_t> first(size_t(dst_row) * size_t(nh) + 1, 0);
+        for (uint32_t bit : dst_bit) ++first[bit / 8 + 1];
+        for (size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
+        std::vector<std::pair<uint32_t, uint32_t>> moves(dst_bit.size());  // (source, new) bit
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) {
+                uint32_t bit = dst_bit[size_t(y * w + x)];
+                moves[first[bit / 8]++] = {uint32_t(y) * src_row * 8 + uint32_t(x) * bpp, bit};
+            }
+        // Neighbours from one source byte into one new byte, moved alike,
+        // share a step; the first step of each new byte starts it afresh.
+        const uint32_t pixel_mask = 0xFF00u >> bpp;  // a pixel at the top of a byte
+        for (const auto& [from, to] : moves) {
+            uint8_t mask = uint8_t((pixel_mask & 0xFF) >> (from % 8));
+            uint8_t shift = uint8_t(8 + to % 8 - from % 8);
+            if (!gather.empty()) {
+                GatherStep& last = gather.back();
+                if (last.dst_byte == to / 8 && last.src_byte == from / 8 && last.shift == shift) {
+                    last.src_mask |= mask;
+                    continue;
+                }
+            }
+            bool starts = gather.empty() || gather.back().dst_byte != to / 8;
+            gather.push_back(
+                {uint16_t(from / 8), uint16_t(to / 8), mask, shift, uint8_t(starts ? 0 : 0xFF)});
         }
     }
-    long mapX(const Rotation& r, long x, long y) const { return r.mapX(x - cx, y - cy) + origin_x; }
-    long mapY(const Rotation& r, long x, long y) const { return r.mapY(x - cx, y - cy) + origin_y; }
 };
 
 // The layouts of one rotation, one per glyph box size: a proportional font
 // alternates between sizes from glyph to glyph, so a single layout would be
-// rebuilt for nearly every glyph.  Pixel tables stop being kept once they
-// hold kMaxTabledTotal pixels together; later sizes map pixel by pixel.
+// rebuilt for nearly every glyph.  Tables stop being made once they cover
+// kMaxTabledTotal pixels together; later sizes map row by row.
 class RotationLayouts {
 public:
-    explicit RotationLayouts(const Rotation& r) : rotation_(r) {}
+    RotationLayouts(const Rotation& r, uint32_t bpp) : rotation_(r), bpp_(bpp) {}
 
     const RotationLayout& of(long width, long height) {
         const uint32_t key = (uint32_t(width) << 16) | uint32_t(height);
-        auto it = layouts_.find(key);
-        if (it != layouts_.end()) return it->second;
-        RotationLayout& layout = layouts_[key];
-        layout.compute(rotation_, width, height, tabled_ < kMaxTabledTotal);
-        tabled_ += layout.target.size();
-        return layout;
+        if (last_ && last_key_ == key) return *last_;
+        auto [it, added] = layouts_.try_emplace(key);
+        if (added) {
+            it->second.compute(rotation_, width, height, bpp_, tabled_ < kMaxTabledTotal);
+            tabled_ += it->second.tabled() ? size_t(width * height) : 0;
+        }
+        last_key_ = key;
+        last_ = &it->second;
+        return *last_;
     }
 
 private:
-    static constexpr size_t kMaxTabledTotal = size_t(1) << 22;  // 32 MB of targets
+    static constexpr size_t kMaxTabledTotal = size_t(1) << 22;  // up to 32 MB of steps
     Rotation rotation_;
-    std::unordered_map<uint32_t, RotationLayout> layouts_;
+    uint32_t bpp_;
+    std::unordered_map<uint32_t, RotationLayout> layouts_;  // references stay valid
     size_t tabled_ = 0;
+    uint32_t last_key_ = 0;
+    const RotationLayout* last_ = nullptr;
 };
+
+// Builds the image of a tabled rotation before the shifts in `out`
+// (cleared), one byte at a time: each byte is the OR of the pixels landing
+// in it, gathered in a register and stored as it grows (no byte is read
+// back, and no branch depends on the ink).
+void gatherRotated(const BdfGlyph& g, const RotationLayout& layout, uint8_t* out) {
+    const uint8_t* src = g.bitmap.data();
+    uint32_t byte = 0;
+    for (const GatherStep& step : layout.gather) {
+        uint32_t v = (uint32_t(src[step.src_byte] & step.src_mask) << 8) >> step.shift;
+        byte = (byte & step.keep) | v;
+        out[step.dst_byte] = static_cast<uint8_t>(byte);
+    }
+}
+
+// The shifts of the wrap-and-shift step for the ink of g under a tabled
+// layout: only pixels landing outside the new box set them, in the order
+// the pixels are visited.
+void edgeShifts(const BdfGlyph& g, const RotationLayout& layout, uint32_t bpp, long* hshift,
+                long* vshift) {
+    const uint32_t value_mask = (1u << bpp) - 1;
+    for (const EdgePixel& e : layout.edge) {
+        if (!((g.bitmap[e.src_byte] >> e.src_shift) & value_mask)) continue;
+        wrapAndRecord(e.x, layout.nw, hshift);
+        wrapAndRecord(e.y, layout.nh, vshift);
+    }
+}
 
 }  // namespace
 
@@ -387,7 +556,9 @@ int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCal
     Progress progress(callback, client_data, BDF_ROTATE_START, BDF_ROTATING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
     Scratch scratch;
-    RotationLayouts layouts(r);
+    std::vector<uint8_t> spare;
+    RotationLayouts layouts(r, bpp);
+    RowMapper mapper(r);
     bool rotated = false;
     BdfBBX& f = font->bbx;
     for (size_t i = lo; i < hi; ++i) {
@@ -409,30 +580,41 @@ int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCal
             }
         }
         normaliseBitmap(g, bpp);
-        scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
-        long hshift = 0, vshift = 0;
-        auto place = [&](long nx, long ny, int v) {
-            nx = wrapAndRecord(nx, nw, &hshift);
-            ny = wrapAndRecord(ny, nh, &vshift);
-            orScratch(scratch, bpp, nx, ny, v);
-        };
-        if (nw > 0 && nh > 0) {
-            if (!layout.target.empty())
-                forEachInk(g, bpp, [&](long x, long y, int v) {
-                    const auto& t = layout.target[size_t(y * w + x)];
-                    place(t.first, t.second, v);
-                });
+        if (layout.tabled()) {
+            spare.assign(bitmapBytes(nw, nh, bpp), 0);
+            gatherRotated(g, layout, spare.data());
+            long hshift = 0, vshift = 0;
+            edgeShifts(g, layout, bpp, &hshift, &vshift);
+            if (hshift == 0 && vshift == 0)
+                g.bitmap.swap(spare);  // the old bitmap serves the next glyph
             else
+                copyBack(g, spare.data(), nw, nh, hshift, vshift, bpp);
+        } else {
+            scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
+            long hshift = 0, vshift = 0;
+            auto place = [&](long nx, long ny, int v) {
+                nx = wrapAndRecord(nx, nw, &hshift);
+                ny = wrapAndRecord(ny, nh, &vshift);
+                orScratch(scratch, bpp, nx, ny, v);
+            };
+            if (nw > 0 && nh > 0) {
+                mapper.columns(w, layout.cx);
+                long row = -1;
                 forEachInk(g, bpp, [&](long x, long y, int v) {
-                    place(layout.mapX(r, x, y), layout.mapY(r, x, y), v);
+                    if (y != row) {
+                        mapper.row(y - layout.cy);
+                        row = y;
+                    }
+                    place(mapper.mapX(x) + layout.origin_x, mapper.mapY(x) + layout.origin_y, v);
                 });
+            }
+            copyBack(g, scratch.bytes.data(), nw, nh, hshift, vshift, bpp);
         }
         if (nw != w || nh != h) {
             g.bbx.width = uint16_t(nw);
             g.bbx.height = uint16_t(nh);
             g.bbx.ascent = clampS16(nh - g.bbx.descent);
         }
-        copyBack(g, scratch, nw, nh, hshift, vshift, bpp);
         encloseGlyph(font, g);
         markGlyph(font, g, unencoded);
         rotated = true;
@@ -454,8 +636,7 @@ int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCall
 
     Progress progress(callback, client_data, BDF_SHEAR_START, BDF_SHEARING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
-    Scratch scratch;
-    std::vector<long> row_offset;  // how far each row moves right
+    std::vector<uint8_t> spare;  // the next glyph's new bitmap
     bool sheared = false;
     BdfBBX& f = font->bbx;
     auto moved = [&](long y, long h) {
@@ -476,20 +657,21 @@ int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCall
         for (long e : extent)
             if (f.width < e) f.width = clampU16(e);
         normaliseBitmap(g, bpp);
-        scratch.prepare(uint32_t(nw), uint32_t(nh), bpp);
-        long hshift = 0;
-        row_offset.resize(size_t(h));
-        for (long y = 0; y < h; ++y) row_offset[size_t(y)] = moved(y, h);
-        if (nw > 0)
-            forEachInk(g, bpp, [&](long x, long y, int v) {
-                long nx = wrapAndRecord(x + row_offset[size_t(y)], nw, &hshift);
-                orScratch(scratch, bpp, nx, y, v);
-            });
+        // Row y moves right by moved(y, h), which lies in 0..nw - w: nw is w
+        // plus the largest move (that of the top row for a positive angle,
+        // of the bottom row for a negative one).  No pixel wraps, so each
+        // row is one shifted copy.
+        const uint32_t src_row = bdfRowBytes(uint32_t(w), bpp);
+        const uint32_t dst_row = bdfRowBytes(uint32_t(nw), bpp);
+        spare.assign(size_t(dst_row) * size_t(nh), 0);
+        for (long y = 0; y < h; ++y)
+            orBitRange(g.bitmap.data() + size_t(y) * src_row, 0, uint32_t(w) * bpp,
+                       spare.data() + size_t(y) * dst_row, uint32_t(moved(y, h)) * bpp);
+        g.bitmap.swap(spare);
         if (nw != w) {
             g.bbx.width = uint16_t(nw);
             g.bbx.ascent = clampS16(long(g.bbx.height) - g.bbx.descent);
         }
-        copyBack(g, scratch, nw, nh, hshift, 0, bpp);
         encloseGlyph(font, g);
         markGlyph(font, g, unencoded);
         sheared = true;

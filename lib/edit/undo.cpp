@@ -75,7 +75,8 @@ bool sameFields(const BdfFontFields& a, const BdfFontFields& b) {
 bool sameGlyph(const BdfGlyph& a, const BdfGlyph& b) {
     return a.name == b.name && a.encoding == b.encoding && a.swidth == b.swidth &&
            a.dwidth == b.dwidth && a.bbx == b.bbx && a.bitmap == b.bitmap &&
-           a.unicode == b.unicode && a.wide_code == b.wide_code;
+           a.unicode == b.unicode && a.wide_code == b.wide_code &&
+           a.alternate_code == b.alternate_code;
 }
 
 size_t stringBytes(const std::string& s) {

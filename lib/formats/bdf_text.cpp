@@ -40,14 +40,7 @@ BdfStatus saveBdf(std::FILE* file, BdfFont& font, const BdfFormatOptions& option
 
 BdfStatus saveHex(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
                   BdfCallback callback, void* client_data, std::vector<std::string>*) {
-    const size_t cell = static_cast<size_t>(bdfRowBytes(font.bbx.width, font.bpp)) *
-                        font.bbx.height;
-    if (cell > BDF_MAX_BITMAP_SIZE)
-        return bdfFailure("the font bounding box (" + std::to_string(font.bbx.width) + " x " +
-                          std::to_string(font.bbx.height) + ") is too large for HEX output");
-    errno = 0;
-    if (bdfExportHex(file, &font, &options.font, callback, client_data)) return {};
-    return writeFailure();
+    return bdfExportHex(file, &font, &options.font, callback, client_data);
 }
 
 BdfStatus saveSbitMetrics(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
@@ -90,7 +83,7 @@ const BdfFormat BDF_FORMAT_HEX = {
     .name = "HEX",
     .description = "HEX font",
     .save_extensions = {".hex"},
-    .save_description = "HEX font: the encoded glyphs, each in the font's bounding box",
+    .save_description = "HEX font: the encoded glyphs in 16-row cells of the font's width",
     .save = saveHex,
     .export_entry = {.label = "HEX",
                      .mnemonic = 'G',

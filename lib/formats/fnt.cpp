@@ -300,9 +300,9 @@ BdfStatus bdfFntReadHeader(BdfFntFile* handle, long index) {
     return {};
 }
 
-int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* text) {
-    if (!validIndex(handle, index)) return 0;
-    if (!bdfFntReadHeader(handle, index)) return -1;
+BdfResult<std::string> bdfFntFontName(BdfFntFile* handle, long index, bool forFamily) {
+    if (BdfStatus header = bdfFntReadHeader(handle, index); !header)
+        return bdfFailure(header.error());
     std::string face = faceName(handle, index);
     std::string out;
     if (forFamily) {
@@ -316,8 +316,7 @@ int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* 
         out += " ";
         out += size;
     }
-    if (text) *text = out;
-    return static_cast<int>(out.size());
+    return out;
 }
 
 long bdfFntGlyphCount(BdfFntFile* handle, long index) {
@@ -696,11 +695,9 @@ BdfResult<std::string> listFntFormat(std::span<const uint8_t> bytes,
     const long count = bdfFntFontCount(file);
     std::string out = "Fonts: " + std::to_string(count) + "\n";
     for (long i = 0; i < count; ++i) {
-        std::string text;
-        if (bdfFntFontName(file, i, false, &text) < 0) {
-            BdfStatus header = bdfFntReadHeader(file, i);
-            text = "(unreadable: " + header.error() + ")";
-        }
+        BdfResult<std::string> font_name = bdfFntFontName(file, i, false);
+        const std::string text = font_name ? font_name.value()
+                                           : "(unreadable: " + font_name.error() + ")";
         out += "Font " + std::to_string(i) + ": " + text + "\n";
     }
     return out;

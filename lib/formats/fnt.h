@@ -98,9 +98,9 @@ uint32_t bdfFntScanBytes(std::span<const uint8_t> bytes);
 
 uint32_t bdfFntFontCount(const BdfFntFile* handle);
 // The list text of a font: "Face Italic Bold 10pt" style, or with
-// `forFamily` the face name with every "-" turned into a space.  Returns the
-// length of the text, 0 for a bad index, -1 when the header cannot be read.
-int bdfFntFontName(BdfFntFile* handle, long index, bool forFamily, std::string* text);
+// `forFamily` the face name with every "-" turned into a space.  Fails for
+// a bad index and when the header cannot be read (bdfFntReadHeader's reason).
+BdfResult<std::string> bdfFntFontName(BdfFntFile* handle, long index, bool forFamily);
 // last - first + 1, 0 when the last character lies below the first, -1
 // when the header cannot be read.
 long bdfFntGlyphCount(BdfFntFile* handle, long index);

@@ -15,7 +15,7 @@
 
 #include "core/byte_writer.h"
 #include "core/properties.h"
-#include "formats/psf.h"
+#include "core/psf_mappings.h"
 
 namespace {
 

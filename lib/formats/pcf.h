@@ -39,8 +39,10 @@ BdfResult<BdfFontPtr> bdfLoadPcfFont(std::span<const uint8_t> bytes, const BdfOp
 // cell in a character-cell font with options->pad_cells, and given the
 // common width of a monowidth font), so that the file holds the glyphs a
 // BDF save would.  Unencoded glyphs are kept in the glyph tables without
-// an encoding.  Fails with the reason for a font of 2 or 4 bits per pixel
-// (PCF holds 1-bit glyphs only) and for metrics PCF cannot hold.
+// an encoding, except that one with an alternate code (ENCODING -1 N) is
+// written at N, as bdftopcf writes it, where no other glyph holds N.
+// Fails with the reason for a font of 2 or 4 bits per pixel (PCF holds
+// 1-bit glyphs only) and for metrics PCF cannot hold.
 BdfResult<std::vector<uint8_t>> bdfMakePcfFont(BdfFont* font, const BdfOptions* options);
 
 // Writes bdfMakePcfFont's bytes to `file`; fails with the reason, also for

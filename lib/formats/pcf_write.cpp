@@ -213,7 +213,10 @@ BdfStatus PcfWriter::prepareGlyphs() {
     BdfFont* font = font_;
     const size_t total = font->glyphs.size() + font->unencoded.size();
     // Glyph index 0xFFFF marks a code without a glyph.
-    if (total >= pcf::kNoGlyph && !font->glyphs.empty())
+    const bool any_code = !font->glyphs.empty() ||
+                          std::any_of(font->unencoded.begin(), font->unencoded.end(),
+                                      [](const BdfGlyph& g) { return g.alternate_code >= 0; });
+    if (total >= pcf::kNoGlyph && any_code)
         return bdfFailure("PCF holds at most 65534 glyphs with codes; the font has " +
                           std::to_string(total) + " glyphs");
     // The bitmaps are built in memory: a font whose glyphs would take more
@@ -238,9 +241,6 @@ BdfStatus PcfWriter::prepareGlyphs() {
     const size_t cell_size = static_cast<size_t>(cell_row_bytes) * font->bbx.height;
     const bool pad = font->spacing == BDF_SPACING_CHARCELL && options_.pad_cells &&
                      cell_size <= BDF_MAX_BITMAP_SIZE;
-    const bool mono = bdfSharesMonowidth(font);
-    const uint16_t monowidth = font->monowidth ? font->monowidth : font->bbx.width;
-    const uint16_t mono_swidth = bdfComputeSwidth(monowidth, font->point_size, font->resolution_x);
     BdfGlyph work;
     if (pad) {
         work.bitmap.assign(cell_size, 0);
@@ -255,13 +255,28 @@ BdfStatus PcfWriter::prepareGlyphs() {
             bdfCropGlyph(font, &work);
         }
         work.encoding = glyph.encoding;
-        work.dwidth = mono ? monowidth : glyph.dwidth;
-        work.swidth = mono ? mono_swidth : glyph.swidth;
+        bdfWrittenWidths(font, glyph, &work.dwidth, &work.swidth);
         return addGlyph(work, code, glyph.name);
     };
-    // In the order of a BDF save, the unencoded glyphs first.
+    // In the order of a BDF save, the unencoded glyphs first.  One with an
+    // alternate code (ENCODING -1 N) is written at N, as bdftopcf places it,
+    // when no other glyph holds that code.
+    std::vector<bool> taken;
     for (const BdfGlyph& g : font->unencoded) {
-        BdfStatus s = one(g, -1);
+        int32_t code = -1;
+        if (g.alternate_code >= 0 && g.alternate_code <= BDF_MAX_CODE) {
+            if (taken.empty()) {
+                taken.assign(BDF_CODE_COUNT, false);
+                for (const BdfGlyph& e : font->glyphs)
+                    if (e.encoding >= 0 && e.encoding <= BDF_MAX_CODE)
+                        taken[size_t(e.encoding)] = true;
+            }
+            if (!taken[size_t(g.alternate_code)]) {
+                code = g.alternate_code;
+                taken[size_t(code)] = true;
+            }
+        }
+        BdfStatus s = one(g, code);
         if (!s) return s;
     }
     for (const BdfGlyph& g : font->glyphs) {

@@ -1,7 +1,7 @@
 // Linux console fonts in the PSF formats: reading PSF1 and PSF2 (with the
 // Unicode table that may follow the glyphs), writing PSF2 (with or without
-// the table) and the plain-text Unicode map, and the text form of a glyph's
-// mappings used by the mapping editor.
+// the table) and the plain-text Unicode map.  The mappings' decoding and
+// text form are in core/psf_mappings.h.
 //
 // A glyph's `unicode` bytes hold its mappings: UTF-8 characters; every
 // character before the first 0xFE is a single-code mapping, and each 0xFE
@@ -21,16 +21,16 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/psf_mappings.h"
 #include "core/result.h"
 
-// Result codes (0 = success).
+// Result codes (0 = success), with BDF_PSF_CORRUPT_UTF8 of the mappings.
 enum : int {
-    BDF_PSF_SHORT_TABLE = -13,   // the Unicode table ends inside a character
-    BDF_PSF_LONG_TABLE = -14,    // data after the last glyph's entry
-    BDF_PSF_CORRUPT_UTF8 = -15,  // malformed character (file or stored mapping)
-    BDF_PSF_WRITE_ERROR = -16,   // the output stream reported an error
-    BDF_PSF_ONE_GLYPH = -98,     // export range whose first and last code are equal
-    BDF_PSF_UNSUITABLE = -99,    // no encoded glyphs in the range, proportional font
+    BDF_PSF_SHORT_TABLE = -13,  // the Unicode table ends inside a character
+    BDF_PSF_LONG_TABLE = -14,   // data after the last glyph's entry
+    BDF_PSF_WRITE_ERROR = -16,  // the output stream reported an error
+    BDF_PSF_ONE_GLYPH = -98,    // export range whose first and last code are equal
+    BDF_PSF_UNSUITABLE = -99,   // no encoded glyphs in the range, proportional font
 };
 
 // PSF export modes (BdfOptions::psf_flags): bit 0 glyphs, bit 1 Unicode map.
@@ -97,38 +97,3 @@ struct BdfPsfLayout {
     std::vector<int32_t> positions;  // one per glyph
 };
 BdfPsfLayout bdfPsfExportLayout(std::span<const BdfGlyph> glyphs);
-
-// Writes the plain-text Unicode map of the list's glyphs at the positions
-// of bdfPsfExportLayout: one line per glyph, in position order.  Stops
-// with BDF_PSF_CORRUPT_UTF8 at a malformed mapping (the lines before it
-// stay written).
-int bdfExportPsfUnicodeMap(std::FILE* file, const BdfGlyphList* list);
-
-// The decoded content of a glyph's mapping bytes.
-struct BdfPsfMappings {
-    std::vector<uint32_t> singles;
-    std::vector<std::vector<uint32_t>> sequences;
-
-    friend bool operator==(const BdfPsfMappings&, const BdfPsfMappings&) = default;
-};
-
-// Decodes mapping bytes; returns 0, or BDF_PSF_CORRUPT_UTF8 with `out`
-// holding what was decoded before the malformed character.
-int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out);
-
-// Decodes the character at `pos`; returns its length, or 0 when it is
-// malformed or cut off by the end of the bytes.  Overlong forms decode.
-size_t bdfPsfDecodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_t* code);
-
-// Appends the UTF-8 form of `code` (up to 0x1FFFFF; larger codes are
-// dropped and false is returned).
-bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code);
-
-// One string "U+%05lx" per single mapping, then one per sequence with its
-// codes separated by single spaces, in stored order.  Decoding stops at a
-// malformed character.
-std::vector<std::string> bdfPsfMappingsToStrings(std::span<const uint8_t> mapping);
-
-// Replaces `mapping` by the mappings parsed from the strings (shorter
-// strings first; a string with several codes is a sequence).  Returns 0.
-int bdfPsfStringsToMappings(const std::vector<std::string>& strings, std::vector<uint8_t>* mapping);

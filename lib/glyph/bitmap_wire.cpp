@@ -3,6 +3,7 @@
 // the pixel rows of the selection.  Other programs put this data on the
 // display, so the reader checks every length.
 #include <algorithm>
+#include <string>
 
 #include "core/io.h"
 #include "glyph/glyph_grid.h"
@@ -29,22 +30,30 @@ std::vector<uint8_t> bdfGridClipboardData(const BdfGlyphGrid* grid) {
     return data;
 }
 
-bool bdfParseClipboardBitmap(std::span<const uint8_t> data, BdfBitmap* bitmap) {
-    if (!bitmap) return false;
+BdfResult<BdfBitmap> bdfParseClipboardBitmap(std::span<const uint8_t> data) {
     BdfByteReader reader(data);
     const bool little = bdfLittleEndian();
     uint16_t bpp = little ? reader.u16le() : reader.u16be();
     uint16_t width = little ? reader.u16le() : reader.u16be();
     uint16_t height = little ? reader.u16le() : reader.u16be();
-    if (!reader.ok() || (bpp != 1 && bpp != 2 && bpp != 4) || width == 0 || height == 0)
-        return false;
+    if (!reader.ok())
+        return bdfFailure("clipboard bitmap shorter than its header (" +
+                          std::to_string(data.size()) + " bytes)");
+    if (bpp != 1 && bpp != 2 && bpp != 4)
+        return bdfFailure("clipboard bitmap has " + std::to_string(bpp) + " bits per pixel");
+    if (width == 0 || height == 0)
+        return bdfFailure("clipboard bitmap of " + std::to_string(width) + "x" +
+                          std::to_string(height) + " pixels holds no pixels");
     size_t need = static_cast<size_t>(bdfRowBytes(width, bpp)) * height;
     std::span<const uint8_t> rows = reader.bytes(need);
-    if (!reader.ok()) return false;
-    bitmap->x = bitmap->y = 0;
-    bitmap->bpp = bpp;
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->bitmap.assign(rows.begin(), rows.end());
-    return true;
+    if (!reader.ok())
+        return bdfFailure("clipboard bitmap of " + std::to_string(width) + "x" +
+                          std::to_string(height) + " pixels needs " + std::to_string(need) +
+                          " bytes of rows but holds " + std::to_string(data.size() - 6));
+    BdfBitmap bitmap;
+    bitmap.bpp = bpp;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.bitmap.assign(rows.begin(), rows.end());
+    return bitmap;
 }

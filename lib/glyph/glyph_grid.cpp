@@ -304,6 +304,9 @@ BdfGlyphGridPtr bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded,
         fitGlyphBox(*g, false, false);
         g->unicode = glyph->unicode;
         g->wide_code = glyph->wide_code;
+        g->alternate_code = glyph->alternate_code;
+        g->swidth = glyph->swidth;
+        g->swidth_dwidth = glyph->dwidth;
     }
     return g;
 }
@@ -331,14 +334,6 @@ void outputBox(const BdfGlyphGrid& g, BdfBBX* bbx, int* start_x) {
 
 }  // namespace
 
-uint32_t bdfGridGlyphBitmapSize(const BdfGlyphGrid* grid) {
-    if (!grid) return 0;
-    BdfBBX bbx;
-    int start_x;
-    outputBox(*grid, &bbx, &start_x);
-    return bdfRowBytes(bbx.width, grid->bpp) * bbx.height;
-}
-
 BdfGlyphPtr bdfGetGridGlyph(const BdfGlyphGrid* grid, int* result) {
     setResult(result, BDF_GRID_OK);
     if (!grid) return nullptr;
@@ -365,9 +360,13 @@ BdfGlyphPtr bdfGetGridGlyph(const BdfGlyphGrid* grid, int* result) {
     glyph->name = g.name;
     glyph->encoding = g.encoding;
     glyph->dwidth = g.dwidth;
-    glyph->swidth = bdfComputeSwidth(g.dwidth, g.point_size, g.resolution_x);
+    // A glyph whose advance was not changed keeps its SWIDTH.
+    glyph->swidth = g.swidth && g.dwidth == g.swidth_dwidth
+                        ? g.swidth
+                        : bdfComputeSwidth(g.dwidth, g.point_size, g.resolution_x);
     glyph->unicode = g.unicode;
     glyph->wide_code = g.wide_code;
+    glyph->alternate_code = g.alternate_code;
     return glyph;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/model.h"
+#include "core/result.h"
 
 // Largest grid side in pixels, at every depth.  Grid coordinates are 16-bit
 // and the fitting scans start at 16384, so the side must stay well below that;
@@ -84,6 +85,11 @@ struct BdfGlyphGrid {
     BdfBitmap selection;           // none while width and height are 0
     std::vector<uint8_t> unicode;  // copy of the glyph's PSF mapping bytes
     int32_t wide_code = -1;        // the glyph's code past 65535, if it keeps one
+    int32_t alternate_code = -1;   // the glyph's alternate code, if it keeps one
+    // The glyph's SWIDTH and the advance it belongs to: kept while the
+    // advance stays.
+    uint16_t swidth = 0;
+    uint16_t swidth_dwidth = 0;
 
     uint32_t bitmap_size() const { return static_cast<uint32_t>(bitmap.size()); }
     uint32_t unicode_used() const { return static_cast<uint32_t>(unicode.size()); }
@@ -112,8 +118,6 @@ void bdfFreeGlyphGrid(BdfGlyphGrid* grid);
 // for a null grid, and null with `result` BDF_GRID_GLYPH_TOO_LARGE when its
 // bitmap would exceed BDF_MAX_BITMAP_SIZE bytes.
 BdfGlyphPtr bdfGetGridGlyph(const BdfGlyphGrid* grid, int* result = nullptr);
-// Bytes the bitmap of bdfGetGridGlyph's glyph takes (may exceed 65535).
-uint32_t bdfGridGlyphBitmapSize(const BdfGlyphGrid* grid);
 
 // The grid image with the floating selection laid over it.
 void bdfGetGridImage(const BdfGlyphGrid* grid, BdfBitmap* image);
@@ -184,6 +188,6 @@ bool bdfGridEmbolden(BdfGlyphGrid* grid);
 // Clipboard bytes of the grid's selection; empty when there is none.
 std::vector<uint8_t> bdfGridClipboardData(const BdfGlyphGrid* grid);
 // Decodes clipboard bytes into a bitmap placed at (0, 0) with exactly its
-// pixel rows.  False, leaving `bitmap` alone, when the data is too short, its
-// depth is not 1, 2 or 4, or it has no pixels.
-bool bdfParseClipboardBitmap(std::span<const uint8_t> data, BdfBitmap* bitmap);
+// pixel rows, or says why they are none: the data is too short, its depth
+// is not 1, 2 or 4, or it has no pixels.
+BdfResult<BdfBitmap> bdfParseClipboardBitmap(std::span<const uint8_t> data);

@@ -3,6 +3,7 @@
 // its failures, and files that are no regular files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +41,8 @@ std::string written(const AppSettings& s) {
     char* buf = nullptr;
     size_t size = 0;
     std::FILE* f = open_memstream(&buf, &size);
-    EXPECT_TRUE(WriteSetup(f, s));
+    BdfStatus status = WriteSetup(f, s);
+    EXPECT_TRUE(status) << status.error();
     std::fclose(f);
     std::string text(buf, size);
     free(buf);
@@ -353,8 +355,10 @@ TEST(SaveSetup, FailuresAreReportedAndTheOldFileStays) {
     setenv("HOME", plain.c_str(), 1);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveSetup());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to save setup!"),
-              std::string::npos);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("Unable to save setup!\n") + std::strerror(ENOTDIR)),
+              std::string::npos)
+        << said;
     setenv("HOME", home.path().c_str(), 1);
 
     if (geteuid() != 0) {
@@ -365,8 +369,10 @@ TEST(SaveSetup, FailuresAreReportedAndTheOldFileStays) {
         chmod(home.path().c_str(), 0500);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(SaveSetup());
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to save setup!"),
-                  std::string::npos);
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("Unable to save setup!\n") + std::strerror(EACCES)),
+                  std::string::npos)
+            << said;
         chmod(home.path().c_str(), 0700);
         EXPECT_EQ(readFile(path), "resolution 77\n");
     }

@@ -342,7 +342,9 @@ TEST_F(SaveFiles, AnInPlaceSaveOnAFullFileSystemLeavesTheFileAsItWas) {
 TEST_F(SaveFiles, TheFileKeepsItsOwnerAndItsOtherNames) {
     std::string path = dir + "/a.bdf", other = dir + "/same-file.bdf";
     ASSERT_TRUE(writeFile(path, "version 1\n"));
-    if (geteuid() == 0) ASSERT_EQ(chown(path.c_str(), 12345, 12345), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), 12345, 12345), 0);
+    }
     struct stat before;
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     ASSERT_EQ(link(path.c_str(), other.c_str()), 0);

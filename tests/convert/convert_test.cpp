@@ -119,8 +119,11 @@ TEST_F(ConvertTest, WritesBdfHexAndSbit) {
     EXPECT_NE(bdf.find("FONT_ASCENT 3\n"), std::string::npos);
 
     ASSERT_EQ(run({"-q", font_, path("out.hex")}).status, 0);
-    // Cells of 3 x 4 pixels, each row one byte; B sits on the baseline.
-    EXPECT_EQ(readFile(path("out.hex")), "0041:40A0E0A0\n0042:C080C000\n");
+    // Cells 3 pixels wide, each row one byte, of HEX's 16 rows with the
+    // baseline 2 rows above the bottom; B sits on the baseline.
+    const std::string above(2 * 11, '0'), below(2 * 1, '0');
+    EXPECT_EQ(readFile(path("out.hex")),
+              "0041:" + above + "40A0E0A0" + below + "\n0042:" + above + "C080C000" + below + "\n");
 
     ASSERT_EQ(run({"-q", font_, path("out.met")}).status, 0);
     std::string met = readFile(path("out.met"));
@@ -403,13 +406,14 @@ TEST_F(ConvertTest, FailedWriteLeavesOutputUntouched) {
     // A conversion the output format refuses (a font box too large for
     // HEX) leaves the existing file as it was and no temporary file behind.
     std::string huge = kFont;
-    huge.replace(huge.find("FONTBOUNDINGBOX 3 4 0 -1"), 24, "FONTBOUNDINGBOX 4000 4000 0 -1");
+    huge.replace(huge.find("FONTBOUNDINGBOX 3 4 0 -1"), 24, "FONTBOUNDINGBOX 40000 16 0 -2");
     writeFile(path("huge.bdf"), huge);
     writeFile(path("keep.hex"), "previous contents\n");
     RunResult refused = run({"-q", "-nm", path("huge.bdf"), path("keep.hex")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("cannot write " + path("keep.hex")), std::string::npos)
         << refused.err;
+    EXPECT_NE(refused.err.find("too large for HEX output"), std::string::npos) << refused.err;
     EXPECT_EQ(readFile(path("keep.hex")), "previous contents\n");
 
     // An unreadable input does not touch OUTPUT either.

@@ -2,6 +2,8 @@
 // compared with the library operations applied in the same order.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -215,7 +217,21 @@ TEST_F(ConvertEdit, InsertPasteMovesByTheSourcesSpanAndCountsEveryUnencodedGlyph
     ASSERT_TRUE(inserted);
     ASSERT_NE(glyphAt(*inserted, 0x41 + span), nullptr);
     EXPECT_EQ(glyphAt(*inserted, 0x41 + span)->name, glyphAt(*fixed, 0x41)->name);
-    EXPECT_EQ(inkPositions(*glyphAt(*inserted, 0x41), 1), inkPositions(helv->glyphs.front(), 1));
+    // The character-cell font keeps one cell: its widening may have moved
+    // every glyph right, the pasted ones too, by the same columns.
+    auto moved = inkPositions(helv->glyphs.front(), 1);
+    const auto landed = inkPositions(*glyphAt(*inserted, 0x41), 1);
+    ASSERT_FALSE(moved.empty() || landed.empty());
+    const int dx = landed.begin()->first - moved.begin()->first;
+    EXPECT_GE(dx, 0);
+    std::set<std::pair<int, int>> shifted;
+    for (auto [x, y] : moved) shifted.insert({x + dx, y});
+    EXPECT_EQ(landed, shifted);
+    EXPECT_EQ(inserted->spacing, BDF_SPACING_CHARCELL);
+    for (const BdfGlyph& g : inserted->glyphs) {
+        ASSERT_EQ(g.dwidth, inserted->bbx.width) << g.encoding;
+        ASSERT_EQ(g.bbx, inserted->bbx) << g.encoding;
+    }
     EXPECT_EQ(glyphAt(*inserted, 0x40)->name, glyphAt(*fixed, 0x40)->name);
     // The fixed font's glyphs within `span` of 65535 are the only ones moved
     // to the unencoded glyphs, and the message counts them.
@@ -274,10 +290,12 @@ TEST_F(ConvertEdit, NameGlyphs) {
 }
 
 TEST_F(ConvertEdit, UsageErrorsAndFailures) {
+    // A directory opens as a name file, and reading it fails.
+    const std::string dir = fs::path(out()).parent_path().string();
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--range", "0x41"}, 0, ""},  // a single code is a range
         {{"--range", "1-0x110000"}, 2, "--range takes A-B"},
@@ -290,6 +308,9 @@ TEST_F(ConvertEdit, UsageErrorsAndFailures) {
         {{"--paste", "x.bdf", "--at", "1", "--at", "2"}, 2, "--at given twice"},
         {{"--paste", "/nonexistent/font.bdf"}, 1, "cannot read /nonexistent/font.bdf"},
         {{"--name-glyphs", "unicode:/nonexistent/names.txt"}, 1, "cannot open /nonexistent"},
+        {{"--name-glyphs", "adobe:" + dir},
+         1,
+         "--name-glyphs adobe:" + dir + ": the name file cannot be read: " + std::strerror(EISDIR)},
     };
     for (const auto& c : cases) {
         fs::remove(out());

@@ -86,9 +86,9 @@ TEST_F(ConvertFnt, ListShowsTheFontsAsTheSelectionDialog) {
     BdfFntFilePtr file = opened.take();
     std::string expected = "Fonts: " + std::to_string(bdfFntFontCount(file.get())) + "\n";
     for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i) {
-        std::string text;
-        bdfFntFontName(file.get(), i, false, &text);
-        expected += "Font " + std::to_string(i) + ": " + text + "\n";
+        BdfResult<std::string> name = bdfFntFontName(file.get(), i, false);
+        ASSERT_TRUE(name) << name.error();
+        expected += "Font " + std::to_string(i) + ": " + name.value() + "\n";
     }
     EXPECT_EQ(r.out, expected);
     EXPECT_NE(r.out.find("Font 1: MS Sans Serif Medium 10pt\n"), std::string::npos) << r.out;
@@ -504,4 +504,25 @@ TEST_F(ConvertFnt, DamagedFilesArePartialAndRefusedWithoutPartial) {
             expectRefused(cut, viewOf(cut), path + " cut at " + std::to_string(n));
         }
     }
+}
+
+TEST_F(ConvertFnt, ListGivesTheReasonOfAFontItCannotRead) {
+    requireFile(kSerif);
+    std::vector<uint8_t> bytes = readBytes(kSerif);
+    // Only the first font is left; the table still lists the others.
+    const uint32_t first = neFontEntries(bytes)[0].offset;
+    bytes.resize(first + le32(bytes, first + 2));
+    const std::string input = dir_ + "/cut.fon";
+    ASSERT_TRUE(writeBytes(input, bytes));
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    BdfResult<std::string> name = bdfFntFontName(opened.value().get(), 1, false);
+    ASSERT_FALSE(name);
+    EXPECT_NE(name.error().find("font 1: its resource at offset"), std::string::npos)
+        << name.error();
+    RunResult r = convert("--list " + input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Font 0: MS Sans Serif Medium 8pt\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Font 1: (unreadable: " + name.error() + ")\n"), std::string::npos)
+        << r.out;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,7 +149,9 @@ TEST_F(KeptData, RangePastFfffSelectsTheGlyphsKeepingThoseCodes) {
                               font->unencoded[i].wide_code <= 0x1FFFF;
         const bool differs = artInk(thick->unencoded[i], font->bpp) !=
                              artInk(font->unencoded[i], font->bpp);
-        if (!selected) EXPECT_FALSE(differs) << "unencoded " << i;
+        if (!selected) {
+            EXPECT_FALSE(differs) << "unencoded " << i;
+        }
         changed += differs;
     }
     EXPECT_GT(changed, 0u);
@@ -292,4 +295,192 @@ TEST_F(KeptData, UnicodeBdfFontExportedAsPsfHasATableKbdLists) {
     }
     EXPECT_EQ(table.size(), exported);
     EXPECT_GT(exported, 400u);
+}
+
+namespace {
+
+// Every glyph of a BDF text made unencoded with its code kept as the
+// alternate one: ENCODING N becomes ENCODING -1 N.
+std::string asAlternateCodes(const std::string& text, size_t* glyphs) {
+    std::istringstream lines(text);
+    std::string line, out;
+    *glyphs = 0;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("ENCODING ")) {
+            line = "ENCODING -1 " + line.substr(9);
+            ++*glyphs;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The ink of every encoded glyph, by code.
+std::map<long, std::vector<int64_t>> inkByCode(const BdfFont& font) {
+    std::map<long, std::vector<int64_t>> ink;
+    for (const auto& g : font.glyphs) ink[g.encoding] = artInk(g, font.bpp);
+    return ink;
+}
+
+}  // namespace
+
+// A font whose glyphs are all ENCODING -1 N (BDF 2.1's code in another
+// encoding): saved, bdftopcf still finds every glyph at N, as it does in
+// the original, and pcf2bdf shows the same glyphs.
+TEST_F(KeptData, AlternateCodesReachBdftopcfAndPcf2bdf) {
+    const std::string pcf = "/usr/share/fonts/X11/misc/5x7.pcf.gz";
+    if (!fileExists(pcf)) GTEST_SKIP() << pcf << " missing";
+    if (!haveProgram("bdftopcf") || !haveProgram("pcf2bdf"))
+        GTEST_SKIP() << "bdftopcf or pcf2bdf missing";
+    std::string why;
+    const std::string bdf = pcfToBdf(pcf, temp_.path(), &why);
+    ASSERT_FALSE(bdf.empty()) << why;
+    size_t count = 0;
+    ASSERT_TRUE(writeFile(file("alternate.bdf"), asAlternateCodes(readFile(bdf), &count)));
+    ASSERT_GT(count, 1000u);
+    convertFile(file("alternate.bdf"), file("saved.bdf"));
+    const std::string saved = readFile(file("saved.bdf"));
+    size_t written = 0;
+    for (size_t at = 0; (at = saved.find("\nENCODING -1 ", at)) != std::string::npos; ++at)
+        ++written;
+    EXPECT_EQ(written, count);
+
+    for (const char* name : {"alternate", "saved"}) {
+        const std::string base = file(name);
+        RunResult made = runProgram(
+            "bdftopcf -o " + shellQuote(base + ".pcf") + " " + shellQuote(base + ".bdf"),
+            Stderr::Merged);
+        ASSERT_EQ(made.status, 0) << name << ": " << made.out;
+        EXPECT_EQ(made.out.find("No characters with valid encodings"), std::string::npos)
+            << name << ": " << made.out;
+        RunResult back = runProgram(
+            "pcf2bdf -o " + shellQuote(base + ".pcf.bdf") + " " + shellQuote(base + ".pcf"),
+            Stderr::Merged);
+        ASSERT_EQ(back.status, 0) << back.out;
+    }
+    auto original = loadBdfFile(bdf);
+    auto reference = loadBdfFile(file("alternate.pcf.bdf"));
+    auto again = loadBdfFile(file("saved.pcf.bdf"));
+    ASSERT_TRUE(original && reference && again);
+    EXPECT_EQ(again->glyphs_used(), count);
+    EXPECT_EQ(inkByCode(*again), inkByCode(*reference));
+    EXPECT_EQ(inkByCode(*again), inkByCode(*original));
+}
+
+// Courier's SWIDTH is 600 (a tenth of its em is 60 units of the design),
+// which its advance of 6 pixels at 8 points and 100 dpi does not give back
+// (540): reading, with or without metrics corrections, and writing BDF and
+// PCF keep the widths as they are.
+TEST_F(KeptData, ScalableWidthsAreWrittenAsRead) {
+    const std::string pcf = "/usr/share/fonts/X11/100dpi/courBO08.pcf.gz";
+    if (!fileExists(pcf)) GTEST_SKIP() << pcf << " missing (xfonts-100dpi)";
+    if (!haveProgram("pcf2bdf")) GTEST_SKIP() << "pcf2bdf missing";
+    std::string why;
+    const std::string bdf = pcfToBdf(pcf, temp_.path(), &why);
+    ASSERT_FALSE(bdf.empty()) << why;
+    auto swidths = [](const std::string& text) {
+        std::map<std::string, size_t> counts;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("SWIDTH ")) ++counts[line];
+        return counts;
+    };
+    const auto expected = swidths(readFile(bdf));
+    ASSERT_EQ(expected.size(), 1u);
+    ASSERT_EQ(expected.begin()->first, "SWIDTH 600 0");
+    for (const char* options : {"", "-nm "}) {
+        SCOPED_TRACE(options);
+        RunResult r = convert(
+            std::string(options) + shellQuote(bdf) + " " + shellQuote(file("out.bdf")),
+            Stderr::Captured);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("SWIDTH"), std::string::npos) << r.err;
+        EXPECT_EQ(swidths(readFile(file("out.bdf"))), expected);
+        r = convert(
+            std::string(options) + "-q " + shellQuote(bdf) + " " + shellQuote(file("out.pcf")),
+            Stderr::Captured);
+        ASSERT_EQ(r.status, 0) << r.err;
+        RunResult back = runProgram("pcf2bdf " + shellQuote(file("out.pcf")), Stderr::Discarded);
+        ASSERT_EQ(back.status, 0);
+        EXPECT_EQ(swidths(back.out), expected);
+    }
+}
+
+namespace {
+
+// The ink of a glyph on a HEX cell: columns from the left edge of `box`,
+// rows up from the baseline.
+std::set<std::pair<int, int>> inkOnCell(const BdfGlyph& g, const BdfBBX& box) {
+    std::set<std::pair<int, int>> out;
+    for (auto [x, y] : inkPositions(g)) out.insert({x - box.x_offset, y});
+    return out;
+}
+
+}  // namespace
+
+// HEX output read back by Unifont's hex2bdf: the glyphs of a font of
+// another height than 16 rows, placed on Unifont's 16-row cell (baseline
+// 2 rows above the bottom), pixel for pixel, also the ink that a narrow
+// advance does not cover; a font whose glyphs do not fit is refused.
+TEST_F(KeptData, HexExportReadBackByHex2bdf) {
+    if (!haveProgram("hex2bdf")) GTEST_SKIP() << "hex2bdf missing (unifont-bin)";
+    const std::string times = "/usr/share/fonts/X11/75dpi/timR12.pcf.gz";
+    std::vector<std::string> fonts = {std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf"};
+    size_t narrow_with_ink_beyond = 0;
+    if (fileExists(times) && haveProgram("pcf2bdf")) {
+        std::string why;
+        const std::string bdf = pcfToBdf(times, temp_.path(), &why);
+        ASSERT_FALSE(bdf.empty()) << why;
+        // Its glyphs reach 15 rows above the baseline and 5 below.
+        RunResult refused = convert(shellQuote(bdf) + " " + shellQuote(file("times.hex")),
+                                    Stderr::Captured);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("HEX glyphs are 16 rows high, at most 14 above the baseline "
+                                   "and 2 below it, but the glyphs of this font (20 rows high) "
+                                   "reach 15 rows above and 5 below"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(fileExists(file("times.hex")));
+        // Its glyphs that fit make a font HEX holds.
+        auto font = loadBdfFile(bdf);
+        ASSERT_TRUE(font);
+        std::vector<BdfGlyph> fitting;
+        for (const auto& g : font->glyphs) {
+            bool fits = true;
+            for (auto [x, y] : inkPositions(g)) fits = fits && y < 14 && y >= -2;
+            if (fits) fitting.push_back(g);
+        }
+        font->glyphs = fitting;
+        ASSERT_GT(font->glyphs.size(), 700u);
+        ASSERT_TRUE(writeFile(file("times-fitting.bdf"), writeBdfText(*font)));
+        fonts.push_back(file("times-fitting.bdf"));
+    }
+    for (const auto& path : fonts) {
+        SCOPED_TRACE(path);
+        const std::string hex = file("font.hex"), back = file("back.bdf");
+        convertFile(path, hex);
+        const std::string lines = readFile(hex);
+        std::istringstream in(lines);
+        for (std::string line; std::getline(in, line);)
+            ASSERT_TRUE(line.size() == 5 + 32 || line.size() == 5 + 64) << line;
+        RunResult made = runProgram("hex2bdf " + shellQuote(hex) + " > " + shellQuote(back),
+                                    Stderr::Captured);
+        ASSERT_EQ(made.status, 0) << made.err;
+        auto original = loadBdfFile(path);
+        auto read = loadBdfFile(back);
+        ASSERT_TRUE(original && read);
+        ASSERT_EQ(read->glyphs_used(), original->glyphs_used());
+        const BdfBBX& box = original->bbx;
+        const uint32_t half = box.width / 2;
+        for (size_t i = 0; i < original->glyphs.size(); ++i) {
+            const BdfGlyph& g = original->glyphs[i];
+            ASSERT_EQ(read->glyphs[i].encoding, g.encoding);
+            const auto ink = inkOnCell(g, box);
+            EXPECT_EQ(inkPositions(read->glyphs[i]), ink) << "glyph " << g.encoding;
+            // A narrow advance whose ink passes the columns of a narrow line.
+            if (g.dwidth <= half && !ink.empty() && ink.rbegin()->first >= 8)
+                ++narrow_with_ink_beyond;
+        }
+    }
+    if (fonts.size() > 1) EXPECT_GT(narrow_with_ink_beyond, 30u);
 }

@@ -77,8 +77,10 @@ protected:
         std::vector<uint8_t> bytes;
         Window owner = screen->selectionOwner("FONTGRID_CLIPBOARD");
         if (!owner || !screen->windowProperty(owner, "FONTGRID_CLIPBOARD", &bytes)) return false;
-        std::string error;
-        return bdfDecodeGlyphList(bytes, list, &error);
+        BdfResult<BdfGlyphList> decoded = bdfDecodeGlyphList(bytes);
+        if (!decoded) return false;
+        *list = decoded.take();
+        return true;
     }
 
     // Saves an editor's font through Save As to `path`.
@@ -255,9 +257,14 @@ TEST_F(ClipboardTest, SaveKeepsEveryCodeForFreeType) {
         SCOPED_TRACE(fixture);
         const std::string name = std::filesystem::path(fixture).filename().string();
         const std::string path = home / name;
-        writeFile(path, readFile(fixture));
+        // One glyph without a SWIDTH (0), which the reader gives one: the
+        // font opens modified.
+        std::string text = readFile(fixture);
+        const size_t swidth = text.find("\nSWIDTH ");
+        ASSERT_NE(swidth, std::string::npos);
+        text.replace(swidth, text.find(' ', swidth + 8) - swidth, "\nSWIDTH 0");
+        writeFile(path, text);
         Program q({path}, home.path());
-        // The reader adjusts the fixtures' SWIDTH values: the font opens modified.
         Window w = screen->waitFor(editorTitle(name, true));
         ASSERT_NE(w, 0u) << screen->describe();
         keys(w, {"ctrl+s"});

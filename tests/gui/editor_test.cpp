@@ -5,9 +5,12 @@
 // the messages window, stretching, nested questions and the busy guard.
 #include "gui_app_inprocess.h"
 
+#include "core/paths.h"
 #include "dialogs/progress.h"
+#include "fonted/export.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/bdf_text.h"
 #include "ui/messages.h"
 
 #include <X11/keysym.h>
@@ -21,6 +24,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "FontGrid/FontGrid.h"
@@ -282,6 +287,16 @@ TEST_F(EditorTest, GlyphInformationFormats) {
               "\"linearb\" 0003 (00,03) U+10300\nascent 9 descent 2 right 6 left -1");
     EXPECT_EQ(GlyphInfoText(10, 3, &g),
               "\"linearb\" 3 (0,3) U+10300\nascent 9 descent 2 right 6 left -1");
+    // One read as ENCODING -1 65 shows its alternate code in the code base.
+    g.name = "A";
+    g.wide_code = -1;
+    g.alternate_code = 65;
+    EXPECT_EQ(GlyphInfoText(16, 3, &g),
+              "\"A\" 0003 (00,03) alternate 0041\nascent 9 descent 2 right 6 left -1");
+    EXPECT_EQ(GlyphInfoText(10, 3, &g),
+              "\"A\" 3 (0,3) alternate 65\nascent 9 descent 2 right 6 left -1");
+    EXPECT_EQ(GlyphInfoText(8, 3, &g),
+              "\"A\" 3 (0,3) alternate 101\nascent 9 descent 2 right 6 left -1");
 }
 
 TEST_F(EditorTest, PagingButtonsFieldsAndOtherPage) {
@@ -451,6 +466,37 @@ TEST_F(EditorTest, GlyphsAreNamedByCodeAndFromANameFileWithAndWithoutTheProgress
     appSettings.unicode_name_file.clear();
 }
 
+// HEX holds 16 rows, 14 above the baseline and 2 below: a font of another
+// height goes on that baseline, one whose glyphs reach beyond is refused
+// with the limits, and no file is written.
+TEST_F(EditorTest, HexExportOfAFontThatDoesNotFitSaysWhy) {
+    FontEditor* ed = open(smallFont("short.bdf", {0x41}));
+    const std::string hex = session->home() + "/short.hex";
+    ASSERT_TRUE(ExportEditorFont(ed->id, &BDF_FORMAT_HEX, hex));
+    std::ifstream in(hex);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    // Rows 6 to 13 hold the glyph, which sits on the baseline.
+    std::string rows = std::string(2 * 6, '0') + "FF";
+    for (int i = 0; i < 6; ++i) rows += "81";
+    EXPECT_EQ(line, "0041:" + rows + "FF" + std::string(2 * 2, '0'));
+
+    std::string text = readFile(smallFont("tall.bdf", {0x41}));
+    text.replace(text.find("BBX 8 8 0 0"), 11, "BBX 8 8 0 7");
+    FontEditor* tall = open(writeFont("tall.bdf", text));
+    const std::string refused = session->home() + "/tall.hex";
+    EXPECT_FALSE(ExportEditorFont(tall->id, &BDF_FORMAT_HEX, refused));
+    Widget error = XtNameToWidget(session->toplevel(), "*pramel_error_dialog");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(XtIsManaged(error));
+    EXPECT_EQ(compoundText(error, XmNmessageString),
+              "Unable to export to '" + refused +
+                  "'.\nHEX glyphs are 16 rows high, at most 14 above the baseline and 2 below it, "
+                  "but the glyphs of this font (15 rows high) reach 15 rows above and 0 below");
+    XtUnmanageChild(error);
+    EXPECT_FALSE(std::ifstream(refused).good());
+}
+
 TEST_F(EditorTest, AMissingNameFileIsReported) {
     FontEditor* ed = open(sampleFont());
     appSettings.adobe_name_file = session->home() + "/no-such-glyphlist.txt";
@@ -463,6 +509,26 @@ TEST_F(EditorTest, AMissingNameFileIsReported) {
     EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
     XtUnmanageChild(error);
     appSettings.adobe_name_file.clear();
+}
+
+TEST_F(EditorTest, ANameFileThatCannotBeReadIsReportedWithItsReason) {
+    FontEditor* ed = open(sampleFont());
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    const std::string old_name = bdfFindGlyph(font, 0x41, false)->name;
+    // A directory opens for reading, and reading it fails.
+    appSettings.unicode_name_file = session->home();
+    activate(ed->unicode_names);
+    Widget error = XtNameToWidget(session->toplevel(), "*pramel_error_dialog");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(XtIsManaged(error));
+    EXPECT_EQ(compoundText(error, XmNmessageString),
+              "Unable to name the glyphs from '" + session->home() +
+                  "'.\nthe name file cannot be read: " + std::strerror(EISDIR));
+    EXPECT_EQ(bdfFindGlyph(font, 0x41, false)->name, old_name);
+    EXPECT_FALSE(XvorlFontGridModified(ed->font_grid));
+    EXPECT_TRUE(XtIsSensitive(ed->font_grid)) << "left insensitive";
+    XtUnmanageChild(error);
+    appSettings.unicode_name_file.clear();
 }
 
 TEST_F(EditorTest, TheFontNameFieldRenamesTheFontAndFollowsRenames) {
@@ -508,7 +574,7 @@ TEST_F(EditorTest, TheMessagesWindowShowsWhatTheReaderCorrected) {
         std::fclose(f);
     }
     for (size_t at; (at = text.find("SWIDTH 640 0")) != std::string::npos;)
-        text.replace(at, 12, "SWIDTH 9 0");
+        text.replace(at, 12, "SWIDTH 0 0");
     FontEditor* ed = open(writeFont("fixme.bdf", text));
     EXPECT_EQ(title(ed), "quorvin - fixme.bdf [modified]");
     EXPECT_TRUE(XtIsSensitive(ed->messages));
@@ -783,7 +849,7 @@ TEST_F(EditorTest, EachSharedDialogServesTheEditorItWasShownFor) {
     char* text = XmTextGetString(field);
     std::string proposed = text ? text : "";
     XtFree(text);
-    EXPECT_EQ(PathBaseName(proposed), "saver.bdf");
+    EXPECT_EQ(bdfBaseName(proposed), "saver.bdf");
 
     XmString value = XmStringCreateLocalized(const_cast<char*>(other.c_str()));
     XmFileSelectionBoxCallbackStruct cb{};

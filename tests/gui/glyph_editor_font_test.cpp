@@ -190,8 +190,9 @@ TEST_F(GlyphEditorFontTest, OpenUnderAModifiedGlyphEditorAsksAndFollowsEachAnswe
         })) << c.name;
         EXPECT_EQ(question, "The glyph has been modified.\nDo you want to update?");
         EXPECT_EQ(ge->font_editor, -1) << "closed before the font goes";
-        if (c.answer[0] == "Return")
+        if (c.answer[0] == "Return") {
             EXPECT_EQ(save_question, "\"open-yes-a.bdf\" has been modified.\nDo you want to save?");
+        }
         keys(XtWindow(XtParent(dialog)), {"ctrl+slash"});
         typeText(XtWindow(XtParent(dialog)), b);
         keys(XtWindow(XtParent(dialog)), {"Return"});
@@ -368,10 +369,11 @@ TEST_F(GlyphEditorFontTest, InkLeftOfTheOriginWidensTheCellAndMovesEveryGlyphRig
     for (long code : {long('A'), long('B'), long('W')})
         for (int y = -3; y < 12; ++y)
             for (int x = 0; x < 9; ++x)
-                if (code != 'B' || x != 7 || y != 9)
+                if (code != 'B' || x != 7 || y != 9) {
                     ASSERT_EQ(glyphPixel(saved.get(), code, x + 1, y),
                               glyphPixel(before.get(), code, x, y))
                         << char(code) << " " << x << "," << y;
+                }
 }
 
 TEST_F(GlyphEditorFontTest, InkPastAMonowidthFontsAdvanceWidensTheCommonAdvance) {

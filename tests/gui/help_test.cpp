@@ -1,6 +1,8 @@
 // The help window: opened from every editor's Help menu, one window for
 // all, each topic shown in the text beside the list; the menus of the
-// font editor and the glyph editor are described in their topics.
+// font editor and the glyph editor are described in their topics.  The
+// topics are found by the labels the menu shows and checked by what their
+// texts say, so that a text shown under the wrong topic fails.
 #include <gtest/gtest.h>
 
 #include <X11/IntrinsicP.h>
@@ -16,14 +18,41 @@
 
 #include "FontGrid/FontGrid.h"
 #include "dialogs/help.h"
+#include "fonted/open.h"
 #include "glyphed/glyph_editor.h"
 #include "gui_app_inprocess.h"
+#include "quorvin_version.h"
 #include "ui/motif.h"
 
 using qa::AppSession;
 using qa::compoundText;
 
 namespace {
+
+// The Help menu's items in order, with how each topic's text begins.
+struct TopicOpening {
+    const char* label;
+    std::string opening;
+};
+const std::vector<TopicOpening> kTopics = {
+    {"About", std::string("quorvin ") + QUORVIN_VERSION + ", released in "},
+    {"The Program", "quorvin [X toolkit options] [options] [font ...]"},
+    {"Font Grid", "A font editor window shows one font."},
+    {"Glyph Editor", "A double click or Return on a glyph cell opens a glyph editor"},
+    {"Configuration File",
+     "The settings that last from run to run are kept in the file .quorvinrc"},
+    {"Setup Dialog", "Edit > Setup (Ctrl+T) opens the setup dialog."},
+    {"Windows Font Notes", "File > Import > Windows Font (Ctrl+B) reads Windows bitmap fonts"},
+    {"OpenType Font Notes", "File > Import > TrueType Font (Ctrl+Y) reads OpenType and TrueType"},
+    {"PSF Font Notes", "File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts"},
+    {"HEX Font Notes", "File > Export > HEX writes the font in the HEX format"},
+    {"Color Notes", "Beside the usual 1-bit fonts quorvin edits gray fonts"},
+    {"Tips", "A blank glyph of a proportional font, such as the space, needs a width"},
+};
+
+bool opensWith(const std::string& text, const std::string& opening) {
+    return text.rfind(opening, 0) == 0;
+}
 
 class HelpTest : public testing::Test {
 protected:
@@ -54,6 +83,24 @@ protected:
         int first = count > 0 ? positions[0] : 0;
         XtFree(reinterpret_cast<char*>(positions));
         return count == 1 ? first : -count;
+    }
+
+    // The label of the list's selected topic.
+    static std::string selectedLabel() {
+        const int position = selectedPosition();
+        XmStringTable items = nullptr;
+        int count = 0;
+        XtVaGetValues(helpWidget("quorvin_help_topics"), XmNitems, &items, XmNitemCount, &count,
+                      nullptr);
+        return position > 0 && position <= count ? DialogValueText(items[position - 1]) : "";
+    }
+
+    // The text of the topic the menu labels so, as the window shows it.
+    std::string shownTopic(EditorId n, const char* label) {
+        activate(menuItem(n, label));
+        session->pump();
+        EXPECT_EQ(selectedLabel(), label);
+        return shownText();
     }
 
     static void activate(Widget w) {
@@ -110,7 +157,8 @@ TEST_F(HelpTest, TipsOnAFreshProgramBuildsTheWindowWithTipsSelected) {
     EXPECT_TRUE(qa::poppedUp(shell));
     EXPECT_EQ(qa::shellTitle(shell), "quorvin - Help");
     EXPECT_EQ(selectedPosition(), 12);
-    EXPECT_EQ(shownText(), HelpTopics()[11].text);
+    EXPECT_EQ(selectedLabel(), "Tips");
+    EXPECT_TRUE(opensWith(shownText(), kTopics[11].opening)) << shownText();
     EXPECT_TRUE(XtIsManaged(helpWidget("quorvin_help_form")));
     EXPECT_NE(helpWidget("Help Topics"), nullptr);
     EXPECT_NE(helpWidget("Help Text"), nullptr);
@@ -124,36 +172,41 @@ TEST_F(HelpTest, TipsOnAFreshProgramBuildsTheWindowWithTipsSelected) {
 }
 
 TEST_F(HelpTest, EveryTopicOfTheMenuShowsItsText) {
-    std::span<const HelpTopic> topics = HelpTopics();
-    ASSERT_EQ(topics.size(), 12u);
-    std::string previous = "not a topic";
-    std::set<std::string> seen;
-    for (size_t i = 0; i < topics.size(); ++i) {
-        Widget item = menuItem(0, topics[i].label);
-        ASSERT_NE(item, nullptr);
-        EXPECT_TRUE(XtIsSensitive(item)) << topics[i].label;
-        activate(item);
-        session->pump();
-        std::string shown = shownText();
-        EXPECT_NE(shown, previous) << topics[i].label;
-        EXPECT_EQ(shown, topics[i].text) << topics[i].label;
-        EXPECT_EQ(selectedPosition(), int(i) + 1) << topics[i].label;
-        seen.insert(shown);
-        previous = shown;
+    // The menu holds these items in this order, and nothing more.
+    Widget menu = XtNameToWidget(EditorAt(0)->shell, "*quorvin_editor_0_help_menu");
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> labels;
+    auto* composite = reinterpret_cast<CompositeWidget>(menu);
+    for (Cardinal i = 0; i < composite->composite.num_children; ++i) {
+        Widget child = composite->composite.children[i];
+        if (XmIsPushButton(child) && XtIsManaged(child)) labels.push_back(qa::compoundText(child));
     }
-    EXPECT_EQ(seen.size(), topics.size());
+    std::vector<std::string> expected;
+    for (const TopicOpening& t : kTopics) expected.push_back(t.label);
+    EXPECT_EQ(labels, expected);
+
+    std::set<std::string> seen;
+    for (size_t i = 0; i < kTopics.size(); ++i) {
+        const char* label = kTopics[i].label;
+        EXPECT_TRUE(XtIsSensitive(menuItem(0, label))) << label;
+        std::string shown = shownTopic(0, label);
+        EXPECT_TRUE(opensWith(shown, kTopics[i].opening)) << label << ": " << shown.substr(0, 80);
+        EXPECT_GT(shown.size(), 200u) << label;
+        EXPECT_EQ(selectedPosition(), int(i) + 1) << label;
+        seen.insert(shown);
+    }
+    EXPECT_EQ(seen.size(), kTopics.size());
     EXPECT_TRUE(qa::poppedUp(helpShell()));
 }
 
 TEST_F(HelpTest, ChoosingInTheListReplacesTheText) {
-    activate(menuItem(0, "Color Notes"));
-    session->pump();
-    ASSERT_EQ(shownText(), HelpTopics()[10].text);
+    ASSERT_TRUE(opensWith(shownTopic(0, "Color Notes"), kTopics[10].opening));
     // A click on the first line, as the list reports it.
     XmListSelectPos(helpWidget("quorvin_help_topics"), 1, True);
     session->pump();
-    EXPECT_EQ(shownText(), HelpTopics()[0].text);
+    EXPECT_TRUE(opensWith(shownText(), kTopics[0].opening)) << shownText().substr(0, 80);
     EXPECT_EQ(selectedPosition(), 1);
+    EXPECT_EQ(selectedLabel(), "About");
 }
 
 TEST_F(HelpTest, OneWindowForEveryEditorAndCloseOnlyHidesIt) {
@@ -164,21 +217,19 @@ TEST_F(HelpTest, OneWindowForEveryEditorAndCloseOnlyHidesIt) {
     ASSERT_GT(n, 0);
     ShowFontEditor(n);
     session->pump();
-    activate(menuItem(n, "HEX Font Notes"));
-    session->pump();
+    const std::string hex = shownTopic(n, "HEX Font Notes");
     EXPECT_EQ(helpShell(), shell);
-    EXPECT_EQ(shownText(), HelpTopics()[9].text);
+    EXPECT_TRUE(opensWith(hex, kTopics[9].opening)) << hex.substr(0, 80);
 
     Widget close = helpWidget("quorvin_help_frame.Close");
     ASSERT_NE(close, nullptr);
     activate(close);
     session->pump();
     EXPECT_FALSE(qa::poppedUp(shell));
-    activate(menuItem(n, "Glyph Editor"));
-    session->pump();
+    const std::string glyph_editor = shownTopic(n, "Glyph Editor");
     EXPECT_TRUE(qa::poppedUp(shell));
     EXPECT_EQ(helpShell(), shell);
-    EXPECT_EQ(shownText(), HelpTopics()[3].text);
+    EXPECT_TRUE(opensWith(glyph_editor, kTopics[3].opening)) << glyph_editor.substr(0, 80);
 }
 
 // Every item of the font editor's menus, with its accelerator, is in the
@@ -190,7 +241,8 @@ TEST_F(HelpTest, TheMenusAreDescribedInTheirTopics) {
     menuTexts(ed->shell, "quorvin_editor_0_", &texts);
     std::erase_if(texts, [](const std::string& s) { return s.rfind("(unnamed", 0) == 0; });
     EXPECT_GE(texts.size(), 60u);
-    std::string font_grid = HelpTopics()[2].text;
+    const std::string font_grid = shownTopic(0, "Font Grid");
+    ASSERT_TRUE(opensWith(font_grid, kTopics[2].opening));
     for (const std::string& t : texts) EXPECT_NE(font_grid.find(t), std::string::npos) << t;
 
     XvorlFontGridGotoCode(ed->font_grid, 0x41);
@@ -205,7 +257,8 @@ TEST_F(HelpTest, TheMenusAreDescribedInTheirTopics) {
     texts.clear();
     menuTexts(ge->shell, Format("quorvin_glyphedit%ld_", long(ge->id)), &texts);
     EXPECT_GE(texts.size(), 30u);
-    std::string glyph_editor = HelpTopics()[3].text;
+    const std::string glyph_editor = shownTopic(0, "Glyph Editor");
+    ASSERT_TRUE(opensWith(glyph_editor, kTopics[3].opening));
     for (const std::string& t : texts) EXPECT_NE(glyph_editor.find(t), std::string::npos) << t;
     CloseGlyphEditor(ge->id);
     session->pump();

@@ -36,9 +36,10 @@ using namespace qa;
 namespace {
 
 // Three 8x8 glyphs that no turn or flip maps onto themselves: an L at 65
-// and 67, an F at 66.
+// and 67, an F at 66.  Proportional, so that the transforms are the
+// library's alone (a character-cell font also keeps its cell).
 const char kFont[] =
-    "STARTFONT 2.1\nFONT -test-ops-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+    "STARTFONT 2.1\nFONT -test-ops-medium-r-normal--8-80-75-75-p-80-iso10646-1\n"
     "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\n"
     "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 3\n"
     "STARTCHAR L\nENCODING 65\nSWIDTH 960 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
@@ -115,10 +116,13 @@ protected:
         session->pump();
     }
 
-    FontEditor* openFont(const std::string& name) {
+    // The test font, or with `cell` the same as a character-cell font.
+    FontEditor* openFont(const std::string& name, bool cell = false) {
         std::string path = session->home() + "/" + name;
+        std::string text = kFont;
+        if (cell) text.replace(text.find("-p-80-"), 6, "-c-80-");
         std::FILE* f = std::fopen(path.c_str(), "w");
-        std::fputs(kFont, f);
+        std::fputs(text.c_str(), f);
         std::fclose(f);
         long n = CreateFontEditor(session->toplevel(), path.c_str(), true);
         EXPECT_GE(n, 0);
@@ -589,7 +593,7 @@ TEST_F(OperationsTest, AClosedFontEditorIsNotChanged) {
 }
 
 TEST_F(OperationsTest, AGlyphEditorRotatesAndShearsItsGlyphWithoutTheRangeChoice) {
-    FontEditor* ed = openFont("glyph.bdf");
+    FontEditor* ed = openFont("glyph.bdf", true);
     GlyphEditor* ge = openGlyphEditor(ed, 66);
     ASSERT_NE(ge, nullptr);
     Widget rotate = XtNameToWidget(

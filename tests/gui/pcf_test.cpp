@@ -135,9 +135,8 @@ TEST_F(PcfEditorTest, ACodePastTwoBytesIsToldAfterTheExport) {
               "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\nSTARTCHAR A\nENCODING 65\n" +
                   glyph + "STARTCHAR smile\nENCODING 128512\n" + glyph + "ENDFONT\n");
     Program q({wide}, home.path());
-    // The reader's corrections (the wide code, the scalable widths) mark it
-    // modified.
-    Window w = screen->waitFor(editorTitle("wide.bdf", true));
+    // Read as it is: the code past U+FFFF is kept, and so are the SWIDTHs.
+    Window w = screen->waitFor(editorTitle("wide.bdf"));
     ASSERT_NE(w, 0u) << screen->describe();
     exportPcf(w);
     Window d = screen->waitFor("quorvin: Export PCF Font");
@@ -159,8 +158,7 @@ TEST_F(PcfEditorTest, GrayFontExportIsRefused) {
     const std::string gray = home / "gray.bdf";
     writeFile(gray, readFile(grayFixtures()[0]));
     Program q({gray}, home.path());
-    // The reader corrects the fixture's metrics: the font comes up modified.
-    Window w = screen->waitFor(editorTitle("gray.bdf", true));
+    Window w = screen->waitFor(editorTitle("gray.bdf"));
     ASSERT_NE(w, 0u) << screen->describe();
     exportPcf(w);
     Window e = screen->waitFor("quorvin: Error Dialog");

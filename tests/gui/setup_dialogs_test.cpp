@@ -13,6 +13,7 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -368,7 +369,8 @@ TEST_F(SetupDialogsTest, ASaveThatFailsIsReportedAndKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
     session->pump();
-    EXPECT_EQ(errorText(), "Unable to save setup!");
+    // The reason follows on a line of its own.
+    EXPECT_EQ(errorText(), std::string("Unable to save setup!\n") + std::strerror(EFBIG));
     EXPECT_TRUE(XtIsSensitive(button("Save Setup"))) << "a failed save can be tried again";
     EXPECT_EQ(readFile(path), "point_size 9\n");
     // And once writing works again, the save goes through.

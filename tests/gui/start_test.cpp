@@ -26,7 +26,7 @@ protected:
 // A copy of the sample font whose SWIDTH values the reader has to correct.
 std::string correctedFont(const TempDir& dir, const std::string& name) {
     std::string text = readFile(samplePath());
-    text = std::regex_replace(text, std::regex("SWIDTH 640 0"), "SWIDTH 1 0");
+    text = std::regex_replace(text, std::regex("SWIDTH 640 0"), "SWIDTH 0 0");
     std::string path = dir / name;
     writeFile(path, text);
     return path;

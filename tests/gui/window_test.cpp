@@ -4,6 +4,7 @@
 // its view turned.
 #include "gui_app_inprocess.h"
 
+#include "core/paths.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "ui/messages.h"
@@ -528,7 +529,7 @@ void expectReadable(AppSession* session, Widget box, const char* what) {
         int room = int(list->core.width) - 2 * (margin + highlight + shadow);
         for (int i = 0; i < count; ++i) {
             std::string path = DialogValueText(items[i]);
-            std::string shown = part == XmDIALOG_DIR_LIST ? path : PathBaseName(path);
+            std::string shown = part == XmDIALOG_DIR_LIST ? path : std::string(bdfBaseName(path));
             XmString text = XmStringCreateLocalized(const_cast<char*>(shown.c_str()));
             EXPECT_LE(int(XmStringWidth(fonts, text)), room) << shown;
             XmStringFree(text);
@@ -590,7 +591,7 @@ TEST_F(WindowTest, TheMessagesWindowShowsEveryMessageLineWhole) {
     while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, got);
     std::fclose(in);
     for (size_t at; (at = text.find("SWIDTH 640 0")) != std::string::npos;)
-        text.replace(at, 12, "SWIDTH 9 0");
+        text.replace(at, 12, "SWIDTH 0 0");
     std::string path = session->home() + "/corrected.bdf";
     std::FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(out);

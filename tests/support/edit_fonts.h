@@ -131,6 +131,7 @@ inline void expectSameFont(const BdfFont& a, const BdfFont& b, const std::string
             EXPECT_EQ(x[i].bitmap, y[i].bitmap);
             EXPECT_EQ(x[i].unicode, y[i].unicode);
             EXPECT_EQ(x[i].wide_code, y[i].wide_code);
+            EXPECT_EQ(x[i].alternate_code, y[i].alternate_code);
         }
     };
     expectSameGlyphs(a.glyphs, b.glyphs);

@@ -177,8 +177,6 @@ struct ConvertRegistration {
 // output file; "-" for a standard stream).
 BdfFormatOptions convertFormatOptions(const ConvertContext& ctx, const std::string& path);
 
-// The last component of a path ("dir/font.fon" gives "font.fon").
-std::string convertFileName(const std::string& path);
 // An input as messages name it: its file name, or "standard input" for "-".
 std::string convertInputName(const std::string& path);
 

@@ -268,14 +268,15 @@ bool applyPaste(ConvertContext& ctx, PasteRequest& request, BdfFont& font, std::
 
 // Names only the encoded glyphs of the range: they are lent to a font of
 // their own for the library's naming functions and taken back.
-int nameRange(BdfFont& font, long start, long end, const std::function<int(BdfFont*)>& name) {
+BdfResult<bool> nameRange(BdfFont& font, long start, long end,
+                          const std::function<BdfResult<bool>(BdfFont*)>& name) {
     if (start == 0 && end >= BDF_MAX_CODE) return name(&font);
     size_t lo = bdfLowerBound(font.glyphs, start);
     size_t hi = std::max(lo, bdfLowerBound(font.glyphs, end + 1));
     BdfFont part;
     part.glyphs.assign(std::make_move_iterator(font.glyphs.begin() + lo),
                        std::make_move_iterator(font.glyphs.begin() + hi));
-    int changed = name(&part);
+    BdfResult<bool> changed = name(&part);
     std::move(part.glyphs.begin(), part.glyphs.end(), font.glyphs.begin() + lo);
     return changed;
 }
@@ -285,7 +286,7 @@ bool applyNaming(ConvertContext& ctx, const std::string& how, const Target& targ
     if (target.unencoded)
         return unchanged(ctx, "--name-glyphs " + how + ": unencoded glyphs are never renamed");
     auto [start, end] = target.bounds(font);
-    int changed = 0;
+    BdfResult<bool> changed = false;
     auto colon = how.find(':');
     if (colon != std::string::npos) {
         std::string kind = how.substr(0, colon), path = how.substr(colon + 1);
@@ -295,21 +296,21 @@ bool applyNaming(ConvertContext& ctx, const std::string& how, const Target& targ
             return false;
         }
         changed = nameRange(font, start, end, [&](BdfFont* f) {
-            return kind == "adobe" ? bdfNameGlyphsFromAdobeFile(file, f, nullptr)
-                                   : bdfNameGlyphsFromUnicodeFile(file, f, nullptr);
+            return kind == "adobe" ? bdfNameGlyphsFromAdobeFile(file, f, nullptr, nullptr)
+                                   : bdfNameGlyphsFromUnicodeFile(file, f, nullptr, nullptr);
         });
-        bool read_error = std::ferror(file);
         std::fclose(file);
-        if (read_error) {
-            *error = "--name-glyphs: error reading " + path;
-            return false;
-        }
     } else {
         int form = how == "uni" ? 'u' : how == "0x" ? 'x' : how == "U+" ? '+' : '\\';
-        changed = nameRange(font, start, end,
-                            [&](BdfFont* f) { return bdfNameGlyphsByCode(form, f, nullptr); });
+        changed = nameRange(font, start, end, [&](BdfFont* f) {
+            return bdfNameGlyphsByCode(form, f, nullptr, nullptr);
+        });
     }
-    if (changed) font.modified = 1;
+    if (!changed) {
+        *error = "--name-glyphs " + how + ": " + changed.error();
+        return false;
+    }
+    if (changed.value()) font.modified = 1;
     return true;
 }
 

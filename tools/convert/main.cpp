@@ -467,8 +467,12 @@ int run(int argc, char** argv) {
             }
             for (const auto& operation : ctx.operations) {
                 std::string op_error;
+                const BdfBBX cell = loaded.font->bbx;
                 if (!operation(ctx, *loaded.font, &op_error))
                     throw Failure(input_name + ": " + op_error);
+                // A character-cell font keeps one cell: ink an operation
+                // moved out of it widens it (a refusal is in the messages).
+                (void)bdfKeepCharacterCell(loaded.font.get(), cell);
                 printMessages(ctx, input_name, *loaded.font, &printed);
             }
         }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "convert.h"
+#include "core/paths.h"
 #include "formats/otf.h"
 
 namespace {

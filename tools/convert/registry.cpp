@@ -120,7 +120,8 @@ ConvertRegistry& ConvertRegistry::instance() {
 BdfFormatOptions convertFormatOptions(const ConvertContext& ctx, const std::string& path) {
     BdfFormatOptions options = ctx.format_options;
     options.font = ctx.options;
-    options.file_name = path == "-" || path.empty() ? std::string() : convertFileName(path);
+    options.file_name = path == "-" || path.empty() ? std::string()
+                                                    : std::string(bdfBaseName(path));
     options.keep_partial = ctx.keep_partial;
     options.psf.has_range = ctx.has_range;
     options.psf.first = ctx.range_start;
@@ -167,13 +168,8 @@ void ConvertContext::warn(const std::string& text) const {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
 }
 
-std::string convertFileName(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string convertInputName(const std::string& path) {
-    return path == "-" ? "standard input" : convertFileName(path);
+    return path == "-" ? "standard input" : std::string(bdfBaseName(path));
 }
 
 bool convertParseCode(const std::string& text, long* code, long max) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "core/paths.h"
 #include "server_font_module.h"
 
 namespace {
@@ -22,9 +23,7 @@ std::string programDirectory() {
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return std::string();
     path[n] = '\0';
-    std::string p(path);
-    const size_t slash = p.rfind('/');
-    return slash == std::string::npos ? std::string() : p.substr(0, slash);
+    return bdfDirectoryName(path);
 }
 
 // The module's entry point, or null with the reason in `error`.

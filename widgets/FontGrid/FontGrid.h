@@ -210,8 +210,10 @@ void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback, v
                               Boolean all);
 void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_data, Boolean all);
 // Renames glyphs with `naming` (a glyph naming of the library, given the
-// font) as one undoable change; returns what `naming` returns.
-int XvorlFontGridNameGlyphs(Widget w, const std::function<int(BdfFont*)>& naming);
+// font) as one undoable change; returns what `naming` returns (false, no
+// name changed, when the grid has no font).
+BdfResult<bool> XvorlFontGridNameGlyphs(Widget w,
+                                        const std::function<BdfResult<bool>(BdfFont*)>& naming);
 // Changes the glyphs and font-wide fields of the whole font with `change`
 // (a library operation on every glyph, given the font) as one undoable
 // step, then re-measures the page and reports the new box and glyphs.

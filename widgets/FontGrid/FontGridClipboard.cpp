@@ -93,13 +93,14 @@ bool serializeSelection(XvorlFontGridWidget fw, std::vector<uint8_t>* out) {
     if (ps->sel_start == -1) return false;
     bdfCopyGlyphs(fw->fgrid.font, ps->sel_start, ps->sel_end, fw->fgrid.clipboard,
                   fw->fgrid.unencoded);
-    std::string error;
-    if (!bdfEncodeGlyphList(*fw->fgrid.clipboard, out, &error)) {
+    BdfResult<std::vector<uint8_t>> encoded = bdfEncodeGlyphList(*fw->fgrid.clipboard);
+    if (!encoded) {
         xvorlWarning(asWidget(fw), "clipboard", "XvorlFontGrid",
-                     "XvorlFontGrid: cannot copy the selection: %s.", error.c_str());
+                     "XvorlFontGrid: cannot copy the selection: %s.", encoded.error().c_str());
         XBell(XtDisplay(asWidget(fw)), 0);
         return false;
     }
+    *out = encoded.take();
     return true;
 }
 
@@ -206,16 +207,17 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
     if (!have_data) return;
 
     BdfGlyphList* list = fw->fgrid.clipboard;
-    std::string error;
-    if (!bdfDecodeGlyphList(data, list, &error)) {
+    BdfResult<BdfGlyphList> decoded = bdfDecodeGlyphList(data);
+    if (!decoded) {
         xvorlWarning(asWidget(fw), "clipboard", "XvorlFontGrid",
-                     "XvorlFontGrid: ignoring the clipboard: %s.", error.c_str());
+                     "XvorlFontGrid: ignoring the clipboard: %s.", decoded.error().c_str());
         XBell(dpy, 0);
         // This grid now owns the clipboard; it must not hand out older data
         // of its own in place of what it could not read.
         if (owner != win) XDeleteProperty(dpy, win, fw->fgrid.clipboard_atom);
         return;
     }
+    *list = decoded.take();
 
     long target_start;
     if (unencoded) {
@@ -235,13 +237,22 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
     // are appended to the unencoded glyphs.
     bool inserting = !unencoded && !(fw->fgrid.overwrite_mode && mode != XVORL_FG_INSERT);
     long landing_end = std::min<long>(target_end, BDF_MAX_CODE);
+    // A character-cell font keeps its cell after the paste, which can widen
+    // it and so change every glyph: the step then holds the whole font.
+    const bool one_cell = bdfKeepsCharacterCell(font);
+    const BdfBBX cell_before = font->bbx;
+    const std::string name_before = font->name;
     FgridStep step(fw);
-    step.note(true, long(font->unencoded.size()), long(font->unencoded.size()) - 1);
-    if (!unencoded) {
-        if (inserting)
-            step.note(false, target_start, target_start - 1, landing_end - target_start + 1);
-        else
-            step.note(false, target_start, landing_end);
+    if (one_cell) {
+        step.noteWholeFont();
+    } else {
+        step.note(true, long(font->unencoded.size()), long(font->unencoded.size()) - 1);
+        if (!unencoded) {
+            if (inserting)
+                step.note(false, target_start, target_start - 1, landing_end - target_start + 1);
+            else
+                step.note(false, target_start, landing_end);
+        }
     }
 
     int grew = 0;
@@ -277,6 +288,8 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
         grew += bdfInsertGlyphs(font, target_start, list);
         shifted = true;
     }
+    // A failure leaves a message in the font's messages.
+    if (one_cell) (void)bdfKeepCharacterCell(font, cell_before);
     step.end();
     updatePagesAfterEdit(fw);
 
@@ -300,6 +313,8 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
     }
 
     fgridSignal(fw, XVORL_FG_GLYPHS_CHANGED, target_start, target_end, unencoded);
+    if (one_cell && !(font->bbx == cell_before))
+        fgridShowWholeFontChange(fw, cell_before, name_before);
     fgridReportCell(fw, fw->fgrid.start_selection, XVORL_FG_START_SELECTION, target_start);
 
     // The clipboard stays available from its new owner.

@@ -11,6 +11,7 @@
 
 #include "FontGrid/FontGridP.h"
 #include "common/XvorlCommon.h"
+#include "common/XvorlFocus.h"
 
 namespace {
 
@@ -405,22 +406,8 @@ void fgridDrawPage(XvorlFontGridWidget fw, bool labels, bool glyphs) {
 }
 
 void fgridDrawBorder(XvorlFontGridWidget fw) {
-    Widget w = reinterpret_cast<Widget>(fw);
-    if (!XtIsRealized(w)) return;
-    Display* dpy = XtDisplay(w);
-    Window win = XtWindow(w);
-    Dimension ht = fw->primitive.highlight_thickness;
-    if (ht > 0) {
-        if (fw->fgrid.has_focus)
-            XmeDrawHighlight(dpy, win, fw->primitive.highlight_GC, 0, 0, fw->core.width,
-                             fw->core.height, ht);
-        else
-            XmeClearBorder(dpy, win, 0, 0, fw->core.width, fw->core.height, ht);
-    }
-    if (fw->primitive.shadow_thickness > 0 && fw->core.width > 2 * ht && fw->core.height > 2 * ht)
-        XmeDrawShadows(dpy, win, fw->primitive.top_shadow_GC, fw->primitive.bottom_shadow_GC, ht,
-                       ht, Dimension(fw->core.width - 2 * ht), Dimension(fw->core.height - 2 * ht),
-                       fw->primitive.shadow_thickness, XmSHADOW_OUT);
+    xvorlDrawFrame(reinterpret_cast<Widget>(fw), fw->fgrid.has_focus, fw->primitive.top_shadow_GC,
+                   fw->primitive.bottom_shadow_GC);
 }
 
 void fgridRedisplay(XvorlFontGridWidget fw) {

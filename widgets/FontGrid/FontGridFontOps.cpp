@@ -3,6 +3,8 @@
 // font-wide transforms.  Each one changes the font through the library,
 // then redraws or re-measures the grid and reports through fontModified.
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "FontGrid/FontGridP.h"
 
@@ -273,17 +275,47 @@ void XvorlFontGridSetMonowidth(Widget w, int width) {
     fgridSignal(fw, XVORL_FG_BBX_CHANGED, 0, 0, false);
 }
 
+namespace {
+
+// Runs a transform of the shown area's glyphs start..end as one step.  In
+// a character-cell font the transform is followed by keeping the cell,
+// which can widen it and so change every glyph: the step then holds the
+// whole font.  `transform` returns false when it changed nothing and sets
+// `resized` when glyph boxes may have changed.
+void transformStep(XvorlFontGridWidget fw, long start, long end,
+                   const std::function<bool(BdfFont*, bool* resized)>& transform) {
+    BdfFont* font = fw->fgrid.font;
+    const bool one_cell = bdfKeepsCharacterCell(font);
+    const BdfBBX before = font->bbx;
+    const std::string name = font->name;
+    FgridStep step(fw);
+    if (one_cell)
+        step.noteWholeFont();
+    else
+        step.note(fw->fgrid.unencoded, start, end);
+    bool resized = true;
+    if (!transform(font, &resized)) return;
+    // A failure leaves a message in the font's messages.
+    if (one_cell) (void)bdfKeepCharacterCell(font, before);
+    if (!one_cell || font->bbx == before) {
+        afterTransform(fw, &step, start, end, resized);
+        return;
+    }
+    step.end();
+    fgridShowWholeFontChange(fw, before, name);
+}
+
+}  // namespace
+
 void XvorlFontGridTranslateGlyphs(Widget w, int16_t dx, int16_t dy, BdfCallback callback,
                                   void* client_data, Boolean all) {
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
-    FgridStep step(fw);
-    step.note(fw->fgrid.unencoded, start, end);
-    if (!bdfTranslateGlyphs(fw->fgrid.font, dx, dy, start, end, callback, client_data,
-                            fw->fgrid.unencoded))
-        return;
-    afterTransform(fw, &step, start, end, true);
+    transformStep(fw, start, end, [&](BdfFont* font, bool*) {
+        return bdfTranslateGlyphs(font, dx, dy, start, end, callback, client_data,
+                                  fw->fgrid.unencoded) != 0;
+    });
 }
 
 void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback, void* client_data,
@@ -291,12 +323,10 @@ void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback, 
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
-    FgridStep step(fw);
-    step.note(fw->fgrid.unencoded, start, end);
-    if (!bdfRotateGlyphs(fw->fgrid.font, degrees, start, end, callback, client_data,
-                         fw->fgrid.unencoded))
-        return;
-    afterTransform(fw, &step, start, end, true);
+    transformStep(fw, start, end, [&](BdfFont* font, bool*) {
+        return bdfRotateGlyphs(font, degrees, start, end, callback, client_data,
+                               fw->fgrid.unencoded) != 0;
+    });
 }
 
 void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback, void* client_data,
@@ -304,23 +334,21 @@ void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback, v
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
-    FgridStep step(fw);
-    step.note(fw->fgrid.unencoded, start, end);
-    if (!bdfShearGlyphs(fw->fgrid.font, degrees, start, end, callback, client_data,
-                        fw->fgrid.unencoded))
-        return;
-    afterTransform(fw, &step, start, end, true);
+    transformStep(fw, start, end, [&](BdfFont* font, bool*) {
+        return bdfShearGlyphs(font, degrees, start, end, callback, client_data,
+                              fw->fgrid.unencoded) != 0;
+    });
 }
 
 void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_data, Boolean all) {
     XvorlFontGridWidget fw = fgridCheck(w);
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
-    int resized = 0;
-    FgridStep step(fw);
-    step.note(fw->fgrid.unencoded, start, end);
-    if (!bdfEmboldenGlyphs(fw->fgrid.font, start, end, callback, client_data, fw->fgrid.unencoded,
-                           &resized))
-        return;
-    afterTransform(fw, &step, start, end, resized != 0);
+    transformStep(fw, start, end, [&](BdfFont* font, bool* resized) {
+        int grown = 0;
+        const bool changed = bdfEmboldenGlyphs(font, start, end, callback, client_data,
+                                               fw->fgrid.unencoded, &grown) != 0;
+        *resized = grown != 0;
+        return changed;
+    });
 }

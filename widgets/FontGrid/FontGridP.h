@@ -208,6 +208,8 @@ public:
     FgridStep& operator=(const FgridStep&) = delete;
     // Glyphs start..end of an array are about to change (see bdfUndoNoteRange).
     void note(bool unencoded, long start, long end, long shift = 0);
+    // Every glyph of both arrays is about to change.
+    void noteWholeFont();
     void noteNames();
     void end();
 
@@ -217,6 +219,10 @@ private:
 };
 // A new font: no steps; its state is the saved one unless it is modified.
 void fgridResetHistory(XvorlFontGridWidget fw);
+// After a change that may touch every glyph, the font box and the name:
+// the pages, the cells shown and the callbacks follow.
+void fgridShowWholeFontChange(XvorlFontGridWidget fw, const BdfBBX& old_bbx,
+                              const std::string& old_name);
 
 // fontModified (FontGridFontOps.cpp).
 void fgridSignal(XvorlFontGridWidget fw, int32_t reason, long start, long end, bool unencoded);

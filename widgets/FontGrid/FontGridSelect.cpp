@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "FontGrid/FontGridP.h"
+#include "common/XvorlFocus.h"
 
 namespace {
 
@@ -237,38 +238,15 @@ void fgridSelectSingle(XvorlFontGridWidget fw, long code) {
 // Actions
 
 void XvorlFontGridGainFocus(Widget w, XEvent* event, String*, Cardinal*) {
-    XvorlFontGridWidget fw = asGrid(w);
-    if (!event || !event->xany.send_event) return;
-    fw->fgrid.has_focus = True;
-    fgridDrawBorder(fw);
+    xvorlFollowFocus(w, event, &asGrid(w)->fgrid.has_focus, True);
 }
 
 void XvorlFontGridLoseFocus(Widget w, XEvent* event, String*, Cardinal*) {
-    XvorlFontGridWidget fw = asGrid(w);
-    if (!event || !event->xany.send_event) return;
-    fw->fgrid.has_focus = False;
-    fgridDrawBorder(fw);
+    xvorlFollowFocus(w, event, &asGrid(w)->fgrid.has_focus, False);
 }
 
 void XvorlFontGridTraverse(Widget w, XEvent*, String* params, Cardinal* num_params) {
-    if (*num_params == 0) return;
-    const char* d = params[0];
-    XmTraversalDirection direction;
-    if (!std::strcmp(d, "prev"))
-        direction = XmTRAVERSE_PREV_TAB_GROUP;
-    else if (!std::strcmp(d, "next"))
-        direction = XmTRAVERSE_NEXT_TAB_GROUP;
-    else if (!std::strcmp(d, "up"))
-        direction = XmTRAVERSE_UP;
-    else if (!std::strcmp(d, "down"))
-        direction = XmTRAVERSE_DOWN;
-    else if (!std::strcmp(d, "left"))
-        direction = XmTRAVERSE_LEFT;
-    else if (!std::strcmp(d, "right"))
-        direction = XmTRAVERSE_RIGHT;
-    else
-        return;
-    XmProcessTraversal(w, direction);
+    xvorlTraverse(w, params, *num_params);
 }
 
 void XvorlFontGridStartSelection(Widget w, XEvent* event, String*, Cardinal*) {

@@ -16,6 +16,12 @@ void FgridStep::note(bool unencoded, long start, long end, long shift) {
     if (open_) bdfUndoNoteRange(fw_->fgrid.history, fw_->fgrid.font, unencoded, start, end, shift);
 }
 
+void FgridStep::noteWholeFont() {
+    if (!open_) return;
+    note(false, 0, BDF_MAX_CODE);
+    note(true, 0, long(fw_->fgrid.font->unencoded.size()) - 1);
+}
+
 void FgridStep::noteNames() {
     if (open_) bdfUndoNoteNames(fw_->fgrid.history, fw_->fgrid.font);
 }
@@ -81,9 +87,10 @@ size_t XvorlFontGridUndoBytes(Widget w) {
     return fw->fgrid.history ? bdfUndoHistoryBytes(fw->fgrid.history) : 0;
 }
 
-int XvorlFontGridNameGlyphs(Widget w, const std::function<int(BdfFont*)>& naming) {
+BdfResult<bool> XvorlFontGridNameGlyphs(Widget w,
+                                        const std::function<BdfResult<bool>(BdfFont*)>& naming) {
     XvorlFontGridWidget fw = fgridCheck(w);
-    if (!fw->fgrid.font || !naming) return 0;
+    if (!fw->fgrid.font || !naming) return false;
     FgridStep step(fw);
     step.noteNames();
     return naming(fw->fgrid.font);
@@ -96,10 +103,16 @@ Boolean XvorlFontGridChangeWholeFont(Widget w, const std::function<bool(BdfFont*
     const BdfBBX old_bbx = font->bbx;
     const std::string old_name = font->name;
     FgridStep step(fw);
-    step.note(false, 0, BDF_MAX_CODE);
-    step.note(true, 0, long(font->unencoded.size()) - 1);
+    step.noteWholeFont();
     if (!change(font)) return False;
     step.end();
+    fgridShowWholeFontChange(fw, old_bbx, old_name);
+    return True;
+}
+
+void fgridShowWholeFontChange(XvorlFontGridWidget fw, const BdfBBX& old_bbx,
+                              const std::string& old_name) {
+    BdfFont* font = fw->fgrid.font;
     fgridUpdateLastPage(fw, false);
     fgridUpdateLastPage(fw, true);
     long first = fgridView(fw)->first_code;
@@ -110,5 +123,4 @@ Boolean XvorlFontGridChangeWholeFont(Widget w, const std::function<bool(BdfFont*
     if (!font->unencoded.empty())
         fgridSignal(fw, XVORL_FG_GLYPHS_CHANGED, 0, long(font->unencoded.size()) - 1, true);
     fgridSignal(fw, XVORL_FG_MODIFIED, 0, 0, false);
-    return True;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GlyphEdit/GlyphEditP.h"
+#include "common/XvorlFocus.h"
 
 namespace {
 
@@ -218,43 +219,15 @@ void geditInsertBitmap(XvorlGlyphEditWidget gw, const BdfBitmap& bitmap) {
 // Actions
 
 void geditTraverseAction(Widget w, XEvent*, String* params, Cardinal* num_params) {
-    if (!asEdit(w)->gedit.focused || *num_params == 0) return;
-    XmTraversalDirection direction;
-    switch (params[0][0]) {
-        case 'n':
-            direction = XmTRAVERSE_NEXT_TAB_GROUP;
-            break;
-        case 'p':
-            direction = XmTRAVERSE_PREV_TAB_GROUP;
-            break;
-        case 'u':
-            direction = XmTRAVERSE_UP;
-            break;
-        case 'd':
-            direction = XmTRAVERSE_DOWN;
-            break;
-        case 'l':
-            direction = XmTRAVERSE_LEFT;
-            break;
-        case 'r':
-            direction = XmTRAVERSE_RIGHT;
-            break;
-        default:
-            return;
-    }
-    XmProcessTraversal(w, direction);
+    if (asEdit(w)->gedit.focused) xvorlTraverse(w, params, *num_params);
 }
 
 void geditGainFocusAction(Widget w, XEvent* event, String*, Cardinal*) {
-    if (!event || !event->xany.send_event) return;
-    asEdit(w)->gedit.focused = True;
-    geditDrawFrame(asEdit(w));
+    xvorlFollowFocus(w, event, &asEdit(w)->gedit.focused, True);
 }
 
 void geditLoseFocusAction(Widget w, XEvent* event, String*, Cardinal*) {
-    if (!event || !event->xany.send_event) return;
-    asEdit(w)->gedit.focused = False;
-    geditDrawFrame(asEdit(w));
+    xvorlFollowFocus(w, event, &asEdit(w)->gedit.focused, False);
 }
 
 void geditShiftAction(Widget w, XEvent*, String* params, Cardinal* num_params) {

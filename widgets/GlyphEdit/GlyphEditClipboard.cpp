@@ -5,15 +5,17 @@
 // property from the owner, which may be any X client.  The data is decoded
 // by bdfParseClipboardBitmap, which takes only the pixel rows the header
 // asks for and refuses data that does not hold them: a short, inconsistent
-// or foreign property pastes nothing.  The first read asks for 10240 units;
-// when the header asks for more rows than that (a large gray selection) the
-// rest of exactly those rows is read, up to the largest grid's size.
+// or foreign property pastes nothing, with a warning that says why.  The
+// first read asks for 10240 units; when the header asks for more rows than
+// that (a large gray selection) the rest of exactly those rows is read, up
+// to the largest grid's size.
 #include <algorithm>
 #include <vector>
 
 #include <X11/Xatom.h>
 
 #include "GlyphEdit/GlyphEditP.h"
+#include "common/XvorlCommon.h"
 #include "common/XvorlSelection.h"
 
 namespace {
@@ -160,10 +162,16 @@ void XvorlGlyphEditPaste(Widget w) {
         geditLoseClipboard(gw);
         geditTakeClipboard(gw);
     }
-    BdfBitmap bitmap;
-    if (!bdfParseClipboardBitmap(data, &bitmap)) return;
+    BdfResult<BdfBitmap> bitmap = bdfParseClipboardBitmap(data);
+    if (!bitmap) {
+        // An empty clipboard is no fault; data that cannot be read is told.
+        if (!data.empty())
+            xvorlWarning(w, "clipboard", "XvorlGlyphEdit",
+                         "XvorlGlyphEdit: ignoring the clipboard: %s.", bitmap.error().c_str());
+        return;
+    }
     GeditChange change(gw);
-    geditInsertBitmap(gw, bitmap);
+    geditInsertBitmap(gw, bitmap.value());
 }
 
 Boolean XvorlGlyphEditClipboardEmpty(Widget w) {

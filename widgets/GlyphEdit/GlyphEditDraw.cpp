@@ -12,6 +12,7 @@
 #include <Xm/DrawP.h>
 
 #include "GlyphEdit/GlyphEditP.h"
+#include "common/XvorlFocus.h"
 #include "glyph/glyph_grid_pixels.h"
 
 namespace {
@@ -262,20 +263,8 @@ void geditReleaseCursor(XvorlGlyphEditWidget gw) {
 
 void geditDrawFrame(XvorlGlyphEditWidget gw) {
     if (!drawable(gw)) return;
-    Display* dpy = display(gw);
-    Window win = window(gw);
-    Dimension ht = gw->primitive.highlight_thickness;
-    if (ht > 0) {
-        if (gw->gedit.focused)
-            XmeDrawHighlight(dpy, win, gw->primitive.highlight_GC, 0, 0, gw->core.width,
-                             gw->core.height, ht);
-        else
-            XmeClearBorder(dpy, win, 0, 0, gw->core.width, gw->core.height, ht);
-    }
-    if (gw->primitive.shadow_thickness > 0 && gw->core.width > 2 * ht && gw->core.height > 2 * ht)
-        XmeDrawShadows(dpy, win, gw->primitive.top_shadow_GC, gw->primitive.bottom_shadow_GC, ht,
-                       ht, Dimension(gw->core.width - 2 * ht), Dimension(gw->core.height - 2 * ht),
-                       gw->primitive.shadow_thickness, XmSHADOW_OUT);
+    xvorlDrawFrame(geditWidget(gw), gw->gedit.focused, gw->primitive.top_shadow_GC,
+                   gw->primitive.bottom_shadow_GC);
 }
 
 void geditDrawCells(XvorlGlyphEditWidget gw, int x1, int y1, int x2, int y2) {

@@ -14,6 +14,7 @@
 #include <X11/Xmu/Drawing.h>
 
 #include "GlyphEdit/GlyphEditP.h"
+#include "core/paths.h"
 #include "core/replace_file.h"
 
 namespace {
@@ -64,9 +65,8 @@ unsigned char reverseBits(unsigned char b) {
 // The identifier of a file: its name after the last '/', up to the first
 // '.', with an 'x' in front of a leading digit.
 std::string identifier(const char* file) {
-    const char* base = std::strrchr(file, '/');
-    base = base ? base + 1 : file;
-    std::string id(base, std::strcspn(base, "."));
+    const std::string_view base = bdfBaseName(file);
+    std::string id(base.substr(0, base.find('.')));
     if (!id.empty() && std::isdigit(static_cast<unsigned char>(id[0]))) return "x" + id;
     return id;
 }

@@ -2,6 +2,7 @@
 // the auto-repeat of the shift buttons), choosing colour cells, reporting
 // the element under the pointer, focus and traversal.
 #include "GlyphEditToolbox/GlyphEditToolboxP.h"
+#include "common/XvorlFocus.h"
 
 #include <cstdio>
 #include <cstring>
@@ -150,31 +151,13 @@ void XvorlGlyphEditToolboxContextHelp(Widget w, XEvent* event, String*, Cardinal
 }
 
 void XvorlGlyphEditToolboxGainFocus(Widget w, XEvent* event, String*, Cardinal*) {
-    XvorlGlyphEditToolboxWidget tw = toolbox(w);
-    // Only the focus changes of the toolkit's keyboard traversal count.
-    if (!event || !event->xany.send_event) return;
-    tw->toolbox.focused = True;
-    toolboxDrawFrame(tw);
+    xvorlFollowFocus(w, event, &toolbox(w)->toolbox.focused, True);
 }
 
 void XvorlGlyphEditToolboxLoseFocus(Widget w, XEvent* event, String*, Cardinal*) {
-    XvorlGlyphEditToolboxWidget tw = toolbox(w);
-    if (!event || !event->xany.send_event) return;
-    tw->toolbox.focused = False;
-    toolboxDrawFrame(tw);
+    xvorlFollowFocus(w, event, &toolbox(w)->toolbox.focused, False);
 }
 
 void XvorlGlyphEditToolboxTraverse(Widget w, XEvent*, String* params, Cardinal* num_params) {
-    if (*num_params == 0) return;
-    // Recognised by the first character: next or previous tab group.
-    switch (params[0][0]) {
-        case 'n':
-            XmProcessTraversal(w, XmTRAVERSE_NEXT_TAB_GROUP);
-            break;
-        case 'p':
-            XmProcessTraversal(w, XmTRAVERSE_PREV_TAB_GROUP);
-            break;
-        default:
-            break;
-    }
+    xvorlTraverse(w, params, *num_params);
 }

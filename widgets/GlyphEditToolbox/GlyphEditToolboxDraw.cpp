@@ -2,6 +2,7 @@
 // with their bevels and pictures, the actual-size preview and the colour
 // strip, and the graphics contexts they are drawn with.
 #include "GlyphEditToolbox/GlyphEditToolboxP.h"
+#include "common/XvorlFocus.h"
 
 #include <X11/Xutil.h>
 #include <Xm/DrawP.h>
@@ -125,21 +126,8 @@ void toolboxFreeGCs(XvorlGlyphEditToolboxWidget tw) {
 }
 
 void toolboxDrawFrame(XvorlGlyphEditToolboxWidget tw) {
-    if (!realized(tw)) return;
-    Display* dpy = display(tw);
-    Window win = window(tw);
-    Dimension ht = tw->primitive.highlight_thickness;
-    Dimension width = tw->core.width, height = tw->core.height;
-    if (ht > 0) {
-        if (tw->toolbox.focused)
-            XmeDrawHighlight(dpy, win, tw->primitive.highlight_GC, 0, 0, width, height, ht);
-        else
-            XmeClearBorder(dpy, win, 0, 0, width, height, ht);
-    }
-    if (tw->primitive.shadow_thickness > 0 && width > 2 * ht && height > 2 * ht)
-        XmeDrawShadows(dpy, win, tw->toolbox.top_shadow_gc, tw->toolbox.bottom_shadow_gc, ht, ht,
-                       Dimension(width - 2 * ht), Dimension(height - 2 * ht),
-                       tw->primitive.shadow_thickness, XmSHADOW_OUT);
+    xvorlDrawFrame(toolboxWidget(tw), tw->toolbox.focused, tw->toolbox.top_shadow_gc,
+                   tw->toolbox.bottom_shadow_gc);
 }
 
 void toolboxDrawButton(XvorlGlyphEditToolboxWidget tw, int index) {

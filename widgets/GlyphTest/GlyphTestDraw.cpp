@@ -2,8 +2,7 @@
 // time, and the baseline.  Nothing is drawn outside the inset, so that the
 // shadow and the highlight stay whole whatever the glyphs' offsets.
 #include "GlyphTest/GlyphTestP.h"
-
-#include <Xm/DrawP.h>
+#include "common/XvorlFocus.h"
 
 #include <algorithm>
 
@@ -132,25 +131,9 @@ void glyphTestRedrawLine(XvorlGlyphTestWidget gw) {
                   int(gw->core.width) - inset - GLYPH_TEST_MARGIN, t.baseline_y);
 }
 
-void glyphTestDrawHighlight(XvorlGlyphTestWidget gw) {
-    if (!XtIsRealized(glyphTestWidget(gw))) return;
-    Dimension ht = gw->primitive.highlight_thickness;
-    if (ht == 0) return;
-    if (gw->glyph_test.focused)
-        XmeDrawHighlight(display(gw), window(gw), gw->primitive.highlight_GC, 0, 0, gw->core.width,
-                         gw->core.height, ht);
-    else
-        XmeClearBorder(display(gw), window(gw), 0, 0, gw->core.width, gw->core.height, ht);
-}
-
 void glyphTestExpose(XvorlGlyphTestWidget gw) {
     if (!XtIsRealized(glyphTestWidget(gw))) return;
-    glyphTestDrawHighlight(gw);
-    Dimension ht = gw->primitive.highlight_thickness;
-    Dimension width = gw->core.width, height = gw->core.height;
-    if (gw->primitive.shadow_thickness > 0 && width > 2 * ht && height > 2 * ht)
-        XmeDrawShadows(display(gw), window(gw), gw->primitive.top_shadow_GC,
-                       gw->primitive.bottom_shadow_GC, ht, ht, Dimension(width - 2 * ht),
-                       Dimension(height - 2 * ht), gw->primitive.shadow_thickness, XmSHADOW_OUT);
+    xvorlDrawFrame(glyphTestWidget(gw), gw->glyph_test.focused, gw->primitive.top_shadow_GC,
+                   gw->primitive.bottom_shadow_GC);
     glyphTestRedrawLine(gw);
 }

@@ -113,7 +113,6 @@ void glyphTestDrawGlyph(XvorlGlyphTestWidget gw, const XvorlGlyphTestGlyph& g, b
 void glyphTestRedrawLine(XvorlGlyphTestWidget gw);
 // Highlight and shadow, then the line.
 void glyphTestExpose(XvorlGlyphTestWidget gw);
-void glyphTestDrawHighlight(XvorlGlyphTestWidget gw);
 
 // Actions (GlyphTestActions.cpp).
 void XvorlGlyphTestTraverse(Widget, XEvent*, String*, Cardinal*);

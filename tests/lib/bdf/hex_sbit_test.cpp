@@ -26,9 +26,14 @@ std::string capture(Write write, int* result = nullptr) {
     return text;
 }
 
-std::string hexOf(BdfFont* font, int* result = nullptr) {
-    return capture([&](std::FILE* f) { return bdfExportHex(f, font, nullptr, nullptr, nullptr); },
-                   result);
+std::string hexOf(BdfFont* font, BdfStatus* status = nullptr) {
+    BdfStatus written;
+    std::string text = capture([&](std::FILE* f) {
+        written = bdfExportHex(f, font, nullptr, nullptr, nullptr);
+        return 0;
+    });
+    if (status) *status = written;
+    return text;
 }
 
 // A 16 x 16 cell font like GNU Unifont: box 16 wide, baseline 2 above the bottom.
@@ -50,9 +55,9 @@ TEST(HexExport, NarrowAndWideGlyphs) {
     BdfFont font = unifontLike();
     font.glyphs = {makeArtGlyph(0x41, column(8, 16, 0), 0, -2),
                    makeArtGlyph(0x4E00, column(16, 16, 15), 0, -2)};
-    int result = 0;
-    std::string text = hexOf(&font, &result);
-    EXPECT_EQ(result, 1);
+    BdfStatus status;
+    std::string text = hexOf(&font, &status);
+    EXPECT_TRUE(status.ok()) << status.error();
     std::string narrow = "0041:";
     for (int i = 0; i < 16; ++i) narrow += "80";
     std::string wide = "4E00:";
@@ -60,44 +65,113 @@ TEST(HexExport, NarrowAndWideGlyphs) {
     EXPECT_EQ(text, narrow + "\n" + wide + "\n");
 }
 
-TEST(HexExport, NarrowGlyphAtTheRightEdgeLosesItsColumns) {
+TEST(HexExport, InkPastTheHalfCellMakesAGlyphWide) {
     BdfFont font = unifontLike();
-    // Eight pixels wide, placed in the right half of the 16-pixel cell.
-    font.glyphs = {makeArtGlyph(0x42, column(8, 16, 7), 8, -2)};
-    std::string text = hexOf(&font);
-    EXPECT_EQ(text, "0042:" + std::string(32, '0') + "\n");
+    // An advance of 8, ink in the right half of the 16-pixel cell (the
+    // bearing of an italic or of a glyph wider than its advance): a narrow
+    // line would cut it off.
+    font.glyphs = {makeArtGlyph(0x42, column(8, 16, 7), 8, -2, 1, 8),
+                   makeArtGlyph(0x43, column(9, 16, 8), 0, -2, 1, 8),
+                   makeArtGlyph(0x44, column(9, 16, 7), 0, -2, 1, 8)};
+    std::string right, ninth, eighth;
+    for (int i = 0; i < 16; ++i) {
+        right += "0001";
+        ninth += "0080";
+        eighth += "01";
+    }
+    EXPECT_EQ(hexOf(&font), "0042:" + right + "\n0043:" + ninth + "\n0044:" + eighth + "\n");
 }
 
 TEST(HexExport, PaddedIntoTheCellAndGrayRows) {
     BdfFont font;
     font.bpp = 2;
     font.bbx = {4, 3, 0, -1, 2, 1};
-    // Wider than half the box: whole rows (one byte at 2 bits per pixel).
+    // Wider than half the box: whole rows (one byte at 2 bits per pixel),
+    // on the 16 rows of a HEX cell, one row above the baseline.
     font.glyphs = {makeArtGlyph(0x10041, {"123"}, 1, 0, 2)};
-    EXPECT_EQ(hexOf(&font), "0041:001B00\n");  // the code keeps its low 16 bits
+    const std::string blank(2, '0');
+    std::string rows;
+    for (int row = 0; row < 16; ++row) rows += row == 13 ? "1B" : blank;
+    EXPECT_EQ(hexOf(&font), "0041:" + rows + "\n");  // the code keeps its low 16 bits
+}
+
+// A font of another height than 16 rows goes on Unifont's baseline, 14 rows
+// below the top and 2 above the bottom, when its ink fits there; otherwise
+// it is refused with the limits, before anything is written.
+TEST(HexExport, ShortFontsOnUnifontsBaselineOthersRefused) {
+    auto repeat = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    std::vector<std::string> blank_top = column(1, 16, 0);
+    blank_top[0] = ".";
+    struct Case {
+        const char* what;
+        std::vector<std::string> art;
+        int16_t y_offset;
+        std::string rows;  // the HEX rows of the glyph; empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"14 above, 2 below", column(1, 16, 0), -2, repeat("80", 16)},
+        {"ink 2 below, the box 3", {"#", "#", "."}, -3, repeat("00", 14) + "8080"},
+        {"ink 14 above, the box 15", blank_top, -1, repeat("80", 15) + "00"},
+        {"ink 15 above", column(1, 15, 0), 0, ""},
+        {"ink 3 below", column(1, 3, 0), -3, ""},
+    };
+    for (const Case& c : cases) {
+        BdfFont font;
+        font.glyphs = {makeArtGlyph(0x41, c.art, 0, c.y_offset)};
+        const BdfBBX& g = font.glyphs[0].bbx;
+        // Any height but 16.
+        font.bbx = {1, uint16_t(g.height + 2), 0, g.y_offset, int16_t(g.ascent + 2), g.descent};
+        BdfStatus status;
+        const std::string text = hexOf(&font, &status);
+        if (c.rows.empty()) {
+            EXPECT_EQ(text, "") << c.what;
+            EXPECT_NE(status.error().find("at most 14 above the baseline and 2 below"),
+                      std::string::npos)
+                << c.what << ": " << status.error();
+        } else {
+            EXPECT_TRUE(status.ok()) << c.what << ": " << status.error();
+            EXPECT_EQ(text, "0041:" + c.rows + "\n") << c.what;
+        }
+    }
+    // The limits and the font's reach are named.
+    BdfFont tall;
+    tall.glyphs = {makeArtGlyph(0x41, column(1, 20, 0), 0, -5)};
+    tall.bbx = tall.glyphs[0].bbx;
+    BdfStatus status;
+    hexOf(&tall, &status);
+    EXPECT_EQ(status.error(),
+              "HEX glyphs are 16 rows high, at most 14 above the baseline and 2 below it, but the "
+              "glyphs of this font (20 rows high) reach 15 rows above and 5 below");
 }
 
 TEST(HexExport, NothingForUnencodedOnlyAndFailures) {
     BdfFont font = unifontLike();
     font.unencoded = {makeArtGlyph(0, column(8, 16, 0), 0, -2)};
-    int result = 0;
-    EXPECT_EQ(hexOf(&font, &result), "");
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(hexOf(nullptr, &result), "");
-    EXPECT_EQ(result, 0);
+    BdfStatus status;
+    EXPECT_EQ(hexOf(&font, &status), "");
+    EXPECT_TRUE(status.ok());
+    EXPECT_EQ(hexOf(nullptr, &status), "");
+    EXPECT_EQ(status.error(), "no font to export");
 
     // A font box too large for one glyph bitmap is refused, not allocated.
     BdfFont huge;
-    huge.bbx = {65535, 65535, 0, 0, 65535 - 65536, 0};
+    huge.bbx = {65535, 16, 0, 0, 16, 0};
     huge.glyphs = {makeArtGlyph(65, {"#"}, 0, 0)};
-    EXPECT_EQ(hexOf(&huge, &result), "");
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(hexOf(&huge, &status), "");
+    EXPECT_EQ(status.error(),
+              "the font bounding box (65535 x 16) is too large for HEX output: a cell holds at "
+              "most 65535 bytes");
 
     std::FILE* full = std::fopen("/dev/full", "w");
     if (!full) GTEST_SKIP() << "/dev/full is not available";
     font.glyphs = font.unencoded;
     font.glyphs[0].encoding = 65;
-    EXPECT_EQ(bdfExportHex(full, &font, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(bdfExportHex(full, &font, nullptr, nullptr, nullptr).error(),
+              "No space left on device");
     std::fclose(full);
 }
 
@@ -114,13 +188,14 @@ TEST(HexExport, ProgressCallback) {
     std::vector<std::string> calls;
     capture([&](std::FILE* f) {
         return bdfExportHex(
-            f, &font, nullptr,
-            [](BdfCallbackRecord* r, void* data) {
-                static_cast<std::vector<std::string>*>(data)->push_back(
-                    std::to_string(r->reason) + ":" + std::to_string(r->current) + "/" +
-                    std::to_string(r->maximum));
-            },
-            &calls);
+                   f, &font, nullptr,
+                   [](BdfCallbackRecord* r, void* data) {
+                       static_cast<std::vector<std::string>*>(data)->push_back(
+                           std::to_string(r->reason) + ":" + std::to_string(r->current) + "/" +
+                           std::to_string(r->maximum));
+                   },
+                   &calls)
+            .ok();
     });
     EXPECT_EQ(calls, (std::vector<std::string>{"13:0/2", "14:1/2", "14:2/2", "14:2/2"}));
 }
@@ -201,9 +276,9 @@ TEST(HexExport, ReproducesUnifontThroughHex2bdf) {
     BdfFontPtr font = loadBdfFile(bdf);
     ASSERT_TRUE(font);
     EXPECT_GT(font->glyphs_used(), 8000u);
-    int result = 0;
-    std::string text = hexOf(font.get(), &result);
-    EXPECT_EQ(result, 1);
+    BdfStatus status;
+    std::string text = hexOf(font.get(), &status);
+    EXPECT_TRUE(status.ok()) << status.error();
     EXPECT_TRUE(text == sample)
         << "first difference at byte "
         << std::mismatch(text.begin(), text.end(), sample.begin(), sample.end()).first -

@@ -124,16 +124,17 @@ TEST(WideCodes, ClipboardCarriesThemInTheEncodingField) {
     ASSERT_TRUE(font);
     BdfGlyphList list;
     bdfCopyGlyphs(font.get(), 0, 2, &list, true);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(bdfEncodeGlyphList(list, &bytes));
+    BdfResult<std::vector<uint8_t>> encoded = bdfEncodeGlyphList(list);
+    ASSERT_TRUE(encoded) << encoded.error();
+    const std::vector<uint8_t>& bytes = encoded.value();
     // The first glyph's head follows the 20-byte header: its code, big-endian.
     const size_t head = BDF_CLIPLIST_HEADER_SIZE;
     EXPECT_EQ((uint32_t(bytes[head]) << 24) | (uint32_t(bytes[head + 1]) << 16) |
                   (uint32_t(bytes[head + 2]) << 8) | bytes[head + 3],
               0x10300u);
-    BdfGlyphList decoded;
-    std::string error;
-    ASSERT_TRUE(bdfDecodeGlyphList(bytes, &decoded, &error)) << error;
+    BdfResult<BdfGlyphList> result = bdfDecodeGlyphList(bytes);
+    ASSERT_TRUE(result) << result.error();
+    const BdfGlyphList& decoded = result.value();
     ASSERT_EQ(decoded.glyphs_used(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(decoded.glyphs[i].encoding, int32_t(i));
@@ -145,8 +146,134 @@ TEST(WideCodes, ClipboardCarriesThemInTheEncodingField) {
     BdfGlyphList one;
     bdfCopyGlyphs(font.get(), 0, 0, &one, true);
     one.glyphs.push_back(one.glyphs[0]);
-    ASSERT_TRUE(bdfEncodeGlyphList(one, &bytes));
-    EXPECT_FALSE(bdfDecodeGlyphList(bytes, &decoded, &error));
+    encoded = bdfEncodeGlyphList(one);
+    ASSERT_TRUE(encoded) << encoded.error();
+    EXPECT_FALSE(bdfDecodeGlyphList(encoded.value()));
+}
+
+// ---------------------------------------------------------------------------
+// ENCODING -1 N: an unencoded glyph with its code in another encoding
+
+namespace {
+
+// Unencoded: a (-1 65), d (-1, none); encoded: c (66).
+BdfFontPtr alternateFont() {
+    return loadBdfText(fontText(
+        glyphText("a", -1).replace(std::string("STARTCHAR a\n").size(), 11, "ENCODING -1 65") +
+            glyphText("c", 66) + glyphText("d", -1),
+        3));
+}
+
+std::vector<int32_t> alternateCodes(const BdfFont& font) {
+    std::vector<int32_t> codes;
+    for (const auto& g : font.unencoded) codes.push_back(g.alternate_code);
+    return codes;
+}
+
+}  // namespace
+
+TEST(AlternateCodes, ReadFromTheSecondNumberOfAnUnencodedGlyph) {
+    struct Case {
+        const char* line;
+        int32_t alternate;  // of the unencoded glyph; -2: the glyph is encoded
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ENCODING -1 65", 65, nullptr},
+        {"ENCODING -1\t0x41", 65, nullptr},
+        {"ENCODING -1 0", 0, nullptr},
+        {"ENCODING -1 2147483647", 2147483647, nullptr},
+        {"ENCODING -1", -1, nullptr},
+        {"ENCODING -1 ", -1, nullptr},
+        // Only an unencoded glyph has one.
+        {"ENCODING 66 67", -2, nullptr},
+        {"ENCODING -1 -5", -1, "Alternate encoding -5 (g) out of range dropped."},
+        {"ENCODING -1 2147483648", -1, "Alternate encoding 2147483648 (g) out of range dropped."},
+        {"ENCODING -1 six", -1, "Alternate encoding six (g) out of range dropped."},
+        {"ENCODING -1 65x", -1, "Alternate encoding 65x (g) out of range dropped."},
+    };
+    for (const Case& c : cases) {
+        std::string glyph = glyphText("g", 66);
+        glyph.replace(glyph.find("ENCODING 66"), 11, c.line);
+        auto font = loadBdfText(fontText(glyph, 1));
+        ASSERT_TRUE(font) << c.line;
+        if (c.alternate == -2) {
+            ASSERT_EQ(font->glyphs_used(), 1u) << c.line;
+            EXPECT_EQ(font->glyphs[0].alternate_code, -1) << c.line;
+        } else {
+            ASSERT_EQ(font->unencoded_used(), 1u) << c.line;
+            EXPECT_EQ(font->unencoded[0].alternate_code, c.alternate) << c.line;
+        }
+        if (c.message) {
+            EXPECT_EQ(messageLines(*font), std::vector<std::string>{c.message}) << c.line;
+            EXPECT_EQ(font->modified, 1) << c.line;
+        } else {
+            EXPECT_EQ(font->messages, "") << c.line;
+            EXPECT_EQ(font->modified, 0) << c.line;
+        }
+    }
+    // A code past the grid, a duplicate or an out-of-range code are no
+    // alternate codes.
+    auto others = loadBdfText(fontText(
+        glyphText("w", 0x10300) + glyphText("x", 66) + glyphText("y", 66) + glyphText("z", -7), 4));
+    ASSERT_TRUE(others);
+    EXPECT_EQ(alternateCodes(*others), (std::vector<int32_t>{-1, -1, -1}));
+    EXPECT_EQ(wideCodes(*others), (std::vector<int32_t>{0x10300, -1, -1}));
+}
+
+TEST(AlternateCodes, SaveWritesThemBack) {
+    auto font = alternateFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(alternateCodes(*font), (std::vector<int32_t>{65, -1}));
+    font->unencoded[0].name.clear();
+    std::string text = save(font.get());
+    EXPECT_NE(text.find("STARTCHAR unencoded0\nENCODING -1 65\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("STARTCHAR d\nENCODING -1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("STARTCHAR c\nENCODING 66\n"), std::string::npos) << text;
+    auto back = loadBdfText(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(alternateCodes(*back), alternateCodes(*font));
+    EXPECT_EQ(back->messages, "");
+    EXPECT_EQ(save(back.get()), text);
+
+    // Padded character-cell glyphs keep theirs too.
+    font->spacing = BDF_SPACING_CHARCELL;
+    EXPECT_NE(save(font.get()).find("ENCODING -1 65\n"), std::string::npos);
+}
+
+TEST(AlternateCodes, RangeEditingClipboardAndUndoKeepThem) {
+    auto font = alternateFont();
+    ASSERT_TRUE(font);
+    BdfGlyphList list;
+    bdfCopyGlyphs(font.get(), 0, 1, &list, true);
+    ASSERT_EQ(list.glyphs_used(), 2u);
+    EXPECT_EQ(list.glyphs[0].alternate_code, 65);
+
+    // Through the clipboard format and back.
+    BdfResult<std::vector<uint8_t>> bytes = bdfEncodeGlyphList(list);
+    ASSERT_TRUE(bytes) << bytes.error();
+    BdfResult<BdfGlyphList> back = bdfDecodeGlyphList(bytes.value());
+    ASSERT_TRUE(back) << back.error();
+    BdfGlyphList decoded = back.take();
+    EXPECT_EQ(decoded.glyphs[0].alternate_code, 65);
+    EXPECT_EQ(decoded.glyphs[1].alternate_code, -1);
+
+    // Cut (delete) and paste (append), overlay (append): they come along.
+    bdfDeleteGlyphs(font.get(), 0, 0, true);
+    EXPECT_EQ(alternateCodes(*font), (std::vector<int32_t>{-1}));
+    bdfReplaceGlyphs(font.get(), long(font->unencoded.size()), &decoded, true);
+    EXPECT_EQ(alternateCodes(*font), (std::vector<int32_t>{-1, 65, -1}));
+    bdfMergeGlyphs(font.get(), 0, &list, true);
+    EXPECT_EQ(alternateCodes(*font), (std::vector<int32_t>{-1, 65, -1, 65, -1}));
+    EXPECT_NE(save(font.get()).find("ENCODING -1 65\n"), std::string::npos);
+
+    // Pasted into the encoded area a glyph has its grid code and no other.
+    BdfGlyphList replace = list, insert = list, merge = list;
+    bdfReplaceGlyphs(font.get(), 0x100, &replace, false);
+    bdfInsertGlyphs(font.get(), 0x10, &insert);
+    bdfMergeGlyphs(font.get(), 0x200, &merge, false);
+    EXPECT_EQ(font->glyphs_used(), 7u);
+    for (const auto& g : font->glyphs) EXPECT_EQ(g.alternate_code, -1) << g.encoding;
 }
 
 // ---------------------------------------------------------------------------

@@ -644,11 +644,18 @@ TEST(LoadFont, RepairAndStopMessages) {
          head + "CHARS 3\nSTARTCHAR a\nENCODING 1\n" + body + "ENDFONT\n",
          {"Incorrect glyph count: 3 indicated but 1 found."},
          1},
-        {"wrong swidth",
-         head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nSWIDTH 1 0\nDWIDTH 6 0\n"
+        {"zero swidth",
+         head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nSWIDTH 0 0\nDWIDTH 6 0\n"
                 "BBX 8 10 0 -2\nBITMAP\nENDCHAR\nENDFONT\n",
          {"Glyph scalable width (SWIDTH) adjustments made."},
          1},
+        // The scalable width of the design: the advance is a rounded pixel
+        // value of it, and never gives it back exactly.
+        {"swidth that the advance does not give",
+         head + "CHARS 1\nSTARTCHAR a\nENCODING 1\nSWIDTH 1 0\nDWIDTH 6 0\n"
+                "BBX 8 10 0 -2\nBITMAP\nENDCHAR\nENDFONT\n",
+         {},
+         0},
         {"font box corrections",
          "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 20 30 4 -9\nSTARTPROPERTIES 2\n"
          "FONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 2\n"
@@ -953,37 +960,48 @@ TEST(LoadFont, UnencodedGlyphsWithKeepUnencodedOff) {
     EXPECT_EQ(all->unencoded[1].name, "u2");
 }
 
+// Corrections give a glyph whose SWIDTH is 0 one from its advance; every
+// other SWIDTH is kept as read.
 TEST(LoadFont, SwidthCorrectionMarksGlyphs) {
     std::string wrong =
-        "STARTCHAR a\nENCODING 65\nSWIDTH 999 0\nDWIDTH 6 0\nBBX 8 10 0 -2\n"
-        "BITMAP\nENDCHAR\nSTARTCHAR u\nENCODING -1\nSWIDTH 999 0\nDWIDTH 6 0\n"
-        "BBX 8 10 0 -2\nBITMAP\nENDCHAR\n";
-    auto font = loadBdfText(fontWith(wrong + glyph("b", 66), 3));
+        "STARTCHAR a\nENCODING 65\nSWIDTH 0 0\nDWIDTH 6 0\nBBX 8 10 0 -2\n"
+        "BITMAP\nENDCHAR\nSTARTCHAR u\nENCODING -1\nSWIDTH 0 0\nDWIDTH 6 0\n"
+        "BBX 8 10 0 -2\nBITMAP\nENDCHAR\nSTARTCHAR c\nENCODING 67\nSWIDTH 999 0\n"
+        "DWIDTH 6 0\nBBX 8 10 0 -2\nBITMAP\nENDCHAR\n"
+        "STARTCHAR d\nENCODING 68\nSWIDTH 0 0\nDWIDTH 0 0\nBBX 8 10 0 -2\nBITMAP\nENDCHAR\n";
+    auto font = loadBdfText(fontWith(wrong + glyph("b", 66), 5));
     ASSERT_TRUE(font);
     EXPECT_EQ(messageLines(*font),
               (std::vector<std::string>{"Glyph scalable width (SWIDTH) adjustments made."}));
     EXPECT_EQ(font->modified, 1);
+    ASSERT_EQ(font->glyphs_used(), 4u);
     EXPECT_EQ(font->glyphs[0].swidth, 600);
+    EXPECT_EQ(font->glyphs[2].swidth, 999);
+    EXPECT_EQ(font->glyphs[3].swidth, 0) << "no advance, no width";
+    EXPECT_EQ(font->unencoded[0].swidth, 600);
     EXPECT_TRUE(bdfGlyphModified(font.get(), 65, false));
     EXPECT_FALSE(bdfGlyphModified(font.get(), 66, false));
+    EXPECT_FALSE(bdfGlyphModified(font.get(), 67, false));
+    EXPECT_FALSE(bdfGlyphModified(font.get(), 68, false));
     EXPECT_TRUE(bdfGlyphModified(font.get(), 0, true));
 
     BdfOptions options = bdfDefaultOptions();
     options.correct_metrics = 0;
-    auto kept = loadBdfText(fontWith(wrong, 2), &options);
+    auto kept = loadBdfText(fontWith(wrong, 4), &options);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->messages, "");
-    EXPECT_EQ(kept->glyphs[0].swidth, 999);
+    EXPECT_EQ(kept->glyphs[0].swidth, 0);
+    EXPECT_EQ(kept->glyphs[1].swidth, 999);
 }
 
 TEST(LoadFont, RepairsSurviveSavingAndReadingAgain) {
-    // A damaged font: no FONT_ASCENT/FONT_DESCENT, a wrong font box, a wrong
-    // SWIDTH, extra columns and rows, a duplicate code.
+    // A damaged font: no FONT_ASCENT/FONT_DESCENT, a wrong font box, a
+    // missing (0) SWIDTH, extra columns and rows, a duplicate code.
     std::string text =
         "STARTFONT 2.1\nFONT -Test-Face-Medium-R-Normal--10-100-72-72-P-60-ISO10646-1\n"
         "SIZE 10 72 72\nFONTBOUNDINGBOX 20 30 4 -9\nSTARTPROPERTIES 1\nFOUNDRY \"Test\"\n"
         "ENDPROPERTIES\nCHARS 2\n"
-        "STARTCHAR a\nENCODING 65\nSWIDTH 1 0\nDWIDTH 6 0\nBBX 5 3 0 -1\nBITMAP\nF8FF\n88\nF8\n"
+        "STARTCHAR a\nENCODING 65\nSWIDTH 0 0\nDWIDTH 6 0\nBBX 5 3 0 -1\nBITMAP\nF8FF\n88\nF8\n"
         "00\nENDCHAR\n"
         "STARTCHAR b\nENCODING 65\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 4 2 1 0\nBITMAP\n90\n60\n"
         "ENDCHAR\nENDFONT\n";

@@ -216,8 +216,9 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
         auto it = from_written.find(code);
         ASSERT_NE(it, from_written.end()) << "character " << code << " lost";
         EXPECT_EQ(it->second.advance, glyph.advance) << "character " << code;
-        if (!font->several_widths && common_advance >= 0)
+        if (!font->several_widths && common_advance >= 0) {
             EXPECT_EQ(glyph.advance, common_advance) << "character " << code;
+        }
         EXPECT_EQ(it->second.ink, glyph.ink) << "character " << code;
         if (HasFailure()) break;
     }
@@ -276,7 +277,7 @@ std::string hexText(BdfFont* font) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* f = open_memstream(&buffer, &size);
-    bdfExportHex(f, font, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(bdfExportHex(f, font, nullptr, nullptr, nullptr).ok());
     std::fclose(f);
     std::string text(buffer, size);
     std::free(buffer);

@@ -149,6 +149,21 @@ TEST(BdfWriter, MonowidthWritesCommonWidth) {
         EXPECT_EQ(lineOf(text, g, "SWIDTH"), "SWIDTH 432 0") << g;  // 72000*6/(10*100)
     }
     EXPECT_EQ(font.glyphs[1].dwidth, 6);  // without padding the font's glyph changes
+    EXPECT_EQ(font.glyphs[1].swidth, 432);
+
+    // A glyph that has the common advance keeps its SWIDTH: Courier's 600
+    // at 6 pixels, which 10 points at 100 dpi would make 432.
+    font.glyphs[0].swidth = font.glyphs[1].swidth = 600;
+    text = save(&font);
+    for (const char* g : {"char65", "char66"})
+        EXPECT_EQ(lineOf(text, g, "SWIDTH"), "SWIDTH 600 0") << g;
+    const BdfBBX box = font.bbx;
+    BdfOptions padded = bdfDefaultOptions();
+    font.spacing = BDF_SPACING_CHARCELL;
+    font.bbx = {6, 1, 0, 0, 1, 0};
+    EXPECT_EQ(lineOf(save(&font, &padded), "char65", "SWIDTH"), "SWIDTH 600 0");
+    font.spacing = BDF_SPACING_MONOWIDTH;
+    font.bbx = box;
 
     // A non-proportional font without a common width uses its box width
     // instead of writing zero advances.
@@ -418,6 +433,8 @@ TEST(BdfRoundTrip, CharacterCellFontReadsBackAsCells) {
         makeArtGlyph(65, {"#.#", ".#."}, 1, 0, 1, 5),
         makeArtGlyph(66, {"#####", "#####", "#####", "#####", "#####", "#####", "#####", "#####"},
                      0, -2, 1, 5)};
+    for (auto& g : font.glyphs)
+        g.swidth = bdfComputeSwidth(g.dwidth, font.point_size, font.resolution_x);
     std::vector<std::vector<int64_t>> ink;
     for (const auto& g : font.glyphs) ink.push_back(artInk(g));
     BdfFontPtr again = loadBdfText(save(&font));

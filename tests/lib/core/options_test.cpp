@@ -3,6 +3,7 @@
 // hostile input.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -49,7 +50,8 @@ std::string save(const BdfOptions& o) {
     char* buf = nullptr;
     size_t size = 0;
     std::FILE* f = open_memstream(&buf, &size);
-    EXPECT_EQ(bdfSaveOptions(f, &o), 1);
+    BdfStatus saved = bdfSaveOptions(f, &o);
+    EXPECT_TRUE(saved) << saved.error();
     std::fclose(f);
     std::string text(buf, size);
     free(buf);
@@ -338,15 +340,18 @@ TEST_F(OptionsTest, NullFileOrOptionsDoNothing) {
     std::FILE* f = std::tmpfile();
     bdfLoadOptions(f, nullptr, nullptr, nullptr);
     std::fclose(f);
-    EXPECT_EQ(bdfSaveOptions(nullptr, &o), 0);
+    EXPECT_EQ(bdfSaveOptions(nullptr, &o).error(), "no file to write the options to");
+    f = std::tmpfile();
+    EXPECT_EQ(bdfSaveOptions(f, nullptr).error(), "no options to write");
+    std::fclose(f);
 }
 
-TEST_F(OptionsTest, WriteErrorsAreReported) {
+TEST_F(OptionsTest, WriteErrorsAreReportedWithTheSystemsReason) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (!full) GTEST_SKIP() << "no /dev/full";
     setvbuf(full, nullptr, _IONBF, 0);
     BdfOptions o = bdfDefaultOptions();
-    EXPECT_EQ(bdfSaveOptions(full, &o), 0);
+    EXPECT_EQ(bdfSaveOptions(full, &o).error(), std::strerror(ENOSPC));
     std::fclose(full);
 }
 

@@ -4,6 +4,26 @@
 
 #include "core/paths.h"
 
+TEST(PathParts, BaseNameDirectoryAndJoin) {
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* directory;
+    };
+    for (const Case& c :
+         {Case{"dir/font.bdf", "font.bdf", "dir"}, Case{"font.bdf", "font.bdf", "."},
+          Case{"/font.bdf", "font.bdf", "/"}, Case{"/a/b/c", "c", "/a/b"}, Case{"dir/", "", "dir"},
+          Case{"", "", "."}, Case{"a.b/c.d", "c.d", "a.b"}, Case{"./f", "f", "."}}) {
+        EXPECT_EQ(bdfBaseName(c.path), c.base) << c.path;
+        EXPECT_EQ(bdfDirectoryName(c.path), c.directory) << c.path;
+    }
+    // Joining the parts gives back the file, without a doubled '/'.
+    for (const char* path : {"dir/font.bdf", "/font.bdf", "/a/b/c"})
+        EXPECT_EQ(bdfJoinPath(bdfDirectoryName(path), bdfBaseName(path)), path);
+    EXPECT_EQ(bdfJoinPath("dir/", "f"), "dir/f");
+    EXPECT_EQ(bdfJoinPath("", "f"), "f");
+}
+
 TEST(ExtensionStart, LastDotOfTheLastComponent) {
     struct Case {
         const char* path;

@@ -4,6 +4,7 @@
 // in the written BDF and against Debian's 9x15.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "bdf.h"
 #include "edit_fonts.h"
+#include "glyph_art.h"
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "test_files.h"
@@ -252,3 +254,101 @@ TEST(CellWiden, DebianNineByFifteenStaysACharacterCellFont) {
 }
 
 }  // namespace
+
+// The number of inked pixels of every glyph, which keeping the cell must
+// not change.
+size_t inkCount(const BdfFont& font) {
+    size_t n = 0;
+    for (const auto* glyphs : {&font.glyphs, &font.unencoded})
+        for (const BdfGlyph& g : *glyphs) n += inkPositions(g, font.bpp).size();
+    return n;
+}
+
+TEST(CellKeep, EveryOperationLeavesACharacterCellFontOneCell) {
+    struct Case {
+        const char* name;
+        std::function<void(BdfFont*)> operation;
+        BdfBBX cell;  // the font box after keeping the cell
+        bool grows;
+    };
+    // A 4 x 6 glyph of full ink, wider than the cell's 4 x 6 when pasted at 1 over.
+    auto paste = [](BdfFont* font, int16_t x_offset, uint16_t dwidth) {
+        BdfGlyphList list;
+        list.bpp = 1;
+        list.start = list.end = 67;
+        BdfGlyph g;
+        g.encoding = 67;
+        g.dwidth = dwidth;
+        g.bbx = {4, 6, x_offset, -1, 5, 1};
+        g.bitmap.assign(6, 0xF0);
+        list.glyphs.push_back(g);
+        list.bbx = g.bbx;
+        bdfReplaceGlyphs(font, 67, &list, false);
+    };
+    const Case cases[] = {
+        {"translate right",
+         [](BdfFont* f) { bdfTranslateGlyphs(f, 1, 0, 0, 0xFFFF, nullptr, nullptr, false); },
+         {5, 6, 0, -1, 5, 1},
+         true},
+        {"translate left",
+         [](BdfFont* f) { bdfTranslateGlyphs(f, -1, 0, 0, 0xFFFF, nullptr, nullptr, false); },
+         {5, 6, 0, -1, 5, 1},
+         true},
+        {"translate up",
+         [](BdfFont* f) { bdfTranslateGlyphs(f, 0, 1, 0, 0xFFFF, nullptr, nullptr, false); },
+         {4, 7, 0, -1, 6, 1},
+         true},
+        {"rotate a quarter",
+         [](BdfFont* f) { bdfRotateGlyphs(f, 90, 65, 65, nullptr, nullptr, false); },
+         {6, 6, 0, -1, 5, 1},
+         true},
+        {"shear (the corners stay inside)",
+         [](BdfFont* f) { bdfShearGlyphs(f, 20, 65, 66, nullptr, nullptr, false); },
+         {4, 6, 0, -1, 5, 1},
+         false},
+        // B's ink stays inside when turned: the font box the turn grew goes back.
+        {"rotate inside",
+         [](BdfFont* f) { bdfRotateGlyphs(f, 90, 66, 66, nullptr, nullptr, false); },
+         {4, 6, 0, -1, 5, 1},
+         false},
+        {"paste wider", [&](BdfFont* f) { paste(f, 1, 4); }, {5, 6, 0, -1, 5, 1}, true},
+        {"paste another advance", [&](BdfFont* f) { paste(f, 0, 9); }, {4, 6, 0, -1, 5, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BdfFontPtr font = loadBdfText(cellFontText("C"));
+        ASSERT_NE(font, nullptr);
+        const BdfBBX before = font->bbx;
+        c.operation(font.get());
+        const size_t ink = inkCount(*font);
+        font->messages.clear();
+        ASSERT_TRUE(bdfKeepCharacterCell(font.get(), before).ok());
+        EXPECT_EQ(font->bbx, c.cell);
+        EXPECT_EQ(inkCount(*font), ink) << "no ink is lost";
+        EXPECT_EQ(font->messages.find("character cell grew") != std::string::npos, c.grows)
+            << font->messages;
+        // Written, every glyph is the cell with the cell's advance.
+        std::string text = writeBdfText(*font);
+        const std::string box =
+            "BBX " + std::to_string(c.cell.width) + " " + std::to_string(c.cell.height) + " " +
+            std::to_string(c.cell.x_offset) + " " + std::to_string(c.cell.y_offset);
+        for (const std::string& line : linesStarting(text, "BBX")) EXPECT_EQ(line, box);
+        for (const std::string& line : linesStarting(text, "DWIDTH"))
+            EXPECT_EQ(line, "DWIDTH " + std::to_string(c.cell.width) + " 0");
+        EXPECT_NE(font->name.find("-C-" + std::to_string(c.cell.width * 10) + "-"),
+                  std::string::npos)
+            << font->name;
+    }
+}
+
+TEST(CellKeep, OtherFontsAreLeftAsTheOperationLeftThem) {
+    for (const char* spacing : {"P", "M"}) {
+        BdfFontPtr font = loadBdfText(cellFontText(spacing));
+        ASSERT_NE(font, nullptr);
+        const BdfBBX before = font->bbx;
+        bdfTranslateGlyphs(font.get(), 1, 0, 0, 0xFFFF, nullptr, nullptr, false);
+        const std::string moved = writeBdfText(*font);
+        ASSERT_TRUE(bdfKeepCharacterCell(font.get(), before).ok()) << spacing;
+        EXPECT_EQ(writeBdfText(*font), moved) << spacing;
+    }
+}

@@ -303,6 +303,68 @@ TEST(MergeGlyphs, BoxCases) {
     EXPECT_EQ(mono->glyphs[0].dwidth, 5);
 }
 
+// SWIDTH is the design's width, which the advance in pixels does not give
+// back: a pasted, merged or moved glyph keeps its own, and only a glyph
+// whose advance changes (or that comes without one) gets the font's for it
+// (72000 * dwidth / (10 points * 72 dpi) = 100 * dwidth here).
+TEST(PastedGlyphs, KeepTheirSwidthUnlessTheAdvanceChanges) {
+    auto withSwidth = [](BdfGlyph g, uint16_t swidth, uint16_t dwidth = 0) {
+        g.swidth = swidth;
+        if (dwidth) g.dwidth = dwidth;
+        return g;
+    };
+    BdfGlyphList list;
+    list.start = 0;
+    list.end = 1;
+    list.glyphs = {withSwidth(makeGlyph(0, {"###"}), 600), withSwidth(makeGlyph(1, {"###"}), 0)};
+    list.bbx = list.glyphs[0].bbx;
+    auto font = makeFont();
+    bdfReplaceGlyphs(font.get(), 0x41, &list, false);
+    ASSERT_EQ(font->glyphs_used(), 2u);
+    EXPECT_EQ(font->glyphs[0].swidth, 600) << "kept, though the advance 3 gives 300";
+    EXPECT_EQ(font->glyphs[1].swidth, 300) << "none came along";
+    bdfReplaceGlyphs(font.get(), 0, &list, true);
+    EXPECT_EQ(font->unencoded[0].swidth, 600);
+
+    struct Case {
+        const char* what;
+        BdfGlyph f, l;
+        uint16_t swidth;
+    };
+    const Case cases[] = {
+        {"list inside font: the font glyph is unchanged",
+         withSwidth(makeGlyph(7, {"....", "....", "...."}), 555),
+         withSwidth(makeGlyph(7, {"#"}, 2, 1), 999), 555},
+        {"font inside list: the list glyph's advance and its SWIDTH",
+         withSwidth(makeGlyph(7, {"#"}, 1, 1), 555),
+         withSwidth(makeGlyph(7, {"....", "...."}), 444), 444},
+        {"font inside list, the list glyph without SWIDTH",
+         withSwidth(makeGlyph(7, {"#"}, 1, 1), 555), withSwidth(makeGlyph(7, {"....", "...."}), 0),
+         400},
+        {"neither, the advance grows", withSwidth(makeGlyph(7, {"#."}), 555),
+         withSwidth(makeGlyph(7, {".#"}, 3, 1), 999), 500},
+        {"neither, the advance stays", withSwidth(makeGlyph(7, {"#."}), 555, 9),
+         withSwidth(makeGlyph(7, {".#"}, 3, 1), 999), 555},
+    };
+    for (const Case& c : cases) {
+        auto merged = makeFont();
+        merged->glyphs.push_back(c.f);
+        BdfGlyphList one;
+        one.start = one.end = 7;
+        one.glyphs = {c.l};
+        one.bbx = c.l.bbx;
+        bdfMergeGlyphs(merged.get(), 7, &one, false);
+        EXPECT_EQ(merged->glyphs[0].swidth, c.swidth) << c.what;
+    }
+
+    // Glyphs an insertion pushes past the last code keep theirs.
+    auto pushed = makeFont();
+    pushed->glyphs = {withSwidth(makeGlyph(65535, {"#"}), 777)};
+    bdfInsertGlyphs(pushed.get(), 65000, &list);
+    ASSERT_EQ(pushed->unencoded_used(), 1u);
+    EXPECT_EQ(pushed->unencoded[0].swidth, 777);
+}
+
 TEST(MergeGlyphs, InsertsMissingGlyphsInOrder) {
     auto font = fontWith({1, 3, 5, 9});
     auto source = fontWith({0, 1, 2, 3, 4, 5, 6, 7});

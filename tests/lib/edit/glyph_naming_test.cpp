@@ -3,6 +3,8 @@
 // following the file it was built from, and Debian's UnicodeData.txt.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,22 +42,26 @@ private:
     std::string path_ = dir_.file("names.txt");
 };
 
-int nameFrom(const NameFile& file, BdfFont* font, bool adobe) {
+BdfResult<bool> nameWith(std::FILE* f, BdfFont* font, bool adobe) {
+    return adobe ? bdfNameGlyphsFromAdobeFile(f, font, nullptr, nullptr)
+                 : bdfNameGlyphsFromUnicodeFile(f, font, nullptr, nullptr);
+}
+
+// Whether a name changed; a failed test when the naming failed.
+bool nameFrom(const NameFile& file, BdfFont* font, bool adobe) {
     std::FILE* f = file.open();
-    int r = adobe ? bdfNameGlyphsFromAdobeFile(f, font, nullptr)
-                  : bdfNameGlyphsFromUnicodeFile(f, font, nullptr);
+    BdfResult<bool> r = nameWith(f, font, adobe);
     std::fclose(f);
-    return r;
+    EXPECT_TRUE(r) << r.error();
+    return r && r.value();
 }
 
 struct Report {
     int reason, current, maximum;
     bool operator==(const Report&) const = default;
 };
-std::vector<Report>* g_reports;
 void record(BdfCallbackRecord* r, void* data) {
-    EXPECT_EQ(data, nullptr);
-    g_reports->push_back({r->reason, r->current, r->maximum});
+    static_cast<std::vector<Report>*>(data)->push_back({r->reason, r->current, r->maximum});
 }
 
 }  // namespace
@@ -63,10 +69,10 @@ void record(BdfCallbackRecord* r, void* data) {
 TEST(AdobeNames, PartCase) {
     NameFile list("0041;A\n");
     auto font = fontWithCodes({10, 65, 0xE001});
-    EXPECT_EQ(nameFrom(list, font.get(), true), 1);
+    EXPECT_TRUE(nameFrom(list, font.get(), true));
     EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"char10", "A", "uniE001"}));
     EXPECT_EQ(font->modified, 0);                    // the caller marks the font
-    EXPECT_EQ(nameFrom(list, font.get(), true), 0);  // already named so
+    EXPECT_FALSE(nameFrom(list, font.get(), true));  // already named so
 }
 
 TEST(AdobeNames, ControlCodesPrivateUseAndOrder) {
@@ -84,7 +90,7 @@ TEST(AdobeNames, ControlCodesPrivateUseAndOrder) {
     auto font =
         fontWithCodes({0x1F, 0x20, 0x7F, 0x80, 0x9F, 0xA0, 0xE9, 0xE000, 0xFFFD, 0xFFFE, 0xFFFF});
     font->unencoded.push_back(makeGlyph(0, {"#"}, 0, 0, 1, "keep"));
-    EXPECT_EQ(nameFrom(list, font.get(), true), 1);
+    EXPECT_TRUE(nameFrom(list, font.get(), true));
     EXPECT_EQ(
         names(font->glyphs),
         (std::vector<std::string>{"char31", "space", "char127", "char128", "char159", "uni00A0",
@@ -107,7 +113,8 @@ TEST(AdobeNames, IndexFollowsTheFile) {
     // A stream that cannot seek (a pipe) is read as it comes.
     std::FILE* pipe = popen("printf '0041;Apiped\\n'", "r");
     ASSERT_NE(pipe, nullptr);
-    EXPECT_EQ(bdfNameGlyphsFromAdobeFile(pipe, font.get(), nullptr), 1);
+    BdfResult<bool> piped = bdfNameGlyphsFromAdobeFile(pipe, font.get(), nullptr, nullptr);
+    EXPECT_TRUE(piped && piped.value()) << piped.error();
     pclose(pipe);
     EXPECT_EQ(font->glyphs[0].name, "Apiped");
 
@@ -116,13 +123,31 @@ TEST(AdobeNames, IndexFollowsTheFile) {
     EXPECT_EQ(font->glyphs[0].name, "Afirst");
 }
 
+TEST(AdobeNames, LibraryCleanupReleasesTheIndex) {
+    // A rewrite that keeps the file's size and time looks like the same
+    // file: only the released index reads it again.
+    NameFile list("0041;Aone\n");
+    auto font = fontWithCodes({0x41});
+    nameFrom(list, font.get(), true);
+    EXPECT_EQ(font->glyphs[0].name, "Aone");
+    const auto time = std::filesystem::last_write_time(list.path());
+    list.write("0041;Atwo\n");
+    std::filesystem::last_write_time(list.path(), time);
+    EXPECT_EQ(nameFrom(list, font.get(), true), 0);
+    EXPECT_EQ(font->glyphs[0].name, "Aone");
+
+    bdfCleanupLibrary();
+    EXPECT_EQ(nameFrom(list, font.get(), true), 1);
+    EXPECT_EQ(font->glyphs[0].name, "Atwo");
+}
+
 TEST(UnicodeNames, PartCaseAndSequentialLookup) {
     NameFile ucd(
         "0040;COMMERCIAL AT;Po;0;ON;;;;;N;;;;;\n0042;LATIN CAPITAL LETTER B;Lu;0;L;;;;;N;;;;0062;\n");
     auto font = fontWithCodes({0x41, 0x42});
-    EXPECT_EQ(nameFrom(ucd, font.get(), false), 1);
+    EXPECT_TRUE(nameFrom(ucd, font.get(), false));
     EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"old", "LATIN CAPITAL LETTER B"}));
-    EXPECT_EQ(nameFrom(ucd, font.get(), false), 0);
+    EXPECT_FALSE(nameFrom(ucd, font.get(), false));
     // A glyph past the end of the file keeps its name; so does one the file
     // skips over.
     auto more = fontWithCodes({0x3F, 0x40, 0x43});
@@ -176,23 +201,50 @@ TEST(CodeNames, Forms) {
     for (const auto& c : cases) {
         auto font = makeFont();
         font->glyphs.push_back(makeGlyph(c.code, {"#"}));
-        EXPECT_EQ(bdfNameGlyphsByCode(c.form, font.get(), nullptr), 1);
+        EXPECT_TRUE(bdfNameGlyphsByCode(c.form, font.get(), nullptr, nullptr).value());
         EXPECT_EQ(font->glyphs[0].name, c.name);
-        EXPECT_EQ(bdfNameGlyphsByCode(c.form, font.get(), nullptr), 0) << "second run";
+        EXPECT_FALSE(bdfNameGlyphsByCode(c.form, font.get(), nullptr, nullptr).value())
+            << "second run";
     }
     auto font = fontWithCodes({1});
-    EXPECT_EQ(bdfNameGlyphsByCode('?', font.get(), nullptr), 0);
+    EXPECT_EQ(bdfNameGlyphsByCode('?', font.get(), nullptr, nullptr).error(),
+              "no glyph name form '?'");
     EXPECT_EQ(font->glyphs[0].name, "old");
-    EXPECT_EQ(bdfNameGlyphsByCode('u', nullptr, nullptr), 0);
+    EXPECT_EQ(bdfNameGlyphsByCode('u', nullptr, nullptr, nullptr).error(), "no font");
+}
+
+TEST(Naming, AFileThatCannotBeReadRenamesNothingAndSaysWhy) {
+    TempDir dir("gname");
+    for (bool adobe : {false, true}) {
+        // A directory opens for reading; reading it fails.
+        std::FILE* f = std::fopen(dir.path().c_str(), "rb");
+        if (!f) GTEST_SKIP() << "a directory cannot be opened as a file here";
+        auto font = fontWithCodes({0x0A, 0x41});
+        std::vector<Report> reports;
+        BdfResult<bool> r = adobe ? bdfNameGlyphsFromAdobeFile(f, font.get(), record, &reports)
+                                  : bdfNameGlyphsFromUnicodeFile(f, font.get(), record, &reports);
+        std::fclose(f);
+        EXPECT_EQ(r.error(), std::string("the name file cannot be read: ") + std::strerror(EISDIR))
+            << adobe;
+        // Not even the control code an Adobe naming gives "char10" is renamed.
+        EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"old", "old"})) << adobe;
+        EXPECT_TRUE(reports.empty() || reports.back().current != reports.back().maximum)
+            << adobe << ": no final report";
+        EXPECT_EQ(nameWith(nullptr, font.get(), adobe).error(), "no name file");
+    }
+    // The failed read left no Adobe index behind: a good file is read.
+    NameFile list("0041;Agood\n");
+    auto font = fontWithCodes({0x41});
+    EXPECT_TRUE(nameFrom(list, font.get(), true));
+    EXPECT_EQ(font->glyphs[0].name, "Agood");
 }
 
 TEST(Naming, ProgressReports) {
     std::vector<Report> reports;
-    g_reports = &reports;
     NameFile ucd("0041;A\n0043;C\n");
     auto font = fontWithCodes({0x41, 0x42, 0x43});
     std::FILE* f = ucd.open();
-    bdfNameGlyphsFromUnicodeFile(f, font.get(), record);
+    EXPECT_TRUE(bdfNameGlyphsFromUnicodeFile(f, font.get(), record, &reports).ok());
     std::fclose(f);
     // Start, after each glyph that got a name (indexes 0 and 2), the end.
     EXPECT_EQ(reports, (std::vector<Report>{{BDF_GLYPH_NAME_START, 0, 3},
@@ -200,7 +252,7 @@ TEST(Naming, ProgressReports) {
                                             {BDF_GLYPH_NAMING, 2, 3},
                                             {BDF_GLYPH_NAMING, 3, 3}}));
     reports.clear();
-    bdfNameGlyphsByCode('u', font.get(), record);
+    EXPECT_TRUE(bdfNameGlyphsByCode('u', font.get(), record, &reports).ok());
     EXPECT_EQ(reports.size(), 5u);
     EXPECT_EQ(reports.back(), (Report{BDF_GLYPH_NAMING, 3, 3}));
 }
@@ -244,7 +296,7 @@ TEST(UnicodeNames, DebianUnicodeData) {
     }
     std::FILE* f = std::fopen(kUnicodeData, "rb");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(bdfNameGlyphsFromUnicodeFile(f, font.get(), nullptr), 1);
+    EXPECT_TRUE(bdfNameGlyphsFromUnicodeFile(f, font.get(), nullptr, nullptr).value());
     std::fclose(f);
     int named = 0;
     for (const auto& g : font->glyphs) {
@@ -274,7 +326,7 @@ TEST(UnicodeNames, RealFontAgainstUnicodeData) {
     for (const auto& g : font->glyphs) before[g.encoding] = g.name;
 
     std::FILE* f = std::fopen(kUnicodeData, "rb");
-    EXPECT_EQ(bdfNameGlyphsFromUnicodeFile(f, font.get(), nullptr), 1);
+    EXPECT_TRUE(bdfNameGlyphsFromUnicodeFile(f, font.get(), nullptr, nullptr).value());
     std::fclose(f);
     for (const auto& g : font->glyphs) {
         auto it = expected.find(g.encoding);

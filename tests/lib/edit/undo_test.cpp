@@ -20,6 +20,9 @@ BdfFontPtr sampleFont() {
         font->glyphs.push_back(makeGlyph(c, {"#..#", ".##.", "#..#"}, 0, 0, 1));
     for (int i = 0; i < 4; ++i)
         font->unencoded.push_back(makeGlyph(i, {"##", "#."}, 0, 0, 1, "u" + std::to_string(i)));
+    // Read as ENCODING -1 N: the alternate codes come back with their glyphs.
+    font->unencoded[1].alternate_code = 0x41;
+    font->unencoded[2].alternate_code = 300;
     font->name = "-Test-Sample-Medium-R-Normal--10-100-72-72-P-40-ISO10646-1";
     bdfAddFontPropertyInteger(font.get(), "FONT_ASCENT", 8);
     bdfAddFontPropertyInteger(font.get(), "FONT_DESCENT", 2);
@@ -114,7 +117,7 @@ TEST(UndoHistory, EveryKindOfChangeUndoesAndRedoesExactly) {
         {"rename every glyph", [](BdfUndoHistory* h, const BdfFont* f) { bdfUndoNoteNames(h, f); },
          [](BdfFont* f) {
              // The caller marks the font (the names change no glyph mark).
-             bdfNameGlyphsByCode('+', f, nullptr);
+             EXPECT_TRUE(bdfNameGlyphsByCode('+', f, nullptr, nullptr).ok());
              bdfSetModified(f, 1);
          }},
         {"font name", kFieldsOnly,
@@ -364,7 +367,7 @@ TEST(UndoHistory, RealFontSeriesUndoesToTheFontAsRead) {
     }));
     ASSERT_TRUE(record(
         &history, font.get(), [](BdfUndoHistory* h, const BdfFont* f) { bdfUndoNoteNames(h, f); },
-        [](BdfFont* f) { bdfNameGlyphsByCode('u', f, nullptr); }));
+        [](BdfFont* f) { EXPECT_TRUE(bdfNameGlyphsByCode('u', f, nullptr, nullptr).ok()); }));
     ASSERT_TRUE(bdfUndo(&history, font.get(), nullptr));
     ASSERT_TRUE(bdfUndo(&history, font.get(), nullptr));
     expectSameFont(*font, inserted, "after the insert");

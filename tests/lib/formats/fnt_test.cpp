@@ -311,13 +311,9 @@ TEST(FntOpen, ResourceTableSkipsOtherTypesAndNonFonts) {
     ASSERT_TRUE(opened.ok()) << opened.error();
     BdfFntFilePtr file = opened.take();
     ASSERT_EQ(bdfFntFontCount(file.get()), 2u);
-    std::string name;
-    int length = bdfFntFontName(file.get(), 0, false, &name);
-    EXPECT_EQ(length, int(name.size()));
-    EXPECT_EQ(name, "Ms-Sans Medium 10pt");
-    bdfFntFontName(file.get(), 1, false, &name);
-    EXPECT_EQ(name, "Ms-Sans Medium 12pt");
-    EXPECT_EQ(bdfFntFontName(file.get(), 2, false, &name), 0);
+    EXPECT_EQ(bdfFntFontName(file.get(), 0, false).value(), "Ms-Sans Medium 10pt");
+    EXPECT_EQ(bdfFntFontName(file.get(), 1, false).value(), "Ms-Sans Medium 12pt");
+    EXPECT_EQ(bdfFntFontName(file.get(), 2, false).error(), "no such font");
     EXPECT_EQ(bdfFntGlyphCount(file.get(), 5), -1);
     EXPECT_EQ(bdfLoadFntFont(file.get(), 2, nullptr, nullptr).error(), "no such font");
     BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 1, nullptr, nullptr);
@@ -367,8 +363,11 @@ TEST(FntOpen, FontsPastTheEndAreListedAndRefused) {
         } else {
             ASSERT_FALSE(font.ok());
             EXPECT_NE(font.error().find(says), std::string::npos) << font.error();
-            std::string name;
-            EXPECT_EQ(bdfFntFontName(file.get(), 1, false, &name), -1);
+            // The list gives the header's reason as well.
+            BdfResult<std::string> name = bdfFntFontName(file.get(), 1, false);
+            EXPECT_FALSE(name);
+            EXPECT_EQ(name.error(), bdfFntReadHeader(file.get(), 1).error());
+            EXPECT_NE(name.error().find(says), std::string::npos) << name.error();
         }
     }
     // The resource table gives the last font 64 more bytes than the file
@@ -417,11 +416,8 @@ TEST(FntNames, ListTextAndFamily) {
         BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
         ASSERT_TRUE(opened.ok()) << opened.error();
         BdfFntFilePtr file = opened.take();
-        std::string text;
-        bdfFntFontName(file.get(), 0, false, &text);
-        EXPECT_EQ(text, c.list);
-        EXPECT_EQ(bdfFntFontName(file.get(), 0, true, &text), 7);
-        EXPECT_EQ(text, "Ms Sans");
+        EXPECT_EQ(bdfFntFontName(file.get(), 0, false).value(), c.list);
+        EXPECT_EQ(bdfFntFontName(file.get(), 0, true).value(), "Ms Sans");
     }
 }
 
@@ -579,8 +575,9 @@ TEST(FntLoad, LastCharacterBelowFirstGivesAnEmptyPartialFont) {
     ASSERT_TRUE(opened.ok()) << opened.error();
     BdfFntFilePtr file = opened.take();
     EXPECT_EQ(bdfFntGlyphCount(file.get(), 0), 0);
-    std::string name;
-    EXPECT_GT(bdfFntFontName(file.get(), 0, false, &name), 0);  // still listed
+    BdfResult<std::string> name = bdfFntFontName(file.get(), 0, false);
+    ASSERT_TRUE(name) << name.error();
+    EXPECT_FALSE(name.value().empty());  // still listed
     BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 0, nullptr, nullptr);
     ASSERT_TRUE(font.ok()) << font.error();
     EXPECT_TRUE(font.value()->partial);
@@ -685,8 +682,7 @@ void compareWithFreeType(FT_Library library, const std::string& path, long* comp
         EXPECT_EQ(font->default_code, header.first_char + header.default_char);
         EXPECT_EQ(font->bbx.height, header.pixel_height);
         EXPECT_EQ(font->bbx.ascent, header.ascent);
-        std::string family;
-        bdfFntFontName(file.get(), index, true, &family);
+        std::string family = bdfFntFontName(file.get(), index, true).take();
         std::string ft_family = face->family_name ? face->family_name : "";
         std::replace(ft_family.begin(), ft_family.end(), '-', ' ');
         EXPECT_EQ(family, ft_family);
@@ -846,8 +842,7 @@ size_t exercise(const std::vector<uint8_t>& bytes) {
     if (!file) return 0;
     size_t glyphs = 0;
     for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i) {
-        std::string name;
-        bdfFntFontName(file.get(), i, false, &name);
+        (void)bdfFntFontName(file.get(), i, false);
         bdfFntGlyphCount(file.get(), i);
         if (BdfFontPtr font = bdfLoadFntFont(file.get(), i, nullptr, nullptr).take()) {
             glyphs += font->glyphs_used();

@@ -263,17 +263,21 @@ TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
               std::string("\0\1\0\0", 4));
 }
 
-TEST(FormatTable, TheHexWriterSaysWhenTheBoxIsTooLarge) {
-    BdfFontPtr font = loadBdfText(
-        "STARTFONT 2.1\nFONT big\nSIZE 8 75 75\nFONTBOUNDINGBOX 30000 30000 0 0\n"
-        "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 750 0\nDWIDTH 8 0\nBBX 1 1 0 0\n"
-        "BITMAP\n80\nENDCHAR\nENDFONT\n",
-        nullptr);
+TEST(FormatTable, TheHexWriterPassesOnWhyItRefusesAFont) {
+    // Glyphs taller than HEX's 16 rows.
+    std::string text =
+        "STARTFONT 2.1\nFONT tall\nSIZE 20 75 75\nFONTBOUNDINGBOX 8 20 0 0\n"
+        "STARTPROPERTIES 2\nFONT_ASCENT 20\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR A\nENCODING 65\nSWIDTH 750 0\nDWIDTH 8 0\nBBX 8 20 0 0\nBITMAP\n";
+    for (int row = 0; row < 20; ++row) text += "FF\n";
+    text += "ENDCHAR\nENDFONT\n";
+    BdfFontPtr font = loadBdfText(text);
     ASSERT_TRUE(font);
-    font->bbx.width = 30000;
-    font->bbx.height = 30000;
-    EXPECT_EQ(saved(BDF_FORMAT_HEX, *font, BdfFormatOptions()),
-              "!the font bounding box (30000 x 30000) is too large for HEX output");
+    ASSERT_EQ(font->glyphs.size(), 1u);
+    const std::string written = saved(BDF_FORMAT_HEX, *font, BdfFormatOptions());
+    ASSERT_EQ(written.substr(0, 1), "!") << written;
+    EXPECT_EQ(written.find("(and bytes written)"), std::string::npos) << written;
+    EXPECT_GT(written.size(), 10u);
 }
 
 }  // namespace

@@ -332,6 +332,31 @@ TEST(PcfWrite, SmallFontRoundTrip) {
     EXPECT_TRUE(without.value()->unencoded.empty());
 }
 
+// An unencoded glyph with an alternate code is written at that code, as
+// bdftopcf writes it, unless another glyph holds the code.
+TEST(PcfWrite, AlternateCodesBecomeCodesWhereTheyAreFree) {
+    std::string text = kSmallFont;
+    text.replace(text.find("ENCODING -1\n"), 12, "ENCODING -1 66\n");
+    text.replace(text.find("CHARS 3"), 7, "CHARS 4");
+    text.replace(text.find("ENDFONT"), 7,
+                 "STARTCHAR twin\nENCODING -1 65\nSWIDTH 500 0\nDWIDTH 4 0\nBBX 1 1 0 0\n"
+                 "BITMAP\n80\nENDCHAR\nENDFONT");
+    BdfFontPtr font = loadBdfText(text);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->unencoded.size(), 2u);
+    BdfResult<std::vector<uint8_t>> written = bdfMakePcfFont(font.get(), nullptr);
+    ASSERT_TRUE(written) << written.error();
+    BdfFontPtr again = readPcf(written.value());
+    ASSERT_TRUE(again);
+    std::vector<std::pair<long, std::string>> codes;
+    for (const BdfGlyph& g : again->glyphs) codes.push_back({g.encoding, g.name});
+    EXPECT_EQ(
+        codes,
+        (std::vector<std::pair<long, std::string>>{{65, "A"}, {66, "ghost"}, {8364, "wide"}}));
+    ASSERT_EQ(again->unencoded.size(), 1u);
+    EXPECT_EQ(again->unencoded[0].name, "twin") << "65 is A's: the twin stays without a code";
+}
+
 // An atom holds a quote inside it doubled, as BDF writes it; the PCF file
 // holds the text itself, as bdftopcf writes it, and reads back the same.
 TEST(PcfWrite, QuotesInsideAtomsAreWrittenAsTheTextItself) {

@@ -808,7 +808,9 @@ TEST(PsfRealFonts, UnicodeTablesMatchPsfgettable) {
     const bool have_lat5u = std::any_of(paths.begin(), paths.end(), [](const std::string& p) {
         return p.find("/lat5u-16.psf") != std::string::npos;
     });
-    if (have_lat5u) EXPECT_GT(rejected, 0u);
+    if (have_lat5u) {
+        EXPECT_GT(rejected, 0u);
+    }
     std::printf("compared %zu tables with psfgettable; %zu fonts rejected by kbd\n", compared,
                 rejected);
 }

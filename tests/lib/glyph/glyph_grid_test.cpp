@@ -235,6 +235,30 @@ TEST(GlyphGridWriteBack, Swidth) {
     auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {makeGlyph(1, 1, 0, 0, {"#"}, 8)});
     auto g = gridOf(*font, 1);
     EXPECT_EQ(bdfGetGridGlyph(g.get())->swidth, 640);
+
+    // A glyph's own SWIDTH stays while its advance does, whatever else was
+    // edited; a new advance gets the font's width for it.
+    font->glyphs[0].swidth = 600;
+    g = gridOf(*font, 1);
+    bdfGridSetPixel(g.get(), g->base_x, g->base_y - 3, 1);
+    ASSERT_EQ(g->dwidth, 8);
+    EXPECT_EQ(bdfGetGridGlyph(g.get())->swidth, 600);
+    g->dwidth = 9;
+    EXPECT_EQ(bdfGetGridGlyph(g.get())->swidth, 720);
+}
+
+TEST(GlyphGridWriteBack, CodesTheGlyphKeeps) {
+    BdfGlyph glyph = makeGlyph(1, 1, 0, 0, {"#"}, 8);
+    glyph.alternate_code = 65;
+    auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {});
+    font->unencoded = {glyph};
+    font->unencoded[0].encoding = 0;
+    BdfGlyphGridPtr g = bdfMakeGlyphGrid(font.get(), 0, true);
+    ASSERT_TRUE(g);
+    auto back = bdfGetGridGlyph(g.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->alternate_code, 65);
+    EXPECT_EQ(back->wide_code, -1);
 }
 
 TEST(GlyphGridWriteBack, CharacterCellDropsColumnsOutsideTheCell) {
@@ -484,7 +508,7 @@ TEST(GlyphGridLimits, GlyphLargerThanABdfGlyphIsRefusedNotCropped) {
     auto g = gridOf(*font, 1);
     ASSERT_TRUE(bdfGridSetPixel(g.get(), 0, 0, 1));
     ASSERT_TRUE(bdfGridSetPixel(g.get(), 999, 999, 1));
-    EXPECT_EQ(bdfGridGlyphBitmapSize(g.get()), 125u * 1000u);
+    // 125 bytes a row for 1000 rows: past what a glyph's bitmap may hold.
     int result = 0;
     EXPECT_EQ(bdfGetGridGlyph(g.get(), &result), nullptr);
     EXPECT_EQ(result, BDF_GRID_GLYPH_TOO_LARGE);
@@ -659,8 +683,9 @@ TEST(GlyphGridClipboard, SelectionTravelsThroughClipboardData) {
     EXPECT_EQ(header(1), 3);
     EXPECT_EQ(header(2), 5);
 
-    BdfBitmap pasted;
-    ASSERT_TRUE(bdfParseClipboardBitmap(data, &pasted));
+    BdfResult<BdfBitmap> parsed = bdfParseClipboardBitmap(data);
+    ASSERT_TRUE(parsed) << parsed.error();
+    BdfBitmap pasted = parsed.take();
     EXPECT_EQ(pasted.bpp, 2);
     EXPECT_EQ(pasted.width, 3);
     EXPECT_EQ(pasted.height, 5);
@@ -673,7 +698,7 @@ TEST(GlyphGridClipboard, SelectionTravelsThroughClipboardData) {
     EXPECT_EQ(gridInk(*other), gridInk(*g));
 }
 
-TEST(GlyphGridClipboard, BadDataIsRejected) {
+TEST(GlyphGridClipboard, BadDataIsRejectedWithItsReason) {
     const bool little = bdfLittleEndian();
     auto make = [&](uint16_t bpp, uint16_t w, uint16_t h, size_t rows) {
         std::vector<uint8_t> d;
@@ -684,30 +709,33 @@ TEST(GlyphGridClipboard, BadDataIsRejected) {
         d.resize(d.size() + rows, 0xff);
         return d;
     };
+    // The reason is empty for data that is taken.
     struct Case {
         const char* what;
         std::vector<uint8_t> data;
-        bool ok;
+        const char* reason;
     } cases[] = {
-        {"empty", {}, false},
-        {"half a header", {1, 0, 8}, false},
-        {"depth 3", make(3, 8, 1, 3), false},
-        {"depth 8", make(8, 1, 1, 1), false},
-        {"no width", make(1, 0, 4, 4), false},
-        {"no height", make(1, 4, 0, 4), false},
-        {"rows cut short", make(4, 3, 4, 7), false},
-        {"huge claim", make(1, 65535, 65535, 100), false},
-        {"exact", make(4, 3, 4, 8), true},
-        {"longer than needed", make(1, 9, 2, 40), true},
+        {"empty", {}, "clipboard bitmap shorter than its header (0 bytes)"},
+        {"half a header", {1, 0, 8}, "clipboard bitmap shorter than its header (3 bytes)"},
+        {"depth 3", make(3, 8, 1, 3), "clipboard bitmap has 3 bits per pixel"},
+        {"depth 8", make(8, 1, 1, 1), "clipboard bitmap has 8 bits per pixel"},
+        {"no width", make(1, 0, 4, 4), "clipboard bitmap of 0x4 pixels holds no pixels"},
+        {"no height", make(1, 4, 0, 4), "clipboard bitmap of 4x0 pixels holds no pixels"},
+        {"rows cut short", make(4, 3, 4, 7),
+         "clipboard bitmap of 3x4 pixels needs 8 bytes of rows but holds 7"},
+        {"huge claim", make(1, 65535, 65535, 100),
+         "clipboard bitmap of 65535x65535 pixels needs 536862720 bytes of rows but holds 100"},
+        {"exact", make(4, 3, 4, 8), ""},
+        {"longer than needed", make(1, 9, 2, 40), ""},
     };
     for (const Case& c : cases) {
-        BdfBitmap b;
-        b.width = 77;
-        EXPECT_EQ(bdfParseClipboardBitmap(c.data, &b), c.ok) << c.what;
-        if (c.ok) {
-            EXPECT_EQ(b.bitmap_size(), bdfRowBytes(b.width, b.bpp) * b.height) << c.what;
-        } else {
-            EXPECT_EQ(b.width, 77) << c.what << ": left alone";
+        BdfResult<BdfBitmap> b = bdfParseClipboardBitmap(c.data);
+        EXPECT_EQ(b.error(), c.reason) << c.what;
+        EXPECT_EQ(b.ok(), *c.reason == 0) << c.what;
+        if (b) {
+            EXPECT_EQ(b->bitmap_size(), bdfRowBytes(b->width, b->bpp) * b->height) << c.what;
+            EXPECT_EQ(b->x, 0) << c.what;
+            EXPECT_EQ(b->y, 0) << c.what;
         }
     }
 }

@@ -212,7 +212,10 @@ TEST_F(FGridClipboard, InsertShiftsAndOverlayMergesThroughTheButtons) {
 
 TEST_F(FGridClipboard, PastingWiderGlyphsRemeasuresTheGrid) {
     Widget a = grid(makeTestFont(1, 60, 30, 5, {0x41}));
-    Widget b = grid(makeTestFont(1, 8, 8, 0, {0x10}));
+    // Proportional: a character-cell font would keep its cell, widened.
+    BdfFont* narrow = makeTestFont(1, 8, 8, 0, {0x10});
+    narrow->spacing = BDF_SPACING_PROPORTIONAL;
+    Widget b = grid(narrow);
     XvorlFontGridGotoCode(a, 0x41);
     XvorlFontGridCopySelection(a);
     Dimension width = G(b)->core.width;
@@ -284,8 +287,9 @@ TEST_F(FGridClipboard, CutOfAReversedRangeDeletesItAndKeepsTheAnchor) {
     EXPECT_EQ(sel.end, 0x45);
     EXPECT_FALSE(fgridBit(&G(a)->fgrid.nsel, 0x44));
     // The cut glyphs are on the clipboard.
-    BdfGlyphList list;
-    ASSERT_TRUE(bdfDecodeGlyphList(property(dpy, XtWindow(a)), &list));
+    BdfResult<BdfGlyphList> decoded = bdfDecodeGlyphList(property(dpy, XtWindow(a)));
+    ASSERT_TRUE(decoded) << decoded.error();
+    const BdfGlyphList& list = decoded.value();
     EXPECT_EQ(list.start, 0x41);
     EXPECT_EQ(list.end, 0x45);
     EXPECT_EQ(list.glyphs.size(), 5u);
@@ -426,9 +430,9 @@ std::vector<uint8_t> encodedList(int first, int count, int size, bool names = tr
         g.bitmap.assign(bdfRowBytes(size, 1) * size, uint8_t(0x80 | i));
         list.glyphs.push_back(std::move(g));
     }
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(bdfEncodeGlyphList(list, &bytes));
-    return bytes;
+    BdfResult<std::vector<uint8_t>> bytes = bdfEncodeGlyphList(list);
+    EXPECT_TRUE(bytes) << bytes.error();
+    return bytes.take();
 }
 
 }  // namespace

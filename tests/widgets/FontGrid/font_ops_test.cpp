@@ -3,8 +3,11 @@
 // transforms, each with its fontModified reason, its re-measuring and its
 // redraw.
 #include "fgrid_harness.h"
+#include "load_bdf.h"
 
 #include <Xm/Xm.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -280,8 +283,15 @@ TEST_F(FGridFontOps, UpdateGlyphWritesBackAndGrowsTheBox) {
         << "skip blank pages: the last page follows the new glyph";
 }
 
+// A proportional font, whose transforms are the library's alone (see
+// ACharacterCellFontKeepsItsCell).
+BdfFont* proportional(BdfFont* font) {
+    font->spacing = BDF_SPACING_PROPORTIONAL;
+    return font;
+}
+
 TEST_F(FGridFontOps, TransformAllCoversEveryPageBetweenTheBounds) {
-    Widget w = grid(makeTestFont(1, 8, 16, 4, {0x10, 0x90, 0x110}));
+    Widget w = grid(proportional(makeTestFont(1, 8, 16, 4, {0x10, 0x90, 0x110})));
     FGridRecorder rec(w);
     Progress progress;
     XvorlFontGridTranslateGlyphs(w, 2, 0, Progress::report, &progress, True);
@@ -301,9 +311,40 @@ TEST_F(FGridFontOps, TransformAllCoversEveryPageBetweenTheBounds) {
     EXPECT_TRUE(rec.calls.empty());
 }
 
-TEST_F(FGridFontOps, TransformsOfTheSelectionRedrawAndRemeasure) {
+// A transform that moves ink out of a character-cell font's cell widens
+// the cell for every glyph, as one step that Undo takes back whole; one
+// whose ink stays inside leaves the font box alone.
+TEST_F(FGridFontOps, ACharacterCellFontKeepsItsCell) {
     Widget w = grid(makeTestFont(1, 8, 4, 0, codeRange(0x41, 0x44),
                                  [](int32_t, int x, int) { return int(x == 0); }));
+    BdfFont* font = XvorlFontGridFont(w);
+    const std::string before = writeBdfText(*font);
+    const BdfBBX cell = font->bbx;
+    FGridRecorder rec(w);
+    // The left column turned half round is the right one: inside the cell.
+    XvorlFontGridGotoCode(w, 0x42);
+    XvorlFontGridRotateGlyphs(w, 180, nullptr, nullptr, False);
+    EXPECT_EQ(font->bbx, cell) << "the turn's grown box goes back to the cell";
+    // Shearing all of them moves their tops out to the right: the cell widens.
+    XvorlFontGridShearGlyphs(w, 45, nullptr, nullptr, True);
+    EXPECT_GT(font->bbx.width, cell.width);
+    EXPECT_EQ(font->bbx.height, cell.height);
+    for (const BdfGlyph& g : font->glyphs) {
+        EXPECT_EQ(g.bbx, font->bbx) << g.encoding;
+        EXPECT_EQ(g.dwidth, font->bbx.width) << g.encoding;
+    }
+    const std::vector<RecordedCall> modified = rec.of("modified");
+    EXPECT_TRUE(std::any_of(modified.begin(), modified.end(), [](const RecordedCall& c) {
+        return c.reason == XVORL_FG_BBX_CHANGED;
+    })) << "the grid tells of the new font box";
+    EXPECT_TRUE(XvorlFontGridUndo(w));
+    EXPECT_TRUE(XvorlFontGridUndo(w));
+    EXPECT_EQ(writeBdfText(*font), before) << "two steps, each taken back whole";
+}
+
+TEST_F(FGridFontOps, TransformsOfTheSelectionRedrawAndRemeasure) {
+    Widget w = grid(proportional(makeTestFont(1, 8, 4, 0, codeRange(0x41, 0x44),
+                                              [](int32_t, int x, int) { return int(x == 0); })));
     FGridRecorder rec(w);
     BdfFont* font = XvorlFontGridFont(w);
     XvorlFontGridGotoCode(w, 0x42);

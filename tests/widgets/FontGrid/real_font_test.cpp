@@ -60,6 +60,10 @@ TEST(FGridRealFont, OneBitCoreFontDrawsEveryPixel) {
     BdfFont* font = loadTestFont(bdf);
     ASSERT_TRUE(font);
     ASSERT_EQ(font->bpp, 1);
+    // Read as it is (its SWIDTHs included); then every glyph counts as
+    // changed, so that every label shows inverted.
+    EXPECT_EQ(font->modified, 0) << font->messages;
+    for (const BdfGlyph& g : font->glyphs) bdfMarkGlyphModified(font, g.encoding, false);
     FGridSession* s = FGridSession::shared();
     ASSERT_TRUE(s);
     Arg a;
@@ -72,8 +76,7 @@ TEST(FGridRealFont, OneBitCoreFontDrawsEveryPixel) {
     for (long code : {0x41L, 0x67L, 0x7EL, 0x57L})
         EXPECT_EQ(compareCell(w, code, [&](int v) { return v ? black : white; }), 0) << code;
     screenshot(w, "fgrid-9x15-as-read");
-    // The reader corrected every SWIDTH, so every label shows inverted;
-    // after a save the labels turn normal.
+    // After a save the labels turn normal.
     EXPECT_TRUE(XvorlFontGridModified(w));
     XvorlFontGridSetModified(w, False);
     int cx, cy;

@@ -130,8 +130,9 @@ TEST_F(FGridUndo, EachChangeOfTheGridIsOneStep) {
         {"embolden all", [](Widget w) { XvorlFontGridEmboldenGlyphs(w, nullptr, nullptr, True); }},
         {"name glyphs",
          [](Widget w) {
-             XvorlFontGridNameGlyphs(
-                 w, [](BdfFont* f) { return bdfNameGlyphsByCode('x', f, nullptr); });
+             BdfResult<bool> named = XvorlFontGridNameGlyphs(
+                 w, [](BdfFont* f) { return bdfNameGlyphsByCode('x', f, nullptr, nullptr); });
+             EXPECT_TRUE(named) << named.error();
              XvorlFontGridSetModified(w, True);
          }},
         {"properties changed beside the grid",

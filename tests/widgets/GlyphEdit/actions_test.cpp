@@ -307,7 +307,9 @@ TEST_F(GEditActions, RotatingATallGlyphGrowsTheGridAndAsksForMoreRoom) {
     XvorlGlyphEditRotate(w, 90);
     s->pump();
     EXPECT_GT(g->font_bbx.width, 4);
-    if (g->grid_width > side) EXPECT_GT(E(w)->core.width, width);
+    if (g->grid_width > side) {
+        EXPECT_GT(E(w)->core.width, width);
+    }
     EXPECT_EQ(E(w)->core.width, E(w)->gedit.preferred_width);
     EXPECT_EQ(cellsOffScreen(w), 0) << "the whole grown grid is drawn anew";
     XvorlGlyphEditSetMetrics(w, [] {

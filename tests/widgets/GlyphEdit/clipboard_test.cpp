@@ -1,8 +1,8 @@
 // GLYPHEDIT_CLIPBOARD: the bytes a copy writes, copy and paste between two
 // widgets of one process and of two processes, the passing of ownership with
 // its SelectionClear, and properties planted by a foreign client that are
-// short, inconsistent, of another depth, type or format, or larger than the
-// first read.
+// short, inconsistent, of another depth, type or format (told with their
+// reason), or larger than the first read.
 #include "child_process.h"
 #include "gedit_harness.h"
 
@@ -171,36 +171,57 @@ TEST_F(GEditClipboard, NobodyOwningMeansEmptyAndAPasteTakesIt) {
     EXPECT_TRUE(XvorlGlyphEditClipboardEmpty(w));  // it owns, but holds no data
 }
 
-TEST_F(GEditClipboard, HostilePropertiesPasteNothing) {
+TEST_F(GEditClipboard, HostilePropertiesPasteNothingAndSayWhy) {
+    // `says`: the reason the warning gives; none for a property that holds
+    // no data of this kind.
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
         const char* type;
         int format;
+        const char* says;
     };
     auto with = [](std::vector<uint8_t> v, size_t extra, uint8_t fill = 0xFF) {
         v.insert(v.end(), extra, fill);
         return v;
     };
     std::vector<Case> cases = {
-        {"empty", {}, XVORL_GLYPHEDIT_BITMAP, 8},
-        {"half a header", {1, 0, 3}, XVORL_GLYPHEDIT_BITMAP, 8},
-        {"rows missing", with(header(1, 16, 16), 10), XVORL_GLYPHEDIT_BITMAP, 8},
-        {"depth 3", with(header(3, 2, 2), 4), XVORL_GLYPHEDIT_BITMAP, 8},
-        {"depth 8", with(header(8, 2, 2), 4), XVORL_GLYPHEDIT_BITMAP, 8},
-        {"zero width", with(header(1, 0, 5), 5), XVORL_GLYPHEDIT_BITMAP, 8},
-        {"another type", with(header(1, 2, 2), 2), "STRING", 8},
-        {"format 32", with(header(1, 2, 2), 6), XVORL_GLYPHEDIT_BITMAP, 32},
+        {"empty", {}, XVORL_GLYPHEDIT_BITMAP, 8, ""},
+        {"half a header",
+         {1, 0, 3},
+         XVORL_GLYPHEDIT_BITMAP,
+         8,
+         "clipboard bitmap shorter than its header (3 bytes)"},
+        {"rows missing", with(header(1, 16, 16), 10), XVORL_GLYPHEDIT_BITMAP, 8,
+         "clipboard bitmap of 16x16 pixels needs 32 bytes of rows but holds 10"},
+        {"depth 3", with(header(3, 2, 2), 4), XVORL_GLYPHEDIT_BITMAP, 8,
+         "clipboard bitmap has 3 bits per pixel"},
+        {"depth 8", with(header(8, 2, 2), 4), XVORL_GLYPHEDIT_BITMAP, 8,
+         "clipboard bitmap has 8 bits per pixel"},
+        {"zero width", with(header(1, 0, 5), 5), XVORL_GLYPHEDIT_BITMAP, 8,
+         "clipboard bitmap of 0x5 pixels holds no pixels"},
+        {"another type", with(header(1, 2, 2), 2), "STRING", 8, ""},
+        {"format 32", with(header(1, 2, 2), 6), XVORL_GLYPHEDIT_BITMAP, 32, ""},
         // A header asking for more rows than the property and than any grid.
-        {"huge claim", with(header(4, 65535, 65535), 50000), XVORL_GLYPHEDIT_BITMAP, 8},
+        {"huge claim", with(header(4, 65535, 65535), 50000), XVORL_GLYPHEDIT_BITMAP, 8,
+         "clipboard bitmap of 65535x65535 pixels needs 2147450880 bytes of rows"},
     };
     for (const Case& c : cases) {
         ForeignOwner foreign(dpy);
         foreign.own(c.bytes, c.type, c.format);
         Widget w = focused(makeEditGrid(1, 8, 8, 0, {"#"}));
         auto before = gridPicture(XvorlGlyphEditGetGrid(w));
+        testing::internal::CaptureStderr();
         XvorlGlyphEditPaste(w);
         s->pump();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (*c.says) {
+            EXPECT_NE(said.find(std::string("XvorlGlyphEdit: ignoring the clipboard: ") + c.says),
+                      std::string::npos)
+                << c.what << ": " << said;
+        } else {
+            EXPECT_EQ(said.find("ignoring the clipboard"), std::string::npos) << c.what;
+        }
         EXPECT_FALSE(XvorlGlyphEditHasSelection(w)) << c.what;
         EXPECT_EQ(gridPicture(XvorlGlyphEditGetGrid(w)), before) << c.what;
         EXPECT_EQ(E(w)->gedit.operation, XVORL_GLYPHEDIT_DRAW) << c.what;
