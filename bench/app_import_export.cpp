@@ -25,6 +25,8 @@
 #include "fonted/import.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/bdf_text.h"
+#include "formats/console.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
     double best = 1e9;
     bool ok = true;
     if (kind == "console") {
-        ed->open_kind = QUORVIN_IMPORT_CONSOLE;
+        ed->import_format = &BDF_FORMAT_PSF;
         for (int i = 0; i < rounds && ok; ++i) {
             // An imported font is modified: the next import would ask to save it.
             XvorlFontGridSetModified(ed->font_grid, False);
@@ -70,8 +72,8 @@ int main(int argc, char** argv) {
         BdfFont* installed = XvorlFontGridFont(EditorAt(0)->font_grid);
         double library = 1e9;
         for (int i = 0; i < rounds && ok; ++i) {
-            best = std::min(
-                best, editorSeconds([&] { ok = ExportEditorFont(0, QUORVIN_EXPORT_HEX, out); }));
+            best = std::min(best,
+                            editorSeconds([&] { ok = ExportEditorFont(0, &BDF_FORMAT_HEX, out); }));
             library = std::min(library, editorSeconds([&] {
                                    ok = ok && bdfReplaceFile(out, [&](std::FILE* f) {
                                                   return bdfExportHex(f, installed,

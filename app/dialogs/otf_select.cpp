@@ -334,25 +334,31 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     const int platform = dialog.platform_ids[size_t(platform_position) - 1];
     const int encoding = dialog.encoding_ids[size_t(encoding_position) - 1];
 
-    // A font of one bitmap strike renders at that strike's size only, so
-    // the setup's size gives way to it.
-    BdfOptions options = appSettings.font_options;
-    bdfOtfUseSingleStrike(dialog.face.get(), &options);
-    BdfResult<BdfFontPtr> loaded = BdfFailure{"not read"};
+    // Read through the format table with the face and map chosen here; a
+    // font of one bitmap strike renders at that strike's size only, so the
+    // setup's size gives way to it (no size is "given").
+    BdfFormatOptions options;
+    options.font = appSettings.font_options;
+    options.file_name = base;
+    options.otf.face_index = dialog.face->face_index & 0xFFFF;
+    options.otf.platform_id = platform;
+    options.otf.encoding_id = encoding;
+    options.otf.default_resolution = 0;  // the setup's resolutions as they are
+    BdfResult<BdfLoadedFonts> loaded = BdfFailure{"not read"};
     RunFontOperation(ed, [&](BdfCallback callback) {
-        loaded = bdfLoadOtfFont(dialog.face.get(), platform, encoding, &options, callback,
-                                const_cast<char*>(base.c_str()));
+        loaded = BDF_FORMAT_OTF.load(dialog.bytes, options, callback,
+                                     const_cast<char*>(base.c_str()));
     });
     // A report that never reached its end leaves the dialog up.
     HideProgressDialog();
-    BdfFontPtr imported = loaded ? loaded.take() : nullptr;
+    BdfFontPtr imported = loaded && !loaded->fonts.empty() ? std::move(loaded->fonts[0].font)
+                                                           : nullptr;
     if (!imported) {
         std::string text = "Problem loading TrueType font '" + base + "'.";
         if (!loaded && !loaded.error().empty()) text += "\n" + loaded.error();
         ShowErrorDialog(text);
         return 0;
     }
-    bdfAddFontPropertyAtom(imported.get(), "_TTF_FONTFILE", base);
     const size_t dot = bdfExtensionStart(*path);
     *path = path->substr(0, dot) + ".bdf";
     *font = std::move(imported);

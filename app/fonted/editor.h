@@ -14,6 +14,7 @@
 
 #include "bdf.h"
 #include "core/replace_file.h"
+#include "formats/format_table.h"
 
 struct FontEditor {
     uint32_t id = 0;
@@ -38,8 +39,10 @@ struct FontEditor {
     int32_t unencoded_other_page = -1;
     Widget save_item = nullptr, save_as_item = nullptr;
     Widget export_cascade = nullptr;
-    int32_t open_kind = 0;
-    int32_t export_kind = 1;
+    // The format the open dialog imports (null: it opens a BDF or PCF font)
+    // and the one the export dialog writes.
+    const BdfFormat* import_format = nullptr;
+    const BdfFormat* export_format = nullptr;
     Widget undo = nullptr, redo = nullptr;
     Widget cut = nullptr, copy = nullptr, paste = nullptr, overlay = nullptr, insert = nullptr;
     Widget font_info = nullptr, make_xlfd = nullptr, test_glyphs = nullptr, name_glyphs = nullptr,

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -28,7 +29,7 @@
 #include "fonted/editor.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
-#include "formats/otb.h"
+#include "formats/console.h"
 #include "formats/pcf.h"
 #include "formats/psf.h"
 #include "ui/guard.h"
@@ -38,12 +39,6 @@
 #include "ui/shared_dialog.h"
 
 namespace {
-
-constexpr const char* kPsfPattern = "*.[Pp][Ss][Ff]*";
-constexpr const char* kUnicodeMapPattern = "*.[Uu][Nn][Ii]";
-constexpr const char* kHexPattern = "*.[Hh][Ee][Xx]";
-constexpr const char* kOtbPattern = "*.[Oo][Tt][Bb]";
-constexpr const char* kPcfPattern = "*.[Pp][Cc][Ff]*";
 
 Widget exportDialog = nullptr;
 SharedDialog exportShared;
@@ -71,11 +66,11 @@ void psfOptionCallback(Widget, XtPointer client_data, XtPointer) {
     const int32_t mode = static_cast<int32_t>(reinterpret_cast<intptr_t>(client_data));
     const char* pattern = nullptr;
     if (mode == BDF_PSF_UNIMAP) {
-        pattern = kUnicodeMapPattern;
-        extension = ".uni";
+        pattern = BDF_FORMAT_UNICODE_MAP.export_entry.pattern;
+        extension = BDF_FORMAT_UNICODE_MAP.export_entry.extension;
     } else if (appSettings.font_options.psf_flags == BDF_PSF_UNIMAP) {
-        pattern = kPsfPattern;
-        extension = ".psfu";
+        pattern = BDF_FORMAT_PSF.export_entry.pattern;
+        extension = BDF_FORMAT_PSF.export_entry.extension;
     }
     appSettings.font_options.psf_flags = mode;
     if (!pattern) return;
@@ -111,20 +106,6 @@ void exportCancelCallback(Widget, XtPointer, XtPointer) {
     if (exportDialog) XtUnmanageChild(exportDialog);
 }
 
-// Why a PSF export was refused, as a second line of the message.
-std::string psfRefusal(int result) {
-    switch (result) {
-        case BDF_PSF_ONE_GLYPH:
-            return "The range holds a single code.";
-        case BDF_PSF_UNSUITABLE:
-            return "No encoded glyph in the range, or an empty cell.";
-        case BDF_PSF_CORRUPT_UTF8:
-            return "A glyph's Unicode mapping is malformed.";
-        default:
-            return std::string();
-    }
-}
-
 // The HEX writer reports every glyph; the dialog shows whole percents.
 // Passing on only the reports that change the percentage (and the start
 // and the end) keeps a large font's export from spending its time in the
@@ -146,48 +127,8 @@ void throttledProgress(BdfCallbackRecord* record, void* client_data) {
     t->callback(record, t->client_data);
 }
 
-// The OpenType bitmap export; glyphs it had to leave out are told after
-// the file is written.
-bool writeOtbExport(BdfFont* font, const std::string& path, std::string* error) {
-    BdfOtbReport report;
-    std::string refusal;
-    BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
-        BdfStatus written = bdfExportOtbFont(file, *font, &report);
-        if (!written) refusal = written.error();
-        return written.ok();
-    });
-    if (!status) {
-        *error = refusal.empty() || refusal == "write error"
-                     ? status.error()
-                     : "The font cannot be an OpenType bitmap font: " + refusal + ".";
-        return false;
-    }
-    std::string notes;
-    for (const std::string& note : bdfOtbReportNotes(report)) notes += "\n" + note;
-    if (!notes.empty()) ShowErrorDialog("Exported to '" + path + "'." + notes);
-    return true;
-}
-
-// A PCF export: the file named ".gz" is compressed.  What PCF could not
-// hold is told after the file is written.
-bool writePcfExport(BdfFont* font, const std::string& path, std::string* error) {
-    std::string refusal;
-    BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
-        BdfStatus written = bdfSavePcfFont(file, font, &appSettings.font_options);
-        if (!written) refusal = written.error();
-        return written.ok();
-    });
-    if (!status) {
-        *error = refusal.empty() ? status.error() : refusal;
-        return false;
-    }
-    std::string notes;
-    for (const std::string& note : bdfPcfExportNotes(*font)) notes += "\n" + note;
-    if (!notes.empty()) ShowErrorDialog("Exported to '" + path + "'." + notes);
-    return true;
-}
-
-// Writes the export to `path`; false with the reason in `error`.
+// Writes the export to `path`; false with the reason in `error`.  What
+// the file could not keep of the font is told after it is written.
 bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::string* error) {
     // The file is replaced by a rename, which a read-only file would not
     // stop: keep its protection as an open for writing would.
@@ -195,45 +136,38 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
         *error = writable.error();
         return false;
     }
-    const BdfOptions& options = appSettings.font_options;
-    if (ed->export_kind == QUORVIN_EXPORT_PSF) {
-        long first = font->glyphs.front().encoding, last = font->glyphs.back().encoding;
-        XvorlFontGridCallbackStruct s;
-        XvorlFontGridGetSelectionInfo(ed->font_grid, &s);
-        // A range selected in the encoded view; a single cell means the font.
-        if (!s.unencoded && s.start != -1 && s.end != -1 && s.start != s.end) {
-            first = s.start;
-            last = s.end;
-        }
-        int result = 0;
-        BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
-            result = bdfExportPsfFont(file, font, &options, first, last);
-            return result == 0 && std::fflush(file) == 0 && !std::ferror(file);
-        });
-        if (!status)
-            *error = result != 0 && !psfRefusal(result).empty() ? psfRefusal(result)
-                                                                : status.error();
-        return status.ok();
-    }
-    if (ed->export_kind == QUORVIN_EXPORT_OTB) return writeOtbExport(font, path, error);
-    if (ed->export_kind == QUORVIN_EXPORT_PCF) return writePcfExport(font, path, error);
+    const BdfFormat& format = *ed->export_format;
+    BdfFormatOptions options;
+    options.font = appSettings.font_options;
+    XvorlFontGridCallbackStruct s;
+    XvorlFontGridGetSelectionInfo(ed->font_grid, &s);
+    // A range selected in the encoded view; a single cell means the font.
+    if (!s.unencoded && s.start != -1 && s.end != -1 && s.start != s.end)
+        options.psf = {true, s.start, s.end};
     const std::string base(bdfBaseName(path));
+    std::vector<std::string> notes;
+    std::string refusal;
     bool ok = false;
     RunFontOperation(ed, [&](BdfCallback callback) {
         ThrottledProgress throttle{callback, const_cast<char*>(base.c_str())};
-        BdfStatus written;
         BdfStatus status = bdfReplaceFile(path, [&](std::FILE* file) {
-            written = bdfExportHex(file, font, &options, callback ? throttledProgress : nullptr,
-                                   &throttle);
+            BdfStatus written = format.save(
+                file, *font, options, callback ? throttledProgress : nullptr, &throttle, &notes);
+            if (!written) refusal = written.error();
             return written.ok() && std::fflush(file) == 0 && !std::ferror(file);
         });
         ok = status.ok();
-        // A font HEX cannot hold is refused with its reason.
-        if (!ok) *error = written.ok() ? status.error() : written.error();
+        if (!ok) *error = refusal.empty() ? status.error() : refusal;
     });
     // A refused or failed write ends without the last report.
-    if (!ok) HideProgressDialog();
-    return ok;
+    if (!ok) {
+        HideProgressDialog();
+        return false;
+    }
+    std::string told;
+    for (const std::string& note : notes) told += "\n" + note;
+    if (!told.empty()) ShowErrorDialog("Exported to '" + path + "'." + told);
+    return true;
 }
 
 void exportOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
@@ -261,7 +195,7 @@ void exportOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
         return;
     // The question waited in a nested loop: the editor may be gone.
     ed = EditorAt(n);
-    if (!ed || !ExportEditorFont(n, ed->export_kind, path)) return;
+    if (!ed || !ExportEditorFont(n, ed->export_format, path)) return;
     XtUnmanageChild(exportDialog);
 }
 
@@ -308,10 +242,10 @@ void createDialog(const char* pattern) {
 
 }  // namespace
 
-bool ExportEditorFont(long n, int kind, const std::string& path) {
+bool ExportEditorFont(long n, const BdfFormat* format, const std::string& path) {
     FontEditor* ed = EditorAt(n);
-    if (!ed) return false;
-    ed->export_kind = kind;
+    if (!ed || !format || !format->save) return false;
+    ed->export_format = format;
     BdfFont* font = XvorlFontGridFont(ed->font_grid);
     if (!font || font->glyphs.empty()) {
         ShowErrorDialog("Unable to export to '" + path + "'.\nThe font has no encoded glyphs.");
@@ -327,53 +261,38 @@ bool ExportEditorFont(long n, int kind, const std::string& path) {
     return true;
 }
 
-void ShowExportDialog(long n, int kind) {
+void ShowExportDialog(long n, const BdfFormat* format) {
     FontEditor* ed = EditorAt(n);
-    if (!ed) return;
+    if (!ed || !format || !format->save) return;
     SetDialogEditor(n);
     BdfFont* font = XvorlFontGridFont(ed->font_grid);
-    if (kind == QUORVIN_EXPORT_PSF && font && font->spacing == BDF_SPACING_PROPORTIONAL) {
+    const bool psf = format == &BDF_FORMAT_PSF;
+    if (psf && font && font->spacing == BDF_SPACING_PROPORTIONAL) {
         ShowErrorDialog(
             "Unable to export as PSF. \nFont is not a proportional width font. \nFont should be "
             "character cell or monowidth.");
         return;
     }
-    if (kind == QUORVIN_EXPORT_PCF && font && font->bpp != 1) {
+    if (format == &BDF_FORMAT_PCF && font && font->bpp != 1) {
         ShowErrorDialog(
             "Unable to export as PCF.\nPCF fonts hold 1-bit glyphs only; this font has " +
             std::to_string(font->bpp) + " bits per pixel.");
         return;
     }
-    ed->export_kind = kind;
-    std::string title;
-    const char* pattern;
+    ed->export_format = format;
     int32_t& mode = appSettings.font_options.psf_flags;
     if (mode != BDF_PSF_FONT && mode != BDF_PSF_UNIMAP && mode != BDF_PSF_ALL) mode = BDF_PSF_ALL;
-    if (kind == QUORVIN_EXPORT_PSF) {
-        title = appState.name + ": Export PSF Font";
-        // The map-only mode chosen last stays: its pattern and extension too.
-        const bool map_only = mode == BDF_PSF_UNIMAP;
-        pattern = map_only ? kUnicodeMapPattern : kPsfPattern;
-        extension = map_only ? ".uni" : ".psfu";
-    } else if (kind == QUORVIN_EXPORT_OTB) {
-        title = appState.name + ": Export OpenType Bitmap Font";
-        pattern = kOtbPattern;
-        extension = ".otb";
-    } else if (kind == QUORVIN_EXPORT_PCF) {
-        title = appState.name + ": Export PCF Font";
-        pattern = kPcfPattern;
-        extension = ".pcf";
-    } else {
-        title = appState.name + ": Export HEX Font";
-        pattern = kHexPattern;
-        extension = ".hex";
-    }
+    // The map-only PSF mode chosen last stays: its pattern and extension too.
+    const BdfFormatMenuEntry& entry =
+        psf && mode == BDF_PSF_UNIMAP ? BDF_FORMAT_UNICODE_MAP.export_entry : format->export_entry;
+    const std::string title = appState.name + ": " + format->export_entry.dialog_title;
+    extension = entry.extension;
     if (exportDialog)
-        setPattern(pattern);
+        setPattern(entry.pattern);
     else
-        createDialog(pattern);
+        createDialog(entry.pattern);
     XtVaSetValues(XtParent(exportDialog), XmNtitle, title.c_str(), nullptr);
-    if (kind == QUORVIN_EXPORT_PSF) {
+    if (psf) {
         Widget option = nullptr;
         XtVaGetValues(psfFrame, XmNuserData, &option, nullptr);
         XtVaSetValues(option, XmNmenuHistory, psfButtons[mode], nullptr);

@@ -1,6 +1,7 @@
-// File → Import: console and PK/GF fonts read from the file chosen in the
-// open dialog, the dispatch of the import kinds, and what every import
-// shares (the save offer, the derived ".bdf" name, installing the fonts).
+// File → Import: fonts read from the file chosen in the open dialog
+// through the format table (console and PK/GF fonts; Windows and OpenType
+// files through their selection dialogs), and what every import shares
+// (the save offer, the derived ".bdf" name, installing the fonts).
 #include "fonted/import.h"
 
 #include <cerrno>
@@ -16,100 +17,67 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/fnt_select.h"
+#include "dialogs/otf_select.h"
 #include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "formats/console.h"
-#include "formats/tex_fonts.h"
+#include "formats/fnt.h"
+#include "formats/otf.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
 
 namespace {
 
-bool importConsoleFont(long n, const std::string& path) {
+// A file read through its format's reader, every font it holds going
+// into an editor.
+bool importByFormat(long n, const std::string& path, const BdfFormat& format) {
     FontEditor* ed = EditorAt(n);
     const std::string name(bdfBaseName(path));
+    const std::string noun = format.failure_noun ? format.failure_noun : "font";
     std::vector<uint8_t> bytes;
     bool opened = false;
     std::string why;
     if (!ReadImportFile(path, &bytes, &opened, &why)) {
-        ShowErrorDialog((opened ? "Problem loading console font '" + name + "'."
-                                : "Unable to open console font '" + name + "'.") +
+        ShowErrorDialog((opened ? "Problem loading " + noun + " '" + name + "'."
+                                : "Unable to open " + noun + " '" + name + "'.") +
                         (why.empty() ? std::string() : "\n" + why));
         return false;
     }
-    std::vector<BdfFontPtr> fonts;
-    BdfResult<std::vector<BdfFontPtr>> result = BdfFailure{"not read"};
+    BdfFormatOptions options;
+    options.font = appSettings.font_options;
+    options.file_name = name;
+    BdfResult<BdfLoadedFonts> result = BdfFailure{"not read"};
     const bool with_progress = appSettings.progress_bar != 0;
     RunFontOperation(ed, [&](BdfCallback callback) {
-        result = bdfLoadConsoleFont(bytes, &appSettings.font_options, callback,
-                                    const_cast<char*>(name.c_str()));
+        result = format.load(bytes, options, callback, const_cast<char*>(name.c_str()));
     });
-    if (result) fonts = result.take();
+    std::vector<BdfLoadedFont> fonts;
+    if (result) fonts = std::move(result->fonts);
     if (fonts.empty()) {
-        // Without the progress dialog every failure reads the same.
+        // Console files that hold no font say what they are, with the
+        // progress dialog; without it every failure reads the same.
         const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
-        if (with_progress && kind == BDF_CONSOLE_KIND_COMBINED)
+        if (&format == &BDF_FORMAT_PSF && with_progress && kind == BDF_CONSOLE_KIND_COMBINED)
             ShowErrorDialog("Combined PSF fonts not yet supported.  Edit them individually.");
-        else if (with_progress && kind == BDF_CONSOLE_KIND_NONE)
+        else if (&format == &BDF_FORMAT_PSF && with_progress && kind == BDF_CONSOLE_KIND_NONE)
             ShowErrorDialog("File " + name + " is not a recognized format." +
                             (result ? std::string() : "\n" + result.error()));
         else
-            ShowErrorDialog("Problem loading console font '" + name + "'." +
+            ShowErrorDialog("Problem loading " + noun + " '" + name + "'." +
                             (result ? std::string() : "\n" + result.error()));
         return false;
     }
-    // Every font of a codepage file is named after its height.
-    const std::vector<std::string> suffixes = bdfConsoleFontKind(bytes) == BDF_CONSOLE_KIND_CP
-                                                  ? bdfCodepageFontSuffixes(fonts)
-                                                  : std::vector<std::string>();
     // All names first: the editors are filled only once nothing can fail.
     std::vector<std::string> paths;
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        if (i < suffixes.size()) {
-            fonts[i]->name = name.substr(0, bdfExtensionStart(name)) + suffixes[i];
-            paths.push_back(ImportedFontPath(path, suffixes[i] + ".bdf"));
-        } else {
-            fonts[i]->name = name;
-            paths.push_back(ImportedFontPath(path, ".bdf"));
-        }
-    }
-    if (!InstallImportedFont(n, paths[0], std::move(fonts[0]))) return false;
-    for (size_t i = 1; i < fonts.size(); ++i) OpenImportedFontEditor(paths[i], std::move(fonts[i]));
+    for (const BdfLoadedFont& font : fonts)
+        paths.push_back(ImportedFontPath(path, font.suffix + ".bdf"));
+    if (!InstallImportedFont(n, paths[0], std::move(fonts[0].font))) return false;
+    for (size_t i = 1; i < fonts.size(); ++i)
+        OpenImportedFontEditor(paths[i], std::move(fonts[i].font));
     return true;
-}
-
-bool importPkGfFont(long n, const std::string& path) {
-    FontEditor* ed = EditorAt(n);
-    const std::string name(bdfBaseName(path));
-    std::vector<uint8_t> bytes;
-    bool opened = false;
-    std::string why;
-    if (!ReadImportFile(path, &bytes, &opened, &why)) {
-        ShowErrorDialog((opened ? "Problem loading PK/GF font '" + name + "'."
-                                : "Unable to open PK/GF font '" + name + "'.") +
-                        (why.empty() ? std::string() : "\n" + why));
-        return false;
-    }
-    BdfResult<BdfFontPtr> result = BdfFailure{"not read"};
-    RunFontOperation(ed, [&](BdfCallback callback) {
-        result = bdfLoadPkGfFont(bytes, &appSettings.font_options, callback,
-                                 const_cast<char*>(name.c_str()));
-    });
-    BdfFontPtr font = result ? result.take() : nullptr;
-    if (!font) {
-        ShowErrorDialog("Problem loading PK/GF font '" + name + "'." +
-                        (result ? std::string() : "\n" + result.error()));
-        return false;
-    }
-    // cmr10.600pk read at 600 dpi becomes cmr10-600.bdf, its font cmr10-600.
-    std::string bdf_path = ImportedFontPath(
-        path, "-" + std::to_string(long(font->resolution_x)) + ".bdf");
-    std::string bdf_name(bdfBaseName(bdf_path));
-    font->name = bdf_name.substr(0, bdfExtensionStart(bdf_name));
-    return InstallImportedFont(n, bdf_path, std::move(font));
 }
 
 bool importWindowsFont(long n, const std::string& path) {
@@ -148,10 +116,10 @@ bool ReadImportFile(const std::string& path, std::vector<uint8_t>* bytes, bool* 
     return read.ok();
 }
 
-void ShowImportDialog(long n, int open_kind) {
+void ShowImportDialog(long n, const BdfFormat* format) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return;
-    ed->open_kind = open_kind;
+    ed->import_format = format;
     ShowOpenDialog(n);
 }
 
@@ -159,17 +127,14 @@ bool OfferSaveBeforeImport(long n) { return AgreeToReplaceFont(n, false); }
 
 bool ImportChosenFile(long n, const std::string& path) {
     FontEditor* ed = EditorAt(n);
-    if (!ed || path.empty()) return false;
-    switch (ed->open_kind) {
-        case QUORVIN_IMPORT_CONSOLE:
-            return importConsoleFont(n, path);
-        case QUORVIN_IMPORT_PKGF:
-            return importPkGfFont(n, path);
-        case QUORVIN_IMPORT_WINDOWS:
-            return importWindowsFont(n, path);
-        default:
-            return false;
+    if (!ed || path.empty() || !ed->import_format) return false;
+    // The formats whose files hold a choice ask it in their own dialog.
+    if (ed->import_format == &BDF_FORMAT_FNT) return importWindowsFont(n, path);
+    if (ed->import_format == &BDF_FORMAT_OTF) {
+        ImportOpenTypeFile(n, path);
+        return false;
     }
+    return importByFormat(n, path, *ed->import_format);
 }
 
 std::string ImportedFontPath(const std::string& path, const std::string& suffix) {

@@ -16,20 +16,13 @@
 #include <vector>
 
 #include "bdf.h"
+#include "formats/format_table.h"
 
 struct FontEditor;
 
-// Open-dialog kinds of the imports (FontEditor::open_kind).
-enum : int {
-    QUORVIN_IMPORT_CONSOLE = 2,
-    QUORVIN_IMPORT_PKGF = 3,
-    QUORVIN_IMPORT_OPENTYPE = 4,
-    QUORVIN_IMPORT_WINDOWS = 5,
-};
-
-// Sets the editor's open_kind and shows the open dialog with that kind's
-// title and pattern (the save offer comes first).
-void ShowImportDialog(long n, int open_kind);
+// Sets the editor's import_format and shows the open dialog with that
+// format's import title and pattern (the save offer comes first).
+void ShowImportDialog(long n, const BdfFormat* format);
 
 // Before the open dialog of an import, and for imports that do not go
 // through it (the server font dialog): closes the glyph editors and offers
@@ -38,10 +31,13 @@ void ShowImportDialog(long n, int open_kind);
 // go on.
 bool OfferSaveBeforeImport(long n);
 
-// The open dialog's OK for an import kind: reads `path` and puts its fonts
-// into editor n (and new editors).  True when the dialog can go down;
-// false after a failure (already reported), so that another file can be
-// chosen.
+// The open dialog's OK for an import: reads `path` in the editor's
+// import_format and puts its fonts into editor n (and new editors), each
+// under the file's name with the font's suffix.  Formats with a choice
+// inside the file (Windows fonts, OpenType faces and sizes) ask it first in
+// their selection dialog.  True when the dialog can go down; false after a
+// failure (already reported), so that another file can be chosen, and while
+// a selection dialog asks.
 bool ImportChosenFile(long n, const std::string& path);
 
 // Reads a whole file chosen for an import (inflated when it is

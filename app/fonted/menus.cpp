@@ -6,6 +6,7 @@
 // with their labels, mnemonics and accelerators and stay insensitive.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <X11/keysym.h>
 #include <Xm/CascadeB.h>
@@ -98,7 +99,7 @@ void newCallback(Widget, XtPointer, XtPointer) {
 
 void openCallback(Widget w, XtPointer client_data, XtPointer) {
     if (FontEditor* ed = usableEditor(w, client_data)) {
-        ed->open_kind = 0;
+        ed->import_format = nullptr;
         ShowOpenDialog(ed->id);
     }
 }
@@ -136,26 +137,20 @@ void closeCallback(Widget w, XtPointer client_data, XtPointer) {
     XtPopdown(ed->shell);
 }
 
-void importCallback(Widget w, XtPointer client_data, int open_kind) {
-    if (FontEditor* ed = usableEditor(w, client_data)) ShowImportDialog(ed->id, open_kind);
+// The format of an Import or Export item, kept in its user data.
+const BdfFormat* itemFormat(Widget w) {
+    XtPointer format = nullptr;
+    XtVaGetValues(w, XmNuserData, &format, nullptr);
+    return static_cast<const BdfFormat*>(format);
 }
 
-void importPkGfCallback(Widget w, XtPointer c, XtPointer) {
-    importCallback(w, c, QUORVIN_IMPORT_PKGF);
-}
-void importConsoleCallback(Widget w, XtPointer c, XtPointer) {
-    importCallback(w, c, QUORVIN_IMPORT_CONSOLE);
-}
-void importWindowsCallback(Widget w, XtPointer c, XtPointer) {
-    importCallback(w, c, QUORVIN_IMPORT_WINDOWS);
-}
-void trueTypeCallback(Widget w, XtPointer c, XtPointer) {
-    importCallback(w, c, QUORVIN_IMPORT_OPENTYPE);
+void importCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) ShowImportDialog(ed->id, itemFormat(w));
 }
 
 // Exports need encoded glyphs; an accelerator can come before the File
 // menu has made the cascade insensitive.
-void exportCallback(Widget w, XtPointer client_data, int kind) {
+void exportCallback(Widget w, XtPointer client_data, XtPointer) {
     FontEditor* ed = usableEditor(w, client_data);
     if (!ed) return;
     XvorlFontGridPageInfo info;
@@ -164,20 +159,26 @@ void exportCallback(Widget w, XtPointer client_data, int kind) {
         XBell(XtDisplay(w), 0);
         return;
     }
-    ShowExportDialog(ed->id, kind);
+    ShowExportDialog(ed->id, itemFormat(w));
 }
 
-void exportPsfCallback(Widget w, XtPointer c, XtPointer) {
-    exportCallback(w, c, QUORVIN_EXPORT_PSF);
-}
-void exportHexCallback(Widget w, XtPointer c, XtPointer) {
-    exportCallback(w, c, QUORVIN_EXPORT_HEX);
-}
-void exportOtbCallback(Widget w, XtPointer c, XtPointer) {
-    exportCallback(w, c, QUORVIN_EXPORT_OTB);
-}
-void exportPcfCallback(Widget w, XtPointer c, XtPointer) {
-    exportCallback(w, c, QUORVIN_EXPORT_PCF);
+// The Import or Export items of the formats in the table, in the order of
+// their ranks.
+void formatItems(Widget menu, BdfFormatMenuEntry BdfFormat::*entry, XtCallbackProc callback,
+                 EditorId n) {
+    std::vector<const BdfFormat*> formats;
+    for (const BdfFormat* format : bdfFormats())
+        if ((format->*entry).label) formats.push_back(format);
+    std::stable_sort(formats.begin(), formats.end(),
+                     [entry](const BdfFormat* a, const BdfFormat* b) {
+                         return (a->*entry).rank < (b->*entry).rank;
+                     });
+    for (const BdfFormat* format : formats) {
+        const BdfFormatMenuEntry& e = format->*entry;
+        Widget w = item(menu, e.label, static_cast<KeySym>(e.mnemonic), e.accelerator,
+                        e.accelerator_text, callback, n);
+        XtVaSetValues(w, XmNuserData, const_cast<BdfFormat*>(format), nullptr);
+    }
 }
 
 void fileMenuCascading(Widget, XtPointer client_data, XtPointer) {
@@ -539,18 +540,12 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     separator(file, name("quorvin_editor_%ld_filesep1"));
     Widget import = pulldown(file, name("quorvin_editor_%ld_import_menu"));
     cascade(file, "Import", XK_I, import);
-    item(import, "PK/GF Font", XK_P, "Ctrl<Key>k", "Ctrl+K", importPkGfCallback, n);
-    item(import, "Console Font", XK_C, "Ctrl<Key>l", "Ctrl+L", importConsoleCallback, n);
-    item(import, "Windows Font", XK_W, "Ctrl<Key>b", "Ctrl+B", importWindowsCallback, n);
-    item(import, "TrueType Font", XK_T, "Ctrl<Key>y", "Ctrl+Y", trueTypeCallback, n);
+    formatItems(import, &BdfFormat::import_entry, importCallback, n);
     separator(import, name("quorvin_editor_%ld_importsep"));
     item(import, "Server Font", XK_S, "Ctrl<Key>g", "Ctrl+G", serverFontCallback, n);
     Widget exports = pulldown(file, name("quorvin_editor_%ld_export_menu"));
     ed->export_cascade = cascade(file, "Export", XK_x, exports);
-    item(exports, "PSF", XK_P, "Ctrl<Key>f", "Ctrl+F", exportPsfCallback, n);
-    item(exports, "HEX", XK_G, nullptr, nullptr, exportHexCallback, n);
-    item(exports, "OpenType Bitmap", XK_O, nullptr, nullptr, exportOtbCallback, n);
-    item(exports, "PCF", XK_C, nullptr, nullptr, exportPcfCallback, n);
+    formatItems(exports, &BdfFormat::export_entry, exportCallback, n);
     separator(file, name("quorvin_editor_%ld_filesep2"));
     const char* close_accel = appSettings.close_accelerator.empty()
                                   ? "Ctrl<Key>F4"

@@ -42,20 +42,9 @@ namespace {
 Widget openDialog = nullptr;
 SharedDialog openShared;
 
-struct OpenKind {
-    const char* title;
-    const char* pattern;
-};
-
-// By open_kind; 1 is not used.
-constexpr OpenKind kOpenKinds[] = {
-    {"%s: Open BDF Font", "*.[Bb][Dd][Ff]"},
-    {nullptr, nullptr},
-    {"%s: Import Console Font", "*"},
-    {"%s: Import PK/GF Font", "*[PpGg][KkFf]"},
-    {"%s: Import OpenType Font", "*.[OoTt][Tt][FfCcEeBb]"},
-    {"%s: Import Windows Font", "*.[FfEeDd][OoNnXxLl][NnTtEeLl]"},
-};
+// The open dialog's own title and pattern; an import's come from its format.
+constexpr BdfFormatMenuEntry kOpenEntry = {.dialog_title = "Open BDF Font",
+                                           .pattern = "*.[Bb][Dd][Ff]"};
 
 void popDown(Widget dialog) {
     if (dialog) XtUnmanageChild(dialog);
@@ -74,11 +63,7 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
         XBell(XtDisplay(w), 0);
         return;
     }
-    if (ed->open_kind == QUORVIN_IMPORT_OPENTYPE) {
-        ImportOpenTypeFile(n, path);
-        return;
-    }
-    if (ed->open_kind != 0) {
+    if (ed->import_format) {
         if (ImportChosenFile(n, path)) popDown(openDialog);
         return;
     }
@@ -162,26 +147,24 @@ void ShowOpenDialog(EditorId n) {
     ed = EditorAt(n);
     if (!ed) return;
 
-    const OpenKind* kind = nullptr;
-    if (ed->open_kind >= 0 && ed->open_kind < int(std::size(kOpenKinds)) &&
-        kOpenKinds[ed->open_kind].title)
-        kind = &kOpenKinds[ed->open_kind];
-    std::string title = kind ? Format(kind->title, appState.name.c_str()) : std::string();
+    const BdfFormatMenuEntry* entry = ed->import_format ? &ed->import_format->import_entry
+                                                        : &kOpenEntry;
+    std::string title = appState.name + ": " + entry->dialog_title;
 
     Arg args[2];
     Cardinal na = 0;
-    XmString pattern = kind ? XmStringCreateLocalized(STR(kind->pattern)) : nullptr;
+    XmString pattern = XmStringCreateLocalized(STR(entry->pattern));
     XmString directory = ed->directory ? XmStringCreateLocalized(STR(ed->directory->c_str()))
                                        : nullptr;
-    if (pattern) XtSetArg(args[na], XmNpattern, pattern), ++na;
+    XtSetArg(args[na], XmNpattern, pattern), ++na;
     if (directory) XtSetArg(args[na], XmNdirectory, directory), ++na;
     if (openDialog) {
-        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
-        if (na) XtSetValues(openDialog, args, na);
+        XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
+        XtSetValues(openDialog, args, na);
     } else {
         openDialog = XmCreateFileSelectionDialog(appState.toplevel,
                                                  STR("quorvin_open_file_sel_box"), args, na);
-        if (kind) XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
+        XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
         XtVaSetValues(openDialog, XmNautoUnmanage, False, nullptr);
         openShared.shell = XtParent(openDialog);
         openShared.child = openDialog;
@@ -189,7 +172,7 @@ void ShowOpenDialog(EditorId n) {
         XtAddCallback(openDialog, XmNcancelCallback, cancelCallback, nullptr);
         XtUnmanageChild(XmFileSelectionBoxGetChild(openDialog, XmDIALOG_HELP_BUTTON));
     }
-    if (pattern) XmStringFree(pattern);
+    XmStringFree(pattern);
     if (directory) XmStringFree(directory);
     // Sized for what it lists now, and placed for that size.
     openShared.show(n, [] { SizeFileDialog(openDialog); });

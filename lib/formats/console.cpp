@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/io.h"
+#include "core/paths.h"
 #include "core/properties.h"
 #include "core/xlfd.h"
 #include "formats/file_signature.h"
@@ -500,3 +501,186 @@ std::vector<std::string> bdfCodepageFontSuffixes(const std::vector<BdfFontPtr>& 
     }
     return suffixes;
 }
+
+namespace {
+
+int consoleScore(BdfConsoleKind want, std::span<const uint8_t> bytes) {
+    const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
+    if (kind != want && !(want == BDF_CONSOLE_KIND_PSF1 && kind == BDF_CONSOLE_KIND_PSF2)) return 0;
+    switch (kind) {
+        case BDF_CONSOLE_KIND_PSF1:
+        case BDF_CONSOLE_KIND_PSF2:
+            return 100;
+        case BDF_CONSOLE_KIND_COMBINED:
+            return 60;
+        case BDF_CONSOLE_KIND_VFONT:
+            return 50;
+        case BDF_CONSOLE_KIND_CP:
+            return 20;
+        case BDF_CONSOLE_KIND_RAW:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+template <BdfConsoleKind kind>
+int probeConsole(std::span<const uint8_t> bytes) {
+    return consoleScore(kind, bytes);
+}
+
+BdfResult<BdfLoadedFonts> loadConsoleFormat(std::span<const uint8_t> bytes,
+                                            const BdfFormatOptions& options, BdfCallback callback,
+                                            void* client_data) {
+    const BdfConsoleKind kind = bdfConsoleFontKind(bytes);
+    const std::string name = options.file_name.empty() ? "-" : options.file_name;
+    BdfResult<std::vector<BdfFontPtr>> result = bdfLoadConsoleFont(bytes, &options.font, callback,
+                                                                   client_data);
+    if (!result) return bdfFailure(result.error());
+    std::vector<BdfFontPtr> fonts = result.take();
+    const std::vector<std::string> suffixes =
+        kind == BDF_CONSOLE_KIND_CP ? bdfCodepageFontSuffixes(fonts) : std::vector<std::string>();
+    BdfLoadedFonts loaded;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        BdfLoadedFont entry;
+        entry.font = std::move(fonts[i]);
+        if (i < suffixes.size()) {
+            entry.suffix = suffixes[i];
+            entry.font->name = name.substr(0, bdfExtensionStart(name)) + entry.suffix;
+        } else {
+            entry.font->name = name;
+        }
+        loaded.fonts.push_back(std::move(entry));
+    }
+    return loaded;
+}
+
+// A combined-font description names fonts in other files: recognised, not
+// read.
+BdfResult<BdfLoadedFonts> loadCombined(std::span<const uint8_t>, const BdfFormatOptions&,
+                                       BdfCallback, void*) {
+    return bdfFailure("Combined PSF fonts not yet supported.  Edit them individually.");
+}
+
+// A PSF export of the options' range (else the whole font), refused with
+// the reason before anything is written.
+BdfStatus savePsfAs(std::FILE* file, BdfFont& font, const BdfFormatOptions& options, int32_t mode,
+                    std::vector<std::string>* notes) {
+    if (font.glyphs.empty())
+        return bdfFailure("Unable to export as PSF: the font has no encoded glyphs.");
+    if (font.spacing == BDF_SPACING_PROPORTIONAL)
+        return bdfFailure(
+            "Unable to export as PSF: the font is proportional; PSF needs a character cell "
+            "or monowidth font.");
+    long first = font.glyphs.front().encoding;
+    long last = font.glyphs.back().encoding;
+    if (options.psf.has_range) {
+        first = options.psf.first;
+        last = options.psf.last;
+    }
+    BdfOptions font_options = options.font;
+    font_options.psf_flags = mode;
+    const int result = bdfExportPsfFont(file, &font, &font_options, first, last);
+    const std::string range = std::to_string(first) + "-" + std::to_string(last);
+    switch (result) {
+        case 0:
+            break;
+        case BDF_PSF_ONE_GLYPH:
+            return bdfFailure("Unable to export as PSF: the range " + range +
+                              " holds a single code.");
+        case BDF_PSF_UNSUITABLE:
+            return bdfFailure("Unable to export as PSF: no encoded glyph in the range " + range +
+                              ", or their cell is empty.");
+        case BDF_PSF_CORRUPT_UTF8:
+            return bdfFailure("Unable to export as PSF: a glyph's Unicode mapping is malformed.");
+        default:
+            return bdfFailure("write error");
+    }
+    const size_t lo = bdfLowerBound(font.glyphs, std::min(first, last));
+    const size_t hi = bdfLowerBound(font.glyphs, std::max(first, last) + 1);
+    if (notes && hi - lo > BDF_PSF_MAX_EXPORT)
+        notes->push_back("PSF holds at most 512 glyphs; the first 512 of " +
+                         std::to_string(hi - lo) + " were written.");
+    return {};
+}
+
+BdfStatus savePsf(std::FILE* file, BdfFont& font, const BdfFormatOptions& options, BdfCallback,
+                  void*, std::vector<std::string>* notes) {
+    int32_t mode = options.font.psf_flags;
+    if (mode != BDF_PSF_FONT && mode != BDF_PSF_UNIMAP) mode = BDF_PSF_ALL;
+    return savePsfAs(file, font, options, mode, notes);
+}
+
+BdfStatus saveUnicodeMap(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
+                         BdfCallback, void*, std::vector<std::string>* notes) {
+    return savePsfAs(file, font, options, BDF_PSF_UNIMAP, notes);
+}
+
+}  // namespace
+
+const BdfFormat BDF_FORMAT_PSF = {
+    .name = "PSF",
+    .description = "PSF console font (PSF1, PSF2)",
+    .save_extensions = {".psf", ".psfu"},
+    .save_description = "PSF2 console font (Unicode table as --psf-mode says)",
+    .probe = probeConsole<BDF_CONSOLE_KIND_PSF1>,
+    .load = loadConsoleFormat,
+    .save = savePsf,
+    .failure_noun = "console font",
+    .import_entry = {.label = "Console Font",
+                     .mnemonic = 'C',
+                     .accelerator = "Ctrl<Key>l",
+                     .accelerator_text = "Ctrl+L",
+                     .rank = 2,
+                     .dialog_title = "Import Console Font",
+                     .pattern = "*"},
+    .export_entry = {.label = "PSF",
+                     .mnemonic = 'P',
+                     .accelerator = "Ctrl<Key>f",
+                     .accelerator_text = "Ctrl+F",
+                     .rank = 1,
+                     .dialog_title = "Export PSF Font",
+                     .pattern = "*.[Pp][Ss][Ff]*",
+                     .extension = ".psfu"},
+};
+
+const BdfFormat BDF_FORMAT_COMBINED = {
+    .name = "combined console",
+    .description = "combined console font description",
+    .probe = probeConsole<BDF_CONSOLE_KIND_COMBINED>,
+    .load = loadCombined,
+};
+
+const BdfFormat BDF_FORMAT_VFONT = {
+    .name = "vfont",
+    .description = "Sun vfont console font",
+    .probe = probeConsole<BDF_CONSOLE_KIND_VFONT>,
+    .load = loadConsoleFormat,
+    .failure_noun = "console font",
+};
+
+const BdfFormat BDF_FORMAT_CP = {
+    .name = "CP",
+    .description = "CP codepage file (one to four fonts)",
+    .probe = probeConsole<BDF_CONSOLE_KIND_CP>,
+    .load = loadConsoleFormat,
+    .failure_noun = "console font",
+};
+
+const BdfFormat BDF_FORMAT_RAW = {
+    .name = "raw console",
+    .description = "raw VGA/EGA font dump",
+    .probe = probeConsole<BDF_CONSOLE_KIND_RAW>,
+    .load = loadConsoleFormat,
+    .failure_noun = "console font",
+};
+
+const BdfFormat BDF_FORMAT_UNICODE_MAP = {
+    .name = "Unicode map",
+    .description = "plain-text Unicode map of a console font",
+    .save_extensions = {".uni"},
+    .save_description = "plain-text Unicode map of a console font",
+    .save = saveUnicodeMap,
+    // The PSF export dialog's map-only mode.
+    .export_entry = {.pattern = "*.[Uu][Nn][Ii]", .extension = ".uni"},
+};

@@ -10,6 +10,7 @@
 
 #include "core/model.h"
 #include "core/result.h"
+#include "formats/format_table.h"
 
 // What the recognition found, in the order it tests.
 enum BdfConsoleKind : int {
@@ -66,3 +67,18 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
 // two digits ("-16", "-14", "-08"), with "-2", "-3" ... added to a height
 // that an earlier font already has.
 std::vector<std::string> bdfCodepageFontSuffixes(const std::vector<BdfFontPtr>& fonts);
+
+// The console kinds in the format table, each recognised by
+// bdfConsoleFontKind; the scores only rank them against other formats (raw
+// dumps have no magic number, so every other format outranks them).  Each
+// reads any console file; the fonts are named after the file (those of a
+// CP file with its extension replaced by their suffix: lat1-16); a
+// combined-font description is refused.  PSF is
+// also written (PSF2, with its Unicode table as the psf_flags say), and
+// the Unicode map alone as plain text.
+extern const BdfFormat BDF_FORMAT_PSF;
+extern const BdfFormat BDF_FORMAT_COMBINED;
+extern const BdfFormat BDF_FORMAT_VFONT;
+extern const BdfFormat BDF_FORMAT_CP;
+extern const BdfFormat BDF_FORMAT_RAW;
+extern const BdfFormat BDF_FORMAT_UNICODE_MAP;

@@ -617,3 +617,105 @@ BdfResult<BdfFontPtr> bdfLoadFntFont(BdfFntFile* handle, long index, BdfCallback
     handle->loaded_end = in.end;
     return font;
 }
+
+namespace {
+
+int probeFnt(std::span<const uint8_t> bytes) {
+    if (bdfFntScanBytes(bytes) == 0) return 0;
+    const bool executable = bytes[0] == 'M' && bytes[1] == 'Z';
+    if (executable) return 90;
+    BdfResult<BdfFntFilePtr> file = bdfOpenFntBytes(bytes);
+    if (!file || !bdfFntReadHeader(file->get(), 0)) return 0;
+    return 55;
+}
+
+BdfResult<BdfLoadedFonts> loadFntFormat(std::span<const uint8_t> bytes,
+                                        const BdfFormatOptions& options, BdfCallback callback,
+                                        void* client_data) {
+    const std::string name = options.file_name.empty() ? "standard input" : options.file_name;
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    if (!opened) return bdfFailure("Unable to open font '" + name + "': " + opened.error());
+    BdfFntFile* file = opened->get();
+    const long count = bdfFntFontCount(file);
+    const long choice = options.fnt.font_index;
+    if (choice >= count)
+        return bdfFailure("there is no font " + std::to_string(choice) + "; the file has " +
+                          std::to_string(count) + " (--list shows them)");
+    BdfLoadedFonts loaded;
+    if (choice >= 0) {
+        if (count > 1 && !options.fnt.chosen) {
+            loaded.messages.push_back(name + " holds " + std::to_string(count) +
+                                      " fonts; converting font 0 (--font N or --font all "
+                                      "choose others)");
+            // Not asked for by number, the others are what the file was
+            // converted without: say when they are not whole.
+            for (long i = 1; i < count; ++i) {
+                BdfResult<BdfFontPtr> other = bdfLoadFntFont(file, i, nullptr, nullptr);
+                if (!other || other.value()->partial)
+                    loaded.messages.push_back(
+                        name + ": font " + std::to_string(i) + " is damaged (" +
+                        (other ? std::string("read only in part") : other.error()) + ")");
+            }
+        }
+        BdfResult<BdfFontPtr> font = bdfLoadFntFont(file, choice, callback, client_data);
+        if (!font) return bdfFailure("Problem loading font '" + name + "': " + font.error());
+        loaded.fonts.push_back(BdfLoadedFont{font.take(), std::string()});
+        return loaded;
+    }
+    // A font that cannot be read makes the set incomplete: that fails as a
+    // font read in part does, unless the others are to be kept.
+    for (long i = 0; i < count; ++i) {
+        BdfResult<BdfFontPtr> font = bdfLoadFntFont(file, i, callback, client_data);
+        if (!font) {
+            if (!options.keep_partial)
+                return bdfFailure("Problem loading font '" + name + "': font " + std::to_string(i) +
+                                  " of " + std::to_string(count) + " cannot be read: " +
+                                  font.error() + "; --partial converts the others");
+            loaded.messages.push_back(name + ": font " + std::to_string(i) +
+                                      " skipped: " + font.error() + " (--partial)");
+            continue;
+        }
+        BdfFontPtr read = font.take();
+        std::string suffix = std::to_string(read->point_size);
+        loaded.fonts.push_back(BdfLoadedFont{std::move(read), suffix});
+    }
+    if (loaded.fonts.empty())
+        return bdfFailure("Problem loading font '" + name + "': none of its " +
+                          std::to_string(count) + " fonts can be read.");
+    return loaded;
+}
+
+// The fonts as the Windows font selection dialog lists them.
+BdfResult<std::string> listFntFormat(std::span<const uint8_t> bytes,
+                                     const BdfFormatOptions& options) {
+    const std::string name = options.file_name.empty() ? "standard input" : options.file_name;
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    if (!opened) return bdfFailure("Unable to open font '" + name + "': " + opened.error());
+    BdfFntFile* file = opened->get();
+    const long count = bdfFntFontCount(file);
+    std::string out = "Fonts: " + std::to_string(count) + "\n";
+    for (long i = 0; i < count; ++i) {
+        BdfResult<std::string> font_name = bdfFntFontName(file, i, false);
+        const std::string text = font_name ? font_name.value()
+                                           : "(unreadable: " + font_name.error() + ")";
+        out += "Font " + std::to_string(i) + ": " + text + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+const BdfFormat BDF_FORMAT_FNT = {
+    .name = "FNT",
+    .description = "Windows FNT/FON",
+    .probe = probeFnt,
+    .load = loadFntFormat,
+    .list = listFntFormat,
+    .import_entry = {.label = "Windows Font",
+                     .mnemonic = 'W',
+                     .accelerator = "Ctrl<Key>b",
+                     .accelerator_text = "Ctrl+B",
+                     .rank = 3,
+                     .dialog_title = "Import Windows Font",
+                     .pattern = "*.[FfEeDd][OoNnXxLl][NnTtEeLl]"},
+};

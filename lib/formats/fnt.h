@@ -15,6 +15,7 @@
 
 #include "core/model.h"
 #include "core/result.h"
+#include "formats/format_table.h"
 
 // The parsed header of one font (little-endian fields of the FNT header).
 struct BdfFntHeader {
@@ -118,3 +119,10 @@ const char* bdfFntWeightName(int16_t weight);
 const char* bdfFntCharsetRegistry(uint8_t charset, int* encoding);
 // ADD_STYLE_NAME for a pitch-and-family byte, null when there is none.
 const char* bdfFntFamilyStyle(uint8_t pitch_and_family);
+
+// Windows fonts in the format table: NE executables with fonts (score 90)
+// and bare FNT files (55).  Reads the font of BdfFntImportOptions (font 0
+// by default, with a message naming the others and those damaged), or
+// every font, each with its point size as suffix; keep_partial skips the
+// fonts that cannot be read.
+extern const BdfFormat BDF_FORMAT_FNT;

@@ -1,5 +1,5 @@
-// Telling PCF from BDF by the first bytes, then reading with the reader
-// that fits.
+// Telling the formats the editor opens apart by their first bytes (the
+// format table's probes), then reading with the reader that fits.
 #include "formats/font_file.h"
 
 #include <cerrno>
@@ -8,14 +8,14 @@
 
 #include "bdf/reader.h"
 #include "core/io.h"
+#include "formats/bdf_text.h"
+#include "formats/format_table.h"
 #include "formats/pcf.h"
 
 namespace {
 
-// Reads the rest of `source` after `bytes`, up to the input limit.
-BdfStatus readRest(BdfSource& source, std::vector<uint8_t>* bytes) {
-    return bdfReadAll(source, bytes, BDF_MAX_INPUT_SIZE);
-}
+// The formats that Open reads as they are; the others are imported.
+constexpr const char* kOpenedFormats[] = {"BDF", "PCF"};
 
 }  // namespace
 
@@ -25,10 +25,10 @@ BdfResult<BdfFontPtr> bdfLoadFontFile(std::FILE* file, const BdfOptions* options
     if (format) *format = BDF_FONT_FILE_BDF;
     if (!file) return bdfFailure("no file to read");
     const long start = std::ftell(file);
-    std::vector<uint8_t> bytes(4);
     {
         BdfFileSource raw(file);
         BdfDecompressSource source(raw);
+        std::vector<uint8_t> bytes(BDF_PROBE_PREFIX);
         size_t have = 0;
         while (have < bytes.size()) {
             const long n = source.read(bytes.data() + have, bytes.size() - have);
@@ -36,11 +36,20 @@ BdfResult<BdfFontPtr> bdfLoadFontFile(std::FILE* file, const BdfOptions* options
             have += static_cast<size_t>(n);
         }
         bytes.resize(have);
-        if (bdfIsPcf(bytes)) {
-            if (format) *format = BDF_FONT_FILE_PCF;
-            BdfStatus status = readRest(source, &bytes);
+        const BdfFormat* chosen = bdfDetectFormat(bytes, kOpenedFormats);
+        // BDF streams from the file's start (below); any other opened
+        // format is read whole.
+        if (chosen && !chosen->load_stream) {
+            if (format && chosen == &BDF_FORMAT_PCF) *format = BDF_FONT_FILE_PCF;
+            BdfStatus status = bdfReadAll(source, &bytes, BDF_MAX_INPUT_SIZE);
             if (!status) return bdfFailure(status.error());
-            return bdfLoadPcfFont(bytes, options, callback, client_data);
+            BdfFormatOptions format_options;
+            if (options) format_options.font = *options;
+            BdfResult<BdfLoadedFonts> loaded = chosen->load(bytes, format_options, callback,
+                                                            client_data);
+            if (!loaded) return bdfFailure(loaded.error());
+            if (loaded->fonts.empty()) return bdfFailure("the file holds no font");
+            return std::move(loaded->fonts.front().font);
         }
     }
     // Anything else is read as BDF from the start again.

@@ -1042,3 +1042,34 @@ std::vector<std::string> bdfOtbReportNotes(const BdfOtbReport& report) {
             " have no known Unicode meaning: they were kept as a symbol character map.");
     return notes;
 }
+
+namespace {
+
+BdfStatus saveOtbFormat(std::FILE* file, BdfFont& font, const BdfFormatOptions&, BdfCallback, void*,
+                        std::vector<std::string>* notes) {
+    BdfOtbReport report;
+    BdfStatus status = bdfExportOtbFont(file, font, &report);
+    if (!status)
+        return status.error() == "write error"
+                   ? status
+                   : bdfFailure("Unable to export as OpenType bitmap: " + status.error() + ".");
+    if (notes)
+        for (std::string& note : bdfOtbReportNotes(report)) notes->push_back(std::move(note));
+    return status;
+}
+
+}  // namespace
+
+const BdfFormat BDF_FORMAT_OTB = {
+    .name = "OpenType bitmap",
+    .description = "OpenType bitmap font",
+    .save_extensions = {".otb"},
+    .save_description = "OpenType bitmap font (one strike, gray for 2- and 4-bit fonts)",
+    .save = saveOtbFormat,
+    .export_entry = {.label = "OpenType Bitmap",
+                     .mnemonic = 'O',
+                     .rank = 3,
+                     .dialog_title = "Export OpenType Bitmap Font",
+                     .pattern = "*.[Oo][Tt][Bb]",
+                     .extension = ".otb"},
+};

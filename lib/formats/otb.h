@@ -20,6 +20,7 @@
 
 #include "core/model.h"
 #include "core/result.h"
+#include "formats/format_table.h"
 #include "formats/otb_charset.h"
 
 // What an export did besides writing.
@@ -45,3 +46,6 @@ BdfStatus bdfExportOtbFont(std::FILE* file, const BdfFont& font, BdfOtbReport* r
 // The report's notes for the user: the glyphs that were left out and, for
 // a symbol font, that its codes were kept raw.  Empty when there is none.
 std::vector<std::string> bdfOtbReportNotes(const BdfOtbReport& report);
+
+// OpenType bitmap output; what the file leaves out of the font is noted.
+extern const BdfFormat BDF_FORMAT_OTB;

@@ -1086,3 +1086,112 @@ BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding
 
     return font;
 }
+
+bool bdfOtfHasSfntSignature(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 12) return false;
+    static const char* const kCollections[] = {"ttcf", "wOFF", "wOF2"};
+    for (const char* tag : kCollections)
+        if (std::memcmp(bytes.data(), tag, 4) == 0) return true;
+    // The bare version tags are short: the table count must be one a font
+    // can have too.
+    static const char* const kFonts[] = {"\0\1\0\0", "OTTO", "true", "typ1"};
+    const unsigned tables = (bytes[4] << 8) | bytes[5];
+    for (const char* tag : kFonts)
+        if (std::memcmp(bytes.data(), tag, 4) == 0) return tables >= 1 && tables <= 1024;
+    return false;
+}
+
+namespace {
+
+// One FreeType library for the table's probe and reader.
+FT_Library formatLibrary() {
+    static BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    return library.get();
+}
+
+int probeOtf(std::span<const uint8_t> bytes) {
+    if (!bdfOtfHasSfntSignature(bytes) || !formatLibrary()) return 0;
+    BdfResult<BdfFtFacePtr> face = bdfOtfOpenMemoryFace(formatLibrary(), bytes, 0);
+    return !face || FT_IS_SFNT(face->get()) ? 30 : 0;
+}
+
+BdfResult<BdfLoadedFonts> loadOtfFormat(std::span<const uint8_t> bytes,
+                                        const BdfFormatOptions& options, BdfCallback callback,
+                                        void* client_data) {
+    FT_Library library = formatLibrary();
+    if (!library) return bdfFailure("Unable to initialize the FreeType library.");
+    const BdfOtfImportOptions& otf = options.otf;
+    BdfResult<BdfFtFacePtr> opened = bdfOtfOpenMemoryFace(library, bytes, otf.face_index);
+    if (!opened) {
+        std::string error;
+        BdfFtFacePtr first = bdfOtfOpenMemoryFace(library, bytes, 0).take();
+        if (first && otf.face_index >= first->num_faces)
+            error = "there is no face " + std::to_string(otf.face_index) + "; the file has " +
+                    std::to_string(first->num_faces) + " (--list shows them)";
+        else
+            error = "FreeType cannot open face " + std::to_string(otf.face_index) + ": " +
+                    opened.error();
+        if (std::string cut = bdfOtfCutShort(bytes, otf.face_index); !cut.empty())
+            error += ". " + cut;
+        return bdfFailure(error);
+    }
+    BdfFtFacePtr face = opened.take();
+    BdfOptions font_options = options.font;
+    if (font_options.resolution_x == 0) font_options.resolution_x = otf.default_resolution;
+    if (font_options.resolution_y == 0) font_options.resolution_y = otf.default_resolution;
+    // Without a size asked for, a font of one bitmap strike is read at it:
+    // the default size would only be refused.
+    if (!otf.size_given) bdfOtfUseSingleStrike(face.get(), &font_options);
+    BdfResult<BdfFontPtr> loaded = bdfLoadOtfFont(face.get(), otf.platform_id, otf.encoding_id,
+                                                  &font_options, callback, client_data);
+    if (!loaded) return bdfFailure(loaded.error());
+    BdfFontPtr font = loaded.take();
+    if (!options.file_name.empty())
+        bdfAddFontPropertyAtom(font.get(), "_TTF_FONTFILE", options.file_name);
+    BdfLoadedFonts fonts;
+    fonts.fonts.push_back(BdfLoadedFont{std::move(font), std::string()});
+    return fonts;
+}
+
+BdfResult<std::string> listOtfFormat(std::span<const uint8_t> bytes, const BdfFormatOptions&) {
+    FT_Library library = formatLibrary();
+    if (!library) return bdfFailure("Unable to initialize the FreeType library.");
+    BdfResult<std::vector<BdfOtfFaceInfo>> faces = bdfOtfListFaces(library, bytes);
+    if (!faces) return bdfFailure(faces.error());
+    std::string out;
+    for (const BdfOtfFaceInfo& face : faces.value()) {
+        out += "Face " + std::to_string(face.index) + ": " + face.full_name + "\n";
+        BdfOtfCharmap preferred{-1, -1};
+        if (BdfFtFacePtr open = bdfOtfOpenMemoryFace(library, bytes, face.index).take())
+            bdfOtfDefaultCharmap(open.get(), &preferred);
+        bool marked = false;
+        for (const BdfOtfCharmap& map : face.charmaps) {
+            const bool is_default = !marked && map.platform_id == preferred.platform_id &&
+                                    map.encoding_id == preferred.encoding_id;
+            marked |= is_default;
+            out += "  --platform " + std::to_string(map.platform_id) + " --encoding " +
+                   std::to_string(map.encoding_id) + ": " + bdfOtfPlatformName(map.platform_id) +
+                   ", " + bdfOtfEncodingName(map.platform_id, map.encoding_id) +
+                   (is_default ? " (default)" : "") + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+const BdfFormat BDF_FORMAT_OTF = {
+    .name = "OpenType",
+    .description =
+        "OpenType/TrueType font or collection (.otf, .ttf, .ttc, .otb), rendered by FreeType",
+    .probe = probeOtf,
+    .load = loadOtfFormat,
+    .list = listOtfFormat,
+    .import_entry = {.label = "TrueType Font",
+                     .mnemonic = 'T',
+                     .accelerator = "Ctrl<Key>y",
+                     .accelerator_text = "Ctrl+Y",
+                     .rank = 4,
+                     .dialog_title = "Import OpenType Font",
+                     .pattern = "*.[OoTt][Tt][FfCcEeBb]"},
+};

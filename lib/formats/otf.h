@@ -15,6 +15,7 @@
 
 #include "core/model.h"
 #include "core/result.h"
+#include "formats/format_table.h"
 
 // ---------------------------------------------------------------------------
 // FreeType handles owned by unique_ptr.
@@ -146,3 +147,14 @@ bool bdfOtfUseSingleStrike(FT_Face face, BdfOptions* options);
 BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding_id,
                                      const BdfOptions* options, BdfCallback callback,
                                      void* client_data);
+
+// sfnt-based files (TrueType, OpenType, collections, OpenType bitmap
+// fonts, WOFF) in the format table, rendered through FreeType with the
+// face, map and size of BdfOtfImportOptions; the font records its file in
+// _TTF_FONTFILE.  Scores 30: below the formats with a magic number of
+// their own, above guesses by size.  A file FreeType cannot open (one cut
+// short) is still taken, so that the reading says why.
+extern const BdfFormat BDF_FORMAT_OTF;
+
+// True for bytes that start as an sfnt-based file does.
+bool bdfOtfHasSfntSignature(std::span<const uint8_t> bytes);

@@ -15,6 +15,7 @@
 
 #include "core/model.h"
 #include "core/result.h"
+#include "formats/format_table.h"
 
 // True when the bytes start with the PCF magic number ("\1fcp").
 bool bdfIsPcf(std::span<const uint8_t> bytes);
@@ -52,3 +53,6 @@ BdfStatus bdfSavePcfFont(std::FILE* file, BdfFont* font, const BdfOptions* optio
 // writer's callers to tell: PCF codes have two bytes, so glyphs read with
 // codes past 65535 are written without a code.
 std::vector<std::string> bdfPcfExportNotes(const BdfFont& font);
+
+// The PCF format: read by magic number, written with its export notes.
+extern const BdfFormat BDF_FORMAT_PCF;

@@ -829,3 +829,44 @@ BdfResult<BdfFontPtr> bdfLoadPcfFont(std::span<const uint8_t> bytes, const BdfOp
     PcfReader reader(bytes, o, callback, client_data);
     return reader.read();
 }
+
+namespace {
+
+int probePcf(std::span<const uint8_t> bytes) { return bdfIsPcf(bytes) ? 100 : 0; }
+
+BdfResult<BdfLoadedFonts> loadPcfFormat(std::span<const uint8_t> bytes,
+                                        const BdfFormatOptions& options, BdfCallback callback,
+                                        void* client_data) {
+    BdfResult<BdfFontPtr> font = bdfLoadPcfFont(bytes, &options.font, callback, client_data);
+    if (!font) return bdfFailure(font.error());
+    BdfLoadedFonts loaded;
+    loaded.fonts.push_back(BdfLoadedFont{font.take(), std::string()});
+    return loaded;
+}
+
+BdfStatus savePcfFormat(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
+                        BdfCallback, void*, std::vector<std::string>* notes) {
+    BdfStatus written = bdfSavePcfFont(file, &font, &options.font);
+    if (written && notes)
+        for (std::string& note : bdfPcfExportNotes(font)) notes->push_back(std::move(note));
+    return written;
+}
+
+}  // namespace
+
+const BdfFormat BDF_FORMAT_PCF = {
+    .name = "PCF",
+    .description = "PCF font (X11 Portable Compiled Format)",
+    .save_extensions = {".pcf"},
+    .save_description = "PCF font for the X server (1-bit fonts; .pcf.gz compressed)",
+    .probe = probePcf,
+    .load = loadPcfFormat,
+    .save = savePcfFormat,
+    .failure_noun = "font",
+    .export_entry = {.label = "PCF",
+                     .mnemonic = 'C',
+                     .rank = 4,
+                     .dialog_title = "Export PCF Font",
+                     .pattern = "*.[Pp][Cc][Ff]*",
+                     .extension = ".pcf"},
+};

@@ -1,6 +1,7 @@
 // TeX PK and GF fonts: recognising the format and reading either.
 #include "formats/tex_fonts.h"
 
+#include "core/paths.h"
 #include "formats/tex_common.h"
 
 using namespace bdf_tex;
@@ -56,3 +57,43 @@ std::string bdfPrintScaled(int32_t value) {
     }
     return out;
 }
+
+namespace {
+
+int probePkGf(std::span<const uint8_t> bytes) {
+    return bdfPkGfKind(bytes) != BDF_PKGF_NONE ? 80 : 0;
+}
+
+BdfResult<BdfLoadedFonts> loadPkGfFormat(std::span<const uint8_t> bytes,
+                                         const BdfFormatOptions& options, BdfCallback callback,
+                                         void* client_data) {
+    BdfResult<BdfFontPtr> loaded = bdfLoadPkGfFont(bytes, &options.font, callback, client_data);
+    if (!loaded) return bdfFailure(loaded.error());
+    BdfFontPtr font = loaded.take();
+    // The resolution tells the fonts of one face apart: it is the suffix,
+    // in place of the file's extension (and its compression's).
+    std::string suffix = "-" + std::to_string(font->resolution_x);
+    if (!options.file_name.empty())
+        font->name = options.file_name.substr(0, bdfFormatExtensionStart(options.file_name)) +
+                     suffix;
+    BdfLoadedFonts fonts;
+    fonts.fonts.push_back(BdfLoadedFont{std::move(font), std::move(suffix)});
+    return fonts;
+}
+
+}  // namespace
+
+const BdfFormat BDF_FORMAT_PKGF = {
+    .name = "PK/GF",
+    .description = "TeX PK/GF",
+    .probe = probePkGf,
+    .load = loadPkGfFormat,
+    .failure_noun = "PK/GF font",
+    .import_entry = {.label = "PK/GF Font",
+                     .mnemonic = 'P',
+                     .accelerator = "Ctrl<Key>k",
+                     .accelerator_text = "Ctrl+K",
+                     .rank = 1,
+                     .dialog_title = "Import PK/GF Font",
+                     .pattern = "*[PpGg][KkFf]"},
+};

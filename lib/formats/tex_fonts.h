@@ -14,6 +14,7 @@
 
 #include "core/model.h"
 #include "core/result.h"
+#include "formats/format_table.h"
 
 enum : int {
     BDF_PKGF_NONE = 0,
@@ -39,3 +40,9 @@ BdfResult<BdfFontPtr> bdfLoadPkGfFont(std::span<const uint8_t> bytes, const BdfO
 
 // A 16.16 fixed-point value as TeX prints scaled values ("1.5", "-0.33333").
 std::string bdfPrintScaled(int32_t value);
+
+// TeX PK and GF input, recognised by the preamble.  The font's suffix is
+// its horizontal resolution, and it is named after the file with its
+// extension (and compression's) replaced by that: cmr10.600pk read at
+// 600 dpi gives cmr10-600.
+extern const BdfFormat BDF_FORMAT_PKGF;

@@ -18,6 +18,8 @@
 #include "fonted/export.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "formats/bdf_text.h"
+#include "formats/otf.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -198,7 +200,7 @@ TEST_F(PlacementTest, AnExportOntoADirectoryIsRefusedBeforeAnyQuestion) {
     FontEditor* ed = openFont(session->home() + "/dir.bdf");
     const std::string directory = session->home() + "/a-directory.hex";
     ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
-    ShowExportDialog(ed->id, QUORVIN_EXPORT_HEX);
+    ShowExportDialog(ed->id, &BDF_FORMAT_HEX);
     session->pump();
     Widget box = XtNameToWidget(appState.toplevel, "*quorvin_export_file_box");
     ASSERT_NE(box, nullptr);
@@ -287,7 +289,7 @@ TEST_F(PlacementTest, TheOpenTypeImportListsBitmapOnlyFontsToo) {
     for (const char* name : {"a.otf", "b.ttf", "c.ttc", "d.otb", "e.bdf"})
         writeText(folder + "/" + name, "");
     FontEditor* ed = openFont(folder + "/font.bdf");
-    ShowImportDialog(ed->id, QUORVIN_IMPORT_OPENTYPE);
+    ShowImportDialog(ed->id, &BDF_FORMAT_OTF);
     session->pump();
     Widget box = XtNameToWidget(appState.toplevel, "*quorvin_open_file_sel_box");
     ASSERT_NE(box, nullptr);

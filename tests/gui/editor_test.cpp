@@ -10,6 +10,7 @@
 #include "fonted/export.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/bdf_text.h"
 #include "ui/messages.h"
 
 #include <X11/keysym.h>
@@ -471,7 +472,7 @@ TEST_F(EditorTest, GlyphsAreNamedByCodeAndFromANameFileWithAndWithoutTheProgress
 TEST_F(EditorTest, HexExportOfAFontThatDoesNotFitSaysWhy) {
     FontEditor* ed = open(smallFont("short.bdf", {0x41}));
     const std::string hex = session->home() + "/short.hex";
-    ASSERT_TRUE(ExportEditorFont(ed->id, QUORVIN_EXPORT_HEX, hex));
+    ASSERT_TRUE(ExportEditorFont(ed->id, &BDF_FORMAT_HEX, hex));
     std::ifstream in(hex);
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
@@ -484,7 +485,7 @@ TEST_F(EditorTest, HexExportOfAFontThatDoesNotFitSaysWhy) {
     text.replace(text.find("BBX 8 8 0 0"), 11, "BBX 8 8 0 7");
     FontEditor* tall = open(writeFont("tall.bdf", text));
     const std::string refused = session->home() + "/tall.hex";
-    EXPECT_FALSE(ExportEditorFont(tall->id, QUORVIN_EXPORT_HEX, refused));
+    EXPECT_FALSE(ExportEditorFont(tall->id, &BDF_FORMAT_HEX, refused));
     Widget error = XtNameToWidget(session->toplevel(), "*pramel_error_dialog");
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(XtIsManaged(error));

@@ -16,6 +16,7 @@
 #include "fonted/import.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/console.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 
@@ -94,7 +95,7 @@ TEST_F(ErrorReasonsTest, AFailedSaveSaysWhy) {
 TEST_F(ErrorReasonsTest, AnImportThatFailsSaysWhy) {
     FontEditor* ed = newEditor();
     const std::string missing = session->home() + "/missing.psf";
-    ed->open_kind = QUORVIN_IMPORT_CONSOLE;
+    ed->import_format = &BDF_FORMAT_PSF;
     EXPECT_FALSE(ImportChosenFile(ed->id, missing));
     session->pump();
     std::string error = dismissError();
@@ -106,7 +107,7 @@ TEST_F(ErrorReasonsTest, AnImportThatFailsSaysWhy) {
     bad[24] = 0;  // bytes per glyph
     const std::string path = session->home() + "/bad.psf";
     writeBytes(path, bad);
-    ed->open_kind = QUORVIN_IMPORT_CONSOLE;
+    ed->import_format = &BDF_FORMAT_PSF;
     EXPECT_FALSE(ImportChosenFile(ed->id, path));
     session->pump();
     error = dismissError();
@@ -120,7 +121,7 @@ TEST_F(ErrorReasonsTest, AFontImportedInPartAsksBeforeItsFirstSave) {
     FontEditor* ed = newEditor();
     const std::string path = session->home() + "/cut.psf";
     writeBytes(path, psf2(256, 100));
-    ed->open_kind = QUORVIN_IMPORT_CONSOLE;
+    ed->import_format = &BDF_FORMAT_PSF;
     ASSERT_TRUE(ImportChosenFile(ed->id, path));
     session->pump();
     EXPECT_NE(dismissError(), "") << "the partial read is reported";

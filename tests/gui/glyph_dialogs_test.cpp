@@ -26,6 +26,7 @@
 #include "fonted/import.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
+#include "formats/console.h"
 #include "formats/psf.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/motif.h"
@@ -390,7 +391,7 @@ protected:
         FontEditor* ed = EditorAt(n);
         if (!ed) return nullptr;
         ShowFontEditor(n);
-        ed->open_kind = QUORVIN_IMPORT_CONSOLE;
+        ed->import_format = &BDF_FORMAT_PSF;
         if (!ImportChosenFile(n, copy)) {
             ADD_FAILURE() << "the import failed: " << dismissError();
             return nullptr;

@@ -1,8 +1,9 @@
 // quorvin-convert: the font library on the command line.
 //
-// Input formats, output formats, options and operations are registered by
-// the files that implement them (one static ConvertRegistration each), so
-// that main only parses the command line, reads, applies and writes.
+// The input and output formats are the library's format table
+// (formats/format_table.h); options and operations are registered by the
+// files that implement them (one static ConvertRegistration each), so that
+// main only parses the command line, reads, applies and writes.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bdf.h"
+#include "formats/format_table.h"
 
 struct ConvertContext;
 
@@ -27,9 +29,11 @@ struct ConvertLoadedFont {
 };
 
 // How much of the input streaming formats need to be recognised.
-constexpr size_t kConvertProbePrefix = 65536;
+constexpr size_t kConvertProbePrefix = BDF_PROBE_PREFIX;
 
+// A format of the table as the converter reads it.
 struct ConvertInputFormat {
+    const BdfFormat* format = nullptr;
     std::string name;  // shown in messages and --help
     // Recognises the (already decompressed) bytes: 0 means "not mine"; the
     // highest score among all formats wins.  `path` is the input's name for
@@ -54,6 +58,7 @@ struct ConvertInputFormat {
 };
 
 struct ConvertOutputFormat {
+    const BdfFormat* format = nullptr;
     std::vector<std::string> extensions;  // with the dot: ".bdf"
     std::string description;
     // Writes one font; false on a write error or when the font cannot be
@@ -94,9 +99,13 @@ struct ConvertContext {
     long range_end = BDF_MAX_CODE;
     bool unencoded = false;
 
-    // Settings of format-specific options, by option name without dashes
-    // ("face", "platform", "psf-mode").
+    // Settings of options for sources that are not files, by option name
+    // without dashes ("server-font").
     std::map<std::string, std::string> settings;
+    // What the options chose for the formats' readers and writers; the
+    // BdfOptions, the range and the file name are filled in from the
+    // fields above when a file is read or written.
+    BdfFormatOptions format_options;
     bool list_only = false;
 
     std::vector<ConvertOperation> operations;
@@ -135,6 +144,13 @@ public:
     const std::vector<ConvertOutputFormat>& outputs() const { return outputs_; }
     const std::vector<ConvertOption>& options() const { return options_; }
 
+    // A check of the options that reading `format` needs, run before it
+    // reads; false (with a message) stops the reading.
+    using LoadCheck = std::function<bool(const ConvertContext& ctx, std::string* error)>;
+    void addLoadCheck(const BdfFormat* format, LoadCheck check) {
+        load_checks_.emplace_back(format, std::move(check));
+    }
+
     const ConvertOption* findOption(const std::string& name) const;
     const ConvertOutputFormat* findOutput(const std::string& path) const;
     // The input format with the highest probe score, or null.
@@ -142,6 +158,9 @@ public:
                                           const std::string& path) const;
 
 private:
+    ConvertRegistry();
+
+    std::vector<std::pair<const BdfFormat*, LoadCheck>> load_checks_;
     std::vector<ConvertInputFormat> inputs_;
     std::vector<ConvertOutputFormat> outputs_;
     std::vector<ConvertOption> options_;
@@ -153,6 +172,10 @@ struct ConvertRegistration {
         register_(ConvertRegistry::instance());
     }
 };
+
+// The options of a format's reader or writer for `path` (the input or
+// output file; "-" for a standard stream).
+BdfFormatOptions convertFormatOptions(const ConvertContext& ctx, const std::string& path);
 
 // An input as messages name it: its file name, or "standard input" for "-".
 std::string convertInputName(const std::string& path);

@@ -5,10 +5,129 @@
 #include "convert.h"
 #include "core/paths.h"
 #include "core/replace_file.h"
+#include "quorvin_version.h"
+
+namespace {
+
+void addFonts(const ConvertContext& ctx, BdfLoadedFonts loaded,
+              std::vector<ConvertLoadedFont>* fonts) {
+    for (const std::string& message : loaded.messages) ctx.warn(message);
+    for (BdfLoadedFont& font : loaded.fonts)
+        fonts->push_back(ConvertLoadedFont{std::move(font.font), std::move(font.suffix)});
+}
+
+// The reader of a table format: the checks its options need, then the
+// reading, with the failure as the format words it.
+ConvertInputFormat inputFrom(
+    const BdfFormat& format,
+    const std::vector<std::pair<const BdfFormat*, ConvertRegistry::LoadCheck>>* checks) {
+    ConvertInputFormat input;
+    input.format = &format;
+    input.name = format.description;
+    input.probe = [&format](std::span<const uint8_t> bytes, const std::string&) {
+        return format.probe(bytes);
+    };
+    auto check = [&format, checks](const ConvertContext& ctx, std::string* error) {
+        for (const auto& [which, run] : *checks)
+            if (which == &format && !run(ctx, error)) return false;
+        return true;
+    };
+    auto finish = [&format](ConvertContext& ctx, const std::string& path,
+                            BdfResult<BdfLoadedFonts> loaded, std::vector<ConvertLoadedFont>* fonts,
+                            std::string* error) {
+        if (!loaded) {
+            *error = bdfLoadFailureText(format, convertInputName(path), loaded.error());
+            return false;
+        }
+        addFonts(ctx, loaded.take(), fonts);
+        return true;
+    };
+    input.load = [&format, check, finish](
+                     ConvertContext& ctx, std::span<const uint8_t> bytes, const std::string& path,
+                     std::vector<ConvertLoadedFont>* fonts, std::string* error) {
+        if (!check(ctx, error)) return false;
+        return finish(ctx, path,
+                      format.load(bytes, convertFormatOptions(ctx, path), nullptr, nullptr), fonts,
+                      error);
+    };
+    if (format.load_stream)
+        input.load_stream = [&format, check, finish](
+                                ConvertContext& ctx, BdfSource& source, const std::string& path,
+                                std::vector<ConvertLoadedFont>* fonts, std::string* error) {
+            if (!check(ctx, error)) return false;
+            return finish(
+                ctx, path,
+                format.load_stream(source, convertFormatOptions(ctx, path), nullptr, nullptr),
+                fonts, error);
+        };
+    if (format.list)
+        input.list = [&format](ConvertContext& ctx, std::span<const uint8_t> bytes,
+                               const std::string& path, std::FILE* out, std::string* error) {
+            BdfResult<std::string> text = format.list(bytes, convertFormatOptions(ctx, path));
+            if (!text) {
+                *error = text.error();
+                return false;
+            }
+            std::fputs(text->c_str(), out);
+            return true;
+        };
+    return input;
+}
+
+// The writer of a table format; what the file could not keep of the font
+// is said unless -q.
+ConvertOutputFormat outputFrom(const BdfFormat& format) {
+    ConvertOutputFormat output;
+    output.format = &format;
+    for (const char* extension : format.save_extensions)
+        if (extension) output.extensions.push_back(extension);
+    output.description = format.save_description;
+    output.write = [&format](ConvertContext& ctx, BdfFont& font, std::FILE* file,
+                             std::string* error) {
+        std::vector<std::string> notes;
+        BdfStatus written = format.save(file, font, convertFormatOptions(ctx, ctx.output_path),
+                                        nullptr, nullptr, &notes);
+        if (!written) {
+            *error = written.error();
+            return false;
+        }
+        if (!ctx.quiet)
+            for (const std::string& note : notes) ctx.warn(note);
+        return true;
+    };
+    return output;
+}
+
+}  // namespace
+
+ConvertRegistry::ConvertRegistry() {
+    for (const BdfFormat* format : bdfFormats()) {
+        if (format->load) inputs_.push_back(inputFrom(*format, &load_checks_));
+        if (format->save) outputs_.push_back(outputFrom(*format));
+    }
+    // Listed by extension.
+    std::sort(outputs_.begin(), outputs_.end(),
+              [](const ConvertOutputFormat& a, const ConvertOutputFormat& b) {
+                  return a.extensions.front() < b.extensions.front();
+              });
+}
 
 ConvertRegistry& ConvertRegistry::instance() {
     static ConvertRegistry registry;
     return registry;
+}
+
+BdfFormatOptions convertFormatOptions(const ConvertContext& ctx, const std::string& path) {
+    BdfFormatOptions options = ctx.format_options;
+    options.font = ctx.options;
+    options.file_name = path == "-" || path.empty() ? std::string()
+                                                    : std::string(bdfBaseName(path));
+    options.keep_partial = ctx.keep_partial;
+    options.psf.has_range = ctx.has_range;
+    options.psf.first = ctx.range_start;
+    options.psf.last = ctx.range_end;
+    options.generator = ctx.program + " " + QUORVIN_VERSION;
+    return options;
 }
 
 const ConvertOption* ConvertRegistry::findOption(const std::string& name) const {
