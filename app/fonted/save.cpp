@@ -28,6 +28,7 @@
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "quorvin_version.h"
 #include "ui/guard.h"
@@ -121,7 +122,7 @@ void saveCancelCallback(Widget, XtPointer, XtPointer) {
 void saveOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::string path = DialogValueText(cb ? cb->value : nullptr);
-    FontEditor* ed = SharedDialog::of(client_data)->served();
+    FontEditor* ed = EditorAt(SharedDialog::of(client_data)->editor);
     if (!ed || path.empty()) return;
     EditorId n = ed->id;
     SetDialogEditor(n);

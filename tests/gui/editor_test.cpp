@@ -6,12 +6,14 @@
 #include "gui_app_inprocess.h"
 
 #include "core/paths.h"
-#include "dialogs/progress.h"
+#include "fonted/exit.h"
 #include "fonted/export.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
 #include "ui/messages.h"
+#include "ui/progress.h"
 
 #include <X11/keysym.h>
 #include <Xm/FileSB.h>
