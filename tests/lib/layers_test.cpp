@@ -88,7 +88,8 @@ std::optional<int> outsideHeight(const fs::path& root, const Layering& layering,
 
 // "file:line: includes X" for every include of a file that stands at the
 // including file's height or above it (another area of that height
-// included), or outside the layers (another part of the project).
+// included, unless the layering lets peers meet), or outside the layers
+// (another part of the project).
 std::vector<std::string> upwardIncludes(const fs::path& root, const Layering& layering) {
     static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<std::string> found;
