@@ -175,9 +175,10 @@ BdfStatus bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options
     return BdfStatus();
 }
 
-int bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* options,
-                       const char* generator) {
-    if (!file || !font) return 0;
+BdfStatus bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* options,
+                             const char* generator) {
+    if (!file || !font) return bdfFailure("no file or font to write the metrics of");
+    errno = 0;  // what a failed write leaves here is the reason
     const int32_t eol_type = options ? options->eol : BDF_EOL_UNIX;
     const char* eol = eol_type == BDF_EOL_DOS ? "\r\n" : eol_type == BDF_EOL_MAC ? "\r" : "\n";
     std::string out;
@@ -232,5 +233,6 @@ int bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* o
 
     bool ok = writeAll(file, out);
     if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
-    return ok ? 1 : 0;
+    if (ok) return BdfStatus();
+    return bdfFailure(errno ? std::strerror(errno) : "write error");
 }

@@ -21,5 +21,5 @@ constexpr int BDF_HEX_DESCENT = 2;
 // why, as it does for a write error.
 BdfStatus bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options,
                        BdfCallback callback, void* client_data);
-int bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* options,
-                       const char* generator);
+BdfStatus bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* options,
+                             const char* generator);

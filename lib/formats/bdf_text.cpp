@@ -2,8 +2,6 @@
 // of bdf/.
 #include "formats/bdf_text.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "bdf/hex_sbit.h"
@@ -12,9 +10,6 @@
 #include "core/io.h"
 
 namespace {
-
-// The system's reason for the last failed write.
-BdfFailure writeFailure() { return bdfFailure(errno ? std::strerror(errno) : "write error"); }
 
 BdfResult<BdfLoadedFonts> streamBdf(BdfSource& source, const BdfFormatOptions& options,
                                     BdfCallback callback, void* client_data) {
@@ -33,9 +28,7 @@ BdfResult<BdfLoadedFonts> loadBdf(std::span<const uint8_t> bytes, const BdfForma
 
 BdfStatus saveBdf(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
                   BdfCallback callback, void* client_data, std::vector<std::string>*) {
-    errno = 0;
-    if (bdfSaveFont(file, &font, &options.font, callback, client_data)) return {};
-    return writeFailure();
+    return bdfSaveFont(file, &font, &options.font, callback, client_data);
 }
 
 BdfStatus saveHex(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
@@ -45,9 +38,7 @@ BdfStatus saveHex(std::FILE* file, BdfFont& font, const BdfFormatOptions& option
 
 BdfStatus saveSbitMetrics(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
                           BdfCallback, void*, std::vector<std::string>*) {
-    errno = 0;
-    if (bdfSaveSbitMetrics(file, &font, &options.font, options.generator.c_str())) return {};
-    return writeFailure();
+    return bdfSaveSbitMetrics(file, &font, &options.font, options.generator.c_str());
 }
 
 }  // namespace
