@@ -13,6 +13,7 @@
 #include "bdf.h"
 #include "core/io.h"
 #include "formats/bdf_text.h"
+#include "formats/c_header.h"
 #include "formats/console.h"
 #include "formats/fnt.h"
 #include "formats/format_table.h"
@@ -202,6 +203,32 @@ TEST(FormatTable, WritersAreFoundByExtensionWhateverTheCaseAndCompression) {
     }
 }
 
+TEST(FormatTable, ASharedExtensionChoosesNoWriterUntilTheFormatIsNamed) {
+    const BdfFormatSave write = [](std::FILE*, BdfFont&, const BdfFormatOptions&, BdfCallback,
+                                   void*, std::vector<std::string>*) { return BdfStatus(); };
+    const BdfFormat windows = {.name = "FNT", .save_extensions = {".fnt"}, .save = write};
+    const BdfFormat games = {.name = "BMFont", .save_extensions = {".fnt", ".bmf"}, .save = write};
+    const BdfFormat reader = {.name = "Reader", .save_extensions = {".fnt"}};
+    const BdfFormat* const formats[] = {&windows, &games, &reader, &BDF_FORMAT_BDF};
+    EXPECT_EQ(bdfFormatsForOutput("dir/font.FNT.gz", formats),
+              (std::vector<const BdfFormat*>{&windows, &games}));
+    EXPECT_EQ(bdfFormatsForOutput("font.bmf", formats), (std::vector<const BdfFormat*>{&games}));
+    EXPECT_EQ(bdfFormatsForOutput("font.bdf", formats),
+              (std::vector<const BdfFormat*>{&BDF_FORMAT_BDF}));
+    EXPECT_TRUE(bdfFormatsForOutput("font.pcf", formats).empty());
+    EXPECT_TRUE(bdfFormatsForOutput("font", formats).empty());
+
+    // Names, whatever their case, of formats that write.
+    EXPECT_EQ(bdfFindOutputFormat("bmfont", formats), &games);
+    EXPECT_EQ(bdfFindOutputFormat("Fnt", formats), &windows);
+    EXPECT_EQ(bdfFindOutputFormat("reader", formats), nullptr);
+    EXPECT_EQ(bdfFindOutputFormat("BMF", formats), nullptr);
+    EXPECT_EQ(bdfFindOutputFormat("gfx"), &BDF_FORMAT_C_HEADER);
+    EXPECT_EQ(bdfFindOutputFormat("pcf"), &BDF_FORMAT_PCF);
+    EXPECT_EQ(bdfFindOutputFormat("otf"), nullptr);
+    EXPECT_EQ(bdfFormatForOutput("font.H"), &BDF_FORMAT_C_HEADER);
+}
+
 TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
     std::set<int> import_ranks, export_ranks;
     std::set<char> import_keys, export_keys;
@@ -221,7 +248,7 @@ TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
         }
     }
     EXPECT_EQ(import_ranks.size(), 4u);
-    EXPECT_EQ(export_ranks.size(), 4u);
+    EXPECT_EQ(export_ranks.size(), 5u);
 }
 
 TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
