@@ -183,6 +183,9 @@ struct ConvertRegistration {
 // output file; "-" for a standard stream).
 BdfFormatOptions convertFormatOptions(const ConvertContext& ctx, const std::string& path);
 
+// A format's name as the command line takes it: quoted when it has a space.
+std::string convertFormatNameShown(const BdfFormat& format);
+
 // The names of the output formats for --to, as a list: "BDF, HEX or PCF"
 // (a name with a space quoted).
 std::string convertOutputFormatNames(const ConvertRegistry& reg);

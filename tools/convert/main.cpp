@@ -175,7 +175,7 @@ void printHelp(std::FILE* out, const ConvertRegistry& reg, const std::string& pr
 
     std::fputs("\nOutput formats (the --to NAME, then the extensions that choose it):\n", out);
     for (const auto& output : reg.outputs()) {
-        std::string left = output.format->name;
+        std::string left = convertFormatNameShown(*output.format);
         for (const std::string& extension : output.extensions) left += " " + extension;
         std::fprintf(out, "  %-20s", left.c_str());
         if (left.size() >= 20) std::fprintf(out, "\n%22s", "");
@@ -430,7 +430,7 @@ int run(int argc, char** argv) {
             } else {
                 std::string names;
                 for (const ConvertOutputFormat* f : chosen)
-                    names += std::string(names.empty() ? "" : " or ") + f->format->name;
+                    names += (names.empty() ? "" : " or ") + convertFormatNameShown(*f->format);
                 refusal = "the extension of OUTPUT '" + ctx.output_path +
                           "' is that of several formats: name one with --to (" + names + ")";
             }

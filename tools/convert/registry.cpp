@@ -182,14 +182,21 @@ void ConvertContext::warn(const std::string& text) const {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
 }
 
+std::string convertFormatNameShown(const BdfFormat& format) {
+    const std::string name = format.name;
+    return name.find(' ') == std::string::npos ? name : "'" + name + "'";
+}
+
 std::string convertOutputFormatNames(const ConvertRegistry& reg) {
-    std::vector<std::string> names;
-    for (const auto& output : reg.outputs()) names.push_back(output.format->name);
-    std::sort(names.begin(), names.end());
+    std::vector<const BdfFormat*> formats;
+    for (const auto& output : reg.outputs()) formats.push_back(output.format);
+    std::sort(formats.begin(), formats.end(), [](const BdfFormat* a, const BdfFormat* b) {
+        return std::string_view(a->name) < b->name;
+    });
     std::string list;
-    for (size_t i = 0; i < names.size(); ++i) {
-        list += i == 0 ? "" : i + 1 == names.size() ? " or " : ", ";
-        list += names[i].find(' ') == std::string::npos ? names[i] : "'" + names[i] + "'";
+    for (size_t i = 0; i < formats.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ";
+        list += convertFormatNameShown(*formats[i]);
     }
     return list;
 }

@@ -5,6 +5,7 @@
 // editor's menu entries consistent with what the formats can do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -191,13 +192,18 @@ TEST(FormatTable, WritersAreFoundByExtensionWhateverTheCaseAndCompression) {
     EXPECT_EQ(bdfFormatForOutput("font.bdf.xz"), &BDF_FORMAT_BDF);
     EXPECT_EQ(bdfFormatForOutput("font.otf"), nullptr);
     EXPECT_EQ(bdfFormatForOutput("dir.v2/font"), nullptr);
-    std::set<std::string> extensions;
     for (const BdfFormat* format : bdfFormats()) {
         EXPECT_EQ(bdfFindFormat(format->name), format);
+        if (format->save) EXPECT_EQ(bdfFindOutputFormat(format->name), format);
         for (const char* ext : format->save_extensions) {
             if (!ext) continue;
-            EXPECT_TRUE(extensions.insert(ext).second) << ext << " twice";
-            EXPECT_EQ(bdfFormatForOutput(std::string("f") + ext), format) << ext;
+            // An extension of several formats chooses none of them alone.
+            const std::vector<const BdfFormat*> sharing =
+                bdfFormatsForOutput(std::string("f") + ext);
+            EXPECT_NE(std::find(sharing.begin(), sharing.end(), format), sharing.end()) << ext;
+            EXPECT_EQ(bdfFormatForOutput(std::string("f") + ext),
+                      sharing.size() == 1 ? format : nullptr)
+                << ext;
         }
         EXPECT_EQ(format->save != nullptr, format->save_extensions[0] != nullptr) << format->name;
     }
