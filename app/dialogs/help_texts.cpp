@@ -102,7 +102,7 @@ File > Open also reads PCF fonts, the compiled format of the X server, and File 
 
 File > Export > OpenType Bitmap writes the font as an OpenType font that holds only bitmaps (.otb).
 
-File > Export > C Header (Adafruit GFX) writes the font as a C header (.h) for the Adafruit GFX library of microcontroller displays: the glyphs of the codes from the first to the last encoded glyph, codes without a glyph as empty glyphs, one bit deep (a gray font's every inked pixel is set), named after the font's family and pixel size.
+File > Export > C Header (Adafruit GFX) writes the font as a C header (.h) for the Adafruit GFX library of microcontroller displays: the glyphs of the codes from the first to the last encoded glyph or of the selected range, codes without a glyph as empty glyphs, one bit deep (a gray font's every inked pixel is set), named after the font's family and pixel size.
 
 Exit (Ctrl+F4) in the first window ends the program, asking about modified fonts and glyphs; Close (Ctrl+F4) in the others hides the window, asking about its modified font. The accelerator is set with close_accelerator and close_accelerator_text.
 
