@@ -1,7 +1,9 @@
 // Adafruit GFX fonts as C headers.  Each glyph's rows are packed bit by
 // bit, most significant bit first and continuing across rows, every glyph
-// starting on a byte; yOffset is the distance from the baseline to the
-// glyph's top, negative upward, as the library's own converter writes it.
+// starting on a byte.  yOffset, from the cursor to the glyph's top row
+// (negative upward), counts as the library's own converter does: the
+// cursor's row is the lowest row of a glyph standing on the baseline, so a
+// glyph whose top is T rows above the baseline has the yOffset 1 - T.
 #include "formats/c_header.h"
 
 #include <algorithm>
@@ -119,7 +121,7 @@ BdfStatus saveCHeader(std::FILE* file, BdfFont& font, const BdfFormatOptions& op
             entry.height = glyph.bbx.height;
             entry.advance = glyph.dwidth;
             entry.x_offset = glyph.bbx.x_offset;
-            entry.y_offset = -(glyph.bbx.y_offset + glyph.bbx.height);
+            entry.y_offset = 1 - (glyph.bbx.y_offset + glyph.bbx.height);
             const auto why = [&](const char* what, long value, const char* limits) {
                 char code_text[16];
                 std::snprintf(code_text, sizeof code_text, "%04lX", code);
@@ -133,7 +135,7 @@ BdfStatus saveCHeader(std::FILE* file, BdfFont& font, const BdfFormatOptions& op
             if (entry.x_offset < -128 || entry.x_offset > 127)
                 return why("left offset", entry.x_offset, "-128-127");
             if (entry.y_offset < -128 || entry.y_offset > 127)
-                return why("top above the baseline", -entry.y_offset, "-127-128");
+                return why("top above the baseline", 1 - entry.y_offset, "-126-129");
             if (entry.offset > 0xFFFF)
                 return why("bitmap offset", entry.offset, "at most 65535 bytes before it");
             const uint32_t row_bytes = bdfRowBytes(glyph.bbx.width, font.bpp);

@@ -71,7 +71,8 @@ std::string expectedText(const BdfFont& font, long first, long last, long line_h
         const BdfBBX& b = glyph->bbx;
         text += std::to_string(code) + " " + std::to_string(b.width) + " " +
                 std::to_string(b.height) + " " + std::to_string(glyph->dwidth) + " " +
-                std::to_string(b.x_offset) + " " + std::to_string(-(b.y_offset + b.height)) + "\n";
+                std::to_string(b.x_offset) + " " + std::to_string(1 - (b.y_offset + b.height)) +
+                "\n";
         const uint32_t row_bytes = bdfRowBytes(b.width, font.bpp);
         for (int y = 0; y < b.height; ++y, text += '\n')
             for (int x = 0; x < b.width; ++x)
@@ -186,7 +187,11 @@ TEST_F(CHeaderTest, TheRangeGivenIsCoveredWithEmptyGlyphsWhereCodesAreMissing) {
     // The backslash's code is never shown in a comment (it would go on
     // onto the next line).
     EXPECT_EQ(header.find("'\\'"), std::string::npos);
-    EXPECT_EQ(decoded(header, "Int5px"), expectedText(*font, 64, 93, 5));
+    const std::string text = decoded(header, "Int5px");
+    EXPECT_EQ(text, expectedText(*font, 64, 93, 5));
+    // Its top 2 rows above the baseline: the cursor's row is the lowest of
+    // a glyph standing on the baseline, so it starts 1 row above it.
+    EXPECT_NE(text.find("\n66 9 3 4 -1 -1\n"), std::string::npos) << text;
 
     // Glyphs left out of the range are told.
     options.psf = {true, 70, 93};
