@@ -34,7 +34,7 @@ Its main features:
 
 * Imports: TeX PK and GF fonts, console fonts (PSF1, PSF2, CP codepage files, raw VGA/EGA dumps, Sun vfont), fonts of the X server, Windows FNT and FON fonts (also those inside EXE and DLL files), OpenType and TrueType fonts and collections.
 
-* Exports: PSF2 console fonts, with or without their Unicode table or with the table alone as a text map, HEX fonts, OpenType bitmap fonts (.otb) and PCF fonts.
+* Exports: PSF2 console fonts, with or without their Unicode table or with the table alone as a text map, HEX fonts, OpenType bitmap fonts (.otb), PCF fonts and C headers of Adafruit GFX fonts.
 
 * Gray fonts with 2 or 4 bits per pixel beside the usual 1-bit fonts.
 )";
@@ -101,6 +101,8 @@ Export > PSF (Ctrl+F): writes a PSF2 console font, with or without its Unicode t
 File > Open also reads PCF fonts, the compiled format of the X server, and File > Export > PCF writes one. A PCF font read takes the name ending in .bdf beside its file, as an imported font does; Save writes BDF there and leaves the PCF file alone.
 
 File > Export > OpenType Bitmap writes the font as an OpenType font that holds only bitmaps (.otb).
+
+File > Export > C Header (Adafruit GFX) writes the font as a C header (.h) for the Adafruit GFX library of microcontroller displays: the glyphs of the codes from the first to the last encoded glyph or of the selected range, codes without a glyph as empty glyphs, one bit deep (a gray font's every inked pixel is set), named after the font's family and pixel size.
 
 Exit (Ctrl+F4) in the first window ends the program, asking about modified fonts and glyphs; Close (Ctrl+F4) in the others hides the window, asking about its modified font. The accelerator is set with close_accelerator and close_accelerator_text.
 

@@ -12,6 +12,7 @@
 #include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
+#include "formats/c_header.h"
 #include "ui/messages.h"
 #include "ui/progress.h"
 
@@ -497,6 +498,19 @@ TEST_F(EditorTest, HexExportOfAFontThatDoesNotFitSaysWhy) {
                   "but the glyphs of this font (15 rows high) reach 15 rows above and 0 below");
     XtUnmanageChild(error);
     EXPECT_FALSE(std::ifstream(refused).good());
+}
+
+// The C header export is the table's writer: the codes of the font, first
+// to last, with the empty glyph of a missing code between them.
+TEST_F(EditorTest, CHeaderExportWritesTheFontsCodeRange) {
+    FontEditor* ed = open(smallFont("pair.bdf", {0x41, 0x43}));
+    const std::string header = session->home() + "/pair.h";
+    ASSERT_TRUE(ExportEditorFont(ed->id, &BDF_FORMAT_C_HEADER, header));
+    const std::string text = readFile(header);
+    EXPECT_NE(text.find("const GFXfont small8px PROGMEM"), std::string::npos) << text;
+    EXPECT_NE(text.find("  0x41, 0x43, "), std::string::npos) << text;
+    EXPECT_NE(text.find("{     8,   0,   0,   0,    0,    0 },  // 0x42 'B'"), std::string::npos)
+        << text;
 }
 
 TEST_F(EditorTest, AMissingNameFileIsReported) {
