@@ -26,6 +26,7 @@
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
+#include "formats/hex.h"
 #include "formats/console.h"
 #include "ui/messages.h"
 #include "ui/motif.h"

@@ -11,6 +11,7 @@
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
+#include "formats/hex.h"
 #include "ui/messages.h"
 
 #include <X11/keysym.h>

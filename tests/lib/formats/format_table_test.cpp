@@ -13,6 +13,7 @@
 #include "bdf.h"
 #include "core/io.h"
 #include "formats/bdf_text.h"
+#include "formats/hex.h"
 #include "formats/console.h"
 #include "formats/fnt.h"
 #include "formats/format_table.h"
@@ -220,8 +221,8 @@ TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
             EXPECT_TRUE(format->export_entry.dialog_title && format->export_entry.pattern);
         }
     }
-    EXPECT_EQ(import_ranks.size(), 4u);
-    EXPECT_EQ(export_ranks.size(), 4u);
+    EXPECT_EQ(import_ranks.size(), 6u);
+    EXPECT_EQ(export_ranks.size(), 5u);
 }
 
 TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
