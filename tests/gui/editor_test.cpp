@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "dialogs/progress.h"
 #include "fonted/export.h"
+#include "fonted/import.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
@@ -496,6 +497,28 @@ TEST_F(EditorTest, HexExportOfAFontThatDoesNotFitSaysWhy) {
                   "but the glyphs of this font (15 rows high) reach 15 rows above and 0 below");
     XtUnmanageChild(error);
     EXPECT_FALSE(std::ifstream(refused).good());
+}
+
+// A HEX file is imported under the .bdf name beside it, each glyph at its
+// own width, and exported again as it was.
+TEST_F(EditorTest, HexImportTakesTheBdfNameBesideTheFile) {
+    FontEditor* ed = open(smallFont("any.bdf", {0x41}));
+    const std::string hex = session->home() + "/uni.hex";
+    const std::string lines =
+        "0041:" + std::string(32, '8') + "\n4E00:" + std::string(64, 'F') + "\n";
+    ASSERT_TRUE(writeFile(hex, lines));
+    ed->import_format = &BDF_FORMAT_HEX;
+    ASSERT_TRUE(ImportChosenFile(ed->id, hex));
+    session->pump();
+    EXPECT_EQ(EditorPath(ed), session->home() + "/uni.bdf");
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->glyphs.size(), 2u);
+    EXPECT_EQ(font->glyphs[0].dwidth, 8);
+    EXPECT_EQ(font->glyphs[1].dwidth, 16);
+    const std::string again = session->home() + "/again.hex";
+    ASSERT_TRUE(ExportEditorFont(ed->id, &BDF_FORMAT_HEX, again));
+    EXPECT_EQ(readFile(again), lines);
 }
 
 TEST_F(EditorTest, AMissingNameFileIsReported) {
