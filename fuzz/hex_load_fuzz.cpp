@@ -57,8 +57,8 @@ BdfFontPtr writtenAndRead(BdfFont& font,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     for (auto load : {&bdfLoadHex, &bdfLoadHexdraw}) {
-        BdfResult<BdfLoadedFonts> result =
-            load(bytes, BdfFormatOptions(), fuzz_check::checkProgress, nullptr);
+        BdfResult<BdfLoadedFonts> result = load(bytes, BdfFormatOptions(),
+                                                fuzz_check::checkProgress, nullptr);
         FUZZ_CHECK(result.ok() || !result.error().empty());
         if (!result) continue;
         BdfLoadedFonts loaded = result.take();
@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const BdfGlyph& g : font.glyphs) half_and_full = half_and_full && g.bbx.width <= 16;
         for (const BdfGlyph& g : font.unencoded) half_and_full = half_and_full && g.bbx.width <= 16;
         if (!half_and_full) continue;
-        for (auto [save, reload] :
-             {std::pair{&bdfExportHex, &bdfLoadHex}, std::pair{&bdfExportHexdraw, &bdfLoadHexdraw}}) {
+        for (auto [save, reload] : {std::pair{&bdfExportHex, &bdfLoadHex},
+                                    std::pair{&bdfExportHexdraw, &bdfLoadHexdraw}}) {
             BdfFontPtr again = hex_load_fuzz::writtenAndRead(font, save, reload);
             if (again) FUZZ_CHECK(hex_load_fuzz::sameGlyphs(font, *again));
         }

@@ -151,15 +151,15 @@ bool isDrawRow(std::string_view row) {
 
 // Puts the hexdraw row `row` as row `y` of `cell` (its width set by the first row).
 std::string addDrawRow(std::string_view row, uint32_t y, CellRead* cell) {
-    if (!isDrawRow(row))
-        return "a row that is not 8, 16, 24 or 32 of '-' and '#'";
+    if (!isDrawRow(row)) return "a row that is not 8, 16, 24 or 32 of '-' and '#'";
     if (y == 0) cell->width = static_cast<uint32_t>(row.size());
     if (row.size() != cell->width)
         return "a row of " + std::to_string(row.size()) + " pixels in a glyph " +
                std::to_string(cell->width) + " wide";
     const uint32_t row_bytes = cell->width / 8;
     for (size_t x = 0; x < row.size(); ++x)
-        if (row[x] == '#') cell->bits[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        if (row[x] == '#')
+            cell->bits[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     return {};
 }
 
@@ -182,8 +182,8 @@ public:
     void badLine(long line_number, const std::string& reason) {
         ++bad_lines_;
         if (bad_lines_ <= kNamedBadLines)
-            bdfAppendMessageF(font_.get(), "[line %ld] %s line not read: %s.", line_number,
-                              format_, reason.c_str());
+            bdfAppendMessageF(font_.get(), "[line %ld] %s line not read: %s.", line_number, format_,
+                              reason.c_str());
     }
 
     void add(const CellRead& cell, long line_number) {
@@ -226,23 +226,21 @@ public:
     BdfResult<BdfLoadedFonts> finish(const std::string& file_name) {
         BdfFont* font = font_.get();
         if (glyph_count_ == 0)
-            return bdfFailure(file_name.empty() ? std::string("no ") + format_ + " glyph line"
-                                                : "'" + file_name + "' holds no " + format_ +
-                                                      " glyph line");
+            return bdfFailure(file_name.empty()
+                                  ? std::string("no ") + format_ + " glyph line"
+                                  : "'" + file_name + "' holds no " + format_ + " glyph line");
         if (bad_lines_ > kNamedBadLines)
             bdfAppendMessageF(font, "%ld %s lines not read in all.", bad_lines_, format_);
         if (bad_lines_) font->partial = true;
         if (unsorted_) {
             bdfAppendMessageF(font, "%ld %s lines out of code order; the glyphs are sorted.",
                               unsorted_, format_);
-            std::stable_sort(font->glyphs.begin(), font->glyphs.end(),
-                             [](const BdfGlyph& a, const BdfGlyph& b) {
-                                 return a.encoding < b.encoding;
-                             });
-            std::stable_sort(font->unencoded.begin(), font->unencoded.end(),
-                             [](const BdfGlyph& a, const BdfGlyph& b) {
-                                 return a.wide_code < b.wide_code;
-                             });
+            std::stable_sort(
+                font->glyphs.begin(), font->glyphs.end(),
+                [](const BdfGlyph& a, const BdfGlyph& b) { return a.encoding < b.encoding; });
+            std::stable_sort(
+                font->unencoded.begin(), font->unencoded.end(),
+                [](const BdfGlyph& a, const BdfGlyph& b) { return a.wide_code < b.wide_code; });
             for (size_t i = 0; i < font->unencoded.size(); ++i)
                 font->unencoded[i].encoding = static_cast<int32_t>(i);
         }
@@ -272,7 +270,9 @@ private:
 };
 
 void reportProgress(BdfCallback callback, void* client_data, size_t done, size_t total) {
-    const auto scale = [](size_t v) { return static_cast<int32_t>(std::min<size_t>(v >> 10, INT32_MAX)); };
+    const auto scale = [](size_t v) {
+        return static_cast<int32_t>(std::min<size_t>(v >> 10, INT32_MAX));
+    };
     bdfReport(callback, client_data, BDF_LOADING, scale(done), scale(total));
 }
 

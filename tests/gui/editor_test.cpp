@@ -504,8 +504,8 @@ TEST_F(EditorTest, HexExportOfAFontThatDoesNotFitSaysWhy) {
 TEST_F(EditorTest, HexImportTakesTheBdfNameBesideTheFile) {
     FontEditor* ed = open(smallFont("any.bdf", {0x41}));
     const std::string hex = session->home() + "/uni.hex";
-    const std::string lines =
-        "0041:" + std::string(32, '8') + "\n4E00:" + std::string(64, 'F') + "\n";
+    const std::string lines = "0041:" + std::string(32, '8') + "\n4E00:" + std::string(64, 'F') +
+                              "\n";
     ASSERT_TRUE(writeFile(hex, lines));
     ed->import_format = &BDF_FORMAT_HEX;
     ASSERT_TRUE(ImportChosenFile(ed->id, hex));

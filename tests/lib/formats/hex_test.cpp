@@ -116,7 +116,8 @@ TEST(HexRead, HexdrawFormIsUnifontsHexdraw) {
     const std::string whole = readFile(kUnifont);
     if (whole.empty() || !haveProgram("hexdraw")) GTEST_SKIP() << "no unifont.hex or hexdraw";
     TempDir dir("hexdraw");
-    const std::string slice = unifontSlice(whole, "0040", "0060") + unifontSlice(whole, "4E00", "4E10");
+    const std::string slice = unifontSlice(whole, "0040", "0060") +
+                              unifontSlice(whole, "4E00", "4E10");
     ASSERT_TRUE(writeFile(dir.file("slice.hex"), slice));
     const RunResult draw = runProgram("hexdraw", Stderr::Discarded, dir.file("slice.hex"));
     ASSERT_EQ(draw.status, 0);
@@ -130,11 +131,11 @@ TEST(HexRead, HexdrawFormIsUnifontsHexdraw) {
 
 TEST(HexRead, EachGlyphKeepsItsWidthAndUpperPlaneCodesTheirCodes) {
     const std::string rows8 = std::string(30, '0') + "FF";
-    const std::string text = "0041:" + rows8 + "\n" +                   // 8 wide
-                             "0042:" + std::string(64, 'F') + "\n" +    // 16
-                             "0043:" + std::string(96, '8') + "\n" +    // 24
-                             "0044:" + std::string(128, '1') + "\n" +   // 32
-                             "1F600:" + std::string(64, 'A') + "\n" +   // past U+FFFF
+    const std::string text = "0041:" + rows8 + "\n" +                  // 8 wide
+                             "0042:" + std::string(64, 'F') + "\n" +   // 16
+                             "0043:" + std::string(96, '8') + "\n" +   // 24
+                             "0044:" + std::string(128, '1') + "\n" +  // 32
+                             "1F600:" + std::string(64, 'A') + "\n" +  // past U+FFFF
                              "10FFFD:" + std::string(32, 'C') + "\n";
     BdfFontPtr font = loaded(BDF_FORMAT_HEX, text);
     ASSERT_TRUE(font);
@@ -152,12 +153,14 @@ TEST(HexRead, EachGlyphKeepsItsWidthAndUpperPlaneCodesTheirCodes) {
     EXPECT_EQ(font->unencoded[0].wide_code, 0x1F600);
     EXPECT_EQ(font->unencoded[0].name, "U+1F600");
     EXPECT_EQ(font->unencoded[1].wide_code, 0x10FFFD);
-    EXPECT_TRUE(hasMessage(*font, "Encodings above 65535: 2 glyphs kept unencoded with their codes."))
+    EXPECT_TRUE(
+        hasMessage(*font, "Encodings above 65535: 2 glyphs kept unencoded with their codes."))
         << font->messages;
 
     // Half and full widths come back as they were, upper planes included.
-    const std::string halves = "0041:" + rows8 + "\n0042:" + std::string(64, 'F') + "\n1F600:" +
-                               std::string(64, 'A') + "\n10FFFD:" + std::string(32, 'C') + "\n";
+    const std::string halves = "0041:" + rows8 + "\n0042:" + std::string(64, 'F') +
+                               "\n1F600:" + std::string(64, 'A') +
+                               "\n10FFFD:" + std::string(32, 'C') + "\n";
     BdfFontPtr two = loaded(BDF_FORMAT_HEX, halves);
     ASSERT_TRUE(two);
     EXPECT_EQ(saved(BDF_FORMAT_HEX, *two), halves);
@@ -232,7 +235,9 @@ TEST(HexRead, BadLinesMakeThePartialFontAndAreNamed) {
 
 TEST(HexRead, TextThatIsNotHexIsRefusedAndNotClaimed) {
     const std::string texts[] = {
-        "", "\n\n", "Hello: world\n",
+        "",
+        "\n\n",
+        "Hello: world\n",
         "STARTFONT 2.1\nFONT x\n",
         "# comment\n0041:" + std::string(32, '0') + "\n",
         "key: value\nother: thing\n",
@@ -243,8 +248,8 @@ TEST(HexRead, TextThatIsNotHexIsRefusedAndNotClaimed) {
         EXPECT_EQ(bdfProbeHex(bytesOf(text)), 0);
         EXPECT_EQ(bdfProbeHexdraw(bytesOf(text)), 0);
     }
-    BdfResult<BdfLoadedFonts> none =
-        bdfLoadHex(bytesOf("no hex here\n"), keepingUnencoded(), nullptr, nullptr);
+    BdfResult<BdfLoadedFonts> none = bdfLoadHex(bytesOf("no hex here\n"), keepingUnencoded(),
+                                                nullptr, nullptr);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error(), "'test.hex' holds no HEX glyph line");
 
@@ -288,8 +293,8 @@ TEST(HexdrawRead, ReadsBothCodeLineFormsAndNamesBadGlyphs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BdfFontPtr bad =
-            loaded(BDF_FORMAT_HEXDRAW, "0041:\n" + rows + "\n" + c.glyph + "\n0043:\n" + rows);
+        BdfFontPtr bad = loaded(BDF_FORMAT_HEXDRAW,
+                                "0041:\n" + rows + "\n" + c.glyph + "\n0043:\n" + rows);
         ASSERT_TRUE(bad);
         EXPECT_TRUE(bad->partial);
         ASSERT_EQ(bad->glyphs.size(), 2u);
