@@ -71,12 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(g.bbx.height == BDF_HEX_ROWS && g.bbx.width % 8 == 0);
             FUZZ_CHECK(g.bbx.width >= 8 && g.bbx.width <= 32 && g.dwidth == g.bbx.width);
         }
-        // Glyphs of 8 and 16 pixels only keep their widths in a 16-wide
-        // cell, which is what the writers make of them.
-        bool half_and_full = font.bbx.width == 16;
-        for (const BdfGlyph& g : font.glyphs) half_and_full = half_and_full && g.bbx.width <= 16;
-        for (const BdfGlyph& g : font.unencoded) half_and_full = half_and_full && g.bbx.width <= 16;
-        if (!half_and_full) continue;
         for (auto [save, reload] : {std::pair{&bdfExportHex, &bdfLoadHex},
                                     std::pair{&bdfExportHexdraw, &bdfLoadHexdraw}}) {
             BdfFontPtr again = hex_load_fuzz::writtenAndRead(font, save, reload);

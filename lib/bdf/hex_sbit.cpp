@@ -48,6 +48,28 @@ bool isWide(const BdfGlyph& glyph, uint32_t width, const uint8_t* cell, uint32_t
     return false;
 }
 
+// In a 1-bit cell 24 or 32 pixels wide (Unifont's wide glyphs beside its
+// narrow ones) a glyph takes the bytes of its advance or of its ink,
+// whichever is more: 8, 16, 24 or 32 pixels.
+bool widthsInSteps(uint32_t width, uint32_t bpp) {
+    return bpp == 1 && (width == 24 || width == 32);
+}
+
+uint32_t stepRowBytes(const BdfGlyph& glyph, const uint8_t* cell, uint32_t rows,
+                      uint32_t row_bytes) {
+    const uint32_t advance = glyph.dwidth ? glyph.dwidth : glyph.bbx.width;
+    uint32_t bytes = std::max<uint32_t>((advance + 7) / 8, 1);
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = cell + static_cast<size_t>(y) * row_bytes;
+        for (uint32_t j = row_bytes; j > bytes; --j)
+            if (row[j - 1]) {
+                bytes = j;
+                break;
+            }
+    }
+    return std::min(bytes, row_bytes);
+}
+
 // The rows of a glyph's ink above and below its baseline.
 struct InkRows {
     bool any = false;
@@ -163,6 +185,7 @@ BdfStatus exportCells(std::FILE* file, BdfFont* font, bool draw, BdfCallback cal
                           ") is too large for HEX output: a cell holds at most " +
                           std::to_string(BDF_MAX_BITMAP_SIZE) + " bytes");
 
+    const bool steps = widthsInSteps(width, bpp);
     const int32_t maximum = static_cast<int32_t>(std::min<size_t>(coded.size(), INT32_MAX));
     bdfReport(callback, client_data, BDF_EXPORT_START, 0, maximum);
 
@@ -179,8 +202,10 @@ BdfStatus exportCells(std::FILE* file, BdfFont* font, bool draw, BdfCallback cal
         appendHex(&out, code, 4);
         out.push_back(':');
         const uint8_t* bitmap = cell.bitmap.data();
-        const bool wide = isWide(*glyph, width, bitmap, height, row_bytes, half_row_bytes);
-        const uint32_t n = wide ? row_bytes : half_row_bytes;
+        const uint32_t n = steps ? stepRowBytes(*glyph, bitmap, height, row_bytes)
+                           : isWide(*glyph, width, bitmap, height, row_bytes, half_row_bytes)
+                               ? row_bytes
+                               : half_row_bytes;
         for (uint32_t y = 0; y < height; ++y) {
             const uint8_t* row = bitmap + static_cast<size_t>(y) * row_bytes;
             if (draw) {

@@ -16,7 +16,9 @@ constexpr int BDF_HEX_DESCENT = 2;
 // 65535, as HEX lines: each glyph in a cell of the font
 // box's width and 16 rows (the font box itself when it is 16 rows high,
 // else the font's glyphs placed on Unifont's baseline), the left half of
-// each row only for a glyph whose advance and ink stay in that half.  A
+// each row only for a glyph whose advance and ink stay in that half (in a
+// 1-bit cell 24 or 32 wide: the 8, 16, 24 or 32 pixels its advance and ink
+// take).  A
 // font whose glyphs do not fit the 16 rows, or whose cell is too large for
 // a glyph bitmap, is refused before anything is written; the reason says
 // why, as it does for a write error.

@@ -157,7 +157,9 @@ TEST(HexRead, EachGlyphKeepsItsWidthAndUpperPlaneCodesTheirCodes) {
         hasMessage(*font, "Encodings above 65535: 2 glyphs kept unencoded with their codes."))
         << font->messages;
 
-    // Half and full widths come back as they were, upper planes included.
+    // Each width comes back as it was, upper planes included.
+    EXPECT_EQ(saved(BDF_FORMAT_HEX, *font), text);
+    // Half and full widths in a 16-pixel cell too.
     const std::string halves = "0041:" + rows8 + "\n0042:" + std::string(64, 'F') +
                                "\n1F600:" + std::string(64, 'A') +
                                "\n10FFFD:" + std::string(32, 'C') + "\n";
