@@ -199,7 +199,8 @@ BdfStatus exportCells(std::FILE* file, BdfFont* font, bool draw, BdfCallback cal
     int32_t current = 0;
     for (const auto& [code, glyph] : coded) {
         bdfPadGlyphToBox(bpp, cell_box, glyph, &cell);
-        appendHex(&out, code, 4);
+        // Four digits in the BMP, six past it, as Unifont's files have them.
+        appendHex(&out, code, code > 0xFFFF ? 6 : 4);
         out.push_back(':');
         const uint8_t* bitmap = cell.bitmap.data();
         const uint32_t n = steps ? stepRowBytes(*glyph, bitmap, height, row_bytes)

@@ -131,11 +131,11 @@ TEST(HexRead, HexdrawFormIsUnifontsHexdraw) {
 
 TEST(HexRead, EachGlyphKeepsItsWidthAndUpperPlaneCodesTheirCodes) {
     const std::string rows8 = std::string(30, '0') + "FF";
-    const std::string text = "0041:" + rows8 + "\n" +                  // 8 wide
-                             "0042:" + std::string(64, 'F') + "\n" +   // 16
-                             "0043:" + std::string(96, '8') + "\n" +   // 24
-                             "0044:" + std::string(128, '1') + "\n" +  // 32
-                             "1F600:" + std::string(64, 'A') + "\n" +  // past U+FFFF
+    const std::string text = "0041:" + rows8 + "\n" +                   // 8 wide
+                             "0042:" + std::string(64, 'F') + "\n" +    // 16
+                             "0043:" + std::string(96, '8') + "\n" +    // 24
+                             "0044:" + std::string(128, '1') + "\n" +   // 32
+                             "01F600:" + std::string(64, 'A') + "\n" +  // past U+FFFF
                              "10FFFD:" + std::string(32, 'C') + "\n";
     BdfFontPtr font = loaded(BDF_FORMAT_HEX, text);
     ASSERT_TRUE(font);
@@ -161,7 +161,7 @@ TEST(HexRead, EachGlyphKeepsItsWidthAndUpperPlaneCodesTheirCodes) {
     EXPECT_EQ(saved(BDF_FORMAT_HEX, *font), text);
     // Half and full widths in a 16-pixel cell too.
     const std::string halves = "0041:" + rows8 + "\n0042:" + std::string(64, 'F') +
-                               "\n1F600:" + std::string(64, 'A') +
+                               "\n01F600:" + std::string(64, 'A') +
                                "\n10FFFD:" + std::string(32, 'C') + "\n";
     BdfFontPtr two = loaded(BDF_FORMAT_HEX, halves);
     ASSERT_TRUE(two);
