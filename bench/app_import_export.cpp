@@ -25,6 +25,7 @@
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
 #include "formats/console.h"
+#include "formats/hex.h"
 #include "start/startup.h"
 #include "ui/messages.h"
 #include "ui/motif.h"

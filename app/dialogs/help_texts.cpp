@@ -94,9 +94,9 @@ Save (Ctrl+S): writes the font to its file; the previous version is kept as FILE
 
 Save As (Ctrl+W): writes the font to a file chosen in the file dialog.
 
-Import > PK/GF Font (Ctrl+K), Console Font (Ctrl+L), Windows Font (Ctrl+B), TrueType Font (Ctrl+Y), Server Font (Ctrl+G): read a font of another format into this editor, replacing its font once the new one has been read (a modified font is offered for saving first). The editor then takes a name ending in .bdf beside the imported file; a font of the server stays unnamed.
+Import > PK/GF Font (Ctrl+K), Console Font (Ctrl+L), Windows Font (Ctrl+B), TrueType Font (Ctrl+Y), HEX Font, Hexdraw Font, Server Font (Ctrl+G): read a font of another format into this editor, replacing its font once the new one has been read (a modified font is offered for saving first). The editor then takes a name ending in .bdf beside the imported file; a font of the server stays unnamed.
 
-Export > PSF (Ctrl+F): writes a PSF2 console font, with or without its Unicode table, or the table alone as a text map; a selected range limits the glyphs. Export > HEX: writes a HEX font. Export needs encoded glyphs.
+Export > PSF (Ctrl+F): writes a PSF2 console font, with or without its Unicode table, or the table alone as a text map; a selected range limits the glyphs. Export > HEX: writes a HEX font, Export > Hexdraw the same glyphs drawn in '-' and '#'. Export needs encoded glyphs.
 
 File > Open also reads PCF fonts, the compiled format of the X server, and File > Export > PCF writes one. A PCF font read takes the name ending in .bdf beside its file, as an imported font does; Save writes BDF there and leaves the PCF file alone.
 
@@ -370,7 +370,9 @@ External mapping tables (files beside the font that map codes to Unicode) are no
 constexpr const char kHexText[] =
     R"(File > Export > HEX writes the font in the HEX format: one line per glyph, its code and its bitmap in hexadecimal.
 
-HEX fonts have glyphs of two widths only, and the narrow width is half of the wide one, as 8 and 16 pixels, all 16 rows high. The wide width is the width of the font box. A glyph whose advance is no wider than half the font box and whose ink stays in that half is written at the narrow width, from the left half of its cell; any other glyph at the wide width. A font box 16 rows high is written as it is; the glyphs of a font of another height are placed with their baseline 2 rows above the bottom, as in GNU Unifont, and a font whose glyphs reach more than 14 rows above the baseline or 2 below it is refused. A font for HEX is therefore best drawn with its glyphs at the left edge of a font box twice as wide as its narrow glyphs.
+HEX fonts have glyphs of two widths only, and the narrow width is half of the wide one, as 8 and 16 pixels, all 16 rows high. The wide width is the width of the font box. A glyph whose advance is no wider than half the font box and whose ink stays in that half is written at the narrow width, from the left half of its cell; any other glyph at the wide width. In a font box 24 or 32 pixels wide (a HEX font read with glyphs of those widths) each glyph of a 1-bit font is written at 8, 16, 24 or 32 pixels, the least that hold its advance and its ink. A font box 16 rows high is written as it is; the glyphs of a font of another height are placed with their baseline 2 rows above the bottom, as in GNU Unifont, and a font whose glyphs reach more than 14 rows above the baseline or 2 below it is refused. A font for HEX is therefore best drawn with its glyphs at the left edge of a font box twice as wide as its narrow glyphs.
+
+File > Import > HEX Font reads a HEX font as GNU Unifont's hex2bdf makes a BDF font of it: 16 pixels, 14 rows above the baseline and 2 below, each glyph 8, 16, 24 or 32 pixels wide keeping its own width; codes past U+FFFF are kept unencoded with their codes. A line that cannot be read is left out and named in the messages. File > Import > Hexdraw Font reads the same glyphs drawn in rows of '-' and '#' under each code line, and File > Export > Hexdraw writes them so, as Unifont's hexdraw does.
 )";
 
 constexpr const char kColorText[] =

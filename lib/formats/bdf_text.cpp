@@ -1,4 +1,4 @@
-// The BDF, HEX and SBIT metrics descriptors, over the readers and writers
+// The BDF and SBIT metrics descriptors, over the readers and writers
 // of bdf/.
 #include "formats/bdf_text.h"
 
@@ -29,11 +29,6 @@ BdfResult<BdfLoadedFonts> loadBdf(std::span<const uint8_t> bytes, const BdfForma
 BdfStatus saveBdf(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
                   BdfCallback callback, void* client_data, std::vector<std::string>*) {
     return bdfSaveFont(file, &font, &options.font, callback, client_data);
-}
-
-BdfStatus saveHex(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
-                  BdfCallback callback, void* client_data, std::vector<std::string>*) {
-    return bdfExportHex(file, &font, &options.font, callback, client_data);
 }
 
 BdfStatus saveSbitMetrics(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
@@ -68,20 +63,6 @@ const BdfFormat BDF_FORMAT_BDF = {
     .load = loadBdf,
     .save = saveBdf,
     .load_stream = streamBdf,
-};
-
-const BdfFormat BDF_FORMAT_HEX = {
-    .name = "HEX",
-    .description = "HEX font",
-    .save_extensions = {".hex"},
-    .save_description = "HEX font: the encoded glyphs in 16-row cells of the font's width",
-    .save = saveHex,
-    .export_entry = {.label = "HEX",
-                     .mnemonic = 'G',
-                     .rank = 2,
-                     .dialog_title = "Export HEX Font",
-                     .pattern = "*.[Hh][Ee][Xx]",
-                     .extension = ".hex"},
 };
 
 const BdfFormat BDF_FORMAT_SBIT_METRICS = {

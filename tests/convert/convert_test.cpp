@@ -631,3 +631,17 @@ TEST_F(ConvertTest, EndlessAndInflatedInputsEndAtTheLimit) {
     EXPECT_NE(zero.err.find("input larger than 256 MB"), std::string::npos) << zero.err;
     EXPECT_EQ(access(path("out.bdf").c_str(), F_OK), -1);
 }
+
+// Debian's unifont.hex read and written again as HEX, and through hexdraw,
+// gives the file back byte for byte.
+TEST_F(ConvertTest, UnifontHexComesBackByteForByte) {
+    const std::string unifont = "/usr/share/unifont/unifont.hex";
+    const std::string whole = readFile(unifont);
+    if (whole.empty()) GTEST_SKIP() << unifont << " is not installed";
+    RunResult r = run({"-q", unifont, path("out.hex")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readFile(path("out.hex")) == whole) << "out.hex differs from " << unifont;
+    ASSERT_EQ(run({"-q", unifont, path("out.draw")}).status, 0);
+    ASSERT_EQ(run({"-q", path("out.draw"), path("back.hex")}).status, 0);
+    EXPECT_TRUE(readFile(path("back.hex")) == whole) << "back.hex differs from " << unifont;
+}

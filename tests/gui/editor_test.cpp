@@ -8,11 +8,13 @@
 #include "core/paths.h"
 #include "fonted/exit.h"
 #include "fonted/export.h"
+#include "fonted/import.h"
 #include "fonted/open.h"
 #include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
 #include "formats/c_header.h"
+#include "formats/hex.h"
 #include "ui/messages.h"
 #include "ui/progress.h"
 
@@ -511,6 +513,28 @@ TEST_F(EditorTest, CHeaderExportWritesTheFontsCodeRange) {
     EXPECT_NE(text.find("  0x41, 0x43, "), std::string::npos) << text;
     EXPECT_NE(text.find("{     8,   0,   0,   0,    0,    0 },  // 0x42 'B'"), std::string::npos)
         << text;
+}
+
+// A HEX file is imported under the .bdf name beside it, each glyph at its
+// own width, and exported again as it was.
+TEST_F(EditorTest, HexImportTakesTheBdfNameBesideTheFile) {
+    FontEditor* ed = open(smallFont("any.bdf", {0x41}));
+    const std::string hex = session->home() + "/uni.hex";
+    const std::string lines = "0041:" + std::string(32, '8') + "\n4E00:" + std::string(64, 'F') +
+                              "\n";
+    ASSERT_TRUE(writeFile(hex, lines));
+    ed->import_format = &BDF_FORMAT_HEX;
+    ASSERT_TRUE(ImportChosenFile(ed->id, hex));
+    session->pump();
+    EXPECT_EQ(EditorPath(ed), session->home() + "/uni.bdf");
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->glyphs.size(), 2u);
+    EXPECT_EQ(font->glyphs[0].dwidth, 8);
+    EXPECT_EQ(font->glyphs[1].dwidth, 16);
+    const std::string again = session->home() + "/again.hex";
+    ASSERT_TRUE(ExportEditorFont(ed->id, &BDF_FORMAT_HEX, again));
+    EXPECT_EQ(readFile(again), lines);
 }
 
 TEST_F(EditorTest, AMissingNameFileIsReported) {

@@ -18,6 +18,7 @@
 #include "formats/console.h"
 #include "formats/fnt.h"
 #include "formats/format_table.h"
+#include "formats/hex.h"
 #include "formats/otb.h"
 #include "formats/otf.h"
 #include "formats/pcf.h"
@@ -253,8 +254,8 @@ TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
             EXPECT_TRUE(format->export_entry.dialog_title && format->export_entry.pattern);
         }
     }
-    EXPECT_EQ(import_ranks.size(), 4u);
-    EXPECT_EQ(export_ranks.size(), 5u);
+    EXPECT_EQ(import_ranks.size(), 6u);
+    EXPECT_EQ(export_ranks.size(), 6u);
 }
 
 TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
