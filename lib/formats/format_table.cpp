@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "formats/bdf_text.h"
 #include "formats/console.h"
+#include "formats/cpi.h"
 #include "formats/fnt.h"
 #include "formats/otb.h"
 #include "formats/otf.h"
@@ -21,7 +22,7 @@ const std::vector<const BdfFormat*>& bdfFormats() {
         &BDF_FORMAT_BDF,         &BDF_FORMAT_HEX,   &BDF_FORMAT_SBIT_METRICS, &BDF_FORMAT_PSF,
         &BDF_FORMAT_COMBINED,    &BDF_FORMAT_VFONT, &BDF_FORMAT_CP,           &BDF_FORMAT_RAW,
         &BDF_FORMAT_UNICODE_MAP, &BDF_FORMAT_FNT,   &BDF_FORMAT_OTF,          &BDF_FORMAT_OTB,
-        &BDF_FORMAT_PCF,         &BDF_FORMAT_PKGF,
+        &BDF_FORMAT_PCF,         &BDF_FORMAT_PKGF,  &BDF_FORMAT_CPI,
     };
     return formats;
 }
