@@ -60,7 +60,7 @@ uint32_t le32(const BdfByteReader& in, size_t offset) {
 }  // namespace
 
 BdfFontPtr bdfLoadCellFont(std::span<const uint8_t> bytes, const CellFontLayout& layout,
-                        const char* what, BdfCallback callback, void* client_data) {
+                           const char* what, BdfCallback callback, void* client_data) {
     const uint32_t height = layout.height;
     BdfFontPtr font = bdfNewFont(nullptr, int32_t(height), kConsoleResolution, kConsoleResolution,
                                  BDF_SPACING_CHARCELL, 1);
@@ -222,8 +222,8 @@ BdfResult<std::vector<BdfFontPtr>> loadCodepage(std::span<const uint8_t> bytes,
         char what[64];
         std::snprintf(what, sizeof what, "CP font %zu (%u x %u)", k + 1, layouts[k].width,
                       layouts[k].height);
-        BdfFontPtr font = bdfLoadCellFont(bytes, layouts[k], what, callback ? reportCombined : nullptr,
-                                       &combined);
+        BdfFontPtr font = bdfLoadCellFont(bytes, layouts[k], what,
+                                          callback ? reportCombined : nullptr, &combined);
         if (!font) return bdfFailure("cannot create a font");
         fonts.push_back(std::move(font));
     }
@@ -445,7 +445,8 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
             BdfResult<std::vector<BdfFontPtr>> cp = loadCodepage(bytes, callback, client_data);
             if (!cp) return cp;
             fonts = cp.take();
-            for (const BdfFontPtr& font : fonts) bdfAddConsoleSizeProperties(font.get(), font->bbx.width);
+            for (const BdfFontPtr& font : fonts)
+                bdfAddConsoleSizeProperties(font.get(), font->bbx.width);
             return fonts;
         }
         case BDF_CONSOLE_KIND_RAW: {
