@@ -18,6 +18,10 @@ constexpr uint16_t kScreenDevice = 1;
 constexpr uint16_t kDrfontVersion = 2;
 // The largest cell the VGA character generator holds.
 constexpr uint32_t kMaxCell = 32;
+// DR-DOS writes four sets of shared bitmaps (6, 8, 14 and 16 rows); more
+// than this is no DRFONT file, and would let every code page multiply the
+// glyphs read from the same bytes.
+constexpr uint8_t kMaxSharedSets = 8;
 
 struct Signature {
     uint8_t id0;
@@ -82,7 +86,13 @@ bool scanCodepage(BdfByteReader in, size_t info, uint16_t codepage, const Shared
         font.width = in.u8();
         in.u16le();  // aspect ratio, unused
         font.count = in.u16le();
-        if (!in.ok()) {
+        if (!in.ok() || kFontHeaderSize > *budget || (indexed && k >= shared.heights.size())) {
+            if (in.ok()) {
+                file->messages.push_back(std::string(where) + " names more fonts than the file " +
+                                         "holds; " + std::to_string(declared - k) + " of its " +
+                                         std::to_string(declared) + " fonts are not read.");
+                break;
+            }
             file->messages.push_back("the file ends inside the font headers of " +
                                      std::string(where) + ": " + std::to_string(declared - k) +
                                      " of its " + std::to_string(declared) + " fonts are missing.");
@@ -97,6 +107,7 @@ bool scanCodepage(BdfByteReader in, size_t info, uint16_t codepage, const Shared
                 std::to_string(declared - k - 1) + " fonts after it are not read.");
             break;
         }
+        *budget -= kFontHeaderSize;
         at += kFontHeaderSize;
         const size_t glyph_bytes = size_t((font.width + 7) / 8) * font.height;
         if (indexed) {
@@ -179,6 +190,10 @@ BdfResult<BdfCpiFile> bdfScanCpi(std::span<const uint8_t> bytes) {
         for (uint8_t k = 0; k < sets; ++k) shared.offsets.push_back(in.u32le());
         if (!in.ok() || sets == 0)
             return bdfFailure("the DRFONT header that locates the shared bitmaps is cut or empty");
+        if (sets > kMaxSharedSets)
+            return bdfFailure("the DRFONT header names " + std::to_string(sets) +
+                              " sets of shared bitmaps; DR-DOS writes at most " +
+                              std::to_string(kMaxSharedSets));
     }
 
     in.seek(info_header);

@@ -224,6 +224,20 @@ TEST(Cpi, HeadersThatLeaveNoFontAreErrorsAndPrintersAreSkipped) {
     ASSERT_EQ(loaded->messages.size(), 1u);
     EXPECT_NE(loaded->messages[0].find("code page 850 is for a printer"), std::string::npos);
 
+    // A DRFONT code page that names more fonts than there are bitmap sets:
+    // the others are read, and partial, since the file contradicts itself.
+    Bytes more = makeCpi(CpiLayout::DrFont, pages);
+    const size_t info = 23 + 1 + 5 * 2 + 2 + 28;
+    ASSERT_EQ(more[info + 2], 2);
+    more[info + 2] = 3;
+    BdfResult<BdfLoadedFonts> most = loadThroughTable(more, -1, true);
+    ASSERT_TRUE(most.ok()) << most.error();
+    ASSERT_EQ(most->fonts.size(), 4u);
+    EXPECT_TRUE(most->fonts[0].font->partial);
+    EXPECT_NE(most->fonts[0].font->messages.find("code page 850 names more fonts"),
+              std::string::npos)
+        << most->fonts[0].font->messages;
+
     // A DRFONT index past the shared bitmaps: that glyph blank, the font
     // partial.
     Bytes dr = makeCpi(CpiLayout::DrFont, pages);
