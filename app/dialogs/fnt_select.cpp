@@ -24,6 +24,7 @@
 #include "fonted/open.h"
 #include "fonted/run_operation.h"
 #include "fonted/save.h"
+#include "formats/cpi.h"
 #include "formats/fnt.h"
 #include "ui/loop.h"
 #include "ui/messages.h"
@@ -62,10 +63,9 @@ Widget button(Widget parent, const char* label, int position, int value) {
 }
 
 void createDialog() {
-    std::string title = appState.name + ": Windows Font Select";
-    dialog.shell = XtVaCreatePopupShell(
-        "quorvin_fntd_shell", xmDialogShellWidgetClass, appState.toplevel, XmNtitle, title.c_str(),
-        XtNallowShellResize, True, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    dialog.shell = XtVaCreatePopupShell("quorvin_fntd_shell", xmDialogShellWidgetClass,
+                                        appState.toplevel, XtNallowShellResize, True,
+                                        XmNdeleteResponse, XmDO_NOTHING, nullptr);
     // Closing it from the window manager is a Cancel: the waiting import
     // needs an answer.
     Atom delete_window = XmInternAtom(XtDisplay(dialog.shell), STR("WM_DELETE_WINDOW"), False);
@@ -144,18 +144,18 @@ std::string fontPath(const std::string& path, const BdfFont& font) {
 
 // Shows the list and waits for a button; the chosen indexes (all for
 // Import All), empty for Cancel or nothing selected.
-std::vector<long> chooseFonts(BdfFntFile* file, long n) {
+std::vector<long> chooseFonts(const char* kind, const std::vector<std::string>& names, long n) {
     if (!dialog.shell) createDialog();
-    const long count = bdfFntFontCount(file);
+    const std::string shell_title = appState.name + ": " + kind + " Font Select";
+    XtVaSetValues(dialog.shell, XmNtitle, shell_title.c_str(), nullptr);
+    const long count = long(names.size());
     char title[64];
     std::snprintf(title, sizeof title, "Fonts: %ld", count);
     XmString s = XmStringCreateLocalized(title);
     XtVaSetValues(dialog.title, XmNlabelString, s, nullptr);
     XmStringFree(s);
     XmListDeleteAllItems(dialog.list);
-    for (long i = 0; i < count; ++i) {
-        BdfResult<std::string> name = bdfFntFontName(file, i, false);
-        const std::string text = name ? name.value() : "(unreadable: " + name.error() + ")";
+    for (const std::string& text : names) {
         XmString item = XmStringCreateLocalized(STR(text.c_str()));
         XmListAddItemUnselected(dialog.list, item, 0);
         XmStringFree(item);
@@ -236,9 +236,14 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
         return 1;
     }
 
+    std::vector<std::string> names;
+    for (long i = 0; i < bdfFntFontCount(file.get()); ++i) {
+        BdfResult<std::string> font_name = bdfFntFontName(file.get(), i, false);
+        names.push_back(font_name ? font_name.value() : "(unreadable: " + font_name.error() + ")");
+    }
     // The calling editor takes no other work while the dialog waits.
     ++ed->busy;
-    std::vector<long> chosen = chooseFonts(file.get(), n);
+    std::vector<long> chosen = chooseFonts("Windows", names, n);
     --ed->busy;
     if (chosen.empty()) {
         popDown();
@@ -284,5 +289,72 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
         }
     }
     popDown();
+    return 2;
+}
+
+int ImportCpiFont(const std::string& path, long n) {
+    FontEditor* ed = EditorAt(n);
+    if (!ed) return 0;
+    if (waiting) {
+        XBell(XtDisplay(appState.toplevel), 0);
+        return 0;
+    }
+    const std::string name(bdfBaseName(path));
+    std::vector<uint8_t> bytes;
+    std::string why;
+    bool opened = false;
+    if (!ReadImportFile(path, &bytes, &opened, &why)) {
+        ShowErrorDialog("Unable to open font '" + name + "'.\n" + why);
+        return 0;
+    }
+    BdfResult<BdfCpiFile> scanned = bdfScanCpi(bytes);
+    if (!scanned) {
+        ShowErrorDialog(bdfLoadFailureText(BDF_FORMAT_CPI, name, scanned.error()));
+        return 0;
+    }
+    const BdfCpiFile& file = scanned.value();
+    std::vector<long> chosen = {0};
+    if (file.fonts.size() > 1) {
+        std::vector<std::string> names;
+        for (const BdfCpiFont& font : file.fonts) names.push_back(bdfCpiFontName(font));
+        ++ed->busy;
+        chosen = chooseFonts("CPI", names, n);
+        --ed->busy;
+        if (chosen.empty()) {
+            popDown();
+            return 0;
+        }
+    }
+    CombinedProgress progress;
+    progress.name = name;
+    for (long i : chosen) progress.total += long(file.fonts[size_t(i)].count);
+    std::vector<std::pair<std::string, BdfFontPtr>> loaded;
+    std::string reason;
+    RunFontOperation(ed, [&](BdfCallback callback) {
+        for (long i : chosen) {
+            BdfResult<BdfFontPtr> one = bdfLoadCpiFont(
+                bytes, file, size_t(i), callback ? combinedProgress : nullptr, &progress);
+            if (!one) {
+                if (reason.empty()) reason = one.error();
+                continue;
+            }
+            const std::string suffix = bdfCpiFontSuffix(file.fonts[size_t(i)]);
+            one.value()->name = std::string(name.substr(0, bdfExtensionStart(name))) + suffix;
+            loaded.emplace_back(ImportedFontPath(path, suffix + ".bdf"), one.take());
+        }
+    });
+    HideProgressDialog();
+    popDown();
+    if (loaded.empty()) {
+        ShowErrorDialog(bdfLoadFailureText(BDF_FORMAT_CPI, name, reason));
+        return 0;
+    }
+    for (size_t k = 0; k < loaded.size(); ++k) {
+        if (k == 0) {
+            if (!InstallImportedFont(n, loaded[k].first, std::move(loaded[k].second))) break;
+        } else {
+            OpenImportedFontEditor(loaded[k].first, std::move(loaded[k].second));
+        }
+    }
     return 2;
 }

@@ -14,3 +14,9 @@
 // `bdf_path` (the caller installs it); 2: the chosen fonts are in editors
 // already.
 int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::string* bdf_path);
+
+// Imports the DOS CPI file `path` for editor n: one font at once, else the
+// same dialog lists every code page and cell size ("CP 850 8x16") and the
+// chosen fonts go into editors, named with their code page and height
+// ("ega-850-16.bdf").  0: nothing imported; 2: imported.
+int ImportCpiFont(const std::string& path, long n);

@@ -23,6 +23,7 @@
 #include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/console.h"
+#include "formats/cpi.h"
 #include "formats/fnt.h"
 #include "formats/otf.h"
 #include "ui/messages.h"
@@ -81,6 +82,15 @@ bool importByFormat(long n, const std::string& path, const BdfFormat& format) {
     return true;
 }
 
+bool startsAsCpi(const std::string& path) {
+    std::FILE* file = bdfOpenRegularFile(path);
+    if (!file) return false;
+    uint8_t head[8] = {};
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return bdfCpiForm(std::span<const uint8_t>(head, got)) >= 0;
+}
+
 bool importWindowsFont(long n, const std::string& path) {
     BdfFontPtr font;
     std::string bdf_path;
@@ -131,6 +141,10 @@ bool ImportChosenFile(long n, const std::string& path) {
     if (!ed || path.empty() || !ed->import_format) return false;
     // The formats whose files hold a choice ask it in their own dialog.
     if (ed->import_format == &BDF_FORMAT_FNT) return importWindowsFont(n, path);
+    // The console import reads a CPI file's every code page through its
+    // selection, not the first code page alone.
+    if (ed->import_format == &BDF_FORMAT_PSF && startsAsCpi(path))
+        return ImportCpiFont(path, n) != 0;
     if (ed->import_format == &BDF_FORMAT_OTF) {
         ImportOpenTypeFile(n, path);
         return false;

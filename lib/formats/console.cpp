@@ -57,29 +57,10 @@ uint32_t le32(const BdfByteReader& in, size_t offset) {
     return uint32_t(le16(in, offset)) | uint32_t(le16(in, offset + 2)) << 16;
 }
 
-// A font of `declared` glyphs of width x height pixels stored one after
-// the other from `offset` on, rows of whole bytes (raw dumps and the fonts
-// of codepage files).
-struct CellFontLayout {
-    size_t offset = 0;
-    uint32_t width = kRawWidth;
-    uint32_t height = 0;
-    uint32_t declared = kRawGlyphs;
+}  // namespace
 
-    size_t glyphSize() const { return size_t(bdfRowBytes(width, 1)) * height; }
-    // Glyphs with at least one byte in the file; the last may be cut.
-    uint32_t present(size_t file_size) const {
-        const size_t available = offset < file_size ? file_size - offset : 0;
-        return uint32_t(std::min<size_t>(declared, (available + glyphSize() - 1) / glyphSize()));
-    }
-    size_t end() const { return offset + size_t(declared) * glyphSize(); }
-};
-
-// Reads a cell font.  Glyphs the file does not reach are missing; the
-// glyph the end of the file cuts keeps the rows that were read, the others
-// blank.  Either makes the font partial, with a message naming `what`.
-BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontLayout& layout,
-                        const char* what, BdfCallback callback, void* client_data) {
+BdfFontPtr bdfLoadCellFont(std::span<const uint8_t> bytes, const CellFontLayout& layout,
+                           const char* what, BdfCallback callback, void* client_data) {
     const uint32_t height = layout.height;
     BdfFontPtr font = bdfNewFont(nullptr, int32_t(height), kConsoleResolution, kConsoleResolution,
                                  BDF_SPACING_CHARCELL, 1);
@@ -135,6 +116,8 @@ BdfFontPtr loadCellFont(std::span<const uint8_t> bytes, const CellFontLayout& la
     }
     return font;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Codepage files
@@ -239,8 +222,8 @@ BdfResult<std::vector<BdfFontPtr>> loadCodepage(std::span<const uint8_t> bytes,
         char what[64];
         std::snprintf(what, sizeof what, "CP font %zu (%u x %u)", k + 1, layouts[k].width,
                       layouts[k].height);
-        BdfFontPtr font = loadCellFont(bytes, layouts[k], what, callback ? reportCombined : nullptr,
-                                       &combined);
+        BdfFontPtr font = bdfLoadCellFont(bytes, layouts[k], what,
+                                          callback ? reportCombined : nullptr, &combined);
         if (!font) return bdfFailure("cannot create a font");
         fonts.push_back(std::move(font));
     }
@@ -387,7 +370,9 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
     return font;
 }
 
-void addSizeProperties(BdfFont* font, int32_t average_width) {
+}  // namespace
+
+void bdfAddConsoleSizeProperties(BdfFont* font, int32_t average_width) {
     const int32_t point_size = font->point_size;
     bdfAddFontPropertyInteger(font, "POINT_SIZE", point_size * 10);
     bdfAddFontPropertyInteger(font, "PIXEL_SIZE",
@@ -404,8 +389,6 @@ void addSizeProperties(BdfFont* font, int32_t average_width) {
     // A font just read is unmodified; the additions above set the flag.
     font->modified = 0;
 }
-
-}  // namespace
 
 BdfConsoleKind bdfConsoleFontKind(std::span<const uint8_t> bytes) {
     const size_t size = bytes.size();
@@ -445,7 +428,7 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
             int32_t cell_width = 0;
             BdfResult<BdfFontPtr> psf = bdfLoadPsfFont(bytes, callback, client_data, &cell_width);
             if (!psf) return bdfFailure(psf.error());
-            addSizeProperties(psf->get(), cell_width);
+            bdfAddConsoleSizeProperties(psf->get(), cell_width);
             fonts.push_back(psf.take());
             return fonts;
         }
@@ -454,7 +437,7 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
             BdfFontPtr font = loadVfont(BdfByteReader(bytes), callback, client_data,
                                         &average_width);
             if (!font) return bdfFailure("cannot create a font");
-            addSizeProperties(font.get(), average_width);
+            bdfAddConsoleSizeProperties(font.get(), average_width);
             fonts.push_back(std::move(font));
             return fonts;
         }
@@ -462,13 +445,14 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
             BdfResult<std::vector<BdfFontPtr>> cp = loadCodepage(bytes, callback, client_data);
             if (!cp) return cp;
             fonts = cp.take();
-            for (const BdfFontPtr& font : fonts) addSizeProperties(font.get(), font->bbx.width);
+            for (const BdfFontPtr& font : fonts)
+                bdfAddConsoleSizeProperties(font.get(), font->bbx.width);
             return fonts;
         }
         case BDF_CONSOLE_KIND_RAW: {
             CellFontLayout layout;
             layout.height = uint32_t(bytes.size() / kRawGlyphs);
-            BdfFontPtr font = loadCellFont(bytes, layout, "raw font", callback, client_data);
+            BdfFontPtr font = bdfLoadCellFont(bytes, layout, "raw font", callback, client_data);
             if (!font) return bdfFailure("cannot create a font");
             // Nothing but the size says that this is a font.
             bdfAppendMessageF(font.get(),
@@ -478,7 +462,7 @@ BdfResult<std::vector<BdfFontPtr>> bdfLoadConsoleFont(std::span<const uint8_t> b
             static constexpr char kConverted[] = "Font converted from VGA/EGA to BDF.";
             bdfAppendComment(font.get(), kConverted, sizeof kConverted - 1);
             bdfAppendMessage(font.get(), kConverted);
-            addSizeProperties(font.get(), kRawWidth);
+            bdfAddConsoleSizeProperties(font.get(), kRawWidth);
             fonts.push_back(std::move(font));
             return fonts;
         }

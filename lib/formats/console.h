@@ -3,6 +3,8 @@
 // reads them, and gives every font the same size properties.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,6 +44,36 @@ constexpr uint32_t BDF_RAW_MAX_HEIGHT = 32;
 // Sun vfont: header of 10 bytes, 256 dispatch entries of 10 bytes, then
 // the bitmap area.
 constexpr size_t BDF_VFONT_BITMAP_OFFSET = 2570;
+
+// A font of `declared` glyphs of width x height pixels stored one after
+// the other from `offset` on, rows of whole bytes (raw dumps and the fonts
+// of codepage files).
+struct CellFontLayout {
+    size_t offset = 0;
+    uint32_t width = 8;
+    uint32_t height = 0;
+    uint32_t declared = 256;
+
+    size_t glyphSize() const { return size_t((width + 7) / 8) * height; }
+    // Glyphs with at least one byte in `file_size` bytes; the last may be cut.
+    uint32_t present(size_t file_size) const {
+        const size_t available = offset < file_size ? file_size - offset : 0;
+        return uint32_t(std::min<size_t>(declared, (available + glyphSize() - 1) / glyphSize()));
+    }
+    size_t end() const { return offset + size_t(declared) * glyphSize(); }
+};
+
+// Reads a cell font (codes from 0) at the console resolution, with the
+// console baseline.  Glyphs the bytes do not reach are missing; the glyph
+// their end cuts keeps the rows that were read, the others blank.  Either
+// makes the font partial, with a message naming `what`.  Null when no
+// font can be made.
+BdfFontPtr bdfLoadCellFont(std::span<const uint8_t> bytes, const CellFontLayout& layout,
+                           const char* what, BdfCallback callback, void* client_data);
+
+// The size and spacing properties every console font gets; leaves the
+// font unmodified.
+void bdfAddConsoleSizeProperties(BdfFont* font, int32_t average_width);
 
 // The kind of console file the bytes hold: magic numbers and the codepage
 // headers first, then the size.  A file that starts with another format's

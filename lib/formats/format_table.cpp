@@ -8,6 +8,7 @@
 #include "formats/bdf_text.h"
 #include "formats/c_header.h"
 #include "formats/console.h"
+#include "formats/cpi.h"
 #include "formats/fnt.h"
 #include "formats/hex.h"
 #include "formats/otb.h"
@@ -20,10 +21,12 @@ const std::vector<const BdfFormat*>& bdfFormats() {
     // The order of the converter's lists; a tie of probe scores goes to the
     // earlier format.
     static const std::vector<const BdfFormat*> formats = {
-        &BDF_FORMAT_BDF, &BDF_FORMAT_HEX,         &BDF_FORMAT_HEXDRAW, &BDF_FORMAT_SBIT_METRICS,
-        &BDF_FORMAT_PSF, &BDF_FORMAT_COMBINED,    &BDF_FORMAT_VFONT,   &BDF_FORMAT_CP,
-        &BDF_FORMAT_RAW, &BDF_FORMAT_UNICODE_MAP, &BDF_FORMAT_FNT,     &BDF_FORMAT_OTF,
-        &BDF_FORMAT_OTB, &BDF_FORMAT_PCF,         &BDF_FORMAT_PKGF,    &BDF_FORMAT_C_HEADER,
+        &BDF_FORMAT_BDF,          &BDF_FORMAT_HEX,      &BDF_FORMAT_HEXDRAW,
+        &BDF_FORMAT_SBIT_METRICS, &BDF_FORMAT_PSF,      &BDF_FORMAT_COMBINED,
+        &BDF_FORMAT_VFONT,        &BDF_FORMAT_CP,       &BDF_FORMAT_RAW,
+        &BDF_FORMAT_UNICODE_MAP,  &BDF_FORMAT_FNT,      &BDF_FORMAT_OTF,
+        &BDF_FORMAT_OTB,          &BDF_FORMAT_PCF,      &BDF_FORMAT_PKGF,
+        &BDF_FORMAT_CPI,          &BDF_FORMAT_C_HEADER,
     };
     return formats;
 }

@@ -292,6 +292,44 @@ TEST_F(ImportExportTest, AWindowsFontFileListsItsFontsAndImportsTheChosenOrAll) 
     }
 }
 
+// A CPI file made of two of Debian's codepage files: the console import
+// lists its six fonts by code page and size, and the chosen one is what
+// the converter reads as that font.
+TEST_F(ImportExportTest, ACpiFileOffersEveryCodepageAndSize) {
+    std::vector<CpiCodepage> pages;
+    for (const char* name : {"161.cp", "162.cp"}) {
+        const std::string source = consoleFontsDir() + "/" + name;
+        if (!exists(source)) GTEST_SKIP() << source;
+        const std::vector<uint8_t> cp = readBytes(source);
+        CpiCodepage page;
+        page.codepage = uint16_t(cp[16] | cp[17] << 8);
+        page.fonts = splitCp(cp);
+        pages.push_back(page);
+    }
+    const std::string input = home / "ega.cpi";
+    const std::vector<uint8_t> cpi = makeCpi(CpiLayout::Font, pages);
+    writeFile(input, std::string(cpi.begin(), cpi.end()));
+    Program q({}, home.path());
+    Window w = screen->waitFor(editorTitle("(unnamed0)"));
+    ASSERT_NE(w, 0u);
+    RunResult r = convert("--font 4 " + shellQuote(input) + " " + shellQuote(home / "conv.bdf"));
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    importFile(w, "ctrl+l", "quorvin: Import Console Font", input);
+    Window s = screen->waitFor("quorvin: CPI Font Select");
+    ASSERT_NE(s, 0u) << screen->describe();
+    keys(s, {"Down", "Down", "Down", "Down", "space", "Return"});
+    const std::string file = "ega-" + std::to_string(pages[1].codepage) + "-" +
+                             std::to_string(pages[1].fonts[1].height) + ".bdf";
+    w = screen->waitFor(editorTitle(file, true));
+    ASSERT_NE(w, 0u) << screen->describe();
+    EXPECT_TRUE(screen->waitGone("quorvin: CPI Font Select"));
+    auto mine = savedAs(w, home / file, editorTitle(file));
+    auto theirs = loadBdfFile(home / "conv.bdf");
+    ASSERT_TRUE(mine && theirs);
+    expectSameFont(*mine, *theirs, file);
+}
+
 TEST_F(ImportExportTest, PsfExportsInTheThreeModesAndHexMatchTheConverter) {
     const std::string source = consoleFontsDir() + "/Lat15-Terminus16.psf.gz";
     if (!exists(source) || !haveProgram("psfgettable")) GTEST_SKIP() << "no console font or kbd";

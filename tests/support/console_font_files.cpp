@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -70,6 +71,80 @@ void putLe32(Bytes* b, uint32_t v) {
 }
 
 }  // namespace
+
+Bytes makeCpi(CpiLayout layout, const std::vector<CpiCodepage>& pages, uint32_t next_of_last) {
+    Bytes b;
+    b.push_back(layout == CpiLayout::DrFont ? 0x7F : 0xFF);
+    const char* id = layout == CpiLayout::FontNt   ? "FONT.NT"
+                     : layout == CpiLayout::DrFont ? "DRFONT "
+                                                   : "FONT   ";
+    b.insert(b.end(), id, id + 7);
+    b.resize(16, 0);
+    putLe16(&b, 1);
+    b.push_back(1);
+    std::vector<uint8_t> heights;
+    if (layout == CpiLayout::DrFont && !pages.empty())
+        for (const CpFont& f : pages.front().fonts) heights.push_back(f.height);
+    const size_t sets = heights.size();
+    putLe32(&b, uint32_t(23 + (layout == CpiLayout::DrFont ? 1 + 5 * sets : 0)));
+    size_t set_offsets = 0;
+    if (layout == CpiLayout::DrFont) {
+        b.push_back(uint8_t(sets));
+        b.insert(b.end(), heights.begin(), heights.end());
+        set_offsets = b.size();
+        b.resize(b.size() + 4 * sets, 0);
+    }
+    putLe16(&b, uint16_t(pages.size()));
+    // DRFONT: a character's glyphs of every height share one slot.
+    std::map<Bytes, uint16_t> slots;
+    std::vector<Bytes> shared(sets);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const CpiCodepage& page = pages[p];
+        const size_t entry = b.size();
+        const size_t base = layout == CpiLayout::FontNt ? entry : 0;
+        putLe16(&b, 28);
+        const size_t next_at = b.size();
+        putLe32(&b, 0);
+        putLe16(&b, page.device);
+        for (char c : std::string("EGA     ")) b.push_back(uint8_t(c));
+        putLe16(&b, page.codepage);
+        b.resize(b.size() + 6, 0);
+        putLe32(&b, uint32_t(b.size() + 4 - base));
+        size_t data = 0;
+        for (const auto& f : page.fonts) data += 6 + f.glyphs.size();
+        putLe16(&b, layout == CpiLayout::DrFont ? 2 : 1);
+        putLe16(&b, uint16_t(page.fonts.size()));
+        putLe16(&b, uint16_t(data));
+        for (const auto& f : page.fonts) {
+            b.insert(b.end(), {f.height, f.width, 0, 0});
+            putLe16(&b, f.count);
+            if (layout != CpiLayout::DrFont) b.insert(b.end(), f.glyphs.begin(), f.glyphs.end());
+        }
+        if (layout == CpiLayout::DrFont) {
+            for (size_t c = 0; c < 256; ++c) {
+                Bytes key;
+                for (const CpFont& f : page.fonts)
+                    key.insert(key.end(), f.glyphs.begin() + long(c * f.height),
+                               f.glyphs.begin() + long((c + 1) * f.height));
+                auto [it, added] = slots.emplace(key, uint16_t(slots.size()));
+                if (added)
+                    for (size_t s = 0; s < sets; ++s)
+                        shared[s].insert(shared[s].end(),
+                                         page.fonts[s].glyphs.begin() + long(c * heights[s]),
+                                         page.fonts[s].glyphs.begin() + long((c + 1) * heights[s]));
+                putLe16(&b, it->second);
+            }
+        }
+        const uint32_t next = p + 1 < pages.size() ? uint32_t(b.size() - base) : next_of_last;
+        for (int k = 0; k < 4; ++k) b[next_at + size_t(k)] = uint8_t(next >> (8 * k));
+    }
+    for (size_t s = 0; s < sets; ++s) {
+        const uint32_t at = uint32_t(b.size());
+        for (int k = 0; k < 4; ++k) b[set_offsets + 4 * s + size_t(k)] = uint8_t(at >> (8 * k));
+        b.insert(b.end(), shared[s].begin(), shared[s].end());
+    }
+    return b;
+}
 
 Bytes makeCp(const std::vector<CpFont>& fonts, int declared, bool cpi) {
     Bytes b;

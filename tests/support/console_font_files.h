@@ -36,6 +36,21 @@ struct CpFont {
 // fonts in the info header (default: as many as given).  With `cpi`, a
 // whole DOS CPI file of one code page around it.
 Bytes makeCp(const std::vector<CpFont>& fonts, int declared = -1, bool cpi = false);
+// One code page of a CPI file: its number, device type (1: screen) and
+// fonts.
+struct CpiCodepage {
+    uint16_t codepage = 437;
+    uint16_t device = 1;
+    std::vector<CpFont> fonts;
+};
+enum class CpiLayout { Font, FontNt, DrFont };
+// A whole CPI file in the layout given: FONT with absolute offsets, FONT.NT
+// with offsets from each entry header, DRFONT with one set of bitmaps per
+// cell height shared by all code pages through their character index
+// tables (every code page then has the same heights, 256 glyphs of width
+// 8 each).  `next_of_last` is the last entry's link (DOS writes 0 or
+// anything).
+Bytes makeCpi(CpiLayout layout, const std::vector<CpiCodepage>& pages, uint32_t next_of_last = 0);
 // The fonts of a real codepage file, read by hand from its headers.
 std::vector<CpFont> splitCp(const Bytes& cp);
 // Deterministic glyph bytes (count x charsize).
