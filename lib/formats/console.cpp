@@ -577,6 +577,10 @@ BdfStatus savePsfAs(std::FILE* file, BdfFont& font, const BdfFormatOptions& opti
                               ", or their cell is empty.");
         case BDF_PSF_CORRUPT_UTF8:
             return bdfFailure("Unable to export as PSF: a glyph's Unicode mapping is malformed.");
+        case BDF_PSF_CELL_TOO_LARGE:
+            return bdfFailure(
+                "Unable to export as PSF: a glyph of the glyphs' cell would pass the " +
+                std::to_string(BDF_MAX_BITMAP_SIZE) + " bytes a glyph holds.");
         default:
             return bdfFailure("write error");
     }

@@ -371,6 +371,10 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
     const uint32_t width = list.bbx.width;
     const uint32_t height = list.bbx.height;
     if (width == 0 || height == 0) return BDF_PSF_UNSUITABLE;
+    // No glyph the font holds is larger than this; a cell that is (a font
+    // box grown by one far-off glyph) would write gigabytes of blank rows.
+    if (uint64_t(bdfRowBytes(width, 1)) * height > BDF_MAX_BITMAP_SIZE)
+        return BDF_PSF_CELL_TOO_LARGE;
     const uint32_t charsize = bdfRowBytes(width, 1) * height;
 
     bool with_table = false;

@@ -26,11 +26,12 @@
 
 // Result codes (0 = success), with BDF_PSF_CORRUPT_UTF8 of the mappings.
 enum : int {
-    BDF_PSF_SHORT_TABLE = -13,  // the Unicode table ends inside a character
-    BDF_PSF_LONG_TABLE = -14,   // data after the last glyph's entry
-    BDF_PSF_WRITE_ERROR = -16,  // the output stream reported an error
-    BDF_PSF_ONE_GLYPH = -98,    // export range whose first and last code are equal
-    BDF_PSF_UNSUITABLE = -99,   // no encoded glyphs in the range, proportional font
+    BDF_PSF_SHORT_TABLE = -13,     // the Unicode table ends inside a character
+    BDF_PSF_LONG_TABLE = -14,      // data after the last glyph's entry
+    BDF_PSF_WRITE_ERROR = -16,     // the output stream reported an error
+    BDF_PSF_CELL_TOO_LARGE = -17,  // a glyph of the cell would pass BDF_MAX_BITMAP_SIZE
+    BDF_PSF_ONE_GLYPH = -98,       // export range whose first and last code are equal
+    BDF_PSF_UNSUITABLE = -99,      // no encoded glyphs in the range, proportional font
 };
 
 // PSF export modes (BdfOptions::psf_flags): bit 0 glyphs, bit 1 Unicode map.
@@ -69,7 +70,8 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
 // first, clamped to 0..65535) as a PSF2 font, or as the plain-text map, by
 // options->psf_flags (null options: BDF_PSF_ALL), with the positions of
 // bdfPsfExportLayout: blank glyphs fill the positions no glyph takes.
-// Refusals write nothing: BDF_PSF_UNSUITABLE (no encoded glyphs,
+// Refusals write nothing: BDF_PSF_CELL_TOO_LARGE (a glyph of the cell
+// would pass BDF_MAX_BITMAP_SIZE), BDF_PSF_UNSUITABLE (no encoded glyphs,
 // proportional spacing, no glyph in the range, an empty cell),
 // BDF_PSF_ONE_GLYPH, and BDF_PSF_CORRUPT_UTF8 when an exported glyph's
 // mapping is malformed and the table is written.

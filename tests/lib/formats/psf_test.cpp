@@ -589,6 +589,23 @@ TEST(PsfWrite, WriteErrorIsReported) {
     std::fclose(full);
 }
 
+// A cell no glyph can fill (a font box grown far by one glyph) is refused
+// before anything is written: its blank rows would fill the disk.
+TEST(PsfWrite, ACellLargerThanAGlyphIsRefused) {
+    auto font = makeCellFont(codeRange(0x41, 0x42));
+    // The second glyph far above and right of the first: the cell that
+    // holds both is 4008 pixels square.
+    BdfGlyph& far = font->glyphs[1];
+    far.bbx.x_offset = 4000;
+    far.bbx.y_offset = 4000;
+    bdfUpdateBBXDerived(&far.bbx);
+    for (int32_t mode : {BDF_PSF_FONT, BDF_PSF_ALL}) {
+        Captured out = exportFont(font.get(), mode, 0, 255);
+        EXPECT_EQ(out.result, BDF_PSF_CELL_TOO_LARGE) << mode;
+        EXPECT_TRUE(out.bytes.empty()) << mode;
+    }
+}
+
 // Gray fonts: any ink, however light, becomes a set pixel.
 TEST(PsfWrite, GrayInkBecomesSetPixels) {
     for (uint16_t bpp : {2, 4}) {
