@@ -221,7 +221,7 @@ TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
         }
     }
     EXPECT_EQ(import_ranks.size(), 4u);
-    EXPECT_EQ(export_ranks.size(), 4u);
+    EXPECT_EQ(export_ranks.size(), 5u);
 }
 
 TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
