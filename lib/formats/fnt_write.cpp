@@ -314,6 +314,8 @@ std::vector<uint8_t> makeNe(const std::vector<FntImage>& fonts, std::string_view
     w.u16le(1);          // pages
     w.u16le(0);          // relocations
     w.u16le(4);          // header paragraphs
+    w.zeros(0x18 - w.size());
+    w.u16le(0x40);  // relocations at 0x40 or past: a new-style executable
     w.zeros(60 - w.size());
     w.u32le(kNeOffset);
 
@@ -366,7 +368,7 @@ std::vector<uint8_t> makeNe(const std::vector<FntImage>& fonts, std::string_view
     const size_t nonresident_end = w.size();
 
     w.patch16le(ne + 0x04, uint32_t(entry_table - ne));
-    w.patch16le(ne + 0x06, 2);
+    w.patch16le(ne + 0x06, 0);  // no entries
     w.patch16le(ne + 0x20, uint32_t(nonresident_end - nonresident));
     w.patch16le(ne + 0x22, uint32_t(resources - ne));  // no segments
     w.patch16le(ne + 0x24, uint32_t(resources - ne));
