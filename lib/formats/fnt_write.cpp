@@ -155,6 +155,17 @@ BdfResult<FntImage> makeFnt(BdfFont& font, std::vector<std::string>* notes) {
     const long height = ascent + descent;
     if (height > 32767) return bdfFailure("the font is too tall for a Windows font");
     const bool fixed = uniform && gaps == 0 && font.spacing != BDF_SPACING_PROPORTIONAL;
+    // A cell larger than a glyph of the model can be would not read back
+    // (and a font of such cells could take gigabytes): refused.
+    for (int c = first; c <= last; ++c)
+        if (const BdfGlyph* g = by_code[size_t(c)];
+            g && (uint64_t(g->dwidth) + 7) / 8 * uint64_t(height) > BDF_MAX_BITMAP_SIZE) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "glyph %d would have a cell of %ux%ld pixels, more than a glyph can hold",
+                          c, unsigned(g->dwidth), height);
+            return bdfFailure(text);
+        }
 
     const uint32_t count = uint32_t(last - first + 1);
     // One entry more than the glyphs: Windows ends the table with one.

@@ -1220,10 +1220,12 @@ TEST(FntWrite, CharsetFromTheRegistry) {
 // written; the table chooses the writer by the .fon extension.
 TEST(FntWrite, RefusedFontAndTheFormatTable) {
     BdfFontPtr font = loadBdfText(
-        "STARTFONT 2.1\nFONT x\nSIZE 10 75 75\nFONTBOUNDINGBOX 1 1 0 0\nCHARS 1\n"
+        "STARTFONT 2.1\nFONT x\nSIZE 10 75 75\nFONTBOUNDINGBOX 1 1 0 0\nSTARTPROPERTIES 1\nFONT_ASCENT 1\n"
+        "ENDPROPERTIES\nCHARS 1\n"
         "STARTCHAR a\nENCODING 300\nSWIDTH 500 0\nDWIDTH 1 0\nBBX 1 1 0 0\nBITMAP\n80\n"
         "ENDCHAR\nENDFONT\n");
     ASSERT_TRUE(font);
+    ASSERT_EQ(font->glyphs.size(), 1u);
     EXPECT_EQ(bdfFormatForOutput("out.FON"), &BDF_FORMAT_FNT);
     TempDir temp("fntwrite");
     const std::string path = temp.file("refused.fon");
@@ -1237,4 +1239,19 @@ TEST(FntWrite, RefusedFontAndTheFormatTable) {
               "Unable to export as a Windows font: the font has no glyph with a code from 0 to "
               "255.");
     EXPECT_TRUE(readBytes(path).empty());
+
+    // A cell the reader could not hold as one glyph.
+    BdfFontPtr wide = loadBdfText(
+        "STARTFONT 2.1\nFONT x\nSIZE 10 75 75\nFONTBOUNDINGBOX 1 1 0 0\nSTARTPROPERTIES 1\nFONT_ASCENT 1\n"
+        "ENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR a\nENCODING 97\nSWIDTH 500 0\nDWIDTH 1 0\nBBX 1 1 0 0\nBITMAP\n80\n"
+        "ENDCHAR\nENDFONT\n");
+    ASSERT_TRUE(wide);
+    wide->glyphs.at(0).dwidth = 2000;
+    wide->logical_ascent = 300;
+    wide->logical_descent = 0;
+    BdfResult<std::vector<uint8_t>> made = bdfMakeFonFile(*wide, &notes);
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(made.error(),
+              "glyph 97 would have a cell of 2000x300 pixels, more than a glyph can hold");
 }
