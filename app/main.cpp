@@ -1,4 +1,4 @@
 // quorvin: an X11 editor for BDF bitmap fonts.
-#include "core/startup.h"
+#include "start/startup.h"
 
 int main(int argc, char** argv) { QuorvinMain(argc, argv); }

@@ -27,10 +27,10 @@
 #include "bdf.h"
 #include "core/open_file.h"
 #include "core/settings.h"
-#include "core/startup.h"
 #include "fonted/editor.h"
 #include "fonted/open.h"
 #include "glyphed/glyph_editor.h"
+#include "start/startup.h"
 #include "ui/motif.h"
 
 namespace {

@@ -18,8 +18,6 @@
 #include "core/open_file.h"
 #include "core/replace_file.h"
 #include "core/settings.h"
-#include "core/startup.h"
-#include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/export.h"
 #include "fonted/import.h"
@@ -27,9 +25,12 @@
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
 #include "formats/console.h"
+#include "formats/hex.h"
+#include "start/startup.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/progress.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

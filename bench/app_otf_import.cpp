@@ -15,11 +15,11 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/settings.h"
-#include "core/startup.h"
 #include "dialogs/otf_select.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "start/startup.h"
 
 namespace {
 

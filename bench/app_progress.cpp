@@ -11,9 +11,9 @@
 
 #include "core/io.h"
 #include "core/settings.h"
-#include "core/startup.h"
-#include "dialogs/progress.h"
 #include "fonted/editor.h"
+#include "start/startup.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -39,10 +39,10 @@
 #include "app_session.h"
 #include "bdf.h"
 #include "core/settings.h"
-#include "core/startup.h"
 #include "fonted/editor.h"
 #include "fonted/open.h"
 #include "glyphed/glyph_editor.h"
+#include "start/startup.h"
 
 namespace {
 

@@ -76,11 +76,11 @@ bool save(BdfFont* font, const BdfOptions& options, std::string* text) {
     size_t length = 0;
     std::FILE* out = open_memstream(&buffer, &length);
     if (!out) std::abort();
-    const int result = bdfSaveFont(out, font, &options, nullptr, nullptr);
+    const bool result = bdfSaveFont(out, font, &options, nullptr, nullptr).ok();
     std::fclose(out);
     text->assign(buffer, length);
     std::free(buffer);
-    return result == 1;
+    return result;
 }
 
 }  // namespace bdf_roundtrip_fuzz

@@ -17,7 +17,6 @@
 #include "core/io.h"
 #include "core/open_file.h"
 #include "core/settings.h"
-#include "ui/messages.h"
 
 namespace {
 
@@ -231,22 +230,17 @@ BdfStatus WriteSetup(std::FILE* f, const AppSettings& s) {
     return bdfSaveOptions(f, &s.font_options);
 }
 
-bool SaveSetup() {
+BdfStatus ReplaceSetupFile() {
     std::string path = SetupPath();
-    if (path.empty()) {
-        ShowErrorDialog("Unable to locate user home directory!");
-        return false;
-    }
+    if (path.empty()) return bdfFailure("Unable to locate user home directory!");
     BdfStatus written;
     BdfStatus replaced = bdfReplaceFile(path, [&written](std::FILE* f) {
         written = WriteSetup(f, appSettings);
         return written.ok();
     });
-    if (!replaced) {
-        // The writer's reason where it had one, else the replacement's.
-        ShowErrorDialog("Unable to save setup!\n" + (written ? replaced.error() : written.error()));
-        return false;
-    }
+    if (!replaced)  // the writer's reason where it had one, else the replacement's
+        return bdfFailure("Unable to save setup!\n" +
+                          (written ? replaced.error() : written.error()));
     appState.setup_saved = true;
-    return true;
+    return {};
 }

@@ -30,5 +30,6 @@ std::vector<const char*> SetupKeyNames();
 void ReadSetupFile(std::FILE* file, AppSettings* settings);
 // The whole configuration text, or the reason of a write error.
 BdfStatus WriteSetup(std::FILE* file, const AppSettings& settings);
-// Replaces the configuration file; a failure is shown with its reason.
-bool SaveSetup();
+// Replaces the configuration file with the settings of now; a failure says
+// why, for the user.
+BdfStatus ReplaceSetupFile();

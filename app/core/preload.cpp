@@ -26,11 +26,10 @@
 
 #include <X11/Xresource.h>
 
+#include "core/command_line.h"
 #include "core/open_file.h"
 #include "core/preload.h"
 #include "core/settings.h"
-#include "core/startup.h"
-#include "fonted/open.h"
 #include "formats/font_file.h"
 
 namespace {

@@ -1,10 +1,8 @@
 // The settings record and the application-wide state.
 #include "core/settings.h"
-#include "fonted/editor.h"
 
 AppSettings appSettings;
 AppState appState;
-std::vector<std::unique_ptr<FontEditor>> editors;
 
 void SetDefaultSettings(AppSettings* s) {
     *s = AppSettings();
@@ -17,10 +15,4 @@ void SetDefaultSettings(AppSettings* s) {
     for (int i = 0; i < 5; ++i) s->colors[15 + i] = dark[i];
     for (Pixel& p : s->pixels) p = QUORVIN_NO_PIXEL;
     bdfDefaultOptions(&s->font_options);
-}
-
-FontEditor* EditorAt(EditorId id) {
-    for (const auto& ed : editors)
-        if (static_cast<EditorId>(ed->id) == id) return ed.get();
-    return nullptr;
 }

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/command_line.h"
 #include "core/paths.h"
-#include "core/startup.h"
 #include "quorvin_version.h"
 
 namespace {

@@ -19,16 +19,17 @@
 
 #include "core/paths.h"
 #include "core/settings.h"
-#include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/fnt.h"
 #include "ui/loop.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ Its main features:
 
 * Imports: TeX PK and GF fonts, console fonts (PSF1, PSF2, CP codepage files, raw VGA/EGA dumps, Sun vfont), fonts of the X server, Windows FNT and FON fonts (also those inside EXE and DLL files), OpenType and TrueType fonts and collections.
 
-* Exports: PSF2 console fonts, with or without their Unicode table or with the table alone as a text map, HEX fonts, OpenType bitmap fonts (.otb) and PCF fonts.
+* Exports: PSF2 console fonts, with or without their Unicode table or with the table alone as a text map, HEX fonts, OpenType bitmap fonts (.otb), PCF fonts and C headers of Adafruit GFX fonts.
 
 * Gray fonts with 2 or 4 bits per pixel beside the usual 1-bit fonts.
 )";
@@ -94,13 +94,15 @@ Save (Ctrl+S): writes the font to its file; the previous version is kept as FILE
 
 Save As (Ctrl+W): writes the font to a file chosen in the file dialog.
 
-Import > PK/GF Font (Ctrl+K), Console Font (Ctrl+L), Windows Font (Ctrl+B), TrueType Font (Ctrl+Y), Server Font (Ctrl+G): read a font of another format into this editor, replacing its font once the new one has been read (a modified font is offered for saving first). The editor then takes a name ending in .bdf beside the imported file; a font of the server stays unnamed.
+Import > PK/GF Font (Ctrl+K), Console Font (Ctrl+L), Windows Font (Ctrl+B), TrueType Font (Ctrl+Y), HEX Font, Hexdraw Font, Server Font (Ctrl+G): read a font of another format into this editor, replacing its font once the new one has been read (a modified font is offered for saving first). The editor then takes a name ending in .bdf beside the imported file; a font of the server stays unnamed.
 
-Export > PSF (Ctrl+F): writes a PSF2 console font, with or without its Unicode table, or the table alone as a text map; a selected range limits the glyphs. Export > HEX: writes a HEX font. Export needs encoded glyphs.
+Export > PSF (Ctrl+F): writes a PSF2 console font, with or without its Unicode table, or the table alone as a text map; a selected range limits the glyphs. Export > HEX: writes a HEX font, Export > Hexdraw the same glyphs drawn in '-' and '#'. Export needs encoded glyphs.
 
 File > Open also reads PCF fonts, the compiled format of the X server, and File > Export > PCF writes one. A PCF font read takes the name ending in .bdf beside its file, as an imported font does; Save writes BDF there and leaves the PCF file alone.
 
 File > Export > OpenType Bitmap writes the font as an OpenType font that holds only bitmaps (.otb).
+
+File > Export > C Header (Adafruit GFX) writes the font as a C header (.h) for the Adafruit GFX library of microcontroller displays: the glyphs of the codes from the first to the last encoded glyph or of the selected range, codes without a glyph as empty glyphs, one bit deep (a gray font's every inked pixel is set), named after the font's family and pixel size.
 
 Exit (Ctrl+F4) in the first window ends the program, asking about modified fonts and glyphs; Close (Ctrl+F4) in the others hides the window, asking about its modified font. The accelerator is set with close_accelerator and close_accelerator_text.
 
@@ -368,7 +370,9 @@ External mapping tables (files beside the font that map codes to Unicode) are no
 constexpr const char kHexText[] =
     R"(File > Export > HEX writes the font in the HEX format: one line per glyph, its code and its bitmap in hexadecimal.
 
-HEX fonts have glyphs of two widths only, and the narrow width is half of the wide one, as 8 and 16 pixels, all 16 rows high. The wide width is the width of the font box. A glyph whose advance is no wider than half the font box and whose ink stays in that half is written at the narrow width, from the left half of its cell; any other glyph at the wide width. A font box 16 rows high is written as it is; the glyphs of a font of another height are placed with their baseline 2 rows above the bottom, as in GNU Unifont, and a font whose glyphs reach more than 14 rows above the baseline or 2 below it is refused. A font for HEX is therefore best drawn with its glyphs at the left edge of a font box twice as wide as its narrow glyphs.
+HEX fonts have glyphs of two widths only, and the narrow width is half of the wide one, as 8 and 16 pixels, all 16 rows high. The wide width is the width of the font box. A glyph whose advance is no wider than half the font box and whose ink stays in that half is written at the narrow width, from the left half of its cell; any other glyph at the wide width. In a font box 24 or 32 pixels wide (a HEX font read with glyphs of those widths) each glyph of a 1-bit font is written at 8, 16, 24 or 32 pixels, the least that hold its advance and its ink. A font box 16 rows high is written as it is; the glyphs of a font of another height are placed with their baseline 2 rows above the bottom, as in GNU Unifont, and a font whose glyphs reach more than 14 rows above the baseline or 2 below it is refused. A font for HEX is therefore best drawn with its glyphs at the left edge of a font box twice as wide as its narrow glyphs.
+
+File > Import > HEX Font reads a HEX font as GNU Unifont's hex2bdf makes a BDF font of it: 16 pixels, 14 rows above the baseline and 2 below, each glyph 8, 16, 24 or 32 pixels wide keeping its own width; codes past U+FFFF are kept unencoded with their codes. A line that cannot be read is left out and named in the messages. File > Import > Hexdraw Font reads the same glyphs drawn in rows of '-' and '#' under each code line, and File > Export > Hexdraw writes them so, as Unifont's hexdraw does.
 )";
 
 constexpr const char kColorText[] =

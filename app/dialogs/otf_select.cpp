@@ -25,16 +25,17 @@
 #include "core/open_file.h"
 #include "core/paths.h"
 #include "core/settings.h"
-#include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "formats/otf.h"
 #include "ui/guard.h"
 #include "ui/loop.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/progress.h"
 
 namespace {
 

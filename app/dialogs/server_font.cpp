@@ -16,15 +16,16 @@
 
 #include "FontGrid/FontGrid.h"
 #include "core/settings.h"
-#include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "ui/guard.h"
 #include "ui/loop.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/progress.h"
 #include "x11/server_font.h"
 
 namespace {

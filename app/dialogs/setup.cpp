@@ -24,6 +24,7 @@
 #include "dialogs/setup_widgets.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/colors.h"
+#include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
 
@@ -247,6 +248,12 @@ void applyToFontGrids() {
 }
 
 }  // namespace
+
+bool SaveSetup() {
+    BdfStatus saved = ReplaceSetupFile();
+    if (!saved) ShowErrorDialog(saved.error());
+    return saved.ok();
+}
 
 void OpenSetupDialog(EditorId id) {
     if (!EditorAt(id)) return;

@@ -11,6 +11,8 @@
 // Shows the dialog filled from the settings, noting editor `id` as the one
 // it was opened from.
 void OpenSetupDialog(EditorId id);
+// Replaces the configuration file; a failure is shown with its reason.
+bool SaveSetup();
 
 // Update (also reached from the other-options dialog): checks the numbers
 // typed, then applies every edit of both dialogs; false when a number was

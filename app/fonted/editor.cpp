@@ -29,8 +29,8 @@
 #include "core/preload.h"
 #include "core/settings.h"
 #include "dialogs/glyph_test.h"
-#include "dialogs/progress.h"
 #include "fonted/editor.h"
+#include "fonted/exit.h"
 #include "fonted/menus.h"
 #include "fonted/open.h"
 #include "formats/font_file.h"
@@ -40,8 +40,22 @@
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/progress.h"
+
+std::vector<std::unique_ptr<FontEditor>> editors;
+
+FontEditor* EditorAt(EditorId id) {
+    for (const auto& ed : editors)
+        if (static_cast<EditorId>(ed->id) == id) return ed.get();
+    return nullptr;
+}
 
 namespace {
+
+Widget editorShell(EditorId id) {
+    FontEditor* ed = EditorAt(id);
+    return ed ? ed->shell : nullptr;
+}
 
 void setField(Widget field, const std::string& text) {
     XmTextFieldSetString(field, STR(text.c_str()));
@@ -468,6 +482,8 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         }
     }
 
+    // The shared dialogs find the editors' windows from now on.
+    SetEditorShellFinder(editorShell);
     auto record = std::make_unique<FontEditor>();
     FontEditor* ed = record.get();
     ed->id = static_cast<uint32_t>(n);

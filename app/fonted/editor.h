@@ -15,6 +15,7 @@
 #include "bdf.h"
 #include "core/replace_file.h"
 #include "formats/format_table.h"
+#include "ui/editor_windows.h"
 
 struct FontEditor {
     uint32_t id = 0;
@@ -78,13 +79,6 @@ struct FontEditor {
 
 // The editors in the order they were made.
 extern std::vector<std::unique_ptr<FontEditor>> editors;
-
-// Editors are known by their id: given when an editor is made, never
-// reused, and the number in its widget names and in "(unnamed%ld)"; editor
-// 0 is the primary window.  Callbacks get the id as client data, never a
-// position in `editors` or a pointer, so that one of an editor that is gone
-// finds nothing.
-using EditorId = long;
 
 // The editor with this id, or null when there is none (any more).
 FontEditor* EditorAt(EditorId id);

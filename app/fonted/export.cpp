@@ -25,9 +25,9 @@
 #include "core/paths.h"
 #include "core/replace_file.h"
 #include "core/settings.h"
-#include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/console.h"
 #include "formats/pcf.h"
@@ -36,6 +36,7 @@
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/progress.h"
 #include "ui/shared_dialog.h"
 
 namespace {
@@ -98,7 +99,7 @@ void psfOptionCallback(Widget, XtPointer client_data, XtPointer) {
 }
 
 void exportFilterCallback(Widget w, XtPointer client_data, XtPointer) {
-    if (FontEditor* ed = SharedDialog::of(client_data)->served())
+    if (FontEditor* ed = EditorAt(SharedDialog::of(client_data)->editor))
         ProposeFileName(w, nullptr, proposedName(ed), true);
 }
 

@@ -6,6 +6,7 @@
 #include "FontGrid/FontGrid.h"
 #include "dialogs/edit_dialog.h"
 #include "dialogs/operations.h"
+#include "fonted/run_operation.h"
 #include "ui/messages.h"
 
 namespace {

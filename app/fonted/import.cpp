@@ -18,9 +18,9 @@
 #include "core/settings.h"
 #include "dialogs/fnt_select.h"
 #include "dialogs/otf_select.h"
-#include "dialogs/progress.h"
 #include "fonted/editor.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/console.h"
 #include "formats/fnt.h"
@@ -28,6 +28,7 @@
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -26,8 +26,11 @@
 #include "dialogs/otf_select.h"
 #include "dialogs/properties.h"
 #include "fonted/editor.h"
+#include "fonted/exit.h"
+#include "fonted/font_messages.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "formats/font_file.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/colors.h"
@@ -55,7 +58,7 @@ void cancelCallback(Widget w, XtPointer, XtPointer) { popDown(w); }
 void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::string path = DialogValueText(cb ? cb->value : nullptr);
-    FontEditor* ed = SharedDialog::of(client_data)->served();
+    FontEditor* ed = EditorAt(SharedDialog::of(client_data)->editor);
     if (!ed) return;
     EditorId n = ed->id;
     SetDialogEditor(n);
@@ -344,7 +347,7 @@ void ProposeFileName(Widget dialog, const char* directory, const std::string& fi
 }
 
 void SaveDialogFilterCallback(Widget w, XtPointer client_data, XtPointer) {
-    FontEditor* ed = SharedDialog::of(client_data)->served();
+    FontEditor* ed = EditorAt(SharedDialog::of(client_data)->editor);
     if (!ed) return;
     writeSelection(w, filterDirectory(w), ProposedFileName(ed), true);
 }

@@ -28,6 +28,7 @@
 #include "fonted/editor.h"
 #include "fonted/import.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "quorvin_version.h"
 #include "ui/guard.h"
@@ -121,7 +122,7 @@ void saveCancelCallback(Widget, XtPointer, XtPointer) {
 void saveOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     auto* cb = static_cast<XmFileSelectionBoxCallbackStruct*>(call_data);
     std::string path = DialogValueText(cb ? cb->value : nullptr);
-    FontEditor* ed = SharedDialog::of(client_data)->served();
+    FontEditor* ed = EditorAt(SharedDialog::of(client_data)->editor);
     if (!ed || path.empty()) return;
     EditorId n = ed->id;
     SetDialogEditor(n);
@@ -167,15 +168,17 @@ WriteResult WriteFontFile(BdfFont* font, const std::string& path, const BdfOptio
     r.backup_missing = backup && !existed;
     BdfReplacement replacement;
     if (backup) replacement.backup_suffix = ".BAK";
+    BdfStatus written;
     BdfStatus replaced = bdfReplaceFile(
         path,
         [&](std::FILE* file) {
-            return bdfSaveFont(file, font, &options, callback, client_data) &&
-                   std::fflush(file) == 0 && !std::ferror(file);
+            written = bdfSaveFont(file, font, &options, callback, client_data);
+            return written.ok() && std::fflush(file) == 0 && !std::ferror(file);
         },
         &replacement);
     const bool ok = replaced.ok();
-    r.error = replaced.error();
+    // The writer's own reason where it had one.
+    r.error = written ? replaced.error() : written.error();
     r.backup_path = replacement.backup_path;
     r.backup_shortened = replacement.backup_shortened;
     r.kept_copy = replacement.kept_copy;
@@ -201,12 +204,14 @@ std::string SbitMetricsPath(const std::string& path) {
 bool WriteSbitFile(const BdfFont* font, const std::string& path, const BdfOptions& options,
                    const std::string& generator, bool* opened, std::string* error) {
     *opened = false;
+    BdfStatus written;
     BdfStatus replaced = bdfReplaceFile(path, [&](std::FILE* file) {
         *opened = true;
-        return bdfSaveSbitMetrics(file, font, &options, generator.c_str()) != 0 &&
-               !std::ferror(file);
+        written = bdfSaveSbitMetrics(file, font, &options, generator.c_str());
+        return written.ok() && !std::ferror(file);
     });
-    if (error) *error = replaced.error();
+    // The writer's own reason where it had one.
+    if (error) *error = written ? replaced.error() : written.error();
     return replaced.ok();
 }
 

@@ -9,9 +9,9 @@
 
 #include <Xm/Xm.h>
 
-#include "dialogs/progress.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
-// The shared error and question dialogs, the watch cursor, the messages
-// window, the save question and the exit sequence.
+// The shared error and question dialogs and the watch cursor.
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -8,7 +7,6 @@
 #include <string>
 
 #include "bdf.h"
-#include "fonted/editor.h"
 
 void ShowErrorDialog(const std::string& text);
 // The answers of a question; Cancel only for AskQuestionWithCancel.
@@ -21,13 +19,3 @@ Boolean AskQuestion(const std::string& text, const char* yes, const char* no);
 // as well.
 QuestionAnswer AskQuestionWithCancel(const std::string& text, const char* yes, const char* no);
 void SetWatchCursor(Widget w, Boolean on);
-void ShowFontMessages(EditorId n);
-// Asks whether to save the modified font of editor `n` (with Cancel) and,
-// on Yes, saves it and waits for the save to finish or be cancelled.
-QuestionAnswer AskSaveFont(EditorId n);
-void ExitProgram();
-
-// Runs a long library operation on an editor's font: with the progress
-// dialog as its callback when the progress_bar setting is on, else under the
-// watch cursor.  While it runs, the editor takes no input.
-void RunFontOperation(FontEditor* ed, const std::function<void(BdfCallback)>& operation);

@@ -8,8 +8,6 @@
 #include <Xm/BulletinB.h>
 #include <Xm/Xm.h>
 
-#include "core/settings.h"
-#include "fonted/editor.h"
 #include "ui/place.h"
 
 namespace {
@@ -19,15 +17,15 @@ EditorId dialogEditor = 0;
 }  // namespace
 
 void SetDialogEditor(EditorId n) {
-    if (EditorAt(n)) dialogEditor = n;
+    if (EditorShell(n)) dialogEditor = n;
 }
 
 EditorId DialogEditor() { return dialogEditor; }
 
 void PlaceOverEditor(Widget shell, EditorId n) {
-    FontEditor* ed = EditorAt(n);
-    if (!ed || !XtIsRealized(ed->shell)) ed = EditorAt(0);
-    if (ed) PlaceOverWindow(shell, ed->shell);
+    Widget owner = EditorShell(n);
+    if (!owner || !XtIsRealized(owner)) owner = EditorShell(0);
+    if (owner) PlaceOverWindow(shell, owner);
 }
 
 Window RaisingWindow(Display* dpy) {

@@ -3,7 +3,7 @@
 
 #include <X11/Intrinsic.h>
 
-#include "fonted/editor.h"
+#include "ui/editor_windows.h"
 
 // Notes editor n as the one the next errors, questions and progress
 // concern (kept while it exists).

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "fonted/editor.h"
+#include "ui/editor_windows.h"
 
 struct SharedDialog {
     Widget shell = nullptr;  // the dialog's shell
@@ -27,8 +27,6 @@ struct SharedDialog {
     void show(EditorId id, const std::function<void()>& fill = nullptr);
     // Places the dialog over its editor again.
     void place() const;
-    // The editor it serves, or null when that one is gone.
-    FontEditor* served() const { return EditorAt(editor); }
 
     // The record a callback was given as client data.
     static SharedDialog* of(XtPointer client_data) {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bdf/writer.h"
 #include "core/model.h"
@@ -44,6 +46,28 @@ bool isWide(const BdfGlyph& glyph, uint32_t width, const uint8_t* cell, uint32_t
             if (row[j]) return true;
     }
     return false;
+}
+
+// In a 1-bit cell 24 or 32 pixels wide (Unifont's wide glyphs beside its
+// narrow ones) a glyph takes the bytes of its advance or of its ink,
+// whichever is more: 8, 16, 24 or 32 pixels.
+bool widthsInSteps(uint32_t width, uint32_t bpp) {
+    return bpp == 1 && (width == 24 || width == 32);
+}
+
+uint32_t stepRowBytes(const BdfGlyph& glyph, const uint8_t* cell, uint32_t rows,
+                      uint32_t row_bytes) {
+    const uint32_t advance = glyph.dwidth ? glyph.dwidth : glyph.bbx.width;
+    uint32_t bytes = std::max<uint32_t>((advance + 7) / 8, 1);
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = cell + static_cast<size_t>(y) * row_bytes;
+        for (uint32_t j = row_bytes; j > bytes; --j)
+            if (row[j - 1]) {
+                bytes = j;
+                break;
+            }
+    }
+    return std::min(bytes, row_bytes);
 }
 
 // The rows of a glyph's ink above and below its baseline.
@@ -111,12 +135,39 @@ BdfFailure writeFailure() { return bdfFailure(errno ? std::strerror(errno) : "wr
 
 }  // namespace
 
-BdfStatus bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options,
-                       BdfCallback callback, void* client_data) {
-    (void)options;  // HEX lines always end with LF
+namespace {
+
+// hexdraw draws each row in '-' and '#', the first after the code and a
+// tab, the others on lines of their own after a tab, and ends each glyph
+// with an empty line, as Unifont's hexdraw does.
+void appendDrawRow(std::string* out, const uint8_t* row, uint32_t bytes) {
+    out->push_back('\t');
+    for (uint32_t j = 0; j < bytes; ++j)
+        for (int bit = 7; bit >= 0; --bit) out->push_back((row[j] >> bit) & 1 ? '#' : '-');
+    out->push_back('\n');
+}
+
+// The glyphs written: the encoded ones, then the unencoded ones that keep
+// a code past 65535, in code order.
+std::vector<std::pair<uint32_t, const BdfGlyph*>> codedGlyphs(const BdfFont& font) {
+    std::vector<std::pair<uint32_t, const BdfGlyph*>> coded;
+    coded.reserve(font.glyphs.size());
+    for (const BdfGlyph& g : font.glyphs)
+        coded.emplace_back(static_cast<uint32_t>(g.encoding) & 0xFFFF, &g);
+    const size_t encoded = coded.size();
+    for (const BdfGlyph& g : font.unencoded)
+        if (bdfIsWideCode(g.wide_code)) coded.emplace_back(static_cast<uint32_t>(g.wide_code), &g);
+    std::sort(coded.begin() + static_cast<ptrdiff_t>(encoded), coded.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return coded;
+}
+
+BdfStatus exportCells(std::FILE* file, BdfFont* font, bool draw, BdfCallback callback,
+                      void* client_data) {
     if (!file) return bdfFailure("no file to write");
     if (!font) return bdfFailure("no font to export");
-    if (font->glyphs.empty()) return BdfStatus();
+    const auto coded = codedGlyphs(*font);
+    if (coded.empty()) return BdfStatus();
     const uint32_t bpp = font->bpp == 2 || font->bpp == 4 ? font->bpp : 1;
     BdfResult<BdfBBX> fitted = hexCell(*font, bpp);
     if (!fitted) return fitted.status();
@@ -134,7 +185,8 @@ BdfStatus bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options
                           ") is too large for HEX output: a cell holds at most " +
                           std::to_string(BDF_MAX_BITMAP_SIZE) + " bytes");
 
-    const int32_t maximum = static_cast<int32_t>(std::min<size_t>(font->glyphs.size(), INT32_MAX));
+    const bool steps = widthsInSteps(width, bpp);
+    const int32_t maximum = static_cast<int32_t>(std::min<size_t>(coded.size(), INT32_MAX));
     bdfReport(callback, client_data, BDF_EXPORT_START, 0, maximum);
 
     BdfGlyph cell;
@@ -145,15 +197,22 @@ BdfStatus bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options
     errno = 0;
     bool ok = true;
     int32_t current = 0;
-    for (const auto& glyph : font->glyphs) {
-        bdfPadGlyphToBox(bpp, cell_box, &glyph, &cell);
-        appendHex(&out, static_cast<uint32_t>(glyph.encoding) & 0xFFFF, 4);
+    for (const auto& [code, glyph] : coded) {
+        bdfPadGlyphToBox(bpp, cell_box, glyph, &cell);
+        // Four digits in the BMP, six past it, as Unifont's files have them.
+        appendHex(&out, code, code > 0xFFFF ? 6 : 4);
         out.push_back(':');
         const uint8_t* bitmap = cell.bitmap.data();
-        const bool wide = isWide(glyph, width, bitmap, height, row_bytes, half_row_bytes);
+        const uint32_t n = steps ? stepRowBytes(*glyph, bitmap, height, row_bytes)
+                           : isWide(*glyph, width, bitmap, height, row_bytes, half_row_bytes)
+                               ? row_bytes
+                               : half_row_bytes;
         for (uint32_t y = 0; y < height; ++y) {
             const uint8_t* row = bitmap + static_cast<size_t>(y) * row_bytes;
-            uint32_t n = wide ? row_bytes : half_row_bytes;
+            if (draw) {
+                appendDrawRow(&out, row, n);
+                continue;
+            }
             for (uint32_t j = 0; j < n; ++j) {
                 out.push_back(kHexDigits[row[j] >> 4]);
                 out.push_back(kHexDigits[row[j] & 15]);
@@ -175,9 +234,24 @@ BdfStatus bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options
     return BdfStatus();
 }
 
-int bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* options,
-                       const char* generator) {
-    if (!file || !font) return 0;
+}  // namespace
+
+BdfStatus bdfExportHex(std::FILE* file, BdfFont* font, const BdfOptions* options,
+                       BdfCallback callback, void* client_data) {
+    (void)options;  // HEX lines always end with LF
+    return exportCells(file, font, false, callback, client_data);
+}
+
+BdfStatus bdfExportHexdraw(std::FILE* file, BdfFont* font, const BdfOptions* options,
+                           BdfCallback callback, void* client_data) {
+    (void)options;  // as Unifont's tools write it, with LF
+    return exportCells(file, font, true, callback, client_data);
+}
+
+BdfStatus bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* options,
+                             const char* generator) {
+    if (!file || !font) return bdfFailure("no file or font to write the metrics of");
+    errno = 0;  // what a failed write leaves here is the reason
     const int32_t eol_type = options ? options->eol : BDF_EOL_UNIX;
     const char* eol = eol_type == BDF_EOL_DOS ? "\r\n" : eol_type == BDF_EOL_MAC ? "\r" : "\n";
     std::string out;
@@ -232,5 +306,6 @@ int bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOptions* o
 
     bool ok = writeAll(file, out);
     if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
-    return ok ? 1 : 0;
+    if (ok) return BdfStatus();
+    return bdfFailure(errno ? std::strerror(errno) : "write error");
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 #include "bdf/mapping_comments.h"
@@ -426,10 +427,11 @@ void bdfPadGlyphToBox(uint32_t bpp, const BdfBBX& fb, const BdfGlyph* glyph, Bdf
     }
 }
 
-int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCallback callback,
-                void* client_data) {
-    if (!font) return 1;
-    if (!file) return 0;
+BdfStatus bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options,
+                      BdfCallback callback, void* client_data) {
+    if (!font) return BdfStatus();
+    if (!file) return bdfFailure("no file to write the font to");
+    errno = 0;  // what a failed write leaves here is the reason
     BdfOptions defaults = bdfDefaultOptions();
     if (!options) options = &defaults;
     const uint32_t bpp = validBpp(font);
@@ -535,5 +537,6 @@ int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCa
 
     out.line("ENDFONT");
     bdfReport(callback, client_data, BDF_SAVING, maximum, maximum);
-    return out.finish() ? 1 : 0;
+    if (out.finish()) return BdfStatus();
+    return bdfFailure(errno ? std::strerror(errno) : "write error");
 }

@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "core/model.h"
+#include "core/result.h"
 
-// Writes the font; returns 1 when every write succeeded, 0 on a write error.
-int bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options, BdfCallback callback,
-                void* client_data);
+// Writes the font; fails with the system's reason on a write error.
+BdfStatus bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options,
+                      BdfCallback callback, void* client_data);
 void bdfCropGlyph(const BdfFont* font, BdfGlyph* glyph);
 // `cell` has a cleared bitmap of the font box's size.
 void bdfPadGlyph(const BdfFont* font, const BdfGlyph* glyph, BdfGlyph* cell);

@@ -1,9 +1,7 @@
-// The BDF, HEX and SBIT metrics descriptors, over the readers and writers
+// The BDF and SBIT metrics descriptors, over the readers and writers
 // of bdf/.
 #include "formats/bdf_text.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "bdf/hex_sbit.h"
@@ -12,9 +10,6 @@
 #include "core/io.h"
 
 namespace {
-
-// The system's reason for the last failed write.
-BdfFailure writeFailure() { return bdfFailure(errno ? std::strerror(errno) : "write error"); }
 
 BdfResult<BdfLoadedFonts> streamBdf(BdfSource& source, const BdfFormatOptions& options,
                                     BdfCallback callback, void* client_data) {
@@ -33,21 +28,12 @@ BdfResult<BdfLoadedFonts> loadBdf(std::span<const uint8_t> bytes, const BdfForma
 
 BdfStatus saveBdf(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
                   BdfCallback callback, void* client_data, std::vector<std::string>*) {
-    errno = 0;
-    if (bdfSaveFont(file, &font, &options.font, callback, client_data)) return {};
-    return writeFailure();
-}
-
-BdfStatus saveHex(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
-                  BdfCallback callback, void* client_data, std::vector<std::string>*) {
-    return bdfExportHex(file, &font, &options.font, callback, client_data);
+    return bdfSaveFont(file, &font, &options.font, callback, client_data);
 }
 
 BdfStatus saveSbitMetrics(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
                           BdfCallback, void*, std::vector<std::string>*) {
-    errno = 0;
-    if (bdfSaveSbitMetrics(file, &font, &options.font, options.generator.c_str())) return {};
-    return writeFailure();
+    return bdfSaveSbitMetrics(file, &font, &options.font, options.generator.c_str());
 }
 
 }  // namespace
@@ -77,20 +63,6 @@ const BdfFormat BDF_FORMAT_BDF = {
     .load = loadBdf,
     .save = saveBdf,
     .load_stream = streamBdf,
-};
-
-const BdfFormat BDF_FORMAT_HEX = {
-    .name = "HEX",
-    .description = "HEX font",
-    .save_extensions = {".hex"},
-    .save_description = "HEX font: the encoded glyphs in 16-row cells of the font's width",
-    .save = saveHex,
-    .export_entry = {.label = "HEX",
-                     .mnemonic = 'G',
-                     .rank = 2,
-                     .dialog_title = "Export HEX Font",
-                     .pattern = "*.[Hh][Ee][Xx]",
-                     .extension = ".hex"},
 };
 
 const BdfFormat BDF_FORMAT_SBIT_METRICS = {

@@ -1,5 +1,5 @@
 // The library's own text formats in the format table: BDF (read and
-// written), HEX and SBIT metrics (written).
+// written) and SBIT metrics (written).
 #pragma once
 
 #include <span>
@@ -12,5 +12,4 @@
 int bdfProbeBdf(std::span<const uint8_t> bytes);
 
 extern const BdfFormat BDF_FORMAT_BDF;
-extern const BdfFormat BDF_FORMAT_HEX;
 extern const BdfFormat BDF_FORMAT_SBIT_METRICS;

@@ -723,7 +723,7 @@ const BdfFormat BDF_FORMAT_FNT = {
                      .pattern = "*.[FfEeDd][OoNnXxLl][NnTtEeLl]"},
     .export_entry = {.label = "Windows Font",
                      .mnemonic = 'W',
-                     .rank = 5,
+                     .rank = 7,
                      .dialog_title = "Export Windows Font",
                      .pattern = "*.[Ff][Oo][Nn]",
                      .extension = ".fon"},

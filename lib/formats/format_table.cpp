@@ -6,8 +6,10 @@
 
 #include "core/paths.h"
 #include "formats/bdf_text.h"
+#include "formats/c_header.h"
 #include "formats/console.h"
 #include "formats/fnt.h"
+#include "formats/hex.h"
 #include "formats/otb.h"
 #include "formats/otf.h"
 #include "formats/pcf.h"
@@ -18,10 +20,10 @@ const std::vector<const BdfFormat*>& bdfFormats() {
     // The order of the converter's lists; a tie of probe scores goes to the
     // earlier format.
     static const std::vector<const BdfFormat*> formats = {
-        &BDF_FORMAT_BDF,         &BDF_FORMAT_HEX,   &BDF_FORMAT_SBIT_METRICS, &BDF_FORMAT_PSF,
-        &BDF_FORMAT_COMBINED,    &BDF_FORMAT_VFONT, &BDF_FORMAT_CP,           &BDF_FORMAT_RAW,
-        &BDF_FORMAT_UNICODE_MAP, &BDF_FORMAT_FNT,   &BDF_FORMAT_OTF,          &BDF_FORMAT_OTB,
-        &BDF_FORMAT_PCF,         &BDF_FORMAT_PKGF,
+        &BDF_FORMAT_BDF, &BDF_FORMAT_HEX,         &BDF_FORMAT_HEXDRAW, &BDF_FORMAT_SBIT_METRICS,
+        &BDF_FORMAT_PSF, &BDF_FORMAT_COMBINED,    &BDF_FORMAT_VFONT,   &BDF_FORMAT_CP,
+        &BDF_FORMAT_RAW, &BDF_FORMAT_UNICODE_MAP, &BDF_FORMAT_FNT,     &BDF_FORMAT_OTF,
+        &BDF_FORMAT_OTB, &BDF_FORMAT_PCF,         &BDF_FORMAT_PKGF,    &BDF_FORMAT_C_HEADER,
     };
     return formats;
 }
@@ -51,17 +53,42 @@ const BdfFormat* bdfFindFormat(std::string_view name) {
     return nullptr;
 }
 
-const BdfFormat* bdfFormatForOutput(std::string_view path) {
+namespace {
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+}  // namespace
+
+std::vector<const BdfFormat*> bdfFormatsForOutput(std::string_view path,
+                                                  std::span<const BdfFormat* const> formats) {
     const std::string_view name = path.substr(0, bdfCompressionExtensionStart(path));
     const size_t dot = bdfExtensionStart(name);
-    if (dot == name.size()) return nullptr;
-    std::string ext(name.substr(dot));
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const BdfFormat* format : bdfFormats())
-        if (format->save)
-            for (const char* candidate : format->save_extensions)
-                if (candidate && ext == candidate) return format;
+    std::vector<const BdfFormat*> chosen;
+    if (dot == name.size()) return chosen;
+    const std::string ext = lowerCase(name.substr(dot));
+    for (const BdfFormat* format : formats)
+        if (format->save &&
+            std::any_of(std::begin(format->save_extensions), std::end(format->save_extensions),
+                        [&](const char* candidate) { return candidate && ext == candidate; }))
+            chosen.push_back(format);
+    return chosen;
+}
+
+const BdfFormat* bdfFormatForOutput(std::string_view path) {
+    const std::vector<const BdfFormat*> chosen = bdfFormatsForOutput(path);
+    return chosen.size() == 1 ? chosen.front() : nullptr;
+}
+
+const BdfFormat* bdfFindOutputFormat(std::string_view name,
+                                     std::span<const BdfFormat* const> formats) {
+    const std::string wanted = lowerCase(name);
+    for (const BdfFormat* format : formats)
+        if (format->save && lowerCase(format->name) == wanted) return format;
     return nullptr;
 }
 

@@ -23,7 +23,7 @@
 #include "core/model.h"
 #include "core/result.h"
 
-// PSF output: the codes exported (what the file holds is the BdfOptions'
+// PSF and C header output: the codes exported (what the file holds is the BdfOptions'
 // psf_flags).  Without a range, the font's encoded glyphs from first to
 // last.
 struct BdfPsfExportOptions {
@@ -162,9 +162,21 @@ const BdfFormat* bdfDetectFormat(std::span<const uint8_t> bytes,
 // The format called `name`, or null.
 const BdfFormat* bdfFindFormat(std::string_view name);
 
-// The writer that a file name's extension chooses (case does not matter;
-// a compression extension after it is skipped: "x.pcf.gz" is PCF), or null.
+// The writers that a file name's extension chooses among `formats` (case
+// does not matter; a compression extension after it is skipped: "x.pcf.gz"
+// is PCF): none, one, or several when formats share the extension and the
+// format must be named.
+std::vector<const BdfFormat*> bdfFormatsForOutput(
+    std::string_view path, std::span<const BdfFormat* const> formats = bdfFormats());
+
+// The writer that a file name's extension chooses, or null (also when the
+// extension is shared).
 const BdfFormat* bdfFormatForOutput(std::string_view path);
+
+// The format with a writer called `name`, case not mattering ("pcf"), or
+// null.
+const BdfFormat* bdfFindOutputFormat(std::string_view name,
+                                     std::span<const BdfFormat* const> formats = bdfFormats());
 
 // The failure of `format` reading the file `file_name` as its users read
 // it: "Problem loading console font 'lat1.cp': reason", or the reason as

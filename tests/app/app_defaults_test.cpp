@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "core/startup.h"
+#include "core/command_line.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 #include "core/config.h"
 #include "core/settings.h"
+#include "dialogs/setup.h"
 #include "test_files.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bdf.h"
+#include "core/command_line.h"
 #include "core/config.h"
-#include "core/startup.h"
 #include "dialogs/help.h"
 #include "quorvin_version.h"
 

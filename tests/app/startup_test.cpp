@@ -18,10 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/command_line.h"
 #include "core/settings.h"
-#include "core/startup.h"
 #include "quorvin_version.h"
 #include "run_program.h"
+#include "start/startup.h"
 #include "test_files.h"
 #include "xvfb_server.h"
 

@@ -354,6 +354,8 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo) {
         {font_, path("out.unknown")},
         {font_, path("noextension")},
         {"--no-such-option=1", font_},
+        {"--to", "nosuch", font_, path("out.bdf")},
+        {"--to"},
     };
     for (const auto& args : cases) {
         RunResult r = run(args);
@@ -366,12 +368,42 @@ TEST_F(ConvertTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"tiny.bdf"}));
 }
 
+TEST_F(ConvertTest, ToNamesTheOutputFormatWhateverTheExtension) {
+    // Named, in any case: the extension no longer matters, standard output
+    // included.
+    RunResult header = run({"--to", "gfx", font_, path("font.bin")});
+    ASSERT_EQ(header.status, 0) << header.err;
+    const std::string written = readFile(path("font.bin"));
+    EXPECT_NE(written.find("const GFXfont Tiny4px PROGMEM = {"), std::string::npos) << written;
+    RunResult to_stdout = run({"--to=GFX", "-q", font_, "-"});
+    EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+    EXPECT_EQ(to_stdout.out, written);
+    RunResult hex = run({"--to", "Hex", font_, path("font.bdf")});
+    EXPECT_EQ(hex.status, 0) << hex.err;
+    EXPECT_EQ(readFile(path("font.bdf")).rfind("0041:", 0), 0u);
+    // The extension alone still chooses the format.
+    RunResult by_extension = run({"-q", font_, path("font.h")});
+    EXPECT_EQ(by_extension.status, 0) << by_extension.err;
+    EXPECT_EQ(readFile(path("font.h")), written);
+
+    // A name that is no format's: the list of names, exit 2.
+    RunResult unknown = run({"--to", "bmp", font_, path("x.bdf")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--to takes BDF, "), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("GFX"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("not 'bmp'"), std::string::npos) << unknown.err;
+    RunResult no_extension = run({font_, path("x")});
+    EXPECT_EQ(no_extension.status, 2);
+    EXPECT_NE(no_extension.err.find("--to NAME names it"), std::string::npos) << no_extension.err;
+    EXPECT_EQ(entries(), (std::vector<std::string>{"font.bdf", "font.bin", "font.h", "tiny.bdf"}));
+}
+
 TEST_F(ConvertTest, HelpAndVersion) {
     RunResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* text :
-         {"Usage: quorvin-convert [OPTIONS] INPUT [OUTPUT]", "-nm", "-nu", "-nc", "-np",
-          "-eol unix|dos|mac", "-q", "--version", ".bdf", ".hex", ".met", "BDF font"})
+    for (const char* text : {"Usage: quorvin-convert [OPTIONS] INPUT [OUTPUT]", "-nm", "-nu", "-nc",
+                             "-np", "-eol unix|dos|mac", "-q", "--version", ".bdf", ".hex", ".met",
+                             "BDF font", "--to NAME", "GFX .h", "PCF .pcf"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     RunResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -598,4 +630,18 @@ TEST_F(ConvertTest, EndlessAndInflatedInputsEndAtTheLimit) {
     EXPECT_EQ(zero.status, 1) << zero.err;
     EXPECT_NE(zero.err.find("input larger than 256 MB"), std::string::npos) << zero.err;
     EXPECT_EQ(access(path("out.bdf").c_str(), F_OK), -1);
+}
+
+// Debian's unifont.hex read and written again as HEX, and through hexdraw,
+// gives the file back byte for byte.
+TEST_F(ConvertTest, UnifontHexComesBackByteForByte) {
+    const std::string unifont = "/usr/share/unifont/unifont.hex";
+    const std::string whole = readFile(unifont);
+    if (whole.empty()) GTEST_SKIP() << unifont << " is not installed";
+    RunResult r = run({"-q", unifont, path("out.hex")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readFile(path("out.hex")) == whole) << "out.hex differs from " << unifont;
+    ASSERT_EQ(run({"-q", unifont, path("out.draw")}).status, 0);
+    ASSERT_EQ(run({"-q", path("out.draw"), path("back.hex")}).status, 0);
+    EXPECT_TRUE(readFile(path("back.hex")) == whole) << "back.hex differs from " << unifont;
 }

@@ -19,6 +19,7 @@
 #include "fonted/import.h"
 #include "fonted/open.h"
 #include "formats/bdf_text.h"
+#include "formats/hex.h"
 #include "formats/otf.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/messages.h"

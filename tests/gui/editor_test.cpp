@@ -6,12 +6,17 @@
 #include "gui_app_inprocess.h"
 
 #include "core/paths.h"
-#include "dialogs/progress.h"
+#include "fonted/exit.h"
 #include "fonted/export.h"
+#include "fonted/import.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
+#include "formats/c_header.h"
+#include "formats/hex.h"
 #include "ui/messages.h"
+#include "ui/progress.h"
 
 #include <X11/keysym.h>
 #include <Xm/FileSB.h>
@@ -495,6 +500,41 @@ TEST_F(EditorTest, HexExportOfAFontThatDoesNotFitSaysWhy) {
                   "but the glyphs of this font (15 rows high) reach 15 rows above and 0 below");
     XtUnmanageChild(error);
     EXPECT_FALSE(std::ifstream(refused).good());
+}
+
+// The C header export is the table's writer: the codes of the font, first
+// to last, with the empty glyph of a missing code between them.
+TEST_F(EditorTest, CHeaderExportWritesTheFontsCodeRange) {
+    FontEditor* ed = open(smallFont("pair.bdf", {0x41, 0x43}));
+    const std::string header = session->home() + "/pair.h";
+    ASSERT_TRUE(ExportEditorFont(ed->id, &BDF_FORMAT_C_HEADER, header));
+    const std::string text = readFile(header);
+    EXPECT_NE(text.find("const GFXfont small8px PROGMEM"), std::string::npos) << text;
+    EXPECT_NE(text.find("  0x41, 0x43, "), std::string::npos) << text;
+    EXPECT_NE(text.find("{     8,   0,   0,   0,    0,    0 },  // 0x42 'B'"), std::string::npos)
+        << text;
+}
+
+// A HEX file is imported under the .bdf name beside it, each glyph at its
+// own width, and exported again as it was.
+TEST_F(EditorTest, HexImportTakesTheBdfNameBesideTheFile) {
+    FontEditor* ed = open(smallFont("any.bdf", {0x41}));
+    const std::string hex = session->home() + "/uni.hex";
+    const std::string lines = "0041:" + std::string(32, '8') + "\n4E00:" + std::string(64, 'F') +
+                              "\n";
+    ASSERT_TRUE(writeFile(hex, lines));
+    ed->import_format = &BDF_FORMAT_HEX;
+    ASSERT_TRUE(ImportChosenFile(ed->id, hex));
+    session->pump();
+    EXPECT_EQ(EditorPath(ed), session->home() + "/uni.bdf");
+    BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->glyphs.size(), 2u);
+    EXPECT_EQ(font->glyphs[0].dwidth, 8);
+    EXPECT_EQ(font->glyphs[1].dwidth, 16);
+    const std::string again = session->home() + "/again.hex";
+    ASSERT_TRUE(ExportEditorFont(ed->id, &BDF_FORMAT_HEX, again));
+    EXPECT_EQ(readFile(again), lines);
 }
 
 TEST_F(EditorTest, AMissingNameFileIsReported) {

@@ -21,6 +21,7 @@
 #include "GlyphEdit/GlyphEditP.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
 #include "dialogs/font_info.h"
+#include "fonted/exit.h"
 #include "fonted/open.h"
 #include "fonted/save.h"
 #include "freetype_pixels.h"

@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "FontGrid/FontGrid.h"
+#include "core/command_line.h"
 #include "core/settings.h"
-#include "core/startup.h"
 #include "fonted/editor.h"
 #include "fonted/save.h"
 #include "glyphed/glyph_editor.h"
 #include "load_bdf.h"
+#include "start/startup.h"
 #include "test_files.h"
 #include "xvfb_server.h"
 

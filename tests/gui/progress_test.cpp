@@ -4,7 +4,7 @@
 // labels, popping up and down, and the error report.
 #include "gui_app_inprocess.h"
 
-#include "dialogs/progress.h"
+#include "ui/progress.h"
 #include "ui/snapshot.h"
 
 #include <X11/Shell.h>

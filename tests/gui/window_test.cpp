@@ -5,7 +5,10 @@
 #include "gui_app_inprocess.h"
 
 #include "core/paths.h"
+#include "fonted/exit.h"
+#include "fonted/font_messages.h"
 #include "fonted/open.h"
+#include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "ui/messages.h"
 #include "ui/place.h"

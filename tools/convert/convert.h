@@ -92,6 +92,8 @@ struct ConvertContext {
     std::string program = "quorvin-convert";
     std::string input_path;
     std::string output_path;
+    // The output format named by --to; empty: OUTPUT's extension chooses.
+    std::string output_format_name;
 
     // The code range that following operations act on (--range, --unencoded).
     bool has_range = false;
@@ -152,7 +154,11 @@ public:
     }
 
     const ConvertOption* findOption(const std::string& name) const;
-    const ConvertOutputFormat* findOutput(const std::string& path) const;
+    // The writers that OUTPUT's extension chooses: several when formats
+    // share it, and the format must be named.
+    std::vector<const ConvertOutputFormat*> findOutputs(const std::string& path) const;
+    // The writer of the format called `name` (case does not matter), or null.
+    const ConvertOutputFormat* findOutputNamed(const std::string& name) const;
     // The input format with the highest probe score, or null.
     const ConvertInputFormat* detectInput(std::span<const uint8_t> bytes,
                                           const std::string& path) const;
@@ -176,6 +182,13 @@ struct ConvertRegistration {
 // The options of a format's reader or writer for `path` (the input or
 // output file; "-" for a standard stream).
 BdfFormatOptions convertFormatOptions(const ConvertContext& ctx, const std::string& path);
+
+// A format's name as the command line takes it: quoted when it has a space.
+std::string convertFormatNameShown(const BdfFormat& format);
+
+// The names of the output formats for --to, as a list: "BDF, HEX or PCF"
+// (a name with a space quoted).
+std::string convertOutputFormatNames(const ConvertRegistry& reg);
 
 // An input as messages name it: its file name, or "standard input" for "-".
 std::string convertInputName(const std::string& path);

@@ -135,9 +135,9 @@ void printHelp(std::FILE* out, const ConvertRegistry& reg, const std::string& pr
     printWrapped(out,
                  "Reads the font INPUT, recognised by its content (gzip, xz, bzip2 and zstd "
                  "compressed input is decompressed; - reads standard input), and writes it to "
-                 "OUTPUT in the format that OUTPUT's extension names (compressed when OUTPUT "
-                 "ends in .gz, .xz, .bz2 or .zst, as in font.bdf.xz); OUTPUT - writes BDF to "
-                 "standard output. "
+                 "OUTPUT in the format that --to names or else OUTPUT's extension (compressed "
+                 "when OUTPUT ends in .gz, .xz, .bz2 or .zst, as in font.bdf.xz); OUTPUT - "
+                 "writes BDF (or the --to format) to standard output. "
                  "Without OUTPUT it prints a summary of the font. When INPUT holds several "
                  "fonts, each is written to OUTPUT's name with the font's suffix before the "
                  "extension.",
@@ -173,14 +173,12 @@ void printHelp(std::FILE* out, const ConvertRegistry& reg, const std::string& pr
     std::fputs("\nInput formats (recognised by content):\n", out);
     for (const auto& input : reg.inputs()) std::fprintf(out, "  %s\n", input.name.c_str());
 
-    std::fputs("\nOutput formats (chosen by OUTPUT's extension):\n", out);
+    std::fputs("\nOutput formats (the --to NAME, then the extensions that choose it):\n", out);
     for (const auto& output : reg.outputs()) {
-        std::string left;
-        for (size_t i = 0; i < output.extensions.size(); ++i) {
-            if (i) left += " ";
-            left += output.extensions[i];
-        }
+        std::string left = convertFormatNameShown(*output.format);
+        for (const std::string& extension : output.extensions) left += " " + extension;
         std::fprintf(out, "  %-20s", left.c_str());
+        if (left.size() >= 20) std::fprintf(out, "\n%22s", "");
         printWrapped(out, output.description, 22, 78);
     }
     std::fputc('\n', out);
@@ -415,16 +413,31 @@ int run(int argc, char** argv) {
     const ConvertOutputFormat* output_format = nullptr;
     const bool to_stdout = ctx.output_path == "-";
     if (!ctx.output_path.empty() && !ctx.list_only) {
-        output_format = reg.findOutput(to_stdout ? std::string("-.bdf") : ctx.output_path);
+        std::string refusal;
+        if (!ctx.output_format_name.empty()) {
+            output_format = reg.findOutputNamed(ctx.output_format_name);
+        } else {
+            const std::vector<const ConvertOutputFormat*> chosen =
+                reg.findOutputs(to_stdout ? std::string("-.bdf") : ctx.output_path);
+            if (chosen.size() == 1) {
+                output_format = chosen.front();
+            } else if (chosen.empty()) {
+                std::string known;
+                for (const auto& f : reg.outputs())
+                    for (const auto& e : f.extensions) known += " " + e;
+                refusal = "cannot tell the format of OUTPUT '" + ctx.output_path +
+                          "' from its extension (known:" + known + "); --to NAME names it";
+            } else {
+                std::string names;
+                for (const ConvertOutputFormat* f : chosen)
+                    names += (names.empty() ? "" : " or ") + convertFormatNameShown(*f->format);
+                refusal = "the extension of OUTPUT '" + ctx.output_path +
+                          "' is that of several formats: name one with --to (" + names + ")";
+            }
+        }
         if (!output_format) {
-            std::string known;
-            for (const auto& f : reg.outputs())
-                for (const auto& e : f.extensions) known += " " + e;
-            std::fprintf(stderr,
-                         "%s: cannot tell the format of OUTPUT '%s' from its extension "
-                         "(known:%s)\nTry '%s --help' for more information.\n",
-                         ctx.program.c_str(), ctx.output_path.c_str(), known.c_str(),
-                         ctx.program.c_str());
+            std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n",
+                         ctx.program.c_str(), refusal.c_str(), ctx.program.c_str());
             return kExitUsage;
         }
     }

@@ -1,6 +1,7 @@
 // The library's reading and writing options, with the editor's command-line
 // names: -nm, -nu, -nc, -np, -eol; -q for the reader's messages and
-// --partial for fonts whose reading stopped early.
+// --partial for fonts whose reading stopped early; --to for the output
+// format.
 #include "convert.h"
 
 namespace {
@@ -59,6 +60,21 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
         }
     };
     reg.addOption(std::move(eol));
+
+    ConvertOption to;
+    to.names = {"--to"};
+    to.argument = "NAME";
+    to.help = "write OUTPUT in the format NAME whatever its extension (case does not matter): " +
+              convertOutputFormatNames(reg);
+    to.handle = [&reg](ConvertContext& ctx, const std::string& argument, std::string* error) {
+        if (!reg.findOutputNamed(argument)) {
+            *error = "--to takes " + convertOutputFormatNames(reg) + ", not '" + argument + "'";
+            return false;
+        }
+        ctx.output_format_name = argument;
+        return true;
+    };
+    reg.addOption(std::move(to));
 });
 
 }  // namespace

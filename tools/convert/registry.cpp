@@ -1,6 +1,5 @@
 // The registry of formats, options and operations, and the helpers they share.
 #include <algorithm>
-#include <cctype>
 
 #include "convert.h"
 #include "core/paths.h"
@@ -136,18 +135,33 @@ const ConvertOption* ConvertRegistry::findOption(const std::string& name) const 
     return nullptr;
 }
 
-const ConvertOutputFormat* ConvertRegistry::findOutput(const std::string& path) const {
-    // "NAME.bdf.gz" (.xz, .bz2, .zst) is BDF, written compressed.
-    const std::string name = path.substr(0, bdfCompressionExtensionStart(path));
-    const size_t dot = bdfExtensionStart(name);
-    if (dot == name.size()) return nullptr;
-    std::string ext = name.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& f : outputs_)
-        if (std::find(f.extensions.begin(), f.extensions.end(), ext) != f.extensions.end())
-            return &f;
+namespace {
+
+std::vector<const BdfFormat*> formatsOf(const std::vector<ConvertOutputFormat>& outputs) {
+    std::vector<const BdfFormat*> formats;
+    for (const auto& output : outputs) formats.push_back(output.format);
+    return formats;
+}
+
+const ConvertOutputFormat* outputOf(const std::vector<ConvertOutputFormat>& outputs,
+                                    const BdfFormat* format) {
+    for (const auto& output : outputs)
+        if (output.format == format) return &output;
     return nullptr;
+}
+
+}  // namespace
+
+std::vector<const ConvertOutputFormat*> ConvertRegistry::findOutputs(
+    const std::string& path) const {
+    std::vector<const ConvertOutputFormat*> found;
+    for (const BdfFormat* format : bdfFormatsForOutput(path, formatsOf(outputs_)))
+        found.push_back(outputOf(outputs_, format));
+    return found;
+}
+
+const ConvertOutputFormat* ConvertRegistry::findOutputNamed(const std::string& name) const {
+    return outputOf(outputs_, bdfFindOutputFormat(name, formatsOf(outputs_)));
 }
 
 const ConvertInputFormat* ConvertRegistry::detectInput(std::span<const uint8_t> bytes,
@@ -166,6 +180,25 @@ const ConvertInputFormat* ConvertRegistry::detectInput(std::span<const uint8_t> 
 
 void ConvertContext::warn(const std::string& text) const {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
+}
+
+std::string convertFormatNameShown(const BdfFormat& format) {
+    const std::string name = format.name;
+    return name.find(' ') == std::string::npos ? name : "'" + name + "'";
+}
+
+std::string convertOutputFormatNames(const ConvertRegistry& reg) {
+    std::vector<const BdfFormat*> formats;
+    for (const auto& output : reg.outputs()) formats.push_back(output.format);
+    std::sort(formats.begin(), formats.end(), [](const BdfFormat* a, const BdfFormat* b) {
+        return std::string_view(a->name) < b->name;
+    });
+    std::string list;
+    for (size_t i = 0; i < formats.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ";
+        list += convertFormatNameShown(*formats[i]);
+    }
+    return list;
 }
 
 std::string convertInputName(const std::string& path) {

@@ -18,7 +18,8 @@ std::string capture(Write write, int* result = nullptr) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* f = open_memstream(&buffer, &size);
-    int r = write(f);
+    // A writer's 1/0 or its status, as 1 for success.
+    int r = static_cast<bool>(write(f)) ? 1 : 0;
     std::fclose(f);
     std::string text(buffer, size);
     std::free(buffer);
@@ -246,7 +247,7 @@ TEST(SbitMetrics, MonowidthDosAndNoGenerator) {
     EXPECT_EQ(lf, crlf);
     std::FILE* full = std::fopen("/dev/full", "w");
     if (!full) GTEST_SKIP() << "/dev/full is not available";
-    EXPECT_EQ(bdfSaveSbitMetrics(full, &font, &options, "x"), 0);
+    EXPECT_FALSE(bdfSaveSbitMetrics(full, &font, &options, "x").ok());
     std::fclose(full);
 }
 

@@ -18,7 +18,7 @@ std::string save(BdfFont* font) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* f = open_memstream(&buffer, &size);
-    EXPECT_EQ(bdfSaveFont(f, font, nullptr, nullptr, nullptr), 1);
+    EXPECT_TRUE(bdfSaveFont(f, font, nullptr, nullptr, nullptr).ok());
     std::fclose(f);
     std::string text(buffer, size);
     std::free(buffer);

@@ -1012,7 +1012,7 @@ TEST(LoadFont, RepairsSurviveSavingAndReadingAgain) {
 
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(bdfSaveFont(file, first.get(), nullptr, nullptr, nullptr), 1);
+    ASSERT_TRUE(bdfSaveFont(file, first.get(), nullptr, nullptr, nullptr).ok());
     std::rewind(file);
     auto second = bdfLoadFont(file, nullptr, nullptr, nullptr).take();
     std::fclose(file);

@@ -125,7 +125,7 @@ TEST_P(RealFontRoundTrip, SurvivesWriteAndReadAgain) {
 
     const std::string written = dir_ + "/written.bdf";
     BdfStatus saved = bdfReplaceFile(written, [&](std::FILE* f) {
-        return bdfSaveFont(f, font.get(), nullptr, nullptr, nullptr) == 1;
+        return bdfSaveFont(f, font.get(), nullptr, nullptr, nullptr).ok();
     });
     ASSERT_TRUE(saved.ok()) << saved.error();
 
@@ -235,7 +235,7 @@ namespace {
 std::string saveToFile(BdfFont* font, const std::string& dir) {
     const std::string written = dir + "/written.bdf";
     if (!bdfReplaceFile(written, [&](std::FILE* f) {
-            return bdfSaveFont(f, font, nullptr, nullptr, nullptr) == 1;
+            return bdfSaveFont(f, font, nullptr, nullptr, nullptr).ok();
         }))
         return "";
     return written;

@@ -15,7 +15,7 @@ std::string save(BdfFont* font, const BdfOptions* options = nullptr, int* result
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* f = open_memstream(&buffer, &size);
-    int r = bdfSaveFont(f, font, options, callback, data);
+    int r = bdfSaveFont(f, font, options, callback, data).ok() ? 1 : 0;
     std::fclose(f);
     std::string text(buffer, size);
     std::free(buffer);
@@ -251,7 +251,7 @@ TEST(BdfWriter, WriteErrorIsReported) {
     if (!full) GTEST_SKIP() << "/dev/full is not available";
     BdfFont font = smallFont();
     font.glyphs = {makeArtGlyph(65, {"#"}, 0, 0)};
-    EXPECT_EQ(bdfSaveFont(full, &font, nullptr, nullptr, nullptr), 0);
+    EXPECT_FALSE(bdfSaveFont(full, &font, nullptr, nullptr, nullptr).ok());
     std::fclose(full);
     int result = 0;
     save(&font, nullptr, &result);

@@ -5,6 +5,7 @@
 // editor's menu entries consistent with what the formats can do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -13,9 +14,11 @@
 #include "bdf.h"
 #include "core/io.h"
 #include "formats/bdf_text.h"
+#include "formats/c_header.h"
 #include "formats/console.h"
 #include "formats/fnt.h"
 #include "formats/format_table.h"
+#include "formats/hex.h"
 #include "formats/otb.h"
 #include "formats/otf.h"
 #include "formats/pcf.h"
@@ -190,16 +193,47 @@ TEST(FormatTable, WritersAreFoundByExtensionWhateverTheCaseAndCompression) {
     EXPECT_EQ(bdfFormatForOutput("font.bdf.xz"), &BDF_FORMAT_BDF);
     EXPECT_EQ(bdfFormatForOutput("font.otf"), nullptr);
     EXPECT_EQ(bdfFormatForOutput("dir.v2/font"), nullptr);
-    std::set<std::string> extensions;
     for (const BdfFormat* format : bdfFormats()) {
         EXPECT_EQ(bdfFindFormat(format->name), format);
+        if (format->save) EXPECT_EQ(bdfFindOutputFormat(format->name), format);
         for (const char* ext : format->save_extensions) {
             if (!ext) continue;
-            EXPECT_TRUE(extensions.insert(ext).second) << ext << " twice";
-            EXPECT_EQ(bdfFormatForOutput(std::string("f") + ext), format) << ext;
+            // An extension of several formats chooses none of them alone.
+            const std::vector<const BdfFormat*> sharing =
+                bdfFormatsForOutput(std::string("f") + ext);
+            EXPECT_NE(std::find(sharing.begin(), sharing.end(), format), sharing.end()) << ext;
+            EXPECT_EQ(bdfFormatForOutput(std::string("f") + ext),
+                      sharing.size() == 1 ? format : nullptr)
+                << ext;
         }
         EXPECT_EQ(format->save != nullptr, format->save_extensions[0] != nullptr) << format->name;
     }
+}
+
+TEST(FormatTable, ASharedExtensionChoosesNoWriterUntilTheFormatIsNamed) {
+    const BdfFormatSave write = [](std::FILE*, BdfFont&, const BdfFormatOptions&, BdfCallback,
+                                   void*, std::vector<std::string>*) { return BdfStatus(); };
+    const BdfFormat windows = {.name = "FNT", .save_extensions = {".fnt"}, .save = write};
+    const BdfFormat games = {.name = "BMFont", .save_extensions = {".fnt", ".bmf"}, .save = write};
+    const BdfFormat reader = {.name = "Reader", .save_extensions = {".fnt"}};
+    const BdfFormat* const formats[] = {&windows, &games, &reader, &BDF_FORMAT_BDF};
+    EXPECT_EQ(bdfFormatsForOutput("dir/font.FNT.gz", formats),
+              (std::vector<const BdfFormat*>{&windows, &games}));
+    EXPECT_EQ(bdfFormatsForOutput("font.bmf", formats), (std::vector<const BdfFormat*>{&games}));
+    EXPECT_EQ(bdfFormatsForOutput("font.bdf", formats),
+              (std::vector<const BdfFormat*>{&BDF_FORMAT_BDF}));
+    EXPECT_TRUE(bdfFormatsForOutput("font.pcf", formats).empty());
+    EXPECT_TRUE(bdfFormatsForOutput("font", formats).empty());
+
+    // Names, whatever their case, of formats that write.
+    EXPECT_EQ(bdfFindOutputFormat("bmfont", formats), &games);
+    EXPECT_EQ(bdfFindOutputFormat("Fnt", formats), &windows);
+    EXPECT_EQ(bdfFindOutputFormat("reader", formats), nullptr);
+    EXPECT_EQ(bdfFindOutputFormat("BMF", formats), nullptr);
+    EXPECT_EQ(bdfFindOutputFormat("gfx"), &BDF_FORMAT_C_HEADER);
+    EXPECT_EQ(bdfFindOutputFormat("pcf"), &BDF_FORMAT_PCF);
+    EXPECT_EQ(bdfFindOutputFormat("otf"), nullptr);
+    EXPECT_EQ(bdfFormatForOutput("font.H"), &BDF_FORMAT_C_HEADER);
 }
 
 TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
@@ -220,8 +254,8 @@ TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
             EXPECT_TRUE(format->export_entry.dialog_title && format->export_entry.pattern);
         }
     }
-    EXPECT_EQ(import_ranks.size(), 4u);
-    EXPECT_EQ(export_ranks.size(), 5u);
+    EXPECT_EQ(import_ranks.size(), 6u);
+    EXPECT_EQ(export_ranks.size(), 7u);
 }
 
 TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {

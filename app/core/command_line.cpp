@@ -1,6 +1,5 @@
-// Start-up: the command-line options, the application resources with their
-// four type converters, the checks of the settings, and the program's main
-// sequence.
+// The command line: its options, the application resources with their four
+// type converters, and the checks of the settings they give.
 //
 // The settings come in three layers: built-in defaults, the configuration
 // file, then X resources and the command line.  The second layer reaches
@@ -13,16 +12,9 @@
 #include <X11/StringDefs.h>
 #include <Xm/Xm.h>
 
-#include "FontGrid/FontGrid.h"
-#include "core/config.h"
-#include "core/preload.h"
+#include "common/XvorlCommon.h"
+#include "core/command_line.h"
 #include "core/settings.h"
-#include "core/startup.h"
-#include "fonted/editor.h"
-#include "fonted/open.h"
-#include "ui/guard.h"
-#include "ui/motif.h"
-#include "ui/snapshot.h"
 
 XrmOptionDescRec quorvinOptions[QUORVIN_OPTION_COUNT] = {
     {STR("-nm"), STR("*noMetricsCorrections"), XrmoptionNoArg, STR("0")},
@@ -227,25 +219,17 @@ void RegisterConverters(XtAppContext app) {
                           XtCacheNone, nullptr);
 }
 
-Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& after_setup) {
-    LoadSetup();
-    if (after_setup) after_setup();
-
-    // The configuration file's values become the defaults of the resources.
+void SetResourceDefaultsFromSettings() {
     int32_t* fields[17];
     settingFields(&appSettings, fields);
     for (int i = 0; i < 17; ++i)
         appResources[i].default_addr =
             reinterpret_cast<XtPointer>(static_cast<intptr_t>(*fields[i]));
+}
 
-    Arg args[1];
-    XtSetArg(args[0], XtNallowShellResize, True);
-    Widget toplevel = XtOpenApplication(&appState.app, STR("Quorvin"), quorvinOptions,
-                                        QUORVIN_OPTION_COUNT, argc, argv, quorvinFallbackResources,
-                                        applicationShellWidgetClass, args, 1);
-    appState.toplevel = toplevel;
-    RegisterConverters(appState.app);
-
+void TakeResourceSettings(Widget toplevel) {
+    int32_t* fields[17];
+    settingFields(&appSettings, fields);
     ResourceValues values;
     XtGetApplicationResources(toplevel, &values, appResources, XtNumber(appResources), nullptr, 0);
     for (int i = 0; i < 17; ++i) *fields[i] = values.value[i];
@@ -269,7 +253,6 @@ Widget InitializeQuorvin(int* argc, char** argv, const std::function<void()>& af
         o->resolution_x = bdfScreenResolution(WidthOfScreen(screen), WidthMMOfScreen(screen));
     if (o->resolution_y == 0)
         o->resolution_y = bdfScreenResolution(HeightOfScreen(screen), HeightMMOfScreen(screen));
-    return toplevel;
 }
 
 std::vector<std::string> TakeFileOperands(int* argc, char** argv) {
@@ -282,33 +265,4 @@ std::vector<std::string> TakeFileOperands(int* argc, char** argv) {
         break;
     }
     return names;
-}
-
-void QuorvinMain(int argc, char** argv) {
-    // What follows "--" is font names, whatever they look like: neither the
-    // toolkit nor the information options see them.
-    const std::vector<std::string> operands = TakeFileOperands(&argc, argv);
-    if (int status = AnswerInformationOptions(argc, argv); status >= 0) std::exit(status);
-    const int original_argc = argc;
-    Widget toplevel = InitializeQuorvin(&argc, argv, [&] { StartPreloading(original_argc, argv); });
-    ConfirmPreloadOptions(appSettings.font_options);
-
-    if (argc > 1 || !operands.empty()) {
-        for (int i = 1; i < argc; ++i) CreateFontEditor(toplevel, argv[i], true);
-        for (const std::string& name : operands) CreateFontEditor(toplevel, name.c_str(), true);
-    } else {
-        CreateFontEditor(toplevel, nullptr, true);
-    }
-    FinishPreloading();
-
-    XtRealizeWidget(toplevel);
-    for (size_t i = 1; i < editors.size(); ++i) XtPopup(editors[i]->shell, XtGrabNone);
-    // A font named on the command line that was read only in part is
-    // reported as File → Open reports it.
-    ReportPartialReads();
-    FontEditor* first = EditorAt(0);
-    XmProcessTraversal(first->font_grid, XmTRAVERSE_CURRENT);
-    WatchFirstPage(first->font_grid);
-    RunGuardedMainLoop(appState.app);
-    std::exit(0);
 }

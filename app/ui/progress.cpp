@@ -21,10 +21,10 @@
 
 #include "ProgressBar/ProgressBar.h"
 #include "core/settings.h"
-#include "dialogs/progress.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
+#include "ui/progress.h"
 #include "ui/shared_dialog.h"
 
 namespace {

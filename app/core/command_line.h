@@ -1,10 +1,9 @@
-// Start-up: the command-line options, the application resources and their
-// converters, and the program's main sequence.
+// The command line: its options, the application resources and their
+// converters, and the information options answered without a display.
 #pragma once
 
 #include <X11/Intrinsic.h>
 
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,17 +20,17 @@ Boolean CvtStringToCodeBase(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*
 Boolean CvtStringToGlyphCode(Display*, XrmValue*, Cardinal*, XrmValue*, XrmValue*, XtPointer*);
 void RegisterConverters(XtAppContext app);
 
-// Start-up steps up to the editors: configuration file, toolkit, converters,
-// resources, checks.  `after_setup` runs once the configuration file has
-// been read, before the toolkit starts.  Returns the top-level shell.
-Widget InitializeQuorvin(int* argc, char** argv,
-                         const std::function<void()>& after_setup = nullptr);
+// Makes the settings of now (the configuration file's) the defaults of the
+// resources, before the toolkit reads them.
+void SetResourceDefaultsFromSettings();
+// Reads the resources of `toplevel` into the settings, with the program's
+// name, and mends what they cannot be (bits per pixel, code base) and the
+// resolution left to the screen.
+void TakeResourceSettings(Widget toplevel);
 // Cuts the command line at its first "--", the end of the options: `argc`
 // becomes its index (argv[argc] null), and the words after it are returned,
 // font names however they begin.
 std::vector<std::string> TakeFileOperands(int* argc, char** argv);
-// The whole program; does not return.
-[[noreturn]] void QuorvinMain(int argc, char** argv);
 // The options answered before the toolkit starts: the usage text, or the
 // version when `version` is set.
 struct InformationOption {
