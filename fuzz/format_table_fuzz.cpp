@@ -7,23 +7,35 @@
 #include <vector>
 
 #include "bdf.h"
+#include "formats/fnt.h"
 #include "formats/format_table.h"
 #include "fuzz_check.h"
 
 namespace format_table_fuzz {
 
+// What the Windows writer wrote reads back through its reader.
+void readBack(const BdfFormat& format, std::FILE* file, const BdfFormatOptions& options) {
+    const long size = std::ftell(file);
+    if (size <= 0) return;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::rewind(file);
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return;
+    BdfResult<BdfLoadedFonts> back = format.load(bytes, options, nullptr, nullptr);
+    FUZZ_CHECK(back.ok());
+}
+
 void writeEverywhere(BdfFont& font, const BdfFormatOptions& options) {
-    std::FILE* file = std::tmpfile();
-    if (!file) return;
     for (const BdfFormat* format : bdfFormats()) {
         if (!format->save) continue;
-        std::rewind(file);
+        std::FILE* file = std::tmpfile();
+        if (!file) return;
         std::vector<std::string> notes;
         BdfStatus written = format->save(file, font, options, fuzz_check::checkProgress, nullptr,
                                          &notes);
         FUZZ_CHECK(written.ok() || !written.error().empty());
+        if (written && format == &BDF_FORMAT_FNT) readBack(*format, file, options);
+        std::fclose(file);
     }
-    std::fclose(file);
 }
 
 }  // namespace format_table_fuzz

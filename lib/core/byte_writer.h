@@ -1,6 +1,6 @@
-// Building big-endian binary data in memory: numbers appended or patched
-// at a known offset, and a packer for bitmaps whose rows run on without
-// padding.
+// Building binary data in memory: numbers appended or patched at a known
+// offset, big-endian or (the *le forms) little-endian, and a packer for bitmaps whose rows run on
+// without padding.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,19 @@ public:
         u32(static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32));
         u32(static_cast<uint32_t>(value));
     }
+    void u16le(uint32_t value) {
+        u8(value);
+        u8(value >> 8);
+    }
+    void i16le(int32_t value) { u16le(static_cast<uint32_t>(value)); }
+    void u32le(uint32_t value) {
+        u16le(value);
+        u16le(value >> 16);
+    }
+    // Text, then `count` - its length bytes of zeros (cut to `count`).
+    void text(std::string_view chars, size_t count) {
+        for (size_t i = 0; i < count; ++i) u8(i < chars.size() ? uint8_t(chars[i]) : 0);
+    }
     void tag(std::string_view four) {
         for (size_t i = 0; i < 4; ++i) u8(i < four.size() ? uint8_t(four[i]) : ' ');
     }
@@ -48,6 +61,14 @@ public:
     void patch32(size_t offset, uint32_t value) {
         patch16(offset, value >> 16);
         patch16(offset + 2, value);
+    }
+    void patch16le(size_t offset, uint32_t value) {
+        bytes_[offset] = static_cast<uint8_t>(value);
+        bytes_[offset + 1] = static_cast<uint8_t>(value >> 8);
+    }
+    void patch32le(size_t offset, uint32_t value) {
+        patch16le(offset, value);
+        patch16le(offset + 2, value >> 16);
     }
 
 private:

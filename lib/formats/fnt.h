@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -119,6 +120,18 @@ const char* bdfFntWeightName(int16_t weight);
 const char* bdfFntCharsetRegistry(uint8_t charset, int* encoding);
 // ADD_STYLE_NAME for a pitch-and-family byte, null when there is none.
 const char* bdfFntFamilyStyle(uint8_t pitch_and_family);
+
+// The font as a .fon file: a version 0x0300 FNT of 1 bit per pixel in an
+// NE executable's font resource.  The charset byte comes from
+// CHARSET_REGISTRY and CHARSET_ENCODING, face, weight, slant and family
+// from the XLFD properties; glyphs of codes 0 to 255 are written, the
+// others left out and said so in `notes`.  Fails for a font with no glyph
+// it can hold.
+BdfResult<std::vector<uint8_t>> bdfMakeFonFile(BdfFont& font, std::vector<std::string>* notes);
+// The format table's writer of it.
+BdfStatus bdfSaveFonFormat(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
+                           BdfCallback callback, void* client_data,
+                           std::vector<std::string>* notes);
 
 // Windows fonts in the format table: NE executables with fonts (score 90)
 // and bare FNT files (55).  Reads the font of BdfFntImportOptions (font 0

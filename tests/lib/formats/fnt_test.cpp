@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "bdf.h"
 #include "core/io.h"
 #include "formats/fnt.h"
+#include "load_bdf.h"
 #include "test_files.h"
 
 namespace {
@@ -952,4 +954,304 @@ TEST(FntDamaged, HostileResourceTables) {
     ASSERT_TRUE(opened.ok()) << opened.error();
     BdfFntFilePtr file = opened.take();
     EXPECT_FALSE(bdfLoadFntFont(file.get(), 0, nullptr, nullptr).ok());
+}
+
+// ---------------------------------------------------------------------------
+// Writing .fon files
+
+namespace {
+
+// The written file read back by our reader: its only font.
+BdfFontPtr writtenAndRead(BdfFont& font, std::vector<std::string>* notes,
+                          std::vector<uint8_t>* bytes = nullptr) {
+    BdfResult<std::vector<uint8_t>> made = bdfMakeFonFile(font, notes);
+    EXPECT_TRUE(made.ok()) << made.error();
+    if (!made) return nullptr;
+    if (bytes) *bytes = made.value();
+    EXPECT_EQ(bdfFntScanBytes(made.value()), 1u);
+    return loadOnly(made.value());
+}
+
+void expectSameGlyphs(const BdfFont& a, const BdfFont& b) {
+    ASSERT_EQ(a.glyphs.size(), b.glyphs.size());
+    for (size_t i = 0; i < a.glyphs.size(); ++i) {
+        const BdfGlyph& x = a.glyphs[i];
+        const BdfGlyph& y = b.glyphs[i];
+        SCOPED_TRACE("code " + std::to_string(x.encoding));
+        EXPECT_EQ(x.encoding, y.encoding);
+        EXPECT_EQ(x.dwidth, y.dwidth);
+        EXPECT_EQ(x.swidth, y.swidth);
+        EXPECT_EQ(x.bbx, y.bbx);
+        EXPECT_EQ(x.bitmap, y.bitmap);
+    }
+}
+
+const char* const kKeptProperties[] = {
+    "FAMILY_NAME",      "WEIGHT_NAME",      "SLANT",        "ADD_STYLE_NAME",
+    "PIXEL_SIZE",       "POINT_SIZE",       "RESOLUTION_X", "RESOLUTION_Y",
+    "FONT_ASCENT",      "FONT_DESCENT",     "SPACING",      "AVERAGE_WIDTH",
+    "CHARSET_REGISTRY", "CHARSET_ENCODING",
+};
+
+}  // namespace
+
+// Every font of Wine's files and the fixture, read, written and read back:
+// the same glyphs, metrics, properties and header fields; the written file
+// read by FreeType gives what our reader gives.
+TEST(FntWrite, RealFontsWrittenBackReadTheSame) {
+    std::vector<std::string> paths = wineFonts();
+    paths.push_back(std::string(QUORVIN_FIXTURES_DIR) + "/fnt/sserife-0.fnt");
+    TempDir temp("fntwrite");
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    long fonts = 0, compared = 0;
+    for (const auto& path : paths) {
+        BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+        ASSERT_TRUE(opened.ok()) << path << ": " << opened.error();
+        BdfFntFilePtr file = opened.take();
+        for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i, ++fonts) {
+            SCOPED_TRACE(path + " font " + std::to_string(i));
+            BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, nullptr, nullptr);
+            ASSERT_TRUE(loaded.ok()) << loaded.error();
+            BdfFontPtr original = loaded.take();
+            const BdfFntHeader before = file->header;
+            std::vector<std::string> notes;
+            std::vector<uint8_t> bytes;
+            BdfFontPtr back = writtenAndRead(*original, &notes, &bytes);
+            ASSERT_TRUE(back);
+            // A set the reader has no name for (Thai, in Wine's files)
+            // comes back as the OEM set, and is said to.
+            const bool unnamed = atom(*original, "CHARSET_REGISTRY") == "Unknown";
+            if (unnamed) {
+                ASSERT_EQ(notes.size(), 1u);
+                EXPECT_EQ(notes[0],
+                          "Windows has no character set for Unknown-0: written as the OEM set, "
+                          "the codes as they are.");
+                bdfAddFontPropertyAtom(original.get(), "CHARSET_REGISTRY", "OEM");
+                original->name.replace(original->name.rfind("Unknown"), 7, "OEM");
+            } else {
+                EXPECT_TRUE(notes.empty()) << notes.front();
+            }
+            EXPECT_FALSE(back->partial) << back->messages;
+            expectSameGlyphs(*original, *back);
+            EXPECT_EQ(back->point_size, original->point_size);
+            EXPECT_EQ(back->resolution_x, original->resolution_x);
+            EXPECT_EQ(back->resolution_y, original->resolution_y);
+            EXPECT_EQ(back->default_code, original->default_code);
+            EXPECT_EQ(back->spacing, original->spacing);
+            EXPECT_EQ(back->monowidth, original->monowidth);
+            EXPECT_EQ(back->bbx, original->bbx);
+            EXPECT_EQ(back->name, original->name);
+            for (const char* name : kKeptProperties) {
+                EXPECT_EQ(atom(*back, name), atom(*original, name)) << name;
+                EXPECT_EQ(number(*back, name), number(*original, name)) << name;
+            }
+            BdfResult<BdfFntFilePtr> again = bdfOpenFntBytes(bytes);
+            ASSERT_TRUE(again.ok());
+            ASSERT_TRUE(bdfFntReadHeader(again->get(), 0).ok());
+            const BdfFntHeader& after = again.value()->header;
+            EXPECT_EQ(after.version, 0x0300);
+            EXPECT_EQ(after.charset, unnamed ? 255 : before.charset);
+            EXPECT_EQ(after.italic & 1, before.italic & 1);
+            EXPECT_STREQ(bdfFntWeightName(after.weight), bdfFntWeightName(before.weight));
+            EXPECT_EQ(after.first_char, before.first_char);
+            EXPECT_EQ(after.last_char, before.last_char);
+            EXPECT_EQ(after.default_char, before.default_char);
+            EXPECT_EQ(after.pixel_height, before.pixel_height);
+            EXPECT_EQ(after.ascent, before.ascent);
+            // A cell font keeps only its cell width, not the double width
+            // that Wine's double-byte fonts state as their maximum.
+            if (original->spacing == BDF_SPACING_PROPORTIONAL) {
+                EXPECT_EQ(after.maximum_width, before.maximum_width);
+            }
+            EXPECT_EQ(after.average_width, before.average_width);
+            EXPECT_EQ(after.flags & 1, before.flags & 1);
+            EXPECT_EQ(bdfFntFamilyStyle(after.pitch_and_family) == nullptr,
+                      bdfFntFamilyStyle(before.pitch_and_family) == nullptr);
+
+            const std::string written = temp.file("font" + std::to_string(fonts) + ".fon");
+            ASSERT_TRUE(writeBytes(written, bytes));
+            compareWithFreeType(library, written, &compared);
+        }
+    }
+    FT_Done_FreeType(library);
+    EXPECT_GE(fonts, 1);
+    EXPECT_GT(compared, 100);
+}
+
+// A font of this program's own making: codes past 255, unencoded glyphs, a
+// gap, ink outside the advance and offsets of every sign.
+TEST(FntWrite, GlyphsPlacedInTheCellAndTheRestNoted) {
+    BdfFontPtr font = loadBdfText(R"(STARTFONT 2.1
+FONT -Test-Boxy-Bold-I-Normal--10-100-75-75-P-60-ISO10646-1
+SIZE 10 75 75
+FONTBOUNDINGBOX 8 12 -1 -3
+STARTPROPERTIES 7
+FAMILY_NAME "Boxy"
+WEIGHT_NAME "Bold"
+SLANT "I"
+CHARSET_REGISTRY "ISO10646"
+CHARSET_ENCODING "1"
+FONT_ASCENT 8
+FONT_DESCENT 2
+ENDPROPERTIES
+CHARS 5
+STARTCHAR A
+ENCODING 65
+SWIDTH 500 0
+DWIDTH 6 0
+BBX 3 4 1 -2
+BITMAP
+E0
+A0
+A0
+E0
+ENDCHAR
+STARTCHAR C
+ENCODING 67
+SWIDTH 500 0
+DWIDTH 4 0
+BBX 6 2 -1 9
+BITMAP
+FC
+84
+ENDCHAR
+STARTCHAR eacute
+ENCODING 233
+SWIDTH 500 0
+DWIDTH 5 0
+BBX 5 1 0 0
+BITMAP
+F8
+ENDCHAR
+STARTCHAR alpha
+ENCODING 945
+SWIDTH 500 0
+DWIDTH 5 0
+BBX 1 1 0 0
+BITMAP
+80
+ENDCHAR
+STARTCHAR extra
+ENCODING -1
+SWIDTH 500 0
+DWIDTH 5 0
+BBX 1 1 0 0
+BITMAP
+80
+ENDCHAR
+ENDFONT
+)");
+    ASSERT_TRUE(font);
+    std::vector<std::string> notes;
+    BdfFontPtr back = writtenAndRead(*font, &notes);
+    ASSERT_TRUE(back);
+    // The cell grows to the ink of "C" (rows 9..10 above the baseline).
+    EXPECT_EQ(back->logical_ascent, 11);
+    EXPECT_EQ(back->logical_descent, 2);
+    EXPECT_EQ(atom(*back, "CHARSET_REGISTRY"), "ISO8859");
+    EXPECT_EQ(atom(*back, "WEIGHT_NAME"), "Bold");
+    EXPECT_EQ(atom(*back, "SLANT"), "I");
+    EXPECT_EQ(atom(*back, "FAMILY_NAME"), "Boxy");
+    EXPECT_EQ(atom(*back, "SPACING"), "P");
+    // 65..233: every code between has a glyph, of width 0 where the font
+    // had none.
+    ASSERT_EQ(back->glyphs.size(), 233u - 65u + 1u);
+    const BdfGlyph& a = back->glyphs[0];
+    EXPECT_EQ(a.dwidth, 6);
+    std::vector<std::string> rows_a(13, "......");
+    rows_a[11 - 2] = ".###..";
+    rows_a[11 - 1] = ".#.#..";
+    rows_a[11 + 0] = ".#.#..";
+    rows_a[11 + 1] = ".###..";
+    EXPECT_EQ(glyphRows(a), rows_a);
+    const BdfGlyph& c = back->glyphs[2];
+    std::vector<std::string> rows_c(13, "....");
+    rows_c[0] = "####";  // ink left of 0 and from 4 on is lost
+    rows_c[1] = "....";
+    EXPECT_EQ(glyphRows(c), rows_c);
+    EXPECT_EQ(back->glyphs[1].dwidth, 0);
+    EXPECT_EQ(back->glyphs.back().encoding, 233);
+    EXPECT_EQ(glyphRows(back->glyphs.back())[11 - 1], "#####");
+    const std::vector<std::string> expected = {
+        "1 glyphs with codes past 255 were left out: a Windows font holds codes 0 to 255.",
+        "1 unencoded glyphs were left out.",
+        "166 codes from 65 to 233 have no glyph: written as empty glyphs.",
+        "1 glyphs have ink outside their advance width: that ink was left out.",
+    };
+    EXPECT_EQ(notes, expected);
+}
+
+TEST(FntWrite, CharsetFromTheRegistry) {
+    struct Case {
+        const char* registry;
+        const char* encoding;
+        int charset;
+        bool noted;
+    } cases[] = {
+        {"ISO8859", "1", 0, false},  {"ISO10646", "1", 0, false}, {"CP1251", "1", 204, false},
+        {"cp1250", "1", 238, false}, {"OEM", "0", 255, false},    {"Big5", "0", 136, false},
+        {"KOI8", "R", 255, true},    {"ISO8859", "5", 255, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.registry) + "-" + k.encoding);
+        std::string text = std::string(
+                               "STARTFONT 2.1\nFONT x\nSIZE 10 75 75\n"
+                               "FONTBOUNDINGBOX 1 1 0 0\nSTARTPROPERTIES 2\n"
+                               "CHARSET_REGISTRY \"") +
+                           k.registry + "\"\nCHARSET_ENCODING \"" + k.encoding +
+                           "\"\nENDPROPERTIES\nCHARS 1\nSTARTCHAR a\nENCODING 97\n"
+                           "SWIDTH 500 0\nDWIDTH 1 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n";
+        BdfFontPtr font = loadBdfText(text);
+        ASSERT_TRUE(font);
+        std::vector<std::string> notes;
+        std::vector<uint8_t> bytes;
+        BdfFontPtr back = writtenAndRead(*font, &notes, &bytes);
+        ASSERT_TRUE(back);
+        BdfResult<BdfFntFilePtr> again = bdfOpenFntBytes(bytes);
+        ASSERT_TRUE(bdfFntReadHeader(again->get(), 0).ok());
+        EXPECT_EQ(again.value()->header.charset, k.charset);
+        EXPECT_EQ(notes.size(), k.noted ? 1u : 0u);
+        EXPECT_EQ(back->glyphs.at(0).encoding, 97);
+    }
+}
+
+// A font with nothing Windows can hold is refused before a byte is
+// written; the table chooses the writer by the .fon extension.
+TEST(FntWrite, RefusedFontAndTheFormatTable) {
+    BdfFontPtr font = loadBdfText(
+        "STARTFONT 2.1\nFONT x\nSIZE 10 75 75\nFONTBOUNDINGBOX 1 1 0 0\nSTARTPROPERTIES 1\nFONT_ASCENT 1\n"
+        "ENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR a\nENCODING 300\nSWIDTH 500 0\nDWIDTH 1 0\nBBX 1 1 0 0\nBITMAP\n80\n"
+        "ENDCHAR\nENDFONT\n");
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->glyphs.size(), 1u);
+    EXPECT_EQ(bdfFormatForOutput("out.FON"), &BDF_FORMAT_FNT);
+    TempDir temp("fntwrite");
+    const std::string path = temp.file("refused.fon");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::vector<std::string> notes;
+    BdfStatus status = BDF_FORMAT_FNT.save(f, *font, BdfFormatOptions{}, nullptr, nullptr, &notes);
+    std::fclose(f);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(),
+              "Unable to export as a Windows font: the font has no glyph with a code from 0 to "
+              "255.");
+    EXPECT_TRUE(readBytes(path).empty());
+
+    // A cell the reader could not hold as one glyph.
+    BdfFontPtr wide = loadBdfText(
+        "STARTFONT 2.1\nFONT x\nSIZE 10 75 75\nFONTBOUNDINGBOX 1 1 0 0\nSTARTPROPERTIES 1\nFONT_ASCENT 1\n"
+        "ENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR a\nENCODING 97\nSWIDTH 500 0\nDWIDTH 1 0\nBBX 1 1 0 0\nBITMAP\n80\n"
+        "ENDCHAR\nENDFONT\n");
+    ASSERT_TRUE(wide);
+    wide->glyphs.at(0).dwidth = 2000;
+    wide->logical_ascent = 300;
+    wide->logical_descent = 0;
+    BdfResult<std::vector<uint8_t>> made = bdfMakeFonFile(*wide, &notes);
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(made.error(),
+              "glyph 97 would have a cell of 2000x300 pixels, more than a glyph can hold");
 }
