@@ -32,9 +32,9 @@ Its main features:
 
 * This built-in help.
 
-* Imports: TeX PK and GF fonts, console fonts (PSF1, PSF2, CP codepage files, raw VGA/EGA dumps, Sun vfont), fonts of the X server, Windows FNT and FON fonts (also those inside EXE and DLL files), OpenType and TrueType fonts and collections.
+* Imports: TeX PK and GF fonts, console fonts (PSF1, PSF2, CP codepage files, DOS CPI files, raw VGA/EGA dumps, Sun vfont), GNU Unifont HEX and hexdraw files, fonts of the X server, Windows FNT and FON fonts (also those inside EXE and DLL files), OpenType and TrueType fonts and collections.
 
-* Exports: PSF2 console fonts, with or without their Unicode table or with the table alone as a text map, HEX fonts, OpenType bitmap fonts (.otb), PCF fonts and C headers of Adafruit GFX fonts.
+* Exports: PSF2 console fonts, with or without their Unicode table or with the table alone as a text map, HEX and hexdraw fonts, OpenType bitmap fonts (.otb), PCF fonts, Windows fonts (.fon) and C headers of Adafruit GFX fonts.
 
 * Gray fonts with 2 or 4 bits per pixel beside the usual 1-bit fonts.
 )";
@@ -354,7 +354,7 @@ The font gets the property _TTF_FONTFILE with the name of the file it came from,
 )";
 
 constexpr const char kPsfText[] =
-    R"(File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts with their Unicode tables, also compressed (gzip, xz, bzip2, zstd), beside CP codepage files, raw VGA/EGA dumps and Sun vfont files.
+    R"(File > Import > Console Font (Ctrl+L) reads PSF1 and PSF2 console fonts with their Unicode tables, also compressed (gzip, xz, bzip2, zstd), beside CP codepage files, raw VGA/EGA dumps and Sun vfont files. A DOS CPI file (FONT, FONT.NT or DRFONT) lists every code page and size in the font selection dialog, to import one, some or all of them.
 
 File > Export > PSF (Ctrl+F) writes PSF2 only, from a font with character-cell or monowidth spacing: at most 512 encoded glyphs, those of the selected range or of the whole font, each at its code's position where that fits in the font's 256 or 512 glyphs, with or without the Unicode table, or the table alone as a plain-text map.
 

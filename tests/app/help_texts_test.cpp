@@ -151,7 +151,8 @@ TEST(HelpTexts, AboutListsEveryExportFormat) {
     const size_t exports = about.find("* Exports:");
     ASSERT_NE(exports, std::string::npos);
     const std::string line = about.substr(exports, about.find('\n', exports) - exports);
-    for (const char* format : {"PSF2", "HEX", "OpenType bitmap", "PCF"})
+    for (const char* format :
+         {"PSF2", "HEX", "hexdraw", "OpenType bitmap", "PCF", "Windows", "C headers"})
         EXPECT_NE(line.find(format), std::string::npos) << format << " in: " << line;
 }
 
