@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <X11/Shell.h>
@@ -193,24 +194,42 @@ std::vector<long> chooseFonts(const char* kind, const std::vector<std::string>& 
     return chosen;
 }
 
+// The file's bytes, or false after telling why they cannot be read (or,
+// while another import waits on the dialog, after ringing the bell).
+bool readChosenFile(const std::string& path, const std::string& name, std::vector<uint8_t>* bytes) {
+    if (waiting) {
+        // Another import waits on the dialog: it has to be answered first.
+        XBell(XtDisplay(appState.toplevel), 0);
+        return false;
+    }
+    std::string why;
+    bool opened = false;
+    if (ReadImportFile(path, bytes, &opened, &why)) return true;
+    ShowErrorDialog("Unable to open font '" + name + "'.\n" + why);
+    return false;
+}
+
+// The first font goes into editor n, the others into new editors; when
+// the user keeps the old font of n, none is opened.
+void installChosenFonts(long n, std::vector<std::pair<std::string, BdfFontPtr>>* fonts) {
+    for (size_t k = 0; k < fonts->size(); ++k) {
+        auto& [bdf_path, font] = (*fonts)[k];
+        if (k == 0) {
+            if (!InstallImportedFont(n, bdf_path, std::move(font))) break;
+        } else {
+            OpenImportedFontEditor(bdf_path, std::move(font));
+        }
+    }
+}
+
 }  // namespace
 
 int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::string* bdf_path) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return 0;
-    if (waiting) {
-        // Another import waits on the dialog: it has to be answered first.
-        XBell(XtDisplay(appState.toplevel), 0);
-        return 0;
-    }
     const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
-    std::string why;
-    bool opened = false;
-    if (!ReadImportFile(path, &bytes, &opened, &why)) {
-        ShowErrorDialog("Unable to open font '" + name + "'.\n" + why);
-        return 0;
-    }
+    if (!readChosenFile(path, name, &bytes)) return 0;
     BdfResult<BdfFntFilePtr> opened_file = bdfOpenFntBytes(bytes);
     if (!opened_file) {
         ShowErrorDialog("Unable to open font '" + name + "'.\n" + opened_file.error());
@@ -279,15 +298,12 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
     if (left_out)
         ShowErrorDialog(Format("%zu of the %zu fonts chosen in '%s' could not be read:\n%s",
                                left_out, chosen.size(), name.c_str(), reason.c_str()));
-    for (size_t k = 0; k < loaded.size(); ++k) {
-        std::string p = fontPath(path, *loaded[k]);
-        if (k == 0) {
-            // The user kept the old font: the others are not opened either.
-            if (!InstallImportedFont(n, p, std::move(loaded[k]))) break;
-        } else {
-            OpenImportedFontEditor(p, std::move(loaded[k]));
-        }
+    std::vector<std::pair<std::string, BdfFontPtr>> named;
+    for (BdfFontPtr& font : loaded) {
+        std::string bdf_path = fontPath(path, *font);
+        named.emplace_back(std::move(bdf_path), std::move(font));
     }
+    installChosenFonts(n, &named);
     popDown();
     return 2;
 }
@@ -295,18 +311,9 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
 int ImportCpiFont(const std::string& path, long n) {
     FontEditor* ed = EditorAt(n);
     if (!ed) return 0;
-    if (waiting) {
-        XBell(XtDisplay(appState.toplevel), 0);
-        return 0;
-    }
     const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
-    std::string why;
-    bool opened = false;
-    if (!ReadImportFile(path, &bytes, &opened, &why)) {
-        ShowErrorDialog("Unable to open font '" + name + "'.\n" + why);
-        return 0;
-    }
+    if (!readChosenFile(path, name, &bytes)) return 0;
     BdfResult<BdfCpiFile> scanned = bdfScanCpi(bytes);
     if (!scanned) {
         ShowErrorDialog(bdfLoadFailureText(BDF_FORMAT_CPI, name, scanned.error()));
@@ -349,12 +356,6 @@ int ImportCpiFont(const std::string& path, long n) {
         ShowErrorDialog(bdfLoadFailureText(BDF_FORMAT_CPI, name, reason));
         return 0;
     }
-    for (size_t k = 0; k < loaded.size(); ++k) {
-        if (k == 0) {
-            if (!InstallImportedFont(n, loaded[k].first, std::move(loaded[k].second))) break;
-        } else {
-            OpenImportedFontEditor(loaded[k].first, std::move(loaded[k].second));
-        }
-    }
+    installChosenFonts(n, &loaded);
     return 2;
 }
