@@ -87,24 +87,10 @@ protected:
 
     FontEditor* openFont(const std::string& path) {
         writeText(path, cellFont());
-        long n = CreateFontEditor(session->toplevel(), path.c_str(), true);
-        EXPECT_GE(n, 0);
-        ShowFontEditor(n);
-        session->pump();
-        return EditorAt(n);
+        return session->openFontFile(path);
     }
 
-    GlyphEditor* openGlyph(FontEditor* ed, long code) {
-        XvorlFontGridCallbackStruct cb = {};
-        cb.start = cb.end = int32_t(code);
-        OpenGlyphEditor(ed->font_grid, EditorClientData(ed->id), &cb);
-        session->pump();
-        for (auto& ge : glyphEditors)
-            if (ge->font_editor == EditorId(ed->id) && XvorlGlyphEditEncoding(ge->editor) == code)
-                return ge.get();
-        ADD_FAILURE() << "no editor on " << code;
-        return nullptr;
-    }
+    GlyphEditor* openGlyph(FontEditor* ed, long code) { return session->openGlyphEditor(ed, code); }
 
     // A real click (XTEST) in the middle of `w`: what the program learns
     // of where the user is comes from such events.

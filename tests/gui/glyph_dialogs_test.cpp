@@ -82,11 +82,7 @@ protected:
     FontEditor* openFontText(const std::string& name, const std::string& text) {
         std::string path = session->home() + "/" + name;
         writeText(path, text);
-        long n = CreateFontEditor(session->toplevel(), path.c_str(), true);
-        EXPECT_GE(n, 0);
-        ShowFontEditor(n);
-        session->pump();
-        return EditorAt(n);
+        return session->openFontFile(path);
     }
 
     // A font of 8x8 glyphs at `codes` with the given box and spacing.
@@ -112,17 +108,7 @@ protected:
         return openFontText(name, text);
     }
 
-    GlyphEditor* openGlyph(FontEditor* ed, long code) {
-        XvorlFontGridCallbackStruct cb = {};
-        cb.start = cb.end = int32_t(code);
-        OpenGlyphEditor(ed->font_grid, EditorClientData(ed->id), &cb);
-        session->pump();
-        for (auto& ge : glyphEditors)
-            if (ge->font_editor == EditorId(ed->id) && XvorlGlyphEditEncoding(ge->editor) == code)
-                return ge.get();
-        ADD_FAILURE() << "no editor on " << code;
-        return nullptr;
-    }
+    GlyphEditor* openGlyph(FontEditor* ed, long code) { return session->openGlyphEditor(ed, code); }
 
     static Widget child(Widget parent, const std::string& path) {
         Widget w = XtNameToWidget(parent, ("*" + path).c_str());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FontGrid/FontGrid.h"
+#include "GlyphEdit/GlyphEdit.h"
 #include "core/command_line.h"
 #include "core/settings.h"
 #include "fonted/editor.h"
@@ -63,6 +64,30 @@ public:
         for (int i = 0; i < 2000 && XvorlFontGridModified(ed->font_grid); ++i) pump();
         EXPECT_FALSE(XvorlFontGridModified(ed->font_grid)) << "the save did not finish";
         return loadBdfFile(EditorPath(ed));
+    }
+
+    // Opens a font editor on the font file at `path`, shown.
+    FontEditor* openFontFile(const std::string& path) {
+        long n = CreateFontEditor(toplevel(), path.c_str(), true);
+        EXPECT_GE(n, 0);
+        ShowFontEditor(n);
+        pump();
+        return EditorAt(n);
+    }
+
+    // Opens a glyph editor on glyph `code` of the editor's font, as an
+    // activation of its cell does; null (and a failed test) when none opens.
+    GlyphEditor* openGlyphEditor(FontEditor* ed, long code) {
+        XvorlFontGridCallbackStruct cb = {};
+        cb.reason = XVORL_FG_ACTIVATE;
+        cb.start = cb.end = int32_t(code);
+        OpenGlyphEditor(ed->font_grid, EditorClientData(ed->id), &cb);
+        pump();
+        for (auto& ge : glyphEditors)
+            if (ge->font_editor == EditorId(ed->id) && XvorlGlyphEditEncoding(ge->editor) == code)
+                return ge.get();
+        ADD_FAILURE() << "no glyph editor on " << code;
+        return nullptr;
     }
 
     // Closes every glyph editor without a question, so that the next test

@@ -199,16 +199,7 @@ protected:
     }
 
     GlyphEditor* openGlyphEditor(FontEditor* ed, long code) {
-        XvorlFontGridCallbackStruct cb = {};
-        cb.reason = XVORL_FG_ACTIVATE;
-        cb.start = cb.end = static_cast<int32_t>(code);
-        OpenGlyphEditor(ed->font_grid, EditorClientData(ed->id), &cb);
-        session->pump();
-        for (auto& ge : glyphEditors)
-            if (ge->font_editor == EditorId(ed->id) && XvorlGlyphEditEncoding(ge->editor) == code)
-                return ge.get();
-        ADD_FAILURE() << "no glyph editor on " << code;
-        return nullptr;
+        return session->openGlyphEditor(ed, code);
     }
 
     static std::vector<uint8_t> image(GlyphEditor* ge) {
