@@ -509,7 +509,7 @@ int run(int argc, char** argv) {
                 throw Failure(input_name + " holds " + std::to_string(fonts.size()) +
                               " fonts; name an OUTPUT file to write them all");
             std::string write_error;
-            if (!output_format->write(ctx, *fonts[0].font, stdout, &write_error) ||
+            if (!output_format->write(ctx, *fonts[0].font, "-", stdout, &write_error) ||
                 std::fflush(stdout) != 0 || std::ferror(stdout))
                 throw Failure("cannot write standard output" +
                               (write_error.empty() ? std::string() : ": " + write_error));
@@ -527,7 +527,7 @@ int run(int argc, char** argv) {
             std::string write_error;
             BdfFont& font = *fonts[i].font;
             BdfStatus written = bdfReplaceFile(names[i], [&](std::FILE* file) {
-                return output_format->write(ctx, font, file, &write_error);
+                return output_format->write(ctx, font, names[i], file, &write_error);
             });
             if (!written)
                 throw Failure("cannot write " + names[i] + ": " +
