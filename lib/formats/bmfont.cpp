@@ -119,6 +119,10 @@ public:
 
     // Whether the character's code can hold a glyph (once).
     bool takeCode(const BdfBmfChar& c) {
+        if (c.damaged) {
+            lose(c, "a field of it cannot be read");
+            return false;
+        }
         if (c.id < 0 || c.id > BDF_MAX_WIDE_CODE) {
             lose(c, c.id < 0 ? "no id" : "a code past U+10FFFF");
             return false;
@@ -374,7 +378,7 @@ BdfResult<BdfLoadedFonts> bdfBuildBmfFont(const BdfBmfDescriptor& d, const BdfBm
         bdfAppendMessageF(font, "%zu problems in the descriptor in all.", d.problem_count);
     if (d.damaged) font->partial = true;
     if (d.chars_count > int64_t(d.chars.size())) {
-        bdfAppendMessageF(font, "The descriptor states %lld characters; %zu are there.",
+        bdfAppendMessageF(font, "The descriptor states %lld characters; %zu could be read.",
                           static_cast<long long>(d.chars_count), d.chars.size());
         font->partial = true;
     }

@@ -132,15 +132,19 @@ void bdfSetBmfField(BdfBmfDescriptor* d, std::string_view element, std::string_v
         // Past the limit no character was begun: its fields go nowhere.
         if (d->chars.empty() || d->chars.size() > BDF_BMF_MAX_CHARS) return;
         BdfBmfChar& c = d->chars.back();
+        auto badChar = [&](const char* what) {
+            c.damaged = true;
+            bad(what);
+        };
         if (sameName(field, "id")) {
-            if (!numeric || number < 0 || number > 0xFFFFFFFFll) return bad("is not a code");
+            if (!numeric || number < 0 || number > 0xFFFFFFFFll) return badChar("is not a code");
             c.id = number;
             return;
         }
         for (const IntField& f : kCharFields) {
             if (!sameName(field, f.name)) continue;
-            if (!numeric) return bad("is not a number");
-            if (number < f.low || number > f.high) return bad("is out of range");
+            if (!numeric) return badChar("is not a number");
+            if (number < f.low || number > f.high) return badChar("is out of range");
             c.*f.member = static_cast<int32_t>(number);
             return;
         }

@@ -39,6 +39,8 @@ struct BdfBmfChar {
     int32_t xoffset = 0, yoffset = 0, xadvance = 0;
     int32_t page = 0;
     int32_t chnl = BDF_BMF_ALL_CHANNELS;
+    // A field of it could not be read: the character is not to be trusted.
+    bool damaged = false;
 };
 
 struct BdfBmfDescriptor {

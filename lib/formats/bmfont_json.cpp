@@ -45,6 +45,9 @@ public:
             what = what.substr(colon + 2);
         bdfBmfProblem(d_, "offset " + std::to_string(position ? position - 1 : 0),
                       "JSON error: " + what + "; reading stopped there");
+        // A character whose object breaks off is not one.
+        if (stack_.size() == 3 && elementOfObject() == "char" && !d_->chars.empty())
+            d_->chars.pop_back();
         return false;
     }
 

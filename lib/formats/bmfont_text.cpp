@@ -74,6 +74,11 @@ void bdfParseBmfText(std::span<const uint8_t> bytes, BdfBmfDescriptor* d) {
             return;
         }
         std::string reason;
-        if (!parseLine(line, d, where, &reason)) bdfBmfProblem(d, where, reason);
+        const size_t chars = d->chars.size();
+        if (!parseLine(line, d, where, &reason)) {
+            bdfBmfProblem(d, where, reason);
+            // A character whose line breaks off is not one.
+            if (d->chars.size() > chars) d->chars.pop_back();
+        }
     }
 }

@@ -37,6 +37,25 @@ bool propertyNumber(const BdfFont& font, const char* name, int64_t* value) {
     return true;
 }
 
+// Field `index` of the font's XLFD name, empty when it has none: what the
+// properties do not say.
+std::string nameField(const BdfFont& font, size_t index) {
+    std::vector<std::string> fields(1);
+    for (char c : font.name) {
+        if (c == '-')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields.size() == 15 && index < fields.size() ? fields[index] : std::string();
+}
+
+// A property's text, else that field of the XLFD name.
+std::string describedAs(const BdfFont& font, const char* property, size_t field) {
+    std::string text = propertyText(font, property);
+    return text.empty() ? nameField(font, field) : text;
+}
+
 bool containsText(std::string text, std::string_view part) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -185,16 +204,21 @@ BdfResult<BdfBmfOutput> bdfMakeBmfont(const BdfFont& font, const std::string& pa
         notes->push_back("The codes are written as they are, in the font's charset " + registry +
                          "-" + propertyText(font, "CHARSET_ENCODING") + " (unicode=0).");
     int64_t pixel_size = line_height;
-    propertyNumber(font, "PIXEL_SIZE", &pixel_size);
-    std::string family = propertyText(font, "FAMILY_NAME");
+    if (!propertyNumber(font, "PIXEL_SIZE", &pixel_size)) {
+        const std::string field = nameField(font, 7);
+        if (!field.empty() && field.size() < 6 &&
+            std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            pixel_size = std::stoll(field);
+    }
+    std::string family = describedAs(font, "FAMILY_NAME", 2);
     if (family.empty()) family = "Unknown";
 
     std::string& text = out.descriptor;
     text.reserve(placed.size() * 110 + 512);
     text += "info face=\"" + quotable(family) + "\"";
     appendField(&text, "size", std::clamp<int64_t>(pixel_size, -32768, 32767));
-    appendField(&text, "bold", containsText(propertyText(font, "WEIGHT_NAME"), "bold"));
-    const std::string slant = propertyText(font, "SLANT");
+    appendField(&text, "bold", containsText(describedAs(font, "WEIGHT_NAME", 3), "bold"));
+    const std::string slant = describedAs(font, "SLANT", 4);
     appendField(&text, "italic", slant == "I" || slant == "O" || slant == "i" || slant == "o");
     text += " charset=\"\"";
     appendField(&text, "unicode", unicode);
