@@ -141,6 +141,12 @@ public:
             lose(c, "its image is larger than a glyph's bitmap may be");
             return;
         }
+        // BDF keeps a box's ascent and descent in 16 signed bits.
+        const int64_t y_offset = int64_t(d_.base) - c.yoffset - c.height;
+        if (y_offset < -32767 || y_offset + c.height > 32767) {
+            lose(c, "its image lies too far from the line for a BDF glyph");
+            return;
+        }
         const bool wide = bdfIsWideCode(c.id);
         if (wide && !keep_unencoded_) return;
         BdfGlyph& g = wide ? font_->unencoded.emplace_back() : font_->glyphs.emplace_back();
@@ -151,7 +157,7 @@ public:
         g.bbx.width = static_cast<uint16_t>(c.width);
         g.bbx.height = static_cast<uint16_t>(c.height);
         g.bbx.x_offset = clamp16(c.xoffset);
-        g.bbx.y_offset = clamp16(int64_t(d_.base) - c.yoffset - c.height);
+        g.bbx.y_offset = static_cast<int16_t>(y_offset);
         bdfUpdateBBXDerived(&g.bbx);
         g.bitmap.assign(size_t(row_bytes) * size_t(c.height), 0);
         if (!page) return;

@@ -2,6 +2,7 @@
 // with a pixel of space around each, and the text descriptor naming it.
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <numeric>
@@ -104,10 +105,13 @@ std::string quotable(std::string text) {
 }
 
 void appendField(std::string* out, const char* key, int64_t value) {
+    char number[24];
+    const auto [end, error] = std::to_chars(number, number + sizeof number, value);
+    (void)error;
     *out += ' ';
     *out += key;
     *out += '=';
-    *out += std::to_string(value);
+    out->append(number, end);
 }
 
 }  // namespace
@@ -186,8 +190,14 @@ BdfResult<BdfBmfOutput> bdfMakeBmfont(const BdfFont& font, const std::string& pa
         if (g.bitmap.size() < size_t(row_bytes) * g.bbx.height) continue;
         for (uint32_t y = 0; y < g.bbx.height; ++y) {
             uint8_t* row = out.page.rgba.data() + (size_t(p.y + y) * width + p.x) * 4;
+            const uint8_t* bits = g.bitmap.data() + size_t(y) * row_bytes;
             for (uint32_t x = 0; x < g.bbx.width; ++x) {
-                const int level = bdfGetPixel(g.bitmap.data(), row_bytes, bpp, x, y);
+                // Whole bytes of background are passed over at once.
+                if (x % (8 / bpp) == 0 && bits[x * bpp / 8] == 0) {
+                    x += 8 / bpp - 1;
+                    continue;
+                }
+                const int level = bdfGetPixel(bits, row_bytes, bpp, x, 0);
                 if (!level) continue;
                 uint8_t* pixel = row + size_t(x) * 4;
                 pixel[0] = pixel[1] = pixel[2] = 255;
