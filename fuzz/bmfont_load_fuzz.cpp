@@ -30,8 +30,8 @@ BdfFontPtr built(const BdfBmfDescriptor& d, const BdfImage& page0) {
     };
     BdfFormatOptions options;
     options.font.keep_unencoded = 1;
-    BdfResult<BdfLoadedFonts> result =
-        bdfBuildBmfFont(d, pages, options, fuzz_check::checkProgress, nullptr);
+    BdfResult<BdfLoadedFonts> result = bdfBuildBmfFont(d, pages, options, fuzz_check::checkProgress,
+                                                       nullptr);
     FUZZ_CHECK(result.ok() || !result.error().empty());
     if (!result) return nullptr;
     BdfLoadedFonts loaded = result.take();

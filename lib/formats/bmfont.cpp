@@ -24,11 +24,11 @@ struct CharsetName {
     uint8_t number;
 };
 constexpr CharsetName kCharsets[] = {
-    {"ANSI", 0},        {"DEFAULT", 1},     {"SYMBOL", 2},    {"MAC", 77},
-    {"SHIFTJIS", 128},  {"HANGUL", 129},    {"JOHAB", 130},   {"GB2312", 134},
-    {"CHINESEBIG5", 136}, {"GREEK", 161},   {"TURKISH", 162}, {"VIETNAMESE", 163},
-    {"HEBREW", 177},    {"ARABIC", 178},    {"BALTIC", 186},  {"RUSSIAN", 204},
-    {"THAI", 222},      {"EASTEUROPE", 238}, {"OEM", 255},
+    {"ANSI", 0},          {"DEFAULT", 1},      {"SYMBOL", 2},    {"MAC", 77},
+    {"SHIFTJIS", 128},    {"HANGUL", 129},     {"JOHAB", 130},   {"GB2312", 134},
+    {"CHINESEBIG5", 136}, {"GREEK", 161},      {"TURKISH", 162}, {"VIETNAMESE", 163},
+    {"HEBREW", 177},      {"ARABIC", 178},     {"BALTIC", 186},  {"RUSSIAN", 204},
+    {"THAI", 222},        {"EASTEUROPE", 238}, {"OEM", 255},
 };
 
 bool sameText(std::string_view a, std::string_view b) {
@@ -49,7 +49,8 @@ void addCharset(const BdfBmfDescriptor& d, BdfFont* font) {
     for (const CharsetName& c : kCharsets)
         if (sameText(d.charset, c.name)) number = c.number;
     if (number < 0 && !d.charset.empty() &&
-        std::all_of(d.charset.begin(), d.charset.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        std::all_of(d.charset.begin(), d.charset.end(),
+                    [](char c) { return c >= '0' && c <= '9'; }))
         number = std::min(std::stoi(d.charset.substr(0, 3)), 255);
     if (number < 0) {
         bdfAppendMessageF(font, "The charset '%s' is not known; the codes are kept as they are.",
@@ -196,17 +197,20 @@ public:
     // The font record around the glyphs.
     BdfFontPtr finish() {
         BdfFont* f = font_.get();
-        if (lost_ > kNamedCharacters) bdfAppendMessageF(f, "%ld characters not read in all.", lost_);
+        if (lost_ > kNamedCharacters)
+            bdfAppendMessageF(f, "%ld characters not read in all.", lost_);
         if (outside_ > kNamedCharacters)
             bdfAppendMessageF(f, "%ld characters lie partly outside their pages in all.", outside_);
         auto byCode = [](const BdfGlyph& a, const BdfGlyph& b) { return a.encoding < b.encoding; };
         std::stable_sort(f->glyphs.begin(), f->glyphs.end(), byCode);
-        std::stable_sort(f->unencoded.begin(), f->unencoded.end(),
-                         [](const BdfGlyph& a, const BdfGlyph& b) { return a.wide_code < b.wide_code; });
+        std::stable_sort(
+            f->unencoded.begin(), f->unencoded.end(),
+            [](const BdfGlyph& a, const BdfGlyph& b) { return a.wide_code < b.wide_code; });
         for (size_t i = 0; i < f->unencoded.size(); ++i)
             f->unencoded[i].encoding = static_cast<int32_t>(i);
         if (!f->unencoded.empty())
-            bdfAppendMessageF(f, "Encodings above 65535: %zu glyphs kept unencoded with their codes.",
+            bdfAppendMessageF(f,
+                              "Encodings above 65535: %zu glyphs kept unencoded with their codes.",
                               f->unencoded.size());
         settleBox(f);
         addProperties(f);
@@ -261,18 +265,18 @@ private:
         bdfAddFontPropertyInteger(f, "PIXEL_SIZE", f->point_size);
         // The line's top and baseline, where the descriptor states them.
         f->logical_ascent = d_.has_common ? d_.base : f->bbx.ascent;
-        f->logical_descent = d_.has_common && d_.line_height >= d_.base
-                                 ? d_.line_height - d_.base
-                                 : f->bbx.descent;
+        f->logical_descent = d_.has_common && d_.line_height >= d_.base ? d_.line_height - d_.base
+                                                                        : f->bbx.descent;
         bdfAddFontPropertyInteger(f, "FONT_ASCENT", f->logical_ascent);
         bdfAddFontPropertyInteger(f, "FONT_DESCENT", f->logical_descent);
         int64_t widths = 0;
         for (const BdfGlyph& g : f->glyphs) widths += g.dwidth;
         const int64_t average = f->glyphs.empty() ? 0 : widths * 10 / int64_t(f->glyphs.size());
         bdfAddFontPropertyInteger(f, "AVERAGE_WIDTH", static_cast<int32_t>(average));
-        bdfAddFontPropertyAtom(f, "SPACING", spacing == BDF_SPACING_CHARCELL   ? "C"
-                                             : spacing == BDF_SPACING_MONOWIDTH ? "M"
-                                                                                : "P");
+        bdfAddFontPropertyAtom(f, "SPACING",
+                               spacing == BDF_SPACING_CHARCELL    ? "C"
+                               : spacing == BDF_SPACING_MONOWIDTH ? "M"
+                                                                  : "P");
         addCharset(d_, f);
         f->spacing = spacing;
         f->monowidth = monowidth;
@@ -404,8 +408,9 @@ BdfResult<BdfLoadedFonts> bdfBuildBmfFont(const BdfBmfDescriptor& d, const BdfBm
         if (by_page[p].empty()) continue;
         const std::string file = p < d.pages.size() ? d.pages[p] : std::string();
         BdfResult<BdfImage> image =
-            p < d.pages.size() ? pages(p, file)
-                               : BdfResult<BdfImage>(bdfFailure("the descriptor names no such page"));
+            p < d.pages.size()
+                ? pages(p, file)
+                : BdfResult<BdfImage>(bdfFailure("the descriptor names no such page"));
         if (!image) {
             const std::string text = "Page " + std::to_string(p) +
                                      (file.empty() ? std::string() : " '" + file + "'") + ": " +

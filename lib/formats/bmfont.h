@@ -35,8 +35,7 @@ int bdfProbeBmfont(std::span<const uint8_t> bytes);
 BdfResult<std::string> bdfBmfPagePath(std::string_view directory, std::string_view name);
 
 // Gives the image of page `index`, named `file` by the descriptor.
-using BdfBmfPageSource =
-    std::function<BdfResult<BdfImage>(size_t index, const std::string& file)>;
+using BdfBmfPageSource = std::function<BdfResult<BdfImage>(size_t index, const std::string& file)>;
 
 // The font of a parsed descriptor, its glyphs taken from the pages that
 // `pages` gives.  A page that cannot be read, a character outside its page

@@ -108,8 +108,9 @@ void bdfParseBmfBinary(std::span<const uint8_t> bytes, BdfBmfDescriptor* d) {
             return;
         }
         if (type < kInfo || type > kKerning) {
-            bdfBmfProblem(d, where, "a block of unknown type " + std::to_string(type) +
-                                        "; reading stopped there");
+            bdfBmfProblem(
+                d, where,
+                "a block of unknown type " + std::to_string(type) + "; reading stopped there");
             return;
         }
         const size_t available = std::min<size_t>(length, in.remaining());
@@ -117,8 +118,8 @@ void bdfParseBmfBinary(std::span<const uint8_t> bytes, BdfBmfDescriptor* d) {
         const bool cut = available < length;
         if (cut)
             bdfBmfProblem(d, where,
-                          std::string("the file ends inside the ") + blockName(type) +
-                              " block (" + std::to_string(length) + " bytes stated, " +
+                          std::string("the file ends inside the ") + blockName(type) + " block (" +
+                              std::to_string(length) + " bytes stated, " +
                               std::to_string(available) + " there)");
         switch (type) {
             case kInfo:

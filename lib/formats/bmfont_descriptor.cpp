@@ -13,8 +13,7 @@ namespace {
 constexpr size_t kNamedProblems = 20;
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -67,8 +66,7 @@ void bdfBmfProblem(BdfBmfDescriptor* d, const std::string& where, const std::str
 }
 
 BdfBmfForm bdfBmfFormOf(std::span<const uint8_t> bytes) {
-    if (bytes.size() >= 4 && bytes[0] == 'B' && bytes[1] == 'M' && bytes[2] == 'F' &&
-        bytes[3] == 3)
+    if (bytes.size() >= 4 && bytes[0] == 'B' && bytes[1] == 'M' && bytes[2] == 'F' && bytes[3] == 3)
         return BdfBmfForm::Binary;
     if (startsWith(bytes, "\xEF\xBB\xBF")) bytes = bytes.subspan(3);
     size_t i = 0;
@@ -107,7 +105,8 @@ void bdfBeginBmfElement(BdfBmfDescriptor* d, std::string_view element) {
     if (sameName(element, "char")) {
         if (d->chars.size() >= BDF_BMF_MAX_CHARS) {
             if (d->chars.size() == BDF_BMF_MAX_CHARS)
-                bdfBmfProblem(d, "", "more characters than Unicode has codes; the rest are left out");
+                bdfBmfProblem(d, "",
+                              "more characters than Unicode has codes; the rest are left out");
             return;
         }
         d->chars.emplace_back();

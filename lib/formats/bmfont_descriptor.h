@@ -100,5 +100,4 @@ void bdfBeginBmfElement(BdfBmfDescriptor* descriptor, std::string_view element);
 void bdfSetBmfField(BdfBmfDescriptor* descriptor, std::string_view element, std::string_view field,
                     std::string_view value, const std::string& where);
 // A problem at `where`; the descriptor becomes damaged.
-void bdfBmfProblem(BdfBmfDescriptor* descriptor, const std::string& where,
-                   const std::string& what);
+void bdfBmfProblem(BdfBmfDescriptor* descriptor, const std::string& where, const std::string& what);

@@ -2,8 +2,8 @@
 // with a pixel of space around each, and the text descriptor naming it.
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <numeric>
 
@@ -269,9 +269,8 @@ BdfStatus bdfSaveBmfont(std::FILE* file, BdfFont& font, const BdfFormatOptions& 
     if (!notes) notes = &ignored;
     const std::string& name = options.file_name;
     const std::string page_name = name.substr(0, bdfFormatExtensionStart(name)) + "_0.png";
-    const std::string page_path =
-        bdfJoinPath(options.directory.empty() ? std::string_view(".") : options.directory,
-                    page_name);
+    const std::string page_path = bdfJoinPath(
+        options.directory.empty() ? std::string_view(".") : options.directory, page_name);
     if (BdfStatus writable = bdfCheckWritable(page_path); !writable)
         return bdfFailure("cannot write " + page_path + ": " + writable.error());
     bdfReport(callback, client_data, BDF_EXPORT_START, 0, 2);

@@ -18,8 +18,7 @@ struct XmlState {
 
 void startElement(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* state = static_cast<XmlState*>(data);
-    const std::string where =
-        "line " + std::to_string(XML_GetCurrentLineNumber(state->parser));
+    const std::string where = "line " + std::to_string(XML_GetCurrentLineNumber(state->parser));
     bdfBeginBmfElement(state->descriptor, name);
     for (size_t i = 0; attributes[i] && attributes[i + 1]; i += 2)
         bdfSetBmfField(state->descriptor, name, attributes[i], attributes[i + 1], where);
@@ -45,8 +44,8 @@ void bdfParseBmfXml(std::span<const uint8_t> bytes, BdfBmfDescriptor* d) {
     do {
         const size_t n = std::min(kPiece, bytes.size() - done);
         const bool last = done + n == bytes.size();
-        if (XML_Parse(parser, reinterpret_cast<const char*>(bytes.data() + done), int(n),
-                      last) == XML_STATUS_ERROR) {
+        if (XML_Parse(parser, reinterpret_cast<const char*>(bytes.data() + done), int(n), last) ==
+            XML_STATUS_ERROR) {
             bdfBmfProblem(d, "line " + std::to_string(XML_GetCurrentLineNumber(parser)),
                           std::string("XML error: ") + XML_ErrorString(XML_GetErrorCode(parser)) +
                               "; reading stopped there");

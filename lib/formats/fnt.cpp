@@ -709,8 +709,9 @@ const BdfFormat BDF_FORMAT_FNT = {
     .name = "FNT",
     .description = "Windows FNT/FON",
     .save_extensions = {".fon", ".fnt"},
-    .save_description = "Windows font resource file (version 3.0 FNT, 1 bit); a bare FNT when "
-                        "the name ends in .fnt",
+    .save_description =
+        "Windows font resource file (version 3.0 FNT, 1 bit); a bare FNT when "
+        "the name ends in .fnt",
     .probe = probeFnt,
     .load = loadFntFormat,
     .save = bdfSaveFonFormat,

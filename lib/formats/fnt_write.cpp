@@ -416,8 +416,7 @@ std::string moduleName(const std::string& face) {
 
 }  // namespace
 
-BdfResult<std::vector<uint8_t>> bdfMakeFntResource(BdfFont& font,
-                                                   std::vector<std::string>* notes) {
+BdfResult<std::vector<uint8_t>> bdfMakeFntResource(BdfFont& font, std::vector<std::string>* notes) {
     std::vector<std::string> ignored;
     BdfResult<FntImage> image = makeFnt(font, notes ? notes : &ignored);
     if (!image) return bdfFailure(image.error());
@@ -439,8 +438,8 @@ BdfStatus bdfSaveFonFormat(std::FILE* file, BdfFont& font, const BdfFormatOption
                            BdfCallback, void*, std::vector<std::string>* notes) {
     // A name ending in .fnt asks for the font resource alone.
     const std::string& name = options.file_name;
-    const bool bare = name.size() >= 4 && sameText(std::string_view(name).substr(name.size() - 4),
-                                                   ".fnt");
+    const bool bare = name.size() >= 4 &&
+                      sameText(std::string_view(name).substr(name.size() - 4), ".fnt");
     BdfResult<std::vector<uint8_t>> bytes = bare ? bdfMakeFntResource(font, notes)
                                                  : bdfMakeFonFile(font, notes);
     if (!bytes) return bdfFailure("Unable to export as a Windows font: " + bytes.error() + ".");

@@ -29,19 +29,17 @@ protected:
         if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT not set";
         ASSERT_FALSE(temp_.path().empty());
         font_ = temp_.file("tiny.bdf");
-        ASSERT_TRUE(writeFile(
-            font_,
-            "STARTFONT 2.1\nFONT -Test-Tiny-Medium-R-Normal--4-40-75-75-P-30-ISO10646-1\n"
-            "SIZE 4 75 75\nFONTBOUNDINGBOX 3 4 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 3\n"
-            "FONT_DESCENT 1\nENDPROPERTIES\nCHARS 2\n"
-            "STARTCHAR A\nENCODING 65\nSWIDTH 720 0\nDWIDTH 3 0\nBBX 3 4 0 -1\nBITMAP\n"
-            "40\nA0\nE0\nA0\nENDCHAR\n"
-            "STARTCHAR B\nENCODING 66\nSWIDTH 720 0\nDWIDTH 3 0\nBBX 2 3 0 0\nBITMAP\n"
-            "C0\n80\nC0\nENDCHAR\nENDFONT\n"));
+        ASSERT_TRUE(
+            writeFile(font_,
+                      "STARTFONT 2.1\nFONT -Test-Tiny-Medium-R-Normal--4-40-75-75-P-30-ISO10646-1\n"
+                      "SIZE 4 75 75\nFONTBOUNDINGBOX 3 4 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 3\n"
+                      "FONT_DESCENT 1\nENDPROPERTIES\nCHARS 2\n"
+                      "STARTCHAR A\nENCODING 65\nSWIDTH 720 0\nDWIDTH 3 0\nBBX 3 4 0 -1\nBITMAP\n"
+                      "40\nA0\nE0\nA0\nENDCHAR\n"
+                      "STARTCHAR B\nENCODING 66\nSWIDTH 720 0\nDWIDTH 3 0\nBBX 2 3 0 0\nBITMAP\n"
+                      "C0\n80\nC0\nENDCHAR\nENDFONT\n"));
     }
-    RunResult run(const std::string& arguments) {
-        return convert(arguments, Stderr::Captured);
-    }
+    RunResult run(const std::string& arguments) { return convert(arguments, Stderr::Captured); }
     std::string path(const std::string& name) const { return temp_.file(name); }
 
     TempDir temp_{"bmfont-convert"};
@@ -95,10 +93,10 @@ TEST_F(ConvertBmfont, PagesBesideTheDescriptorAndEachFontItsOwn) {
     EXPECT_NE(to_stdout.err.find("name an output file"), std::string::npos) << to_stdout.err;
 
     // Standard input's pages come from the current folder.
-    RunResult from_stdin = runProgram(
-        "cd " + shellQuote(kFixtures) + " && " + shellQuote(converterPath()) + " -q - " +
-            shellQuote(path("stdin.bdf")) + " < sample-text.fnt",
-        Stderr::Captured);
+    RunResult from_stdin = runProgram("cd " + shellQuote(kFixtures) + " && " +
+                                          shellQuote(converterPath()) + " -q - " +
+                                          shellQuote(path("stdin.bdf")) + " < sample-text.fnt",
+                                      Stderr::Captured);
     ASSERT_EQ(from_stdin.status, 0) << from_stdin.err;
     BdfFontPtr sample = loadBdfFile(path("stdin.bdf"));
     ASSERT_TRUE(sample);

@@ -64,8 +64,8 @@ struct ConvertOutputFormat {
     // Writes one font to `file`, the output `path` ("-" for standard
     // output); false on a write error or when the font cannot be written
     // in this format (message in `error`).
-    std::function<bool(ConvertContext& ctx, BdfFont& font, const std::string& path,
-                       std::FILE* file, std::string* error)>
+    std::function<bool(ConvertContext& ctx, BdfFont& font, const std::string& path, std::FILE* file,
+                       std::string* error)>
         write;
 };
 

@@ -84,8 +84,8 @@ ConvertOutputFormat outputFrom(const BdfFormat& format) {
     output.write = [&format](ConvertContext& ctx, BdfFont& font, const std::string& path,
                              std::FILE* file, std::string* error) {
         std::vector<std::string> notes;
-        BdfStatus written =
-            format.save(file, font, convertFormatOptions(ctx, path), nullptr, nullptr, &notes);
+        BdfStatus written = format.save(file, font, convertFormatOptions(ctx, path), nullptr,
+                                        nullptr, &notes);
         if (!written) {
             *error = written.error();
             return false;

@@ -109,8 +109,8 @@ BdfStatus saveTo(BdfFont& font, const std::string& directory, const std::string&
                  std::vector<std::string>* notes = nullptr) {
     std::string refusal;
     BdfStatus status = bdfReplaceFile(directory + "/" + name, [&](std::FILE* file) {
-        BdfStatus written = bdfSaveBmfont(file, font, optionsIn(directory, name), nullptr,
-                                          nullptr, notes);
+        BdfStatus written = bdfSaveBmfont(file, font, optionsIn(directory, name), nullptr, nullptr,
+                                          notes);
         refusal = written.error();
         return written.ok();
     });
@@ -165,8 +165,8 @@ TEST(BmfontTest, ProbesTellBmfontFromWindowsFnt) {
     EXPECT_EQ(bdfProbeBmfont(windows), 0);
     EXPECT_EQ(bdfDetectFormat(windows), &BDF_FORMAT_FNT);
     // Documents that are no descriptors.
-    for (const char* other : {"<?xml version=\"1.0\"?><svg/>", "{\"name\": 1}", "information\n",
-                              "BMF\x02", ""})
+    for (const char* other :
+         {"<?xml version=\"1.0\"?><svg/>", "{\"name\": 1}", "information\n", "BMF\x02", ""})
         EXPECT_EQ(bdfProbeBmfont(bytesOf(other)), 0) << other;
 }
 
@@ -207,8 +207,8 @@ TEST(BmfontTest, DebianFontsRoundTrip) {
     for (const char* name : {"6x13", "9x15"}) {
         SCOPED_TRACE(name);
         std::string why;
-        BdfFontPtr font =
-            loadPcfFont(std::string("/usr/share/fonts/X11/misc/") + name + ".pcf.gz", &why);
+        BdfFontPtr font = loadPcfFont(std::string("/usr/share/fonts/X11/misc/") + name + ".pcf.gz",
+                                      &why);
         if (!font) GTEST_SKIP() << why;
         TempDir dir("bmfont");
         const std::string fnt = std::string(name) + ".fnt";
@@ -335,40 +335,61 @@ TEST(BmfontTest, DamagedDescriptorsKeepWhatTheyHold) {
         const char* message;  // a line of the font's messages, or of the failure
     };
     const Case cases[] = {
-        {"cut short", head + "chars count=3\n" + a + "char id=66 x=8 y=1 wid", {65},
+        {"cut short",
+         head + "chars count=3\n" + a + "char id=66 x=8 y=1 wid",
+         {65},
          "The descriptor states 3 characters; 1 could be read."},
-        {"bad line", head + a + "char id=66 x=\"8 y=1\n" + b, {65, 66},
+        {"bad line",
+         head + a + "char id=66 x=\"8 y=1\n" + b,
+         {65, 66},
          "text descriptor, line 6: a quoted value without its closing quote."},
-        {"value out of range", head + a + "char id=70 x=-1\n", {65},
+        {"value out of range",
+         head + a + "char id=70 x=-1\n",
+         {65},
          "text descriptor, line 6: char x '-1' is out of range."},
-        {"value out of range (named)", head + a + "char id=70 x=-1\n", {65},
+        {"value out of range (named)",
+         head + a + "char id=70 x=-1\n",
+         {65},
          "Character 70 not read: a field of it cannot be read."},
-        {"repeated code", head + a + a, {65},
+        {"repeated code",
+         head + a + a,
+         {65},
          "Character 65 not read: its code repeats an earlier character's."},
-        {"past Unicode", head + a + "char id=1114112 width=1 height=1\n", {65},
+        {"past Unicode",
+         head + a + "char id=1114112 width=1 height=1\n",
+         {65},
          "Character 1114112 not read: a code past U+10FFFF."},
-        {"outside its page", head + a + "char id=66 x=30 y=14 width=4 height=4\n", {65, 66},
+        {"outside its page",
+         head + a + "char id=66 x=30 y=14 width=4 height=4\n",
+         {65, 66},
          "Character 66 lies partly outside its page; the part outside is blank."},
-        {"missing page", head + a + "char id=67 page=2\n", {65},
+        {"missing page",
+         head + a + "char id=67 page=2\n",
+         {65},
          "Page 2: the descriptor names no such page; its 1 characters are left out."},
         {"page out of the folder",
-         "common base=7\npage id=0 file=\"../sample_0.png\"\n" + a + "char id=66 page=1\n"
+         "common base=7\npage id=0 file=\"../sample_0.png\"\n" + a +
+             "char id=66 page=1\n"
              "page id=1 file=\"sample_1.png\"\n",
          {66},
          "Page 0 '../sample_0.png': the page name '../sample_0.png' leads out of the "
          "descriptor's folder; its 1 characters are left out."},
-        {"XML cut", "<font><common base=\"7\"/><pages><page id=\"0\" file=\"sample_0.png\"/>"
-                    "</pages><chars><char id=\"65\" x=\"1\" y=\"1\" width=\"5\" height=\"7\"/>"
-                    "<char id=\"66\" x=\"8\" y",
-         {65}, "XML descriptor, line 1: XML error: unclosed token; reading stopped there."},
-        {"JSON cut", "{\"common\": {\"base\": 7}, \"pages\": [\"sample_0.png\"], \"chars\": "
-                     "[{\"id\": 65, \"x\": 1, \"y\": 1, \"width\": 5, \"height\": 7}, {\"id\": 66",
-         {65}, nullptr},
+        {"XML cut",
+         "<font><common base=\"7\"/><pages><page id=\"0\" file=\"sample_0.png\"/>"
+         "</pages><chars><char id=\"65\" x=\"1\" y=\"1\" width=\"5\" height=\"7\"/>"
+         "<char id=\"66\" x=\"8\" y",
+         {65},
+         "XML descriptor, line 1: XML error: unclosed token; reading stopped there."},
+        {"JSON cut",
+         "{\"common\": {\"base\": 7}, \"pages\": [\"sample_0.png\"], \"chars\": "
+         "[{\"id\": 65, \"x\": 1, \"y\": 1, \"width\": 5, \"height\": 7}, {\"id\": 66",
+         {65},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BdfResult<BdfLoadedFonts> result =
-            bdfLoadBmfont(bytesOf(c.text), optionsIn(kFixtures, "damaged.fnt"), nullptr, nullptr);
+        BdfResult<BdfLoadedFonts> result = bdfLoadBmfont(
+            bytesOf(c.text), optionsIn(kFixtures, "damaged.fnt"), nullptr, nullptr);
         BdfFontPtr font = fontOf(std::move(result));
         ASSERT_TRUE(font);
         EXPECT_TRUE(font->partial);
@@ -387,8 +408,8 @@ TEST(BmfontTest, DamagedBinaryDescriptors) {
     const size_t records = whole.size() - 15 - 100;
     for (size_t cut = records + 20; cut < whole.size() - 15; ++cut) {
         const std::vector<uint8_t> part(whole.begin(), whole.begin() + long(cut));
-        BdfFontPtr font = fontOf(bdfLoadBmfont(part, optionsIn(kFixtures, "cut.fnt"), nullptr,
-                                               nullptr));
+        BdfFontPtr font =
+            fontOf(bdfLoadBmfont(part, optionsIn(kFixtures, "cut.fnt"), nullptr, nullptr));
         ASSERT_TRUE(font) << cut;
         EXPECT_TRUE(font->partial) << cut;
         EXPECT_EQ(font->glyphs.size(), (cut - records) / 20) << cut;
@@ -396,8 +417,8 @@ TEST(BmfontTest, DamagedBinaryDescriptors) {
     // A block of unknown type stops the reading where it stands.
     std::vector<uint8_t> odd(whole.begin(), whole.begin() + 4);
     odd.insert(odd.end(), {9, 1, 0, 0, 0, 0});
-    BdfResult<BdfLoadedFonts> nothing = bdfLoadBmfont(odd, optionsIn(kFixtures, "odd.fnt"),
-                                                      nullptr, nullptr);
+    BdfResult<BdfLoadedFonts> nothing = bdfLoadBmfont(odd, optionsIn(kFixtures, "odd.fnt"), nullptr,
+                                                      nullptr);
     ASSERT_FALSE(nothing.ok());
     EXPECT_EQ(nothing.error(),
               "'odd.fnt' holds no BMFont character (binary form): offset 4: a block of unknown "
