@@ -445,6 +445,7 @@ BdfResult<BdfLoadedFonts> bdfLoadBmfont(std::span<const uint8_t> bytes,
         return bdfFailure("not a BMFont descriptor (text, XML, JSON or binary form)");
     const std::string directory = options.directory;
     auto pages = [&directory](size_t, const std::string& file) -> BdfResult<BdfImage> {
+        if (directory.empty()) return bdfFailure("no folder is known to read pages from");
         BdfResult<std::string> path = bdfBmfPagePath(directory, file);
         if (!path) return bdfFailure(path.error());
         BdfResult<std::vector<uint8_t>> png = readPageFile(path.value());

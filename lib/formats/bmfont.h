@@ -48,7 +48,7 @@ BdfResult<BdfLoadedFonts> bdfBuildBmfFont(const BdfBmfDescriptor& descriptor,
                                           void* client_data);
 
 // The format's reader: the descriptor's bytes, its pages read from
-// `options.directory`.
+// `options.directory` (none when it is empty).
 BdfResult<BdfLoadedFonts> bdfLoadBmfont(std::span<const uint8_t> bytes,
                                         const BdfFormatOptions& options, BdfCallback callback,
                                         void* client_data);
@@ -65,7 +65,8 @@ BdfResult<BdfBmfOutput> bdfMakeBmfont(const BdfFont& font, const std::string& pa
 
 // The format's writer: the descriptor to `file`, then its page
 // "STEM_0.png" (STEM: options.file_name without its extension) in
-// options.directory, replaced as bdfReplaceFile replaces files.
+// options.directory, replaced as bdfReplaceFile replaces files.  Without
+// a file name and a folder there is nowhere to put the page: refused.
 BdfStatus bdfSaveBmfont(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
                         BdfCallback callback, void* client_data, std::vector<std::string>* notes);
 

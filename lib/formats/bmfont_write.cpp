@@ -262,15 +262,14 @@ BdfResult<BdfBmfOutput> bdfMakeBmfont(const BdfFont& font, const std::string& pa
 
 BdfStatus bdfSaveBmfont(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
                         BdfCallback callback, void* client_data, std::vector<std::string>* notes) {
-    if (options.file_name.empty())
+    if (options.file_name.empty() || options.directory.empty())
         return bdfFailure(
             "BMFont output writes its page beside the descriptor: name an output file");
     std::vector<std::string> ignored;
     if (!notes) notes = &ignored;
     const std::string& name = options.file_name;
     const std::string page_name = name.substr(0, bdfFormatExtensionStart(name)) + "_0.png";
-    const std::string page_path = bdfJoinPath(
-        options.directory.empty() ? std::string_view(".") : options.directory, page_name);
+    const std::string page_path = bdfJoinPath(options.directory, page_name);
     if (BdfStatus writable = bdfCheckWritable(page_path); !writable)
         return bdfFailure("cannot write " + page_path + ": " + writable.error());
     bdfReport(callback, client_data, BDF_EXPORT_START, 0, 2);

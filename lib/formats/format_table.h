@@ -61,7 +61,8 @@ struct BdfFormatOptions {
     // for standard input.
     std::string file_name;
     // The folder of that file, for formats whose files name others beside
-    // them (BMFont pages); empty for standard input (the current folder).
+    // them (BMFont pages); empty when there is none to use (bytes from
+    // memory): such formats then read and write no other file.
     std::string directory;
     // Keep the fonts that could be read when another font of the same file
     // cannot be read (Windows files of several fonts).

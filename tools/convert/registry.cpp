@@ -121,7 +121,8 @@ BdfFormatOptions convertFormatOptions(const ConvertContext& ctx, const std::stri
     options.font = ctx.options;
     const bool named = !(path == "-" || path.empty());
     options.file_name = named ? std::string(bdfBaseName(path)) : std::string();
-    options.directory = named ? bdfDirectoryName(path) : std::string();
+    // Standard input's BMFont pages come from the current folder.
+    options.directory = named ? bdfDirectoryName(path) : std::string(".");
     options.keep_partial = ctx.keep_partial;
     options.psf.has_range = ctx.has_range;
     options.psf.first = ctx.range_start;

@@ -199,8 +199,14 @@ TEST(BmfontTest, PageNamesStayInTheDescriptorsFolder) {
             EXPECT_FALSE(path.ok()) << c.name << " gave " << (path ? path.value() : "");
         }
     }
-    // Standard input's pages are looked for in the current folder.
     EXPECT_EQ(bdfBmfPagePath("", "font_0.png").value(), "./font_0.png");
+    // Bytes of no file: no folder, no page read.
+    const std::vector<uint8_t> text = readBytes(kFixtures + "/sample-text.fnt");
+    BdfResult<BdfLoadedFonts> nowhere = bdfLoadBmfont(text, optionsIn("", "sample-text.fnt"),
+                                                      nullptr, nullptr);
+    ASSERT_FALSE(nowhere.ok());
+    EXPECT_NE(nowhere.error().find("no folder is known to read pages from"), std::string::npos)
+        << nowhere.error();
 }
 
 TEST(BmfontTest, DebianFontsRoundTrip) {
