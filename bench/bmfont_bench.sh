@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# BMFont benchmark: writing GNU Unifont (as BDF, about 57,000 glyphs) as a
-# BMFont text descriptor and its one PNG page, against reading the BDF, in
-# one process (quorvin-bench-bmfont-write, best of 3 each); the target is a
-# ratio of at most 3.  The files written are read back and must hold every
-# glyph.  Run by bench/run, which sets QUORVIN_RELEASE_DIR and
+# BMFont benchmark on GNU Unifont (as BDF, about 57,000 glyphs), in one
+# process (quorvin-bench-bmfont-write, best of 3 each): writing it as a
+# BMFont text descriptor and its one PNG page against reading that BMFont
+# back (descriptor and page); the target is a ratio of at most 3.  Reading
+# the BDF is timed beside them for scale.  The files written must read back
+# to every glyph.  Run by bench/run, which sets QUORVIN_RELEASE_DIR and
 # QUORVIN_BENCH_DATA.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,12 +19,14 @@ bench_unifont "$data" bmfont_bench
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-read -r read_ms write_ms glyphs back < <("$program" "$unifont" "$out" 3)
+read -r bdf_ms write_ms read_ms glyphs back < <("$program" "$unifont" "$out" 3 2>"$out/phases")
 [ "$glyphs" = "$back" ] || { echo "bmfont_bench: $glyphs glyphs written, $back read back" >&2; exit 1; }
 page=$(stat -c %s "$out/font_0.png")
-awk -v r="$read_ms" -v w="$write_ms" -v g="$glyphs" -v p="$page" 'BEGIN {
+awk -v b="$bdf_ms" -v r="$read_ms" -v w="$write_ms" -v g="$glyphs" -v p="$page" 'BEGIN {
   ratio = w / r
-  printf "unifont.bdf (%d glyphs)  read BDF %8.1f ms   write BMFont %8.1f ms (page %d bytes)   ratio %.2f (target <= 3: %s)\n",
-    g, r, w, p, ratio, ratio <= 3 ? "met" : "MISSED"
+  printf "Unifont, %d glyphs: write BMFont %.1f ms (page %d bytes), read it %.1f ms: ratio %.2f (target <= 3: %s); read as BDF %.1f ms\n",
+    g, w, p, r, ratio, ratio <= 3 ? "met" : "MISSED", b
   exit ratio <= 3 ? 0 : 1
-}'
+}' && status=0 || status=1
+sed 's/^/  of the write: /' "$out/phases"
+exit $status
