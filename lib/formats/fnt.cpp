@@ -709,8 +709,10 @@ BdfResult<std::string> listFntFormat(std::span<const uint8_t> bytes,
 const BdfFormat BDF_FORMAT_FNT = {
     .name = "FNT",
     .description = "Windows FNT/FON",
-    .save_extensions = {".fon"},
-    .save_description = "Windows font resource file (version 3.0 FNT, 1 bit)",
+    .save_extensions = {".fon", ".fnt"},
+    .save_description =
+        "Windows font resource file (version 3.0 FNT, 1 bit); a bare FNT when "
+        "the name ends in .fnt",
     .probe = probeFnt,
     .load = loadFntFormat,
     .save = bdfSaveFonFormat,
