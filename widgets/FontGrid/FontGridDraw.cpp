@@ -639,6 +639,9 @@ struct SpreadInk {
     int cell_x, cell_y;
     int x0, y0, x1, y1;  // the box of its ink in the window
     bool selected;
+    // 0: every pixel that is not 0; else the pixels of this gray level,
+    // painted in its colour.
+    uint32_t level = 0;
 };
 
 struct SpreadLayout {
@@ -735,7 +738,8 @@ bool drawSpreadInks(XvorlFontGridWidget fw, const std::vector<SpreadInk>& inks,
         SpreadLayout::Line* row = SpreadLayout::find(layout.rows, ink.cell_y);
         const int dx = column->at - (ink.cell_x + column->from);
         const int dy = row_start[size_t(row - layout.rows.data())] - (ink.cell_y + row->from);
-        forEachPixel(*ink.glyph, bpp, ink.place, [&](int px, int py, uint32_t) {
+        forEachPixel(*ink.glyph, bpp, ink.place, [&](int px, int py, uint32_t v) {
+            if (ink.level && v != ink.level) return;
             int bx = px + dx, by = py + dy;
             bits[size_t(by) * row_bytes + bx / 8] |= uint8_t(0x80u >> (bx % 8));
         });
@@ -791,9 +795,70 @@ bool drawSpreadInks(XvorlFontGridWidget fw, const std::vector<SpreadInk>& inks,
     for (bool inverse : {false, true}) {
         std::vector<XRectangle>& runs = inverse ? selected : plain;
         if (runs.empty()) continue;
-        XSetForeground(dpy, gc, inverse ? fw->core.background_pixel : fw->primitive.foreground);
+        const uint32_t level = inks.front().level;
+        XSetForeground(dpy, gc,
+                       inverse ? fw->core.background_pixel
+                       : level ? levelPixel(fw, level)
+                               : fw->primitive.foreground);
         XFillRectangles(dpy, XtWindow(w), gc, runs.data(), int(runs.size()));
     }
+    return true;
+}
+
+// The gray glyphs of the batch's plain cells level by level, each level
+// spread as drawSpreadInks does, where that sends less than glyph by glyph
+// (a bitmap and a fill for each level of a glyph, or its points); false,
+// with nothing sent, where it does not.
+bool spreadLevels(XvorlFontGridWidget fw, const CellBatch& batch) {
+    const uint32_t bpp = fw->fgrid.font->bpp;
+    if (bpp == 1 || !fw->fgrid.color_list) return false;
+    static std::vector<SpreadInk> by_level[16];
+    for (std::vector<SpreadInk>& inks : by_level) inks.clear();
+    long by_glyph = 0;
+    size_t glyphs = 0;
+    for (const CellBatch::Ink& ink : batch.inks) {
+        if (ink.selected) continue;
+        SpreadInk boxes[16];
+        int32_t counts[16] = {0}, pixels = 0;
+        const GlyphPlacement place = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
+        forEachPixel(*ink.glyph, bpp, place, [&](int px, int py, uint32_t v) {
+            SpreadInk& b = boxes[v & 15];
+            if (counts[v & 15]++ == 0) {
+                b = {ink.glyph, place, ink.x, ink.y, px, py, px + 1, py + 1, false, v & 15};
+            } else {
+                b.x0 = std::min(b.x0, px);
+                b.y0 = std::min(b.y0, py);
+                b.x1 = std::max(b.x1, px + 1);
+                b.y1 = std::max(b.y1, py + 1);
+            }
+            ++pixels;
+        });
+        if (pixels == 0) continue;
+        ++glyphs;
+        long as_bitmaps = 0, levels = 0;
+        for (uint32_t v = 1; v < 16; ++v) {
+            if (!counts[v]) continue;
+            const SpreadInk& b = boxes[v];
+            as_bitmaps += long(b.x1 - b.x0) * (b.y1 - b.y0) / 8 + 40;
+            ++levels;
+            by_level[v].push_back(b);
+        }
+        by_glyph += std::min(as_bitmaps, 4L * pixels + 28 * levels);
+    }
+    if (glyphs < 2) return false;
+    static SpreadLayout layouts[16];
+    long cost = 0;
+    int width = 0, height = 0;
+    for (uint32_t v = 1; v < 16; ++v) {
+        if (by_level[v].empty()) continue;
+        layOutSpread(fw, by_level[v], &layouts[v]);
+        cost += layouts[v].cost;
+        width = std::max({width, layouts[v].width, layouts[v].grid_width});
+        height = std::max(height, 2 * layouts[v].grid_height);
+    }
+    if (cost >= by_glyph || !ensureInkPixmap(fw, width, height)) return false;
+    for (uint32_t v = 1; v < 16; ++v)
+        if (!by_level[v].empty()) drawSpreadInks(fw, by_level[v], layouts[v]);
     return true;
 }
 
@@ -844,8 +909,9 @@ void drawPatternedInks(XvorlFontGridWidget fw, CellBatch& batch) {
         layOutSpread(fw, spread, &layout);
         spreading = layout.cost < by_glyph && drawSpreadInks(fw, spread, layout);
     }
+    const bool levels_spread = spreadLevels(fw, batch);
     for (const CellBatch::Ink& ink : batch.inks) {
-        if (spreading && one_colour(ink)) continue;
+        if (one_colour(ink) ? spreading : levels_spread) continue;
         GlyphPlacement p = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
         if (!one_colour(ink)) {
             if (!addLevelBitmaps(fw, ink, p, bitmaps)) as_points.push_back(ink);

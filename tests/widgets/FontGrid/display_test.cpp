@@ -722,11 +722,11 @@ TEST(FGridDisplay, APageTurnDrawsWhatAFullRedrawDraws) {
                 XClearWindow(dpy, XtWindow(w));
                 fgridRedisplay(G(w));
                 EXPECT_TRUE(turned[0].back() == windowImage(dpy, w)) << "as a full redraw draws it";
-                // The gray levels go glyph by glyph; one bit per pixel, by
-                // rows and columns: far fewer requests than glyphs.
-                if (bpp == 1)
-                    EXPECT_LT(requests, unsigned(G(w)->fgrid.cells_per_page * 3 / 4))
-                        << "of " << G(w)->fgrid.cells_per_page << " cells";
+                // By rows and columns, not glyph by glyph (which is a
+                // request or two a glyph, and a colour change and a request
+                // for each level of a gray one).
+                EXPECT_LT(requests, unsigned(G(w)->fgrid.cells_per_page * (bpp == 1 ? 3 : 8) / 4))
+                    << "of " << G(w)->fgrid.cells_per_page << " cells";
             }
             s->destroyGrid(w);
         }
