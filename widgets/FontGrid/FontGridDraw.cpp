@@ -760,11 +760,14 @@ bool drawSpreadInks(XvorlFontGridWidget fw, const std::vector<SpreadInk>& inks,
     XDestroyImage(image);
     // Between the columns the window-like part is clear; the copies bring
     // whole columns, with what lies between the rows, which no fill reaches.
-    XFillRectangle(dpy, pixmap, fw->fgrid.ink_clear_gc, 0, part, unsigned(layout.grid_width),
-                   unsigned(part));
+    // Only the lines from the first row's ink to the last row's are needed.
+    const int top = layout.rows.front().at;
+    const int bottom = layout.rows.back().at + layout.rows.back().to - layout.rows.back().from;
+    XFillRectangle(dpy, pixmap, fw->fgrid.ink_clear_gc, 0, part + top, unsigned(layout.grid_width),
+                   unsigned(bottom - top));
     for (const SpreadLayout::Line& c : layout.columns)
-        XCopyArea(dpy, pixmap, pixmap, fw->fgrid.ink_gc, c.at, 0, unsigned(c.to - c.from),
-                  unsigned(part), c.target, part);
+        XCopyArea(dpy, pixmap, pixmap, fw->fgrid.ink_gc, c.at, top, unsigned(c.to - c.from),
+                  unsigned(bottom - top), c.target, part + top);
     // One rectangle for each row's run of cells in one colour: the cells
     // between without ink have nothing set there.
     static std::vector<XRectangle> plain, selected;
