@@ -1179,7 +1179,9 @@ FT_Library formatLibrary() {
 }
 
 int probeOtf(std::span<const uint8_t> bytes) {
-    if (!bdfOtfHasSfntSignature(bytes) || !formatLibrary()) return 0;
+    if (!bdfOtfHasSfntSignature(bytes)) return 0;
+    // Without FreeType the reader says what is missing.
+    if (!formatLibrary()) return 30;
     BdfResult<BdfFtFacePtr> face = bdfOtfOpenMemoryFace(formatLibrary(), bytes, 0);
     return !face || FT_IS_SFNT(face->get()) ? 30 : 0;
 }

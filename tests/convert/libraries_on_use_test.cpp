@@ -64,4 +64,50 @@ TEST(LibrariesOnUse, OnlyTheLibrariesAFileNeedsAreLoaded) {
         EXPECT_EQ(access(dir.file(name).c_str(), F_OK), 0) << name;
 }
 
+// The dynamic loader takes a library from LD_LIBRARY_PATH before the
+// system's: a file there that is no library stands for a missing one.
+TEST(LibrariesOnUse, AMissingLibraryIsNamedByTheFileThatNeedsIt) {
+    if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT not set";
+    TempDir dir("missing");
+    const std::string broken = dir.file("lib");
+    ASSERT_EQ(runProgram("mkdir " + shellQuote(broken)).status, 0);
+    for (const char* soname : {QUORVIN_ZLIB_SONAME, QUORVIN_LIBDEFLATE_SONAME, QUORVIN_LZMA_SONAME,
+                               QUORVIN_BZIP2_SONAME, QUORVIN_ZSTD_SONAME, QUORVIN_FREETYPE_SONAME})
+        writeFile(broken + "/" + soname, "not a library\n");
+    const std::string sample =
+        shellQuote(std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf");
+    const std::string xz = dir.file("sample.bdf.xz"), gz = dir.file("sample.bdf.gz");
+    ASSERT_EQ(convert(sample + " " + shellQuote(xz)).status, 0);
+    ASSERT_EQ(convert(sample + " " + shellQuote(gz)).status, 0);
+    struct Missing {
+        std::string input, output, message;
+    };
+    std::vector<Missing> cases = {
+        {sample, "out.pcf.gz", std::string("gzip compression needs ") + QUORVIN_LIBDEFLATE_SONAME},
+        {shellQuote(gz), "from-gz.pcf",
+         std::string("gzip compression needs ") + QUORVIN_ZLIB_SONAME},
+        {sample, "out.bdf.xz", std::string("xz compression needs ") + QUORVIN_LZMA_SONAME},
+        {shellQuote(xz), "from-xz.pcf", std::string("xz compression needs ") + QUORVIN_LZMA_SONAME},
+        {sample, "out.bdf.bz2", std::string("bzip2 compression needs ") + QUORVIN_BZIP2_SONAME},
+        {sample, "out.bdf.zst", std::string("zstd compression needs ") + QUORVIN_ZSTD_SONAME},
+    };
+    const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (access(kDejaVu, R_OK) == 0)
+        cases.push_back(
+            {shellQuote(kDejaVu), "dejavu.bdf",
+             std::string("OpenType and TrueType input needs ") + QUORVIN_FREETYPE_SONAME});
+    const std::string run = "LD_LIBRARY_PATH=" + shellQuote(broken) + " " +
+                            shellQuote(converterPath()) + " ";
+    for (const Missing& c : cases) {
+        SCOPED_TRACE(c.output);
+        RunResult r = runProgram(run + c.input + " " + shellQuote(dir.file(c.output)));
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.message + ", which cannot be loaded"), std::string::npos) << r.out;
+        EXPECT_NE(access(dir.file(c.output).c_str(), F_OK), 0) << "nothing is written";
+    }
+    // Plain files need none of them.
+    RunResult r = runProgram(run + sample + " " + shellQuote(dir.file("plain.pcf")));
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 }  // namespace
