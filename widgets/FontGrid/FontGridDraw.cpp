@@ -751,6 +751,14 @@ bool drawSpreadInks(XvorlFontGridWidget fw, const std::vector<SpreadInk>& inks,
     image->bitmap_bit_order = MSBFirst;
     image->byte_order = MSBFirst;
     Pixmap pixmap = fw->fgrid.ink_pixmap;
+    // Both parts are cleared from the first row's ink to the last row's:
+    // then nothing but the ink is set there, between the columns and
+    // between the rows, once the copies have brought whole columns.
+    const int top = layout.rows.front().at;
+    const int bottom = layout.rows.back().at + layout.rows.back().to - layout.rows.back().from;
+    XFillRectangle(dpy, pixmap, fw->fgrid.ink_clear_gc, 0, top,
+                   unsigned(std::max(layout.width, layout.grid_width)),
+                   unsigned(part + bottom - top));
     for (size_t i = 0; i < layout.rows.size(); ++i) {
         const SpreadLayout::Line& r = layout.rows[i];
         XPutImage(dpy, pixmap, fw->fgrid.ink_gc, image, 0, row_start[i], 0, r.at,
@@ -758,24 +766,27 @@ bool drawSpreadInks(XvorlFontGridWidget fw, const std::vector<SpreadInk>& inks,
     }
     image->data = nullptr;  // the scratch buffer's
     XDestroyImage(image);
-    // Between the columns the window-like part is clear; the copies bring
-    // whole columns, with what lies between the rows, which no fill reaches.
-    // Only the lines from the first row's ink to the last row's are needed.
-    const int top = layout.rows.front().at;
-    const int bottom = layout.rows.back().at + layout.rows.back().to - layout.rows.back().from;
-    XFillRectangle(dpy, pixmap, fw->fgrid.ink_clear_gc, 0, part + top, unsigned(layout.grid_width),
-                   unsigned(bottom - top));
     for (const SpreadLayout::Line& c : layout.columns)
         XCopyArea(dpy, pixmap, pixmap, fw->fgrid.ink_gc, c.at, top, unsigned(c.to - c.from),
                   unsigned(bottom - top), c.target, part + top);
-    // One rectangle for each row's run of cells in one colour: the cells
-    // between without ink have nothing set there.
+    // Without selected cells one rectangle paints every row; else one for
+    // each row's run of cells in one colour (the cells between without ink
+    // have nothing set there).
     static std::vector<XRectangle> plain, selected;
     plain.clear();
     selected.clear();
+    if (std::none_of(inks.begin(), inks.end(), [](const SpreadInk& i) { return i.selected; })) {
+        int x0 = layout.grid_width, x1 = 0;
+        for (const SpreadLayout::Line& c : layout.columns) {
+            x0 = std::min(x0, c.target);
+            x1 = std::max(x1, c.target + c.to - c.from);
+        }
+        plain.push_back(rect(layout.grid_x + x0, layout.grid_y + top, x1 - x0, bottom - top));
+    }
     static std::vector<const SpreadInk*> order;
     order.clear();
-    for (const SpreadInk& ink : inks) order.push_back(&ink);
+    if (plain.empty())
+        for (const SpreadInk& ink : inks) order.push_back(&ink);
     std::sort(order.begin(), order.end(), [](const SpreadInk* a, const SpreadInk* b) {
         return a->cell_y != b->cell_y ? a->cell_y < b->cell_y : a->cell_x < b->cell_x;
     });
