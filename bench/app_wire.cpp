@@ -16,7 +16,8 @@
 // each, so that two builds can be compared byte for byte.
 //
 // usage: quorvin-bench-app-wire DIRECTORY UNIFONT.bdf COUNTER_FILE [DUMP_DIRECTORY]
-// Prints lines "NAME VALUE".
+// Prints lines "NAME VALUE", and "request NAME BYTES COUNT" for the
+// requests of an average page turn of Unifont.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -46,7 +47,10 @@
 
 namespace {
 
+// The proxy's counters: the total, then bytes and number of requests by
+// opcode.
 const volatile uint64_t* counter = nullptr;
+constexpr size_t kCounters = 1 + 2 * 256;
 std::string dump_dir;
 
 Display* appDisplay() { return XtDisplay(appState.toplevel); }
@@ -56,6 +60,42 @@ Display* appDisplay() { return XtDisplay(appState.toplevel); }
 uint64_t sentBytes() {
     XSync(appDisplay(), False);
     return *counter - 4;
+}
+
+// The bytes and numbers of requests by opcode so far.
+std::vector<uint64_t> requestCounts() {
+    XSync(appDisplay(), False);
+    return std::vector<uint64_t>(counter + 1, counter + kCounters);
+}
+
+// The core requests a grid draws, by name; others by number.
+std::string requestName(int opcode) {
+    static const std::pair<int, const char*> names[] = {{2, "ChangeWindowAttributes"},
+                                                        {12, "ConfigureWindow"},
+                                                        {18, "ChangeProperty"},
+                                                        {20, "GetProperty"},
+                                                        {43, "GetInputFocus"},
+                                                        {53, "CreatePixmap"},
+                                                        {54, "FreePixmap"},
+                                                        {55, "CreateGC"},
+                                                        {56, "ChangeGC"},
+                                                        {59, "SetClipRectangles"},
+                                                        {60, "FreeGC"},
+                                                        {61, "ClearArea"},
+                                                        {62, "CopyArea"},
+                                                        {63, "CopyPlane"},
+                                                        {64, "PolyPoint"},
+                                                        {65, "PolyLine"},
+                                                        {66, "PolySegment"},
+                                                        {67, "PolyRectangle"},
+                                                        {69, "FillPoly"},
+                                                        {70, "PolyFillRectangle"},
+                                                        {72, "PutImage"},
+                                                        {74, "PolyText8"},
+                                                        {76, "ImageText8"}};
+    for (const auto& [code, name] : names)
+        if (code == opcode) return name;
+    return "opcode-" + std::to_string(opcode);
 }
 
 // Handles everything pending (as pumpEditor does) and returns the bytes
@@ -201,14 +241,19 @@ void pageTurns(const std::string& unifont) {
     long pages = std::min<long>(fgridMaxPage(fw) + 1, 0x10000 / fw->fgrid.cells_per_page);
     uint64_t bytes = 0, base = 0, most = 0;
     long turned = 0;
+    std::vector<uint64_t> by_request(2 * 256, 0);
     for (long page = 0; page < pages; ++page) {
         XvorlFontGridGotoPage(grid, page);
         uint64_t glyph_bytes = pageBitmapBytes(grid);
         if (glyph_bytes == 0) continue;
         XvorlFontGridGotoPage(grid, page > 0 ? page - 1 : page + 1);
+        std::vector<uint64_t> requests_before = requestCounts();
         uint64_t before = sentBytes();
         XvorlFontGridGotoPage(grid, page);
         uint64_t sent = settle(before);
+        std::vector<uint64_t> requests_after = requestCounts();
+        for (size_t i = 0; i < by_request.size(); ++i)
+            by_request[i] += requests_after[i] - requests_before[i];
         bytes += sent;
         most = std::max(most, sent);
         base += glyph_bytes + 4;  // and one XSync
@@ -218,6 +263,11 @@ void pageTurns(const std::string& unifont) {
     std::printf("page_turn_bytes %.0f\n", double(bytes) / double(turned));
     std::printf("page_turn_bytes_most %llu\n", (unsigned long long)most);
     std::printf("page_turn_base %.0f\n", double(base) / double(turned));
+    for (int opcode = 0; opcode < 256; ++opcode)
+        if (by_request[opcode])
+            std::printf("request %s %.1f %.2f\n", requestName(opcode).c_str(),
+                        double(by_request[opcode]) / double(turned),
+                        double(by_request[256 + opcode]) / double(turned));
     // Pixels: a few pages, and a selected range.
     Window shell = shellWindow(grid);
     for (long code : {0x0000L, 0x0400L, 0x3000L, 0x4E00L, 0xAC00L, 0xFF00L}) {
@@ -365,7 +415,9 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     int fd = open(argv[3], O_RDONLY);
-    void* mapped = fd < 0 ? MAP_FAILED : mmap(nullptr, 8, PROT_READ, MAP_SHARED, fd, 0);
+    void* mapped = fd < 0
+                       ? MAP_FAILED
+                       : mmap(nullptr, kCounters * sizeof(uint64_t), PROT_READ, MAP_SHARED, fd, 0);
     if (mapped == MAP_FAILED) {
         std::fprintf(stderr, "app_wire: cannot map the counter %s\n", argv[3]);
         return 2;

@@ -5,7 +5,9 @@
 # bitmaps and one XSync), per drag event and per undo and redo on a
 # 200 x 200 glyph.  Targets: <= 6 KB a page turn, <= 2 KB a drag event,
 # <= 16 KB an undo or redo.  With WIRE_DUMP=DIR the windows' pixels are
-# written to DIR as well (for comparing two builds: cmp -r).
+# written to DIR as well (for comparing two builds: cmp -r); with
+# WIRE_REQUESTS=1 the bytes and number of each request of an average page
+# turn are listed too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,6 +50,9 @@ printf '%-34s %10s  (largest %s)\n' "  base: bitmaps + one XSync" "$(value page_
   "$(value page_turn_bytes_most)"
 printf '%-34s %10s\n' "  ratio to the base" \
   "$(awk -v a="$(value page_turn_bytes)" -v b="$(value page_turn_base)" 'BEGIN { printf "%.2f", a / b }')"
+if [ -n "${WIRE_REQUESTS:-}" ]; then
+  awk '$1 == "request" { printf "  %-32s %10s  (%s requests)\n", $2, $3, $4 }' "$tmp/out"
+fi
 printf '%-34s %10s\n' "per page of a 2-bit gray font" "$(value gray2_page_bytes)"
 printf '%-34s %10s\n' "per page of a 4-bit gray font" "$(value gray4_page_bytes)"
 verdict "per drag event, 200 x 200 glyph" "$(value drag_event_bytes)" 2048

@@ -66,6 +66,36 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION fonts)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps sees the libraries the programs link, not those they load
+# when first needed (cmake/sonames.cmake): each of those is depended on as
+# the shlibs file of the package that holds it says, as dpkg-shlibdeps
+# would have it.
+find_program(QUORVIN_DPKG_QUERY dpkg-query)
+set(QUORVIN_LOADED_DEPENDS)
+if(QUORVIN_DPKG_QUERY)
+  foreach(soname file IN ZIP_LISTS QUORVIN_DLOPENED_SONAMES QUORVIN_DLOPENED_FILES)
+    get_filename_component(name "${file}" NAME)
+    execute_process(COMMAND ${QUORVIN_DPKG_QUERY} -S "*/${name}" OUTPUT_VARIABLE owner
+      RESULT_VARIABLE status ERROR_QUIET)
+    string(REGEX MATCH "^([^:, ]+)" package "${owner}")
+    if(NOT status EQUAL 0 OR NOT package)
+      message(WARNING "no Debian package holds ${file}: the package will not depend on it")
+      continue()
+    endif()
+    # libbz2.so.1.0 is "libbz2 1.0" in a shlibs file.
+    string(REGEX REPLACE "\\.so\\..*$" "" library "${soname}")
+    string(REGEX REPLACE "^.*\\.so\\." "" version "${soname}")
+    execute_process(COMMAND ${QUORVIN_DPKG_QUERY} --control-show ${package} shlibs
+      OUTPUT_VARIABLE shlibs ERROR_QUIET)
+    string(REPLACE "." "\\." version_pattern "${version}")
+    if(shlibs MATCHES "(^|\n)${library}[ \t]+${version_pattern}[ \t]+([^\n]+)")
+      list(APPEND QUORVIN_LOADED_DEPENDS "${CMAKE_MATCH_2}")
+    else()
+      list(APPEND QUORVIN_LOADED_DEPENDS "${package}")
+    endif()
+  endforeach()
+endif()
+list(JOIN QUORVIN_LOADED_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unicode-data, xfonts-base")
 # The extended description, under the summary; CPack indents it.
 set(CPACK_PACKAGE_DESCRIPTION "quorvin edits BDF bitmap fonts, with 2- and 4-bit gray fonts besides the

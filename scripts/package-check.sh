@@ -68,6 +68,30 @@ trap 'rm -rf "$tmp"; dpkg -P quorvin >/dev/null 2>&1 || true' EXIT
 /usr/bin/quorvin-convert --version >/dev/null
 /usr/bin/quorvin-convert -q "$root/samples/fixed-8x13.bdf" "$tmp/fixed.pcf"
 [ -s "$tmp/fixed.pcf" ] || { echo "package-check: the installed converter wrote nothing" >&2; exit 1; }
+# The libraries the converter loads when a format first needs them (the
+# compressors, FreeType) are in the package's Depends: dpkg-shlibdeps
+# cannot see them.
+depends=$(dpkg-deb -f "$deb" Depends)
+loaded=$(
+  cd "$tmp"
+  for out in fixed.bdf.gz fixed.bdf.xz fixed.bdf.bz2 fixed.bdf.zst; do
+    LD_DEBUG=files /usr/bin/quorvin-convert -q "$root/samples/fixed-8x13.bdf" "$out" 2>&1
+  done
+  dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  [ -r "$dejavu" ] && LD_DEBUG=files /usr/bin/quorvin-convert -q "$dejavu" dejavu.bdf 2>&1
+  true
+)
+loaded=$(sed -n 's/.*file=\([^ ]*\) .*dynamically loaded by .*quorvin-convert.*/\1/p' <<<"$loaded" |
+  sort -u)
+[ -n "$loaded" ] || { echo "package-check: the converter loaded no library on use" >&2; exit 1; }
+for soname in $loaded; do
+  file=$(readlink -f "$(ldconfig -p | awk -v s="$soname" '$1 == s { print $NF; exit }')")
+  package=$(dpkg-query -S "*/$(basename "$file")" 2>/dev/null | head -1 | cut -d: -f1)
+  if [ -z "$package" ] || ! grep -Eq "(^|, )$package( |,|$)" <<<"$depends"; then
+    echo "package-check: Depends ($depends) lacks ${package:-the package} of $soname" >&2
+    exit 1
+  fi
+done
 # The X module is found where the package puts it: it gets as far as the display.
 out=$(DISPLAY=:nowhere /usr/bin/quorvin-convert --server-font fixed "$tmp/x.bdf" 2>&1 || true)
 case "$out" in

@@ -267,7 +267,7 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     if (!dialog.library) {
         dialog.library = bdfOtfNewLibrary();
         if (!dialog.library) {
-            ShowErrorDialog("Unable to initialize the FreeType library.");
+            ShowErrorDialog(bdfOtfLibraryProblem());
             return 0;
         }
     }

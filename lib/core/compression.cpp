@@ -17,8 +17,134 @@
 
 #include "core/io.h"
 #include "core/memory.h"
+#include "core/shared_library.h"
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// The libraries, loaded when a format first needs them (the programs do not
+// link them: a conversion of plain files starts without them).  Their
+// sonames come from the build (QUORVIN_*_SONAME).
+
+struct ZlibApi {
+    decltype(&::inflateInit2_) inflateInit2_;
+    decltype(&::inflate) inflate;
+    decltype(&::inflateReset) inflateReset;
+    decltype(&::inflateEnd) inflateEnd;
+    decltype(&::deflateInit2_) deflateInit2_;
+    decltype(&::deflateBound) deflateBound;
+    decltype(&::deflate) deflate;
+    decltype(&::deflateEnd) deflateEnd;
+};
+
+const ZlibApi* zlibApi(std::string* error) {
+    static const BdfLibraryApi<ZlibApi> api(QUORVIN_ZLIB_SONAME, "gzip compression",
+                                            [](BdfSymbolBinder& b, ZlibApi& a) {
+                                                BDF_BIND_SYMBOL(b, a, inflateInit2_);
+                                                BDF_BIND_SYMBOL(b, a, inflate);
+                                                BDF_BIND_SYMBOL(b, a, inflateReset);
+                                                BDF_BIND_SYMBOL(b, a, inflateEnd);
+                                                BDF_BIND_SYMBOL(b, a, deflateInit2_);
+                                                BDF_BIND_SYMBOL(b, a, deflateBound);
+                                                BDF_BIND_SYMBOL(b, a, deflate);
+                                                BDF_BIND_SYMBOL(b, a, deflateEnd);
+                                            });
+    return api.get(error);
+}
+
+struct DeflateApi {
+    decltype(&::libdeflate_alloc_compressor) libdeflate_alloc_compressor;
+    decltype(&::libdeflate_free_compressor) libdeflate_free_compressor;
+    decltype(&::libdeflate_gzip_compress_bound) libdeflate_gzip_compress_bound;
+    decltype(&::libdeflate_gzip_compress) libdeflate_gzip_compress;
+    decltype(&::libdeflate_alloc_decompressor) libdeflate_alloc_decompressor;
+    decltype(&::libdeflate_free_decompressor) libdeflate_free_decompressor;
+    decltype(&::libdeflate_gzip_decompress_ex) libdeflate_gzip_decompress_ex;
+};
+
+const DeflateApi* deflateApi(std::string* error) {
+    static const BdfLibraryApi<DeflateApi> api(
+        QUORVIN_LIBDEFLATE_SONAME, "gzip compression", [](BdfSymbolBinder& b, DeflateApi& a) {
+            BDF_BIND_SYMBOL(b, a, libdeflate_alloc_compressor);
+            BDF_BIND_SYMBOL(b, a, libdeflate_free_compressor);
+            BDF_BIND_SYMBOL(b, a, libdeflate_gzip_compress_bound);
+            BDF_BIND_SYMBOL(b, a, libdeflate_gzip_compress);
+            BDF_BIND_SYMBOL(b, a, libdeflate_alloc_decompressor);
+            BDF_BIND_SYMBOL(b, a, libdeflate_free_decompressor);
+            BDF_BIND_SYMBOL(b, a, libdeflate_gzip_decompress_ex);
+        });
+    return api.get(error);
+}
+
+struct LzmaApi {
+    decltype(&::lzma_stream_decoder) lzma_stream_decoder;
+    decltype(&::lzma_easy_encoder) lzma_easy_encoder;
+    decltype(&::lzma_code) lzma_code;
+    decltype(&::lzma_end) lzma_end;
+};
+
+const LzmaApi* lzmaApi(std::string* error) {
+    static const BdfLibraryApi<LzmaApi> api(QUORVIN_LZMA_SONAME, "xz compression",
+                                            [](BdfSymbolBinder& b, LzmaApi& a) {
+                                                BDF_BIND_SYMBOL(b, a, lzma_stream_decoder);
+                                                BDF_BIND_SYMBOL(b, a, lzma_easy_encoder);
+                                                BDF_BIND_SYMBOL(b, a, lzma_code);
+                                                BDF_BIND_SYMBOL(b, a, lzma_end);
+                                            });
+    return api.get(error);
+}
+
+struct Bzip2Api {
+    decltype(&::BZ2_bzDecompressInit) BZ2_bzDecompressInit;
+    decltype(&::BZ2_bzDecompress) BZ2_bzDecompress;
+    decltype(&::BZ2_bzDecompressEnd) BZ2_bzDecompressEnd;
+    decltype(&::BZ2_bzCompressInit) BZ2_bzCompressInit;
+    decltype(&::BZ2_bzCompress) BZ2_bzCompress;
+    decltype(&::BZ2_bzCompressEnd) BZ2_bzCompressEnd;
+};
+
+const Bzip2Api* bzip2Api(std::string* error) {
+    static const BdfLibraryApi<Bzip2Api> api(QUORVIN_BZIP2_SONAME, "bzip2 compression",
+                                             [](BdfSymbolBinder& b, Bzip2Api& a) {
+                                                 BDF_BIND_SYMBOL(b, a, BZ2_bzDecompressInit);
+                                                 BDF_BIND_SYMBOL(b, a, BZ2_bzDecompress);
+                                                 BDF_BIND_SYMBOL(b, a, BZ2_bzDecompressEnd);
+                                                 BDF_BIND_SYMBOL(b, a, BZ2_bzCompressInit);
+                                                 BDF_BIND_SYMBOL(b, a, BZ2_bzCompress);
+                                                 BDF_BIND_SYMBOL(b, a, BZ2_bzCompressEnd);
+                                             });
+    return api.get(error);
+}
+
+struct ZstdApi {
+    decltype(&::ZSTD_isError) ZSTD_isError;
+    decltype(&::ZSTD_getErrorName) ZSTD_getErrorName;
+    decltype(&::ZSTD_createDStream) ZSTD_createDStream;
+    decltype(&::ZSTD_freeDStream) ZSTD_freeDStream;
+    decltype(&::ZSTD_DCtx_setParameter) ZSTD_DCtx_setParameter;
+    decltype(&::ZSTD_decompressStream) ZSTD_decompressStream;
+    decltype(&::ZSTD_createCCtx) ZSTD_createCCtx;
+    decltype(&::ZSTD_freeCCtx) ZSTD_freeCCtx;
+    decltype(&::ZSTD_CCtx_setParameter) ZSTD_CCtx_setParameter;
+    decltype(&::ZSTD_compressStream2) ZSTD_compressStream2;
+};
+
+const ZstdApi* zstdApi(std::string* error) {
+    static const BdfLibraryApi<ZstdApi> api(QUORVIN_ZSTD_SONAME, "zstd compression",
+                                            [](BdfSymbolBinder& b, ZstdApi& a) {
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_isError);
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_getErrorName);
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_createDStream);
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_freeDStream);
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_DCtx_setParameter);
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_decompressStream);
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_createCCtx);
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_freeCCtx);
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_CCtx_setParameter);
+                                                BDF_BIND_SYMBOL(b, a, ZSTD_compressStream2);
+                                            });
+    return api.get(error);
+}
 
 // What xz and zstd data may ask of memory for its dictionary or window:
 // `xz -9` needs 65 MB, zstd(1) itself reads windows up to 128 MB unless
@@ -39,12 +165,14 @@ bool startsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> m
 class GzipDecoder : public BdfDecoder {
 public:
     ~GzipDecoder() override {
-        if (ready_) inflateEnd(&stream_);
+        if (ready_) z_->inflateEnd(&stream_);
     }
     bool init(std::string* error) {
+        z_ = zlibApi(error);
+        if (!z_) return false;
         // 15 + 16: gzip members only (the magic number was seen), with their
         // CRC and length checked at the end of each.
-        if (inflateInit2(&stream_, 15 + 16) != Z_OK) {
+        if (z_->inflateInit2_(&stream_, 15 + 16, ZLIB_VERSION, int(sizeof(z_stream))) != Z_OK) {
             *error = "cannot set up gzip decompression";
             return false;
         }
@@ -64,7 +192,7 @@ public:
                 if (input->empty()) return input_ended ? Step::Ended : Step::More;
                 if (padded_ || input->front() != 0x1f)
                     return fail("gzip data: trailing garbage after the compressed data");
-                inflateReset(&stream_);
+                z_->inflateReset(&stream_);
                 between_members_ = false;
             }
             if (output->empty()) return Step::More;
@@ -73,7 +201,7 @@ public:
             stream_.next_out = output->data();
             stream_.avail_out = static_cast<uInt>(std::min(output->size(), kLibraryChunk));
             const uInt had_in = stream_.avail_in, had_out = stream_.avail_out;
-            const int rc = inflate(&stream_, Z_NO_FLUSH);
+            const int rc = z_->inflate(&stream_, Z_NO_FLUSH);
             const size_t used = had_in - stream_.avail_in, made = had_out - stream_.avail_out;
             *input = input->subspan(used);
             *output = output->subspan(made);
@@ -101,6 +229,7 @@ private:
         if (std::strcmp(stream_.msg, "incorrect length check") == 0) return "length error";
         return stream_.msg;
     }
+    const ZlibApi* z_ = nullptr;
     z_stream stream_{};
     bool ready_ = false;
     bool between_members_ = false;
@@ -109,10 +238,14 @@ private:
 
 class XzDecoder : public BdfDecoder {
 public:
-    ~XzDecoder() override { lzma_end(&stream_); }
+    ~XzDecoder() override {
+        if (xz_) xz_->lzma_end(&stream_);
+    }
     bool init(std::string* error) {
+        xz_ = lzmaApi(error);
+        if (!xz_) return false;
         // Concatenated streams and stream padding as xz(1) reads them.
-        if (lzma_stream_decoder(&stream_, kDecoderMemoryLimit, LZMA_CONCATENATED) != LZMA_OK) {
+        if (xz_->lzma_stream_decoder(&stream_, kDecoderMemoryLimit, LZMA_CONCATENATED) != LZMA_OK) {
             *error = "cannot set up xz decompression";
             return false;
         }
@@ -126,7 +259,7 @@ public:
             stream_.avail_in = input->size();
             stream_.next_out = output->data();
             stream_.avail_out = output->size();
-            const lzma_ret rc = lzma_code(&stream_, input_ended ? LZMA_FINISH : LZMA_RUN);
+            const lzma_ret rc = xz_->lzma_code(&stream_, input_ended ? LZMA_FINISH : LZMA_RUN);
             *input = input->subspan(input->size() - stream_.avail_in);
             *output = output->subspan(output->size() - stream_.avail_out);
             switch (rc) {
@@ -157,17 +290,20 @@ public:
     }
 
 private:
+    const LzmaApi* xz_ = nullptr;
     lzma_stream stream_ = LZMA_STREAM_INIT;
 };
 
 class Bzip2Decoder : public BdfDecoder {
 public:
     ~Bzip2Decoder() override {
-        if (ready_) BZ2_bzDecompressEnd(&stream_);
+        if (ready_) bz_->BZ2_bzDecompressEnd(&stream_);
     }
     bool init(std::string* error) {
+        bz_ = bzip2Api(error);
+        if (!bz_) return false;
         stream_ = bz_stream{};
-        ready_ = BZ2_bzDecompressInit(&stream_, 0, 0) == BZ_OK;
+        ready_ = bz_->BZ2_bzDecompressInit(&stream_, 0, 0) == BZ_OK;
         if (!ready_) *error = "cannot set up bzip2 decompression";
         return ready_;
     }
@@ -177,7 +313,8 @@ public:
             if (between_streams_) {
                 // bzip2(1) reads concatenated streams.
                 if (input->empty()) return input_ended ? Step::Ended : Step::More;
-                BZ2_bzDecompressEnd(&stream_);
+                bz_->BZ2_bzDecompressEnd(&stream_);
+                ready_ = false;
                 std::string error;
                 if (!init(&error)) return fail("bzip2 data: " + error);
                 between_streams_ = false;
@@ -189,7 +326,7 @@ public:
             stream_.next_out = reinterpret_cast<char*>(output->data());
             stream_.avail_out = static_cast<unsigned>(std::min(output->size(), kLibraryChunk));
             const unsigned had_in = stream_.avail_in, had_out = stream_.avail_out;
-            const int rc = BZ2_bzDecompress(&stream_);
+            const int rc = bz_->BZ2_bzDecompress(&stream_);
             const size_t used = had_in - stream_.avail_in, made = had_out - stream_.avail_out;
             *input = input->subspan(used);
             *output = output->subspan(made);
@@ -218,6 +355,7 @@ public:
     }
 
 private:
+    const Bzip2Api* bz_ = nullptr;
     bz_stream stream_{};
     bool ready_ = false;
     bool between_streams_ = false;
@@ -226,11 +364,15 @@ private:
 
 class ZstdDecoder : public BdfDecoder {
 public:
-    ~ZstdDecoder() override { ZSTD_freeDStream(stream_); }
+    ~ZstdDecoder() override {
+        if (zstd_) zstd_->ZSTD_freeDStream(stream_);
+    }
     bool init(std::string* error) {
-        stream_ = ZSTD_createDStream();
-        if (!stream_ ||
-            ZSTD_isError(ZSTD_DCtx_setParameter(stream_, ZSTD_d_windowLogMax, kZstdWindowLogMax))) {
+        zstd_ = zstdApi(error);
+        if (!zstd_) return false;
+        stream_ = zstd_->ZSTD_createDStream();
+        if (!stream_ || zstd_->ZSTD_isError(zstd_->ZSTD_DCtx_setParameter(
+                            stream_, ZSTD_d_windowLogMax, kZstdWindowLogMax))) {
             *error = "cannot set up zstd decompression";
             return false;
         }
@@ -244,10 +386,11 @@ public:
             if (output->empty()) return Step::More;
             ZSTD_inBuffer in{input->data(), input->size(), 0};
             ZSTD_outBuffer out{output->data(), output->size(), 0};
-            const size_t rc = ZSTD_decompressStream(stream_, &out, &in);
+            const size_t rc = zstd_->ZSTD_decompressStream(stream_, &out, &in);
             *input = input->subspan(in.pos);
             *output = output->subspan(out.pos);
-            if (ZSTD_isError(rc)) return fail(std::string("zstd data: ") + ZSTD_getErrorName(rc));
+            if (zstd_->ZSTD_isError(rc))
+                return fail(std::string("zstd data: ") + zstd_->ZSTD_getErrorName(rc));
             frame_done_ = rc == 0;
             if (frame_done_) continue;
             // Room left over means that everything decodable came out.
@@ -259,6 +402,7 @@ public:
     }
 
 private:
+    const ZstdApi* zstd_ = nullptr;
     ZSTD_DStream* stream_ = nullptr;
     bool frame_done_ = false;
 };
@@ -281,7 +425,9 @@ public:
     virtual ~Encoder() {
         if (fd_ >= 0) ::close(fd_);
     }
-    virtual bool init() = 0;
+    // False with the reason in `error` when the library cannot be loaded
+    // or set up.
+    virtual bool init(std::string* error) = 0;
     virtual bool run(std::span<const uint8_t> data, bool finish) = 0;
     // Closes the descriptor; false with errno set.
     bool close_descriptor() {
@@ -302,19 +448,20 @@ protected:
 };
 
 // `data` in one gzip member by zlib at its default level; empty on a failure.
-std::vector<uint8_t> zlibGzip(std::span<const uint8_t> data) {
+std::vector<uint8_t> zlibGzip(const ZlibApi& z, std::span<const uint8_t> data) {
     z_stream stream{};
-    if (data.size() > kLibraryChunk || deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED,
-                                                    15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (data.size() > kLibraryChunk ||
+        z.deflateInit2_(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY,
+                        ZLIB_VERSION, int(sizeof(z_stream))) != Z_OK)
         return {};
-    std::vector<uint8_t> packed(deflateBound(&stream, data.size()));
+    std::vector<uint8_t> packed(z.deflateBound(&stream, data.size()));
     stream.next_in = const_cast<Bytef*>(data.data());
     stream.avail_in = static_cast<uInt>(data.size());
     stream.next_out = packed.data();
     stream.avail_out = static_cast<uInt>(packed.size());
-    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    const bool done = z.deflate(&stream, Z_FINISH) == Z_STREAM_END;
     packed.resize(done ? stream.total_out : 0);
-    deflateEnd(&stream);
+    z.deflateEnd(&stream);
     return packed;
 }
 
@@ -322,9 +469,16 @@ std::vector<uint8_t> zlibGzip(std::span<const uint8_t> data) {
 class GzipEncoder : public Encoder {
 public:
     using Encoder::Encoder;
-    ~GzipEncoder() override { libdeflate_free_compressor(compressor_); }
-    bool init() override {
-        compressor_ = libdeflate_alloc_compressor(kGzipLevel);
+    ~GzipEncoder() override {
+        if (deflate_) deflate_->libdeflate_free_compressor(compressor_);
+    }
+    bool init(std::string* error) override {
+        // zlib too: it may do better on a few bytes, and the output must not
+        // depend on which libraries happen to be installed.
+        deflate_ = deflateApi(error);
+        z_ = deflate_ ? zlibApi(error) : nullptr;
+        if (!z_) return false;
+        compressor_ = deflate_->libdeflate_alloc_compressor(kGzipLevel);
         return compressor_ != nullptr;
     }
     bool run(std::span<const uint8_t> data, bool finish) override {
@@ -332,9 +486,10 @@ public:
         try {
             plain_.insert(plain_.end(), data.begin(), data.end());
             if (!finish) return true;
-            std::vector<uint8_t> packed(libdeflate_gzip_compress_bound(compressor_, plain_.size()));
-            packed.resize(libdeflate_gzip_compress(compressor_, plain_.data(), plain_.size(),
-                                                   packed.data(), packed.size()));
+            std::vector<uint8_t> packed(
+                deflate_->libdeflate_gzip_compress_bound(compressor_, plain_.size()));
+            packed.resize(deflate_->libdeflate_gzip_compress(
+                compressor_, plain_.data(), plain_.size(), packed.data(), packed.size()));
             if (packed.empty()) return library_failed();
             // The header's system field says Unix, as gzip(1) and zlib write
             // it here (libdeflate says "unknown"); no check covers it.
@@ -344,7 +499,7 @@ public:
             // On a few bytes libdeflate's blocks can come out a little
             // longer than zlib's; there trying both costs nothing.
             if (plain_.size() < kSmallData) {
-                std::vector<uint8_t> by_zlib = zlibGzip(plain_);
+                std::vector<uint8_t> by_zlib = zlibGzip(*z_, plain_);
                 if (!by_zlib.empty() && by_zlib.size() < packed.size()) packed.swap(by_zlib);
             }
             plain_ = std::vector<uint8_t>();
@@ -359,6 +514,8 @@ private:
     // about a third of its time.
     static constexpr int kGzipLevel = 6;
     static constexpr size_t kSmallData = size_t(64) << 10;
+    const DeflateApi* deflate_ = nullptr;
+    const ZlibApi* z_ = nullptr;
     libdeflate_compressor* compressor_ = nullptr;
     std::vector<uint8_t> plain_;
 };
@@ -366,9 +523,13 @@ private:
 class XzEncoder : public Encoder {
 public:
     using Encoder::Encoder;
-    ~XzEncoder() override { lzma_end(&stream_); }
-    bool init() override {
-        return lzma_easy_encoder(&stream_, LZMA_PRESET_DEFAULT, LZMA_CHECK_CRC64) == LZMA_OK;
+    ~XzEncoder() override {
+        if (xz_) xz_->lzma_end(&stream_);
+    }
+    bool init(std::string* error) override {
+        xz_ = lzmaApi(error);
+        return xz_ &&
+               xz_->lzma_easy_encoder(&stream_, LZMA_PRESET_DEFAULT, LZMA_CHECK_CRC64) == LZMA_OK;
     }
     bool run(std::span<const uint8_t> data, bool finish) override {
         stream_.next_in = data.data();
@@ -376,7 +537,7 @@ public:
         for (;;) {
             stream_.next_out = buffer_.data();
             stream_.avail_out = buffer_.size();
-            const lzma_ret rc = lzma_code(&stream_, finish ? LZMA_FINISH : LZMA_RUN);
+            const lzma_ret rc = xz_->lzma_code(&stream_, finish ? LZMA_FINISH : LZMA_RUN);
             if (rc != LZMA_OK && rc != LZMA_STREAM_END)
                 return library_failed(rc == LZMA_MEM_ERROR ? ENOMEM : EIO);
             if (!emit(buffer_.size() - stream_.avail_out)) return false;
@@ -385,6 +546,7 @@ public:
     }
 
 private:
+    const LzmaApi* xz_ = nullptr;
     lzma_stream stream_ = LZMA_STREAM_INIT;
 };
 
@@ -392,10 +554,11 @@ class Bzip2Encoder : public Encoder {
 public:
     using Encoder::Encoder;
     ~Bzip2Encoder() override {
-        if (ready_) BZ2_bzCompressEnd(&stream_);
+        if (ready_) bz_->BZ2_bzCompressEnd(&stream_);
     }
-    bool init() override {
-        ready_ = BZ2_bzCompressInit(&stream_, 9, 0, 0) == BZ_OK;
+    bool init(std::string* error) override {
+        bz_ = bzip2Api(error);
+        ready_ = bz_ && bz_->BZ2_bzCompressInit(&stream_, 9, 0, 0) == BZ_OK;
         return ready_;
     }
     bool run(std::span<const uint8_t> data, bool finish) override {
@@ -407,7 +570,7 @@ public:
             for (;;) {
                 stream_.next_out = reinterpret_cast<char*>(buffer_.data());
                 stream_.avail_out = static_cast<unsigned>(buffer_.size());
-                const int rc = BZ2_bzCompress(&stream_, last ? BZ_FINISH : BZ_RUN);
+                const int rc = bz_->BZ2_bzCompress(&stream_, last ? BZ_FINISH : BZ_RUN);
                 if (rc != BZ_RUN_OK && rc != BZ_FINISH_OK && rc != BZ_STREAM_END)
                     return library_failed(rc == BZ_MEM_ERROR ? ENOMEM : EIO);
                 if (!emit(buffer_.size() - stream_.avail_out)) return false;
@@ -419,6 +582,7 @@ public:
     }
 
 private:
+    const Bzip2Api* bz_ = nullptr;
     bz_stream stream_{};
     bool ready_ = false;
 };
@@ -426,28 +590,34 @@ private:
 class ZstdEncoder : public Encoder {
 public:
     using Encoder::Encoder;
-    ~ZstdEncoder() override { ZSTD_freeCCtx(context_); }
-    bool init() override {
-        context_ = ZSTD_createCCtx();
+    ~ZstdEncoder() override {
+        if (zstd_) zstd_->ZSTD_freeCCtx(context_);
+    }
+    bool init(std::string* error) override {
+        zstd_ = zstdApi(error);
+        if (!zstd_) return false;
+        context_ = zstd_->ZSTD_createCCtx();
         // A checksum, as zstd(1) writes it.
         return context_ &&
-               !ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel,
-                                                    ZSTD_CLEVEL_DEFAULT)) &&
-               !ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1));
+               !zstd_->ZSTD_isError(zstd_->ZSTD_CCtx_setParameter(context_, ZSTD_c_compressionLevel,
+                                                                  ZSTD_CLEVEL_DEFAULT)) &&
+               !zstd_->ZSTD_isError(
+                   zstd_->ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1));
     }
     bool run(std::span<const uint8_t> data, bool finish) override {
         ZSTD_inBuffer in{data.data(), data.size(), 0};
         for (;;) {
             ZSTD_outBuffer out{buffer_.data(), buffer_.size(), 0};
-            const size_t rc = ZSTD_compressStream2(context_, &out, &in,
-                                                   finish ? ZSTD_e_end : ZSTD_e_continue);
-            if (ZSTD_isError(rc)) return library_failed();
+            const size_t rc = zstd_->ZSTD_compressStream2(context_, &out, &in,
+                                                          finish ? ZSTD_e_end : ZSTD_e_continue);
+            if (zstd_->ZSTD_isError(rc)) return library_failed();
             if (!emit(out.pos)) return false;
             if (finish ? rc == 0 : in.pos == in.size) return true;
         }
     }
 
 private:
+    const ZstdApi* zstd_ = nullptr;
     ZSTD_CCtx* context_ = nullptr;
 };
 
@@ -533,8 +703,11 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
         *out = std::vector<uint8_t>();
         return false;
     };
+    // Without libdeflate the streaming decoder (zlib) reads the data.
+    const DeflateApi* deflate = deflateApi(nullptr);
+    if (!deflate) return decline();
     std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        deflate->libdeflate_alloc_decompressor(), deflate->libdeflate_free_decompressor);
     if (!decompressor || input.size() < 4) return decline();
     // The length field at the very end is the last member's; for a single
     // member (the usual file) it is the size of the output, unless it lies.
@@ -574,7 +747,7 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
                 }
                 out->resize(have + avail);
                 size_t used = 0, made = 0;
-                const libdeflate_result rc = libdeflate_gzip_decompress_ex(
+                const libdeflate_result rc = deflate->libdeflate_gzip_decompress_ex(
                     decompressor.get(), member.data(), member.size(), out->data() + have, avail,
                     &used, &made);
                 if (rc == LIBDEFLATE_SUCCESS) {
@@ -620,7 +793,7 @@ std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::stri
     return nullptr;
 }
 
-std::FILE* bdfOpenCompressingWriter(int fd, BdfCompression compression) {
+std::FILE* bdfOpenCompressingWriter(int fd, BdfCompression compression, std::string* error) {
     int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return nullptr;
     if (compression == BdfCompression::Plain) {
@@ -629,9 +802,11 @@ std::FILE* bdfOpenCompressingWriter(int fd, BdfCompression compression) {
         return file;
     }
     std::unique_ptr<Encoder> encoder = makeEncoder(compression, copy);
-    if (!encoder || !encoder->init()) {
+    std::string reason;
+    if (!encoder || !encoder->init(&reason)) {
         if (!encoder) close(copy);
-        errno = ENOMEM;
+        if (error) *error = reason;
+        errno = reason.empty() ? ENOMEM : ELIBACC;
         return nullptr;
     }
     cookie_io_functions_t io{};

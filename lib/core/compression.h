@@ -2,8 +2,9 @@
 // recognising them by their magic numbers, and the decoders and encoders
 // behind the byte sources (core/io.h) and the file replacement
 // (core/replace_file.h), through zlib, libdeflate, liblzma, libbz2 and
-// libzstd.  gzip data held whole in memory goes through libdeflate, about
-// three times as fast as zlib both ways; zlib decodes what arrives in pieces.
+// libzstd, each loaded when first needed (core/shared_library.h).  gzip data
+// held whole in memory goes through libdeflate, about three times as fast
+// as zlib both ways; zlib decodes what arrives in pieces.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +53,8 @@ protected:
 };
 
 // A decoder of the format, or null (with the reason) when the library
-// cannot set one up.  Memory of the decoders is bounded: xz and zstd data
+// cannot be loaded ("xz compression needs liblzma.so.5, ...") or cannot set
+// one up.  Memory of the decoders is bounded: xz and zstd data
 // that asks for more (a dictionary or window past 128 MB) fails.
 std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::string* error);
 
@@ -75,5 +77,8 @@ bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<ui
 // underneath) sets errno.  Levels are the tools' defaults; gzip data is
 // compressed whole at the close, by libdeflate at its default level (smaller
 // than zlib's default, and faster), so a flush only hands the data on to be
-// kept.  For Plain, a plain stream on the descriptor.
-std::FILE* bdfOpenCompressingWriter(int fd, BdfCompression compression);
+// kept.  For Plain, a plain stream on the descriptor.  Null with errno set
+// on a failure; when the library cannot be loaded, errno is ELIBACC and
+// `error` (when given) names it.
+std::FILE* bdfOpenCompressingWriter(int fd, BdfCompression compression,
+                                    std::string* error = nullptr);

@@ -323,8 +323,9 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
 
     // The file written decides, not a link to it: `plain.bdf -> real.bdf.gz`
     // is written compressed.
-    std::FILE* out = bdfOpenCompressingWriter(fd, bdfCompressionOfName(target));
-    if (!out) return fail(errorText(errno));
+    std::string unavailable;
+    std::FILE* out = bdfOpenCompressingWriter(fd, bdfCompressionOfName(target), &unavailable);
+    if (!out) return fail(unavailable.empty() ? errorText(errno) : unavailable);
     errno = 0;
     bool ok = write(out);
     int code = errno;

@@ -2,6 +2,7 @@
 #include "formats/otf.h"
 #include "core/io.h"
 #include "core/properties.h"
+#include "core/shared_library.h"
 #include "core/xlfd.h"
 
 #include <algorithm>
@@ -17,20 +18,88 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+namespace {
+
+// FreeType, loaded when a font first needs it (the programs do not link
+// it); its soname comes from the build.
+struct FreetypeApi {
+    decltype(&::FT_Bitmap_Convert) FT_Bitmap_Convert;
+    decltype(&::FT_Bitmap_Done) FT_Bitmap_Done;
+    decltype(&::FT_Bitmap_Init) FT_Bitmap_Init;
+    decltype(&::FT_Done_Face) FT_Done_Face;
+    decltype(&::FT_Done_FreeType) FT_Done_FreeType;
+    decltype(&::FT_Get_CMap_Format) FT_Get_CMap_Format;
+    decltype(&::FT_Get_Char_Index) FT_Get_Char_Index;
+    decltype(&::FT_Get_Next_Char) FT_Get_Next_Char;
+    decltype(&::FT_Get_Sfnt_Name) FT_Get_Sfnt_Name;
+    decltype(&::FT_Get_Sfnt_Name_Count) FT_Get_Sfnt_Name_Count;
+    decltype(&::FT_Get_Sfnt_Table) FT_Get_Sfnt_Table;
+    decltype(&::FT_Init_FreeType) FT_Init_FreeType;
+    decltype(&::FT_Load_Glyph) FT_Load_Glyph;
+    decltype(&::FT_Load_Sfnt_Table) FT_Load_Sfnt_Table;
+    decltype(&::FT_New_Face) FT_New_Face;
+    decltype(&::FT_New_Memory_Face) FT_New_Memory_Face;
+    decltype(&::FT_Render_Glyph) FT_Render_Glyph;
+    decltype(&::FT_Set_Char_Size) FT_Set_Char_Size;
+    decltype(&::FT_Set_Charmap) FT_Set_Charmap;
+};
+
+const BdfLibraryApi<FreetypeApi>& freetypeApi() {
+    static const BdfLibraryApi<FreetypeApi> api(QUORVIN_FREETYPE_SONAME,
+                                                "OpenType and TrueType input",
+                                                [](BdfSymbolBinder& b, FreetypeApi& a) {
+                                                    BDF_BIND_SYMBOL(b, a, FT_Bitmap_Convert);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Bitmap_Done);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Bitmap_Init);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Done_Face);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Done_FreeType);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Get_CMap_Format);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Get_Char_Index);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Get_Next_Char);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Get_Sfnt_Name);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Get_Sfnt_Name_Count);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Get_Sfnt_Table);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Init_FreeType);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Load_Glyph);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Load_Sfnt_Table);
+                                                    BDF_BIND_SYMBOL(b, a, FT_New_Face);
+                                                    BDF_BIND_SYMBOL(b, a, FT_New_Memory_Face);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Render_Glyph);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Set_Char_Size);
+                                                    BDF_BIND_SYMBOL(b, a, FT_Set_Charmap);
+                                                });
+    return api;
+}
+
+// The functions, where a FreeType handle exists: it came from them.
+const FreetypeApi& ft() { return *freetypeApi().get(); }
+
+}  // namespace
+
+std::string bdfOtfLibraryProblem() {
+    std::string error;
+    if (!freetypeApi().get(&error)) return error;
+    return "Unable to initialize the FreeType library.";
+}
+
 // ---------------------------------------------------------------------------
 // Handles
 
 void BdfFtLibraryDeleter::operator()(FT_Library library) const {
-    if (library) FT_Done_FreeType(library);
+    if (library) ft().FT_Done_FreeType(library);
 }
 
 void BdfFtFaceDeleter::operator()(FT_Face face) const {
-    if (face) FT_Done_Face(face);
+    if (face) ft().FT_Done_Face(face);
 }
 
 BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error) {
     FT_Library library = nullptr;
-    FT_Error e = FT_Init_FreeType(&library);
+    if (!freetypeApi().get()) {
+        if (error) *error = FT_Err_Cannot_Open_Resource;
+        return nullptr;
+    }
+    FT_Error e = ft().FT_Init_FreeType(&library);
     if (error) *error = e;
     if (e) return nullptr;
     return BdfFtLibraryPtr(library);
@@ -42,8 +111,8 @@ BdfResult<BdfFtFacePtr> bdfOtfOpenMemoryFace(FT_Library library, std::span<const
     FT_Error e = FT_Err_Invalid_Argument;
     if (library && !bytes.empty() && face_index >= 0 &&
         bytes.size() <= static_cast<size_t>(LONG_MAX)) {
-        e = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()),
-                               face_index, &face);
+        e = ft().FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()),
+                                    face_index, &face);
     }
     if (e) return bdfFailure(bdfOtfErrorText(e));
     return BdfFtFacePtr(face);
@@ -52,7 +121,7 @@ BdfResult<BdfFtFacePtr> bdfOtfOpenMemoryFace(FT_Library library, std::span<const
 BdfResult<BdfFtFacePtr> bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index) {
     FT_Face face = nullptr;
     FT_Error e = FT_Err_Invalid_Argument;
-    if (library && path && face_index >= 0) e = FT_New_Face(library, path, face_index, &face);
+    if (library && path && face_index >= 0) e = ft().FT_New_Face(library, path, face_index, &face);
     if (e) return bdfFailure(bdfOtfErrorText(e));
     return BdfFtFacePtr(face);
 }
@@ -158,14 +227,14 @@ const char* bdfOtfEncodingName(int platform_id, int encoding_id) {
 int bdfOtfName(FT_Face face, int name_id, int hyphens_to_spaces, std::string* text) {
     if (text) text->clear();
     if (!face || !FT_IS_SFNT(face)) return 0;
-    FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    FT_UInt count = ft().FT_Get_Sfnt_Name_Count(face);
     FT_SfntName entry;
     bool found = false;
 
     auto search = [&](auto&& matches) {
         for (FT_UInt i = 0; i < count && !found; ++i) {
             FT_SfntName candidate;
-            if (FT_Get_Sfnt_Name(face, i, &candidate)) continue;
+            if (ft().FT_Get_Sfnt_Name(face, i, &candidate)) continue;
             if (candidate.name_id != name_id || !matches(candidate)) continue;
             entry = candidate;
             found = true;
@@ -239,7 +308,7 @@ FT_CharMap findCharmap(FT_Face face, int platform_id, int encoding_id) {
     for (FT_Int i = 0; i < face->num_charmaps; ++i) {
         FT_CharMap map = face->charmaps[i];
         if (map && map->platform_id == platform_id && map->encoding_id == encoding_id &&
-            FT_Get_CMap_Format(map) != 14)
+            ft().FT_Get_CMap_Format(map) != 14)
             return map;
     }
     return nullptr;
@@ -311,8 +380,8 @@ bool takeMonoBitmap(FT_GlyphSlot slot, MonoBitmap* out) {
     }
 
     FT_Bitmap gray;
-    FT_Bitmap_Init(&gray);
-    bool ok = FT_Bitmap_Convert(slot->library, &bitmap, &gray, 1) == 0 &&
+    ft().FT_Bitmap_Init(&gray);
+    bool ok = ft().FT_Bitmap_Convert(slot->library, &bitmap, &gray, 1) == 0 &&
               gray.pixel_mode == FT_PIXEL_MODE_GRAY && gray.buffer && gray.width == bitmap.width &&
               gray.rows == bitmap.rows && gray.num_grays >= 2;
     if (ok) {
@@ -331,7 +400,7 @@ bool takeMonoBitmap(FT_GlyphSlot slot, MonoBitmap* out) {
         out->top = out->storage.data();
         out->stride = static_cast<long>(row_bytes);
     }
-    FT_Bitmap_Done(slot->library, &gray);
+    ft().FT_Bitmap_Done(slot->library, &gray);
     return ok;
 }
 
@@ -401,7 +470,7 @@ bool fitsShort(int64_t v) { return v >= -32767 && v <= 32767; }
 bool chooseCharmap(FT_Face face, int* platform_id, int* encoding_id) {
     auto install = [&](int platform, int encoding) {
         FT_CharMap map = findCharmap(face, platform, encoding);
-        return map && FT_Set_Charmap(face, map) == 0;
+        return map && ft().FT_Set_Charmap(face, map) == 0;
     };
     if (*platform_id >= 0 && *encoding_id >= 0 && install(*platform_id, *encoding_id)) return true;
     BdfOtfCharmap fallback;
@@ -575,11 +644,11 @@ std::string cutTables(FT_Face face) {
 bool loadTable(FT_Face face, FT_ULong tag, FT_ULong limit, std::vector<uint8_t>* out,
                FT_ULong* full_length = nullptr) {
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length)) return false;
+    if (ft().FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length)) return false;
     if (full_length) *full_length = length;
     length = std::min(length, limit);
     out->assign(length, 0);
-    return length == 0 || FT_Load_Sfnt_Table(face, tag, 0, out->data(), &length) == 0;
+    return length == 0 || ft().FT_Load_Sfnt_Table(face, tag, 0, out->data(), &length) == 0;
 }
 
 // The glyphs whose outline the location table places outside the glyph
@@ -643,7 +712,7 @@ enum class Outcome : uint8_t {
 // bitmap), cut to its ink.  kFailed carries FreeType's error.
 Outcome renderGlyph(FT_Face face, FT_UInt index, FT_Int32 load_flags, const BdfOptions& o,
                     MonoBitmap& mono, BdfGlyph* glyph, FT_Error* error) {
-    *error = FT_Load_Glyph(face, index, load_flags);
+    *error = ft().FT_Load_Glyph(face, index, load_flags);
     if (*error) return Outcome::kFailed;
     FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -653,7 +722,7 @@ Outcome renderGlyph(FT_Face face, FT_UInt index, FT_Int32 load_flags, const BdfO
             return Outcome::kTooLarge;
     }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
-        *error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
+        *error = ft().FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
         if (*error) return Outcome::kFailed;
     }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP) return Outcome::kNoBitmap;
@@ -843,16 +912,16 @@ GlyphTotals convertGlyphs(FT_Face face, bool mapped, bool full_repertoire, long 
     const long last_code = mapped ? 0xFFFE : std::min<long>(face_glyphs, BDF_MAX_CODE) - 1;
     bool going = true;
     for (long code = 0; code <= last_code && going; ++code) {
-        FT_UInt index = mapped ? FT_Get_Char_Index(face, static_cast<FT_ULong>(code))
+        FT_UInt index = mapped ? ft().FT_Get_Char_Index(face, static_cast<FT_ULong>(code))
                                : static_cast<FT_UInt>(code);
         if (index != 0) going = add(code, index);
     }
     if (going && mapped && full_repertoire && o.keep_unencoded) {
         FT_UInt index = 0;
-        FT_ULong code = FT_Get_Next_Char(face, 0xFFFF, &index);
+        FT_ULong code = ft().FT_Get_Next_Char(face, 0xFFFF, &index);
         while (index != 0 && bdfIsWideCode(static_cast<int64_t>(code))) {
             if (!add(static_cast<long>(code), index)) break;
-            const FT_ULong next = FT_Get_Next_Char(face, code, &index);
+            const FT_ULong next = ft().FT_Get_Next_Char(face, code, &index);
             if (next <= code) break;
             code = next;
         }
@@ -895,7 +964,7 @@ void logicalMetrics(FT_Face face, const TT_HoriHeader* hhea, const GlyphTotals& 
 void addProperties(FT_Face face, const BdfOptions& o, const GlyphTotals& totals,
                    int32_t font_ascent, int32_t font_descent, bool mapped, int platform_id,
                    int encoding_id, BdfFont* font) {
-    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(ft().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const bool bold = os2 && (os2->fsSelection & 0x20);
     const bool italic = os2 && (os2->fsSelection & 0x01);
 
@@ -1035,10 +1104,10 @@ BdfResult<BdfFontPtr> bdfLoadOtfFont(FT_Face face, int platform_id, int encoding
     BdfFontPtr font = newFont(o, face_glyphs);
 
     const TT_HoriHeader* hhea =
-        static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-    FT_Error e = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(o.point_size) * 64,
-                                  static_cast<FT_UInt>(o.resolution_x),
-                                  static_cast<FT_UInt>(o.resolution_y));
+        static_cast<const TT_HoriHeader*>(ft().FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    FT_Error e = ft().FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(o.point_size) * 64,
+                                       static_cast<FT_UInt>(o.resolution_x),
+                                       static_cast<FT_UInt>(o.resolution_y));
     const std::string cut = cutTables(face);
     if (e || !face->size)
         return bdfFailure(sizeProblem(face, o, e) + (cut.empty() ? "" : " " + cut));
@@ -1110,7 +1179,9 @@ FT_Library formatLibrary() {
 }
 
 int probeOtf(std::span<const uint8_t> bytes) {
-    if (!bdfOtfHasSfntSignature(bytes) || !formatLibrary()) return 0;
+    if (!bdfOtfHasSfntSignature(bytes)) return 0;
+    // Without FreeType the reader says what is missing.
+    if (!formatLibrary()) return 30;
     BdfResult<BdfFtFacePtr> face = bdfOtfOpenMemoryFace(formatLibrary(), bytes, 0);
     return !face || FT_IS_SFNT(face->get()) ? 30 : 0;
 }
@@ -1119,7 +1190,7 @@ BdfResult<BdfLoadedFonts> loadOtfFormat(std::span<const uint8_t> bytes,
                                         const BdfFormatOptions& options, BdfCallback callback,
                                         void* client_data) {
     FT_Library library = formatLibrary();
-    if (!library) return bdfFailure("Unable to initialize the FreeType library.");
+    if (!library) return bdfFailure(bdfOtfLibraryProblem());
     const BdfOtfImportOptions& otf = options.otf;
     BdfResult<BdfFtFacePtr> opened = bdfOtfOpenMemoryFace(library, bytes, otf.face_index);
     if (!opened) {
@@ -1155,7 +1226,7 @@ BdfResult<BdfLoadedFonts> loadOtfFormat(std::span<const uint8_t> bytes,
 
 BdfResult<std::string> listOtfFormat(std::span<const uint8_t> bytes, const BdfFormatOptions&) {
     FT_Library library = formatLibrary();
-    if (!library) return bdfFailure("Unable to initialize the FreeType library.");
+    if (!library) return bdfFailure(bdfOtfLibraryProblem());
     BdfResult<std::vector<BdfOtfFaceInfo>> faces = bdfOtfListFaces(library, bytes);
     if (!faces) return bdfFailure(faces.error());
     std::string out;

@@ -30,7 +30,11 @@ using BdfFtLibraryPtr = std::unique_ptr<FT_LibraryRec_, BdfFtLibraryDeleter>;
 using BdfFtFacePtr = std::unique_ptr<FT_FaceRec_, BdfFtFaceDeleter>;
 
 // A new FreeType library handle, or null (with the error in `error`).
+// FreeType itself is loaded by the first call.
 BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error = nullptr);
+// Why bdfOtfNewLibrary gave none, for the user: FreeType's library cannot be
+// loaded (naming it), or it cannot be set up.
+std::string bdfOtfLibraryProblem();
 
 // Opens face `face_index` of a font file held in memory.  The bytes must
 // stay alive and unchanged while the face is open.  A failure gives

@@ -12,18 +12,6 @@
 
 namespace {
 
-// The shared objects the dynamic loader maps for the command (LD_DEBUG).
-std::string loadedLibraries(const std::string& arguments) {
-    RunResult run = runProgram("LD_DEBUG=libs " + shellQuote(converterPath()) + " " + arguments,
-                               Stderr::Captured);
-    std::string libraries;
-    for (size_t at = 0; (at = run.err.find("calling init: ", at)) != std::string::npos;) {
-        at += 14;
-        libraries += run.err.substr(at, run.err.find('\n', at) - at) + "\n";
-    }
-    return libraries;
-}
-
 TEST(ServerFontModule, NoXLibraryIsLoadedForTheVersionOrAFileConversion) {
     if (converterPath().empty()) GTEST_SKIP() << "QUORVIN_CONVERT not set";
     TempDir dir("nox");
@@ -32,7 +20,7 @@ TEST(ServerFontModule, NoXLibraryIsLoadedForTheVersionOrAFileConversion) {
     for (const std::string& arguments :
          {std::string("--version"), shellQuote(sample) + " " + shellQuote(out)}) {
         SCOPED_TRACE(arguments);
-        const std::string libraries = loadedLibraries(arguments);
+        const std::string libraries = convertLibraries(arguments);
         EXPECT_NE(libraries.find("libc.so"), std::string::npos) << "LD_DEBUG lists the libraries";
         for (const char* x : {"libX11", "libXmu", "libXt", "libxcb", "libSM", "libICE"})
             EXPECT_EQ(libraries.find(x), std::string::npos) << x << " in\n" << libraries;

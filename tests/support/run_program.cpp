@@ -121,3 +121,14 @@ RunResult convert(const std::string& arguments, Stderr stderr_to, const std::str
     if (program.empty()) return RunResult{};
     return runProgram(shellQuote(program) + " " + arguments, stderr_to, input);
 }
+
+std::string convertLibraries(const std::string& arguments) {
+    RunResult run = runProgram("LD_DEBUG=libs " + shellQuote(converterPath()) + " " + arguments,
+                               Stderr::Captured);
+    std::string libraries;
+    for (size_t at = 0; (at = run.err.find("calling init: ", at)) != std::string::npos;) {
+        at += 14;
+        libraries += run.err.substr(at, run.err.find('\n', at) - at) + "\n";
+    }
+    return libraries;
+}

@@ -42,3 +42,6 @@ std::string converterPath();
 // Status -1 and no output when $QUORVIN_CONVERT is not set.
 RunResult convert(const std::string& arguments, Stderr stderr_to = Stderr::Merged,
                   const std::string& input = "/dev/null");
+// The shared libraries the dynamic loader initialises for quorvin-convert
+// with `arguments` (LD_DEBUG=libs), one path a line.
+std::string convertLibraries(const std::string& arguments);

@@ -5,9 +5,11 @@
 // frames (grid lines, label boxes, the cleared or selected glyph areas) are
 // fills with a tile of one cell for each look, one rectangle for a run of
 // cells that look alike, and the glyph bitmaps go to the server as bitmaps:
-// put together into one depth-1 pixmap and copied to their cells.  A glyph
-// whose few pixels cost less as points, and the gray levels, go as point
-// lists, one per colour.
+// for many cells, one image a row of cells, spread out to the cells' places
+// by one copy a column and painted by stippled fills (drawSpreadInks); for
+// a few, put together into one depth-1 pixmap and copied to their cells.  A
+// glyph whose few pixels cost less as points, and the gray levels, go as
+// point lists, one per colour, or as bitmaps of one level each.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -440,6 +442,58 @@ struct InkBitmap {
     uint32_t level = 0;
 };
 
+// Makes the depth-1 ink pixmap at least `width` x `height` (and its GCs);
+// false when X cannot have a pixmap that size.
+bool ensureInkPixmap(XvorlFontGridWidget fw, int width, int height) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    if (fw->fgrid.ink_pixmap &&
+        (fw->fgrid.ink_pixmap_width < width || fw->fgrid.ink_pixmap_height < height)) {
+        XFreePixmap(dpy, fw->fgrid.ink_pixmap);
+        fw->fgrid.ink_pixmap = None;
+    }
+    if (!fw->fgrid.ink_pixmap) {
+        int pw = std::max<int>(width, fw->fgrid.ink_pixmap_width);
+        int ph = std::max<int>(height, fw->fgrid.ink_pixmap_height);
+        fw->fgrid.ink_pixmap = XCreatePixmap(dpy, XtWindow(w), unsigned(pw), unsigned(ph), 1);
+        fw->fgrid.ink_pixmap_width = uint16_t(pw);
+        fw->fgrid.ink_pixmap_height = uint16_t(ph);
+        if (!fw->fgrid.ink_gc) {
+            XGCValues values;
+            values.foreground = 1;
+            values.background = 0;
+            values.graphics_exposures = False;
+            fw->fgrid.ink_gc = XCreateGC(dpy, fw->fgrid.ink_pixmap,
+                                         GCForeground | GCBackground | GCGraphicsExposures,
+                                         &values);
+            values.function = GXclear;
+            fw->fgrid.ink_clear_gc = XCreateGC(dpy, fw->fgrid.ink_pixmap,
+                                               GCFunction | GCGraphicsExposures, &values);
+        }
+    }
+    return true;
+}
+
+// The GC that stipples with the ink pixmap (its stipple set when the
+// pixmap changed: XSetStipple sends the change even when it is the same).
+GC stippleGC(XvorlFontGridWidget fw) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    if (!fw->fgrid.level_gc) {
+        XGCValues values;
+        values.fill_style = FillStippled;
+        values.graphics_exposures = False;
+        fw->fgrid.level_gc = XCreateGC(dpy, XtWindow(w), GCFillStyle | GCGraphicsExposures,
+                                       &values);
+    }
+    XGCValues now;
+    if (!XGetGCValues(dpy, fw->fgrid.level_gc, GCStipple, &now) ||
+        now.stipple != fw->fgrid.ink_pixmap)
+        XSetStipple(dpy, fw->fgrid.level_gc, fw->fgrid.ink_pixmap);
+    return fw->fgrid.level_gc;
+}
+
 // Sends the glyphs' bitmaps in one image into the ink pixmap (shelves of
 // at most 1024 pixels) and copies each to its cell in the colours of its
 // cell (drawing GC colours, or inverted on a selected cell).
@@ -462,28 +516,7 @@ void drawInkBitmaps(XvorlFontGridWidget fw, std::vector<InkBitmap>& inks) {
         width = std::max(width, pen_x);
     }
     int height = shelf_y + shelf_h;
-    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return;
-    if (fw->fgrid.ink_pixmap &&
-        (fw->fgrid.ink_pixmap_width < width || fw->fgrid.ink_pixmap_height < height)) {
-        XFreePixmap(dpy, fw->fgrid.ink_pixmap);
-        fw->fgrid.ink_pixmap = None;
-    }
-    if (!fw->fgrid.ink_pixmap) {
-        int pw = std::max<int>(width, fw->fgrid.ink_pixmap_width);
-        int ph = std::max<int>(height, fw->fgrid.ink_pixmap_height);
-        fw->fgrid.ink_pixmap = XCreatePixmap(dpy, XtWindow(w), unsigned(pw), unsigned(ph), 1);
-        fw->fgrid.ink_pixmap_width = uint16_t(pw);
-        fw->fgrid.ink_pixmap_height = uint16_t(ph);
-        if (!fw->fgrid.ink_gc) {
-            XGCValues values;
-            values.foreground = 1;
-            values.background = 0;
-            values.graphics_exposures = False;
-            fw->fgrid.ink_gc = XCreateGC(dpy, fw->fgrid.ink_pixmap,
-                                         GCForeground | GCBackground | GCGraphicsExposures,
-                                         &values);
-        }
-    }
+    if (!ensureInkPixmap(fw, width, height)) return;
     // The image: rows of whole bytes, the first pixel in the highest bit.
     int row_bytes = (width + 7) / 8;
     static std::vector<uint8_t> bits;
@@ -536,18 +569,7 @@ void drawInkBitmaps(XvorlFontGridWidget fw, std::vector<InkBitmap>& inks) {
     bool stippled = std::any_of(inks.begin(), inks.end(),
                                 [](const InkBitmap& i) { return i.level; });
     if (!stippled) return;
-    if (!fw->fgrid.level_gc) {
-        XGCValues values;
-        values.fill_style = FillStippled;
-        values.graphics_exposures = False;
-        fw->fgrid.level_gc = XCreateGC(dpy, XtWindow(w), GCFillStyle | GCGraphicsExposures,
-                                       &values);
-    }
-    GC level_gc = fw->fgrid.level_gc;
-    // XSetStipple sends the change even when the stipple is the same.
-    XGCValues now;
-    if (!XGetGCValues(dpy, level_gc, GCStipple, &now) || now.stipple != fw->fgrid.ink_pixmap)
-        XSetStipple(dpy, level_gc, fw->fgrid.ink_pixmap);
+    GC level_gc = stippleGC(fw);
     static std::vector<const InkBitmap*> order;
     order.clear();
     for (const InkBitmap& ink : inks)
@@ -601,6 +623,259 @@ bool addLevelBitmaps(XvorlFontGridWidget fw, const CellBatch::Ink& ink, const Gl
     return true;
 }
 
+// The glyph pixels of many cells in one colour each (the drawing colour, or
+// the background on a selected cell), sent in a few requests whatever the
+// number of cells.  The glyphs' ink is put together as one bitmap: the
+// columns of cells side by side, each as wide as the ink of its cells, the
+// rows of cells at their own heights in the window, one image per row.  One
+// copy per column moves them into a part of the pixmap laid out like the
+// window, and fills stippled with the pixmap paint every row at once.  The
+// stipple paints only set bits, so labels, frames and grid lines between
+// the glyphs stay as they are; a selected cell's ink is painted in the
+// background colour over its whole glyph area, as a point would paint it.
+struct SpreadInk {
+    const BdfGlyph* glyph;
+    GlyphPlacement place;
+    int cell_x, cell_y;
+    int x0, y0, x1, y1;  // the box of its ink in the window
+    bool selected;
+    // 0: every pixel that is not 0; else the pixels of this gray level,
+    // painted in its colour.
+    uint32_t level = 0;
+};
+
+struct SpreadLayout {
+    struct Line {
+        int cell;        // cell_x of a column, cell_y of a row
+        int from, to;    // ink extent, from the cell's origin
+        int at = 0;      // x of a column in the image, y of a row in the pixmap
+        int target = 0;  // a column's x in the window-like part
+    };
+    std::vector<Line> columns, rows;
+    int width = 0, height = 0;  // of the image: columns side by side, rows stacked
+    int grid_x = 0, grid_y = 0, grid_width = 0, grid_height = 0;
+    long cost = 0;  // bytes of the requests
+
+    static Line* find(std::vector<Line>& lines, int cell) {
+        auto at = std::lower_bound(lines.begin(), lines.end(), cell,
+                                   [](const Line& l, int c) { return l.cell < c; });
+        return at != lines.end() && at->cell == cell ? &*at : nullptr;
+    }
+};
+
+void layOutSpread(XvorlFontGridWidget fw, const std::vector<SpreadInk>& inks,
+                  SpreadLayout* layout) {
+    auto extend = [](std::vector<SpreadLayout::Line>& lines, int cell, int from, int to) {
+        for (SpreadLayout::Line& l : lines)
+            if (l.cell == cell) {
+                l.from = std::min(l.from, from);
+                l.to = std::max(l.to, to);
+                return;
+            }
+        lines.push_back({cell, from, to});
+    };
+    layout->columns.clear();
+    layout->rows.clear();
+    for (const SpreadInk& ink : inks) {
+        extend(layout->columns, ink.cell_x, ink.x0 - ink.cell_x, ink.x1 - ink.cell_x);
+        extend(layout->rows, ink.cell_y, ink.y0 - ink.cell_y, ink.y1 - ink.cell_y);
+    }
+    auto by_cell = [](const SpreadLayout::Line& a, const SpreadLayout::Line& b) {
+        return a.cell < b.cell;
+    };
+    std::sort(layout->columns.begin(), layout->columns.end(), by_cell);
+    std::sort(layout->rows.begin(), layout->rows.end(), by_cell);
+    // The page's first cell is the origin, so that the stipple's origin
+    // stays where it was for the next page.
+    cellOrigin(fw, fgridView(fw)->first_code, &layout->grid_x, &layout->grid_y);
+    layout->width = layout->height = layout->grid_width = layout->grid_height = 0;
+    for (SpreadLayout::Line& c : layout->columns) {
+        c.at = layout->width;
+        layout->width += c.to - c.from;
+        c.target = c.cell - layout->grid_x + c.from;
+        layout->grid_width = std::max(layout->grid_width, c.target + c.to - c.from);
+    }
+    long image_bytes = 0;
+    // X pads the image's rows to 32 bits.
+    const long row_bytes = (layout->width + 31) / 32 * 4;
+    for (SpreadLayout::Line& r : layout->rows) {
+        r.at = r.cell - layout->grid_y + r.from;
+        layout->height += r.to - r.from;
+        layout->grid_height = std::max(layout->grid_height, r.at + r.to - r.from);
+        layout->grid_height = std::max(layout->grid_height,
+                                       int(fw->fgrid.cell_rows) * fw->fgrid.cell_height);
+        image_bytes += 24 + row_bytes * (r.to - r.from);
+    }
+    // The images, the clear, the copies, and about a fill rectangle a row
+    // and a colour change for the selected cells.
+    layout->cost = image_bytes + 20 + 28L * long(layout->columns.size()) + 12 +
+                   8L * long(layout->rows.size()) + 32;
+}
+
+// False (nothing sent) when the pixmap cannot be that large.
+bool drawSpreadInks(XvorlFontGridWidget fw, const std::vector<SpreadInk>& inks,
+                    SpreadLayout& layout) {
+    Widget w = reinterpret_cast<Widget>(fw);
+    Display* dpy = XtDisplay(w);
+    // The image's rows in the pixmap's top part (at their rows' heights),
+    // the window-like part below them.
+    const int part = layout.grid_height;
+    if (!ensureInkPixmap(fw, std::max(layout.width, layout.grid_width), 2 * part)) return false;
+    const int row_bytes = (layout.width + 7) / 8;
+    static std::vector<uint8_t> bits;
+    bits.assign(size_t(row_bytes) * size_t(layout.height), 0);
+    // Each row's first line in the image.
+    static std::vector<int> row_start;
+    row_start.clear();
+    int line = 0;
+    for (const SpreadLayout::Line& r : layout.rows) {
+        row_start.push_back(line);
+        line += r.to - r.from;
+    }
+    uint32_t bpp = fw->fgrid.font->bpp;
+    for (const SpreadInk& ink : inks) {
+        SpreadLayout::Line* column = SpreadLayout::find(layout.columns, ink.cell_x);
+        SpreadLayout::Line* row = SpreadLayout::find(layout.rows, ink.cell_y);
+        const int dx = column->at - (ink.cell_x + column->from);
+        const int dy = row_start[size_t(row - layout.rows.data())] - (ink.cell_y + row->from);
+        forEachPixel(*ink.glyph, bpp, ink.place, [&](int px, int py, uint32_t v) {
+            if (ink.level && v != ink.level) return;
+            int bx = px + dx, by = py + dy;
+            bits[size_t(by) * row_bytes + bx / 8] |= uint8_t(0x80u >> (bx % 8));
+        });
+    }
+    XImage* image = XCreateImage(dpy, DefaultVisualOfScreen(XtScreen(w)), 1, XYBitmap, 0,
+                                 reinterpret_cast<char*>(bits.data()), unsigned(layout.width),
+                                 unsigned(layout.height), 8, row_bytes);
+    if (!image) return false;
+    image->bitmap_bit_order = MSBFirst;
+    image->byte_order = MSBFirst;
+    Pixmap pixmap = fw->fgrid.ink_pixmap;
+    // Both parts are cleared from the first row's ink to the last row's:
+    // then nothing but the ink is set there, between the columns and
+    // between the rows, once the copies have brought whole columns.
+    const int top = layout.rows.front().at;
+    const int bottom = layout.rows.back().at + layout.rows.back().to - layout.rows.back().from;
+    XFillRectangle(dpy, pixmap, fw->fgrid.ink_clear_gc, 0, top,
+                   unsigned(std::max(layout.width, layout.grid_width)),
+                   unsigned(part + bottom - top));
+    for (size_t i = 0; i < layout.rows.size(); ++i) {
+        const SpreadLayout::Line& r = layout.rows[i];
+        XPutImage(dpy, pixmap, fw->fgrid.ink_gc, image, 0, row_start[i], 0, r.at,
+                  unsigned(layout.width), unsigned(r.to - r.from));
+    }
+    image->data = nullptr;  // the scratch buffer's
+    XDestroyImage(image);
+    for (const SpreadLayout::Line& c : layout.columns)
+        XCopyArea(dpy, pixmap, pixmap, fw->fgrid.ink_gc, c.at, top, unsigned(c.to - c.from),
+                  unsigned(bottom - top), c.target, part + top);
+    // Without selected cells one rectangle paints every row; else one for
+    // each row's run of cells in one colour (the cells between without ink
+    // have nothing set there).
+    static std::vector<XRectangle> plain, selected;
+    plain.clear();
+    selected.clear();
+    if (std::none_of(inks.begin(), inks.end(), [](const SpreadInk& i) { return i.selected; })) {
+        int x0 = layout.grid_width, x1 = 0;
+        for (const SpreadLayout::Line& c : layout.columns) {
+            x0 = std::min(x0, c.target);
+            x1 = std::max(x1, c.target + c.to - c.from);
+        }
+        plain.push_back(rect(layout.grid_x + x0, layout.grid_y + top, x1 - x0, bottom - top));
+    }
+    static std::vector<const SpreadInk*> order;
+    order.clear();
+    if (plain.empty())
+        for (const SpreadInk& ink : inks) order.push_back(&ink);
+    std::sort(order.begin(), order.end(), [](const SpreadInk* a, const SpreadInk* b) {
+        return a->cell_y != b->cell_y ? a->cell_y < b->cell_y : a->cell_x < b->cell_x;
+    });
+    const SpreadInk* previous = nullptr;
+    for (const SpreadInk* ink : order) {
+        const SpreadLayout::Line* column = SpreadLayout::find(layout.columns, ink->cell_x);
+        const SpreadLayout::Line* row = SpreadLayout::find(layout.rows, ink->cell_y);
+        const int x0 = layout.grid_x + column->target;
+        const int x1 = x0 + column->to - column->from;
+        std::vector<XRectangle>& runs = ink->selected ? selected : plain;
+        if (previous && previous->cell_y == ink->cell_y && previous->selected == ink->selected) {
+            runs.back().width = (unsigned short)(x1 - runs.back().x);
+        } else {
+            runs.push_back(rect(x0, layout.grid_y + row->at, x1 - x0, row->to - row->from));
+        }
+        previous = ink;
+    }
+    GC gc = stippleGC(fw);
+    XSetTSOrigin(dpy, gc, layout.grid_x, layout.grid_y - part);
+    for (bool inverse : {false, true}) {
+        std::vector<XRectangle>& runs = inverse ? selected : plain;
+        if (runs.empty()) continue;
+        const uint32_t level = inks.front().level;
+        XSetForeground(dpy, gc,
+                       inverse ? fw->core.background_pixel
+                       : level ? levelPixel(fw, level)
+                               : fw->primitive.foreground);
+        XFillRectangles(dpy, XtWindow(w), gc, runs.data(), int(runs.size()));
+    }
+    return true;
+}
+
+// The gray glyphs of the batch's plain cells level by level, each level
+// spread as drawSpreadInks does, where that sends less than glyph by glyph
+// (a bitmap and a fill for each level of a glyph, or its points); false,
+// with nothing sent, where it does not.
+bool spreadLevels(XvorlFontGridWidget fw, const CellBatch& batch) {
+    const uint32_t bpp = fw->fgrid.font->bpp;
+    if (bpp == 1 || !fw->fgrid.color_list) return false;
+    static std::vector<SpreadInk> by_level[16];
+    for (std::vector<SpreadInk>& inks : by_level) inks.clear();
+    long by_glyph = 0;
+    size_t glyphs = 0;
+    for (const CellBatch::Ink& ink : batch.inks) {
+        if (ink.selected) continue;
+        SpreadInk boxes[16];
+        int32_t counts[16] = {0}, pixels = 0;
+        const GlyphPlacement place = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
+        forEachPixel(*ink.glyph, bpp, place, [&](int px, int py, uint32_t v) {
+            SpreadInk& b = boxes[v & 15];
+            if (counts[v & 15]++ == 0) {
+                b = {ink.glyph, place, ink.x, ink.y, px, py, px + 1, py + 1, false, v & 15};
+            } else {
+                b.x0 = std::min(b.x0, px);
+                b.y0 = std::min(b.y0, py);
+                b.x1 = std::max(b.x1, px + 1);
+                b.y1 = std::max(b.y1, py + 1);
+            }
+            ++pixels;
+        });
+        if (pixels == 0) continue;
+        ++glyphs;
+        long as_bitmaps = 0, levels = 0;
+        for (uint32_t v = 1; v < 16; ++v) {
+            if (!counts[v]) continue;
+            const SpreadInk& b = boxes[v];
+            as_bitmaps += long(b.x1 - b.x0) * (b.y1 - b.y0) / 8 + 40;
+            ++levels;
+            by_level[v].push_back(b);
+        }
+        by_glyph += std::min(as_bitmaps, 4L * pixels + 28 * levels);
+    }
+    if (glyphs < 2) return false;
+    static SpreadLayout layouts[16];
+    long cost = 0;
+    int width = 0, height = 0;
+    for (uint32_t v = 1; v < 16; ++v) {
+        if (by_level[v].empty()) continue;
+        layOutSpread(fw, by_level[v], &layouts[v]);
+        cost += layouts[v].cost;
+        width = std::max({width, layouts[v].width, layouts[v].grid_width});
+        height = std::max(height, 2 * layouts[v].grid_height);
+    }
+    if (cost >= by_glyph || !ensureInkPixmap(fw, width, height)) return false;
+    for (uint32_t v = 1; v < 16; ++v)
+        if (!by_level[v].empty()) drawSpreadInks(fw, by_level[v], layouts[v]);
+    return true;
+}
+
 // The glyph pixels of patterned cells: a glyph in one colour as a bitmap
 // where that sends fewer bytes than its points.  A bitmap covers its part
 // of the glyph area with both colours, which is exact where the area shows
@@ -615,10 +890,44 @@ void drawPatternedInks(XvorlFontGridWidget fw, CellBatch& batch) {
     bitmaps.clear();
     static std::vector<CellBatch::Ink> as_points;
     as_points.clear();
+    auto one_colour = [&](const CellBatch::Ink& ink) {
+        return ink.selected || bpp == 1 || !fw->fgrid.color_list;
+    };
+    // The one-colour glyphs go together where that sends less than glyph by
+    // glyph (which costs a glyph its bits and a copy, or 4 bytes a point).
+    static std::vector<SpreadInk> spread;
+    spread.clear();
+    long by_glyph = 24;
     for (const CellBatch::Ink& ink : batch.inks) {
-        bool one_colour = ink.selected || bpp == 1 || !fw->fgrid.color_list;
+        if (!one_colour(ink)) continue;
+        SpreadInk si{ink.glyph,   placeGlyph(fw, *ink.glyph, ink.x, ink.y),
+                     ink.x,       ink.y,
+                     1 << 30,     1 << 30,
+                     -(1 << 30),  -(1 << 30),
+                     ink.selected};
+        int32_t pixels = 0;
+        forEachPixel(*ink.glyph, bpp, si.place, [&](int px, int py, uint32_t) {
+            ++pixels;
+            si.x0 = std::min(si.x0, px);
+            si.y0 = std::min(si.y0, py);
+            si.x1 = std::max(si.x1, px + 1);
+            si.y1 = std::max(si.y1, py + 1);
+        });
+        if (pixels == 0) continue;
+        by_glyph += std::min(4L * pixels + 12, long(si.x1 - si.x0) * (si.y1 - si.y0) / 8 + 32);
+        spread.push_back(si);
+    }
+    bool spreading = false;
+    if (spread.size() > 1) {
+        static SpreadLayout layout;
+        layOutSpread(fw, spread, &layout);
+        spreading = layout.cost < by_glyph && drawSpreadInks(fw, spread, layout);
+    }
+    const bool levels_spread = spreadLevels(fw, batch);
+    for (const CellBatch::Ink& ink : batch.inks) {
+        if (one_colour(ink) ? spreading : levels_spread) continue;
         GlyphPlacement p = placeGlyph(fw, *ink.glyph, ink.x, ink.y);
-        if (!one_colour) {
+        if (!one_colour(ink)) {
             if (!addLevelBitmaps(fw, ink, p, bitmaps)) as_points.push_back(ink);
             continue;
         }
@@ -780,7 +1089,8 @@ void fgridFreeDrawing(XvorlFontGridWidget fw) {
     if (fw->fgrid.ink_pixmap) XFreePixmap(dpy, fw->fgrid.ink_pixmap);
     fw->fgrid.ink_pixmap = None;
     fw->fgrid.ink_pixmap_width = fw->fgrid.ink_pixmap_height = 0;
-    for (GC* gc : {&fw->fgrid.copy_gc, &fw->fgrid.ink_gc, &fw->fgrid.level_gc}) {
+    for (GC* gc :
+         {&fw->fgrid.copy_gc, &fw->fgrid.ink_gc, &fw->fgrid.level_gc, &fw->fgrid.ink_clear_gc}) {
         if (*gc) XFreeGC(dpy, *gc);
         *gc = nullptr;
     }

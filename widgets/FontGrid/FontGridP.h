@@ -121,7 +121,8 @@ struct XvorlFontGridPart {
     // frames of each look as tiles of one cell, made for the cell size
     // in pattern_key, each with its GC; a depth-1 pixmap the glyph bitmaps
     // of a draw are put into, with its GC, the GC they are copied with and
-    // the one gray levels are stippled with.
+    // the one gray levels are stippled with (and whole pages of glyphs), and
+    // the one that clears parts of the pixmap.
     Pixmap frame_patterns[6];
     GC pattern_gcs[6];
     uint16_t pattern_key[3];
@@ -131,6 +132,7 @@ struct XvorlFontGridPart {
     uint16_t ink_pixmap_height;
     GC ink_gc;
     GC level_gc;
+    GC ink_clear_gc;
 };
 
 struct _XvorlFontGridRec {

@@ -651,3 +651,88 @@ TEST(FGridDisplay, PatternsAndBitmapsDrawTheSamePixelsAsFillsAndPoints) {
     }
     XFreePixmap(dpy, white);
 }
+
+namespace {
+
+// Three pages of glyphs placed every which way: shifted left (clipped at
+// the area's edge) and right, sparse and dense, some missing, with a
+// selection across the first two pages.
+BdfFont* threePages(uint16_t bpp) {
+    std::vector<int32_t> codes;
+    for (int32_t c = 0; c < 0x180; ++c)
+        if (c % 13 != 6) codes.push_back(c);
+    BdfFont* font = makeTestFont(bpp, 16, 16, 4, codes, [](int32_t code, int x, int y) {
+        if (code % 6 == 1) return int(x == 15 - y);
+        if (code % 6 == 2) return 0;
+        return ((x * 5 + y * 3 + code) % 7 > 2) ? (x + y + code) % 3 + 1 : 0;
+    });
+    // Shifted in two columns of cells: the others keep their ink narrow.
+    for (BdfGlyph& g : font->glyphs) {
+        if (g.encoding % 16 == 4) g.bbx.x_offset = -6;
+        if (g.encoding % 16 == 9) g.bbx.x_offset = 5;
+        if (g.encoding % 17 == 3) bdfMarkGlyphModified(font, g.encoding, false);
+    }
+    return font;
+}
+
+}  // namespace
+
+// A page turn draws the page over the one shown before: what it leaves is
+// what a redraw of the cleared window gives, and what the cells drawn by
+// fills and points give (a background pixmap of the same colour), in the
+// few requests of whole rows and columns, not a few per glyph.
+TEST(FGridDisplay, APageTurnDrawsWhatAFullRedrawDraws) {
+    FGridSession* s = gridSession();
+    ASSERT_TRUE(s);
+    Display* dpy = s->display();
+    for (int i = 0; i < 20; ++i) colours[i] = Pixel(0x0A0B0C * (i + 1)) & 0xFFFFFF;
+    Window root = DefaultRootWindow(dpy);
+    Pixmap white = XCreatePixmap(dpy, root, 4, 4, unsigned(DefaultDepth(dpy, DefaultScreen(dpy))));
+    GC gc = XCreateGC(dpy, white, 0, nullptr);
+    XSetForeground(dpy, gc, whitePixel(dpy));
+    XFillRectangle(dpy, white, gc, 0, 0, 4, 4);
+    XFreeGC(dpy, gc);
+    const long pages[] = {1, 2, 0, 1};
+    for (uint16_t bpp : {1, 2}) {
+        SCOPED_TRACE(bpp);
+        std::vector<std::vector<unsigned long>> turned[2];
+        for (int by_pixmap = 0; by_pixmap < 2; ++by_pixmap) {
+            std::vector<Arg> args(2);
+            XtSetArg(args[0], XvorlNcolorList, colours);
+            XtSetArg(args[1], XvorlNinitialGlyph, 0);
+            if (by_pixmap) {
+                Arg a;
+                XtSetArg(a, XmNbackgroundPixmap, white);
+                args.push_back(a);
+            }
+            Widget w = s->createGrid(threePages(bpp), args);
+            fgridSelectRange(G(w), 0x60, 0x95);
+            s->pump();
+            ASSERT_LE(G(w)->fgrid.cells_per_page * 3, 0x180);
+            for (long page : pages) {
+                SCOPED_TRACE(page);
+                XSync(dpy, False);
+                const unsigned long before = NextRequest(dpy);
+                XvorlFontGridGotoPage(w, page);
+                const unsigned long requests = NextRequest(dpy) - before;
+                s->pump();
+                turned[by_pixmap].push_back(windowImage(dpy, w));
+                ASSERT_FALSE(turned[by_pixmap].back().empty());
+                if (by_pixmap) continue;
+                XClearWindow(dpy, XtWindow(w));
+                fgridRedisplay(G(w));
+                EXPECT_TRUE(turned[0].back() == windowImage(dpy, w)) << "as a full redraw draws it";
+                // By rows and columns, not glyph by glyph (which is a
+                // request or two a glyph, and a colour change and a request
+                // for each level of a gray one).
+                EXPECT_LT(requests, unsigned(G(w)->fgrid.cells_per_page * (bpp == 1 ? 3 : 8) / 4))
+                    << "of " << G(w)->fgrid.cells_per_page << " cells";
+            }
+            s->destroyGrid(w);
+        }
+        for (size_t i = 0; i < std::size(pages); ++i)
+            EXPECT_TRUE(turned[0][i] == turned[1][i])
+                << "page " << pages[i] << " as fills and points draw it";
+    }
+    XFreePixmap(dpy, white);
+}
