@@ -210,7 +210,12 @@ BdfResult<BdfSfntLayout> bdfSfntLayoutOf(const BdfFont& font, const char* holder
                             [](const Coded& a, const Coded& b) { return a.code == b.code; }),
                 coded.end());
     rep.unmapped += long(before - coded.size());
-    if (coded.empty()) return bdfFailure("no glyph has a character code");
+    if (coded.empty()) {
+        if (rep.unmapped == 0) return bdfFailure("no glyph has a character code");
+        const std::string charset = rep.charset.name.empty() ? "its charset" : rep.charset.name;
+        return bdfFailure("no glyph has a character code: none of its " +
+                          std::to_string(rep.unmapped) + " codes is a character of " + charset);
+    }
     if (coded.size() + 1 > 0xFFFF)
         return bdfFailure("it has " + std::to_string(coded.size() + 1) +
                           " glyphs, more than the 65535 an OpenType font holds");
