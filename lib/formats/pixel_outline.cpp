@@ -1,28 +1,60 @@
-// Tracing pixel outlines.  Every side between an ink pixel and a blank one
-// is an edge, directed so that the ink lies on its right; each corner of
-// the pixel grid records the edges leaving it.  A corner has one leaving
-// edge, or two where two ink pixels meet diagonally; there the contour
-// turns left, towards the other pixel, so that pixels touching at a corner
-// belong to one contour and blank regions that touch at one stay apart.
-// Following the edges from corner to corner gives the contours; a point is
-// kept where the direction changes.
+// Tracing pixel outlines.  The sides between ink and blank pixels are the
+// edges of the contours, directed so that the ink lies on their right; at
+// each corner the four pixels round it decide where a contour goes on.
+// Where two ink pixels meet diagonally the contour turns left, towards the
+// other pixel, so that pixels touching at a corner belong to one contour
+// and blank regions touching at one stay apart.
+//
+// The box's pixels are held as rows of bits (with a blank border, so that
+// the pixels round any corner can be read), and a horizontal line is
+// followed to its end a word at a time.  A contour is started at the
+// leftmost top side not yet traced; every contour has one, and the line it
+// starts on begins at a turn, so the start is one of the contour's points.
 #include "formats/pixel_outline.h"
 
 #include <algorithm>
 
 namespace {
 
-// Directions on the grid, y growing downwards (rows top first).
-enum : uint8_t { EAST = 1, SOUTH = 2, WEST = 4, NORTH = 8 };
+// The box's pixels with a blank border: pixel (i, j) of the box, row j top
+// first, is bit i + 1 (from the most significant bit of word 0 on) of row
+// j + 1.
+struct Bits {
+    const uint64_t* rows = nullptr;
+    int words = 0;  // per row
 
-uint8_t leftOf(uint8_t d) {
-    switch (d) {
-        case EAST: return NORTH;
-        case NORTH: return WEST;
-        case WEST: return SOUTH;
-        default: return EAST;
+    const uint64_t* row(int j) const { return rows + size_t(j + 1) * size_t(words); }
+    bool ink(int i, int j) const {
+        const int p = i + 1;
+        return (row(j)[p >> 6] >> (63 - (p & 63))) & 1;
     }
+};
+
+// The first pixel at or after `i` (left to right) whose bit in `a & ~b`
+// is clear; `limit` when there is none before it.
+int firstClear(const uint64_t* a, const uint64_t* b, int i, int limit) {
+    int p = i + 1;
+    while (p < limit + 1) {
+        const uint64_t word = ~(a[p >> 6] & ~b[p >> 6]) << (p & 63);
+        if (word) return std::min(p + __builtin_clzll(word), limit + 1) - 1;
+        p = (p | 63) + 1;
+    }
+    return limit;
 }
+
+// The last pixel before `i` (right to left) whose bit in `a & ~b` is
+// clear, or -1.
+int lastClearBefore(const uint64_t* a, const uint64_t* b, int i) {
+    int p = i;  // the bit of pixel i - 1
+    while (p >= 0) {
+        const uint64_t word = ~(a[p >> 6] & ~b[p >> 6]) >> (63 - (p & 63));
+        if (word) return p - __builtin_ctzll(word) - 1;
+        p = (p & ~63) - 1;
+    }
+    return -1;
+}
+
+enum Direction { EAST, SOUTH, WEST, NORTH };
 
 }  // namespace
 
@@ -32,104 +64,137 @@ void bdfTracePixelOutline(const BdfGlyph& g, uint32_t bpp, uint32_t threshold,
     out->points.clear();
     out->contour_ends.clear();
     out->box = BdfSfntBox{};
-    if (box.empty() || bpp == 0 || bpp > 8) return;
+    if (box.empty() || bpp == 0 || bpp > 8 || threshold == 0) return;
     const int w = box.width, h = box.height;
+    const int words = (w + 2 + 63) / 64;
     const uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
     const int rows = int(bdfSfntHeldRows(g, bpp));
-    const uint32_t mask = (1u << bpp) - 1;
+    std::vector<uint64_t>& ink = scratch->ink;
+    ink.assign(size_t(h + 2) * size_t(words), 0);
 
-    // The box's pixels, row j top first: pixel (i, j) lies at x = left + i,
-    // y = top - 1 - j; in the bitmap, column x - x_offset and row
-    // height - 1 - (y - y_offset).
-    std::vector<uint8_t>& ink = scratch->ink;
-    ink.assign(size_t(w) * size_t(h), 0);
+    // The box's columns that the bitmap covers, and the pixels of each row.
+    const int first = std::max(0, g.bbx.x_offset - box.left);
+    const int last = std::min(w, g.bbx.x_offset + int(g.bbx.width) - box.left);
     bool any = false;
-    for (int j = 0; j < h; ++j) {
+    for (int j = 0; j < h && first < last; ++j) {
         const int r = int(g.bbx.height) - 1 - (box.top() - 1 - j - g.bbx.y_offset);
         if (r < 0 || r >= rows) continue;
         const uint8_t* row = g.bitmap.data() + size_t(r) * row_bytes;
-        for (int i = 0; i < w; ++i) {
-            const int c = box.left + i - g.bbx.x_offset;
-            if (c < 0 || c >= int(g.bbx.width)) continue;
-            const uint32_t bit = uint32_t(c) * bpp;
-            const uint32_t value = (row[bit / 8] >> (8 - bpp - bit % 8)) & mask;
-            if (value >= threshold) {
-                ink[size_t(j) * w + i] = 1;
-                any = true;
+        uint64_t* bits = ink.data() + size_t(j + 1) * size_t(words);
+        const int column = box.left - g.bbx.x_offset;  // of pixel 0 in the bitmap
+        if (bpp == 1) {
+            // Word k holds pixels 64k - 1 .. 64k + 62, from bitmap column
+            // column + 64k - 1 on; the columns outside first..last are
+            // masked off afterwards.
+            for (int k = 0; k < words; ++k) {
+                const int start = column + 64 * k - 1;
+                const int byte0 = start >= 0 ? start / 8 : -((7 - start) / 8);
+                const int skip = start - byte0 * 8;  // 0..7
+                // Bytes byte0 .. byte0 + 8 of the row (none outside it),
+                // the 64 bits from `skip` on.
+                const int from = std::max(byte0, 0);
+                const int to = std::min(byte0 + 8, int(row_bytes) - 1);
+                uint64_t word = 0;
+                for (int at = from; at <= to; ++at) {
+                    const int q = at - byte0;
+                    const uint64_t byte = row[at];
+                    word |= q < 8 ? byte << (56 - 8 * q + skip) : (skip ? byte >> (8 - skip) : 0);
+                }
+                bits[k] = word;
+            }
+        } else {
+            const uint32_t mask = (1u << bpp) - 1;
+            for (int i = first; i < last; ++i) {
+                const uint32_t bit = uint32_t(column + i) * bpp;
+                if (((row[bit / 8] >> (8 - bpp - bit % 8)) & mask) >= threshold) {
+                    const int p = i + 1;
+                    bits[p >> 6] |= uint64_t(1) << (63 - (p & 63));
+                }
+            }
+        }
+        // Only the pixels first..last - 1 (bits first + 1 .. last).
+        for (int k = 0; k < words; ++k) {
+            const int lo = std::clamp(first + 1 - 64 * k, 0, 64);
+            const int hi = std::clamp(last + 1 - 64 * k, 0, 64);
+            const uint64_t keep = hi <= lo ? 0
+                                  : ((hi - lo == 64 ? ~uint64_t(0)
+                                                    : ((uint64_t(1) << (hi - lo)) - 1))
+                                     << (64 - hi));
+            bits[k] &= keep;
+        }
+        for (int k = 0; k < words; ++k) any = any || bits[k];
+    }
+    if (!any) return;
+    const Bits px{ink.data(), words};
+
+    // The top sides still to trace: ink with blank above, row by row.
+    std::vector<uint64_t>& tops = scratch->tops;
+    tops.assign(size_t(h + 2) * size_t(words), 0);
+    for (int j = 0; j < h; ++j)
+        for (int k = 0; k < words; ++k)
+            tops[size_t(j + 1) * words + k] = px.row(j)[k] & ~px.row(j - 1)[k];
+    auto clearTops = [&](int j, int from, int to) {  // pixels from..to - 1 of row j
+        uint64_t* t = tops.data() + size_t(j + 1) * words;
+        for (int p = from + 1; p < to + 1; ++p) t[p >> 6] &= ~(uint64_t(1) << (63 - (p & 63)));
+    };
+
+    auto emit = [&](int x, int y) { out->points.push_back({box.left + x, box.top() - y}); };
+    // A contour's points are corners; it has at most one per corner and
+    // way through it, which bounds the walk.
+    const size_t most = size_t(w + 1) * size_t(h + 1) * 2 + 4;
+    for (int j0 = 0; j0 < h; ++j0) {
+        const uint64_t* t = tops.data() + size_t(j0 + 1) * words;
+        for (int k = 0; k < words; ++k) {
+            while (t[k]) {
+                const int x0 = k * 64 + __builtin_clzll(t[k]) - 1;
+                // Corner (x, y) of the grid lies at the top left of pixel
+                // (x, y); the walk goes from turn to turn.
+                int x = x0, y = j0;
+                Direction d = EAST;
+                const size_t start = out->points.size();
+                emit(x, y);
+                for (size_t steps = 0; steps < most; ++steps) {
+                    switch (d) {
+                        case EAST: {
+                            // Along top sides: ink below, blank above.
+                            const int from = x;
+                            x = firstClear(px.row(y), px.row(y - 1), x, w);
+                            clearTops(y, from, x);
+                            d = px.ink(x, y - 1) ? NORTH : SOUTH;
+                            break;
+                        }
+                        case WEST:
+                            // Along bottom sides: ink above, blank below.
+                            x = lastClearBefore(px.row(y - 1), px.row(y), x) + 1;
+                            d = px.ink(x - 1, y) ? SOUTH : NORTH;
+                            break;
+                        case SOUTH:
+                            // Down right sides: ink left, blank right.
+                            do ++y;
+                            while (px.ink(x - 1, y) && !px.ink(x, y));
+                            d = px.ink(x, y) ? EAST : WEST;
+                            break;
+                        case NORTH:
+                            // Up left sides: ink right, blank left.
+                            do --y;
+                            while (px.ink(x, y - 1) && !px.ink(x - 1, y - 1));
+                            d = px.ink(x - 1, y - 1) ? WEST : EAST;
+                            break;
+                    }
+                    if (x == x0 && y == j0 && d == EAST) break;
+                    emit(x, y);
+                }
+                if (out->points.size() - start < 4) out->points.resize(start);  // cannot happen
+                else out->contour_ends.push_back(uint32_t(out->points.size() - 1));
             }
         }
     }
-    if (!any) return;
-
-    // Corner (X, Y) of the grid, X in 0..w, Y in 0..h (Y = j is the top of
-    // row j).
-    const size_t stride = size_t(w) + 1;
-    std::vector<uint8_t>& exits = scratch->exits;
-    exits.assign(stride * (size_t(h) + 1), 0);
-    auto at = [&](int i, int j) {
-        return i >= 0 && j >= 0 && i < w && j < h && ink[size_t(j) * w + i];
-    };
-    auto corner = [stride](int x, int y) { return size_t(y) * stride + size_t(x); };
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            if (!ink[size_t(j) * w + i]) continue;
-            if (!at(i, j - 1)) exits[corner(i, j)] |= EAST;           // top, rightwards
-            if (!at(i + 1, j)) exits[corner(i + 1, j)] |= SOUTH;      // right side, down
-            if (!at(i, j + 1)) exits[corner(i + 1, j + 1)] |= WEST;   // bottom, leftwards
-            if (!at(i - 1, j)) exits[corner(i, j + 1)] |= NORTH;      // left side, up
-        }
-
-    auto step = [](int* x, int* y, uint8_t d) {
-        if (d == EAST) ++*x;
-        else if (d == WEST) --*x;
-        else if (d == SOUTH) ++*y;
-        else --*y;
-    };
-    // The edge taken at a corner reached going `in`.
-    auto choose = [](uint8_t leaving, uint8_t in) -> uint8_t {
-        if ((leaving & (leaving - 1)) == 0) return leaving;
-        const uint8_t left = leftOf(in);
-        return (leaving & left) ? left : uint8_t(leaving & -leaving);
-    };
-    int min_x = w, min_y = h, max_x = 0, max_y = 0;
-    auto emit = [&](int x, int y) {
-        out->points.push_back({box.left + x, box.top() - y});
-        min_x = std::min(min_x, x);
-        max_x = std::max(max_x, x);
-        min_y = std::min(min_y, y);
-        max_y = std::max(max_y, y);
-    };
-    for (int y0 = 0; y0 <= h; ++y0)
-        for (int x0 = 0; x0 <= w; ++x0) {
-            while (uint8_t leaving = exits[corner(x0, y0)]) {
-                const uint8_t first = uint8_t(leaving & -leaving);
-                exits[corner(x0, y0)] &= uint8_t(~first);
-                int x = x0, y = y0;
-                uint8_t d = first;
-                step(&x, &y, d);
-                for (;;) {
-                    uint8_t& here = exits[corner(x, y)];
-                    if (x == x0 && y == y0) {
-                        // Back at the start: the contour closes unless the
-                        // way on is the other edge of a diagonal corner.
-                        const uint8_t next = choose(uint8_t(here | first), d);
-                        if (next == first) break;
-                        here &= uint8_t(~next);
-                        emit(x, y);
-                        d = next;
-                        step(&x, &y, d);
-                        continue;
-                    }
-                    const uint8_t next = choose(here, d);
-                    if (!next) break;  // cannot happen: every corner is left as often as reached
-                    here &= uint8_t(~next);
-                    if (next != d) emit(x, y);
-                    d = next;
-                    step(&x, &y, d);
-                }
-                if (d != first) emit(x0, y0);
-                out->contour_ends.push_back(uint32_t(out->points.size() - 1));
-            }
-        }
-    out->box = BdfSfntBox{box.left + min_x, box.top() - max_y, max_x - min_x, max_y - min_y};
+    int min_x = box.right(), min_y = box.top(), max_x = box.left, max_y = box.bottom;
+    for (const BdfOutlinePoint& p : out->points) {
+        min_x = std::min(min_x, p.x);
+        max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    if (!out->points.empty()) out->box = BdfSfntBox{min_x, min_y, max_x - min_x, max_y - min_y};
 }

@@ -7,8 +7,9 @@
 // the ink on their right (outer ones clockwise, as TrueType wants) and
 // hold only their corners: no point repeats the one before it, and none
 // lies on the line between its neighbours.  Two parts that meet at a
-// corner only share that point.  The work is linear in the pixels of the
-// ink box.
+// corner only share that point.  The work is linear in the corners of the
+// contours and the rows of the box, lines being followed a word of pixels
+// at a time.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,8 @@ struct BdfPixelOutline {
 
 // Work space kept between glyphs, so that a font's glyphs reuse it.
 struct BdfOutlineScratch {
-    std::vector<uint8_t> exits;  // per grid corner: the edges leaving it
-    std::vector<uint8_t> ink;    // per pixel of the box
+    std::vector<uint64_t> ink;   // the box's pixels as bits, a blank border round them
+    std::vector<uint64_t> tops;  // the top sides of ink pixels not yet traced
 };
 
 // The outline of the pixels of `glyph` (of `bpp` bits) whose value is at

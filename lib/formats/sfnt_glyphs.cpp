@@ -128,7 +128,7 @@ std::string unfitNumber(const BdfSfntNumbers& n, bool box_metrics, int scale, co
 }  // namespace
 
 BdfResult<BdfSfntLayout> bdfSfntLayoutOf(const BdfFont& font, const char* holder,
-                                         BdfSfntReport* report) {
+                                         int min_units_per_em, BdfSfntReport* report) {
     BdfSfntReport local;
     BdfSfntReport& rep = report ? *report : local;
     rep = BdfSfntReport{};
@@ -151,7 +151,8 @@ BdfResult<BdfSfntLayout> bdfSfntLayoutOf(const BdfFont& font, const char* holder
         L.ppem_x = int(std::clamp<int64_t>(
             (int64_t(pixel_size) * font.resolution_x + font.resolution_y / 2) / font.resolution_y,
             1, 255));
-    L.scale = std::min(64, 16384 / pixel_size);
+    L.scale = 64;
+    while (L.scale > 1 && pixel_size * (L.scale / 2) >= min_units_per_em) L.scale /= 2;
     const bool box_metrics = font.logical_ascent == 0 && font.logical_descent == 0;
     const int64_t ascent = box_metrics ? font.bbx.ascent : font.logical_ascent;
     const int64_t descent = box_metrics ? font.bbx.descent : font.logical_descent;

@@ -99,9 +99,11 @@ struct BdfSfntReport {
 // not fit the strike's 8-bit metrics, an ascent or descent outside them,
 // or an x-height, cap height, underline or italic angle beyond its 16-bit
 // field.  `holder` ends the messages on numbers ("an OpenType bitmap
-// font").  `report` is filled in as far as the font was looked at.
+// font").  A pixel is the smallest power of two up to 64 font units that
+// makes an em of at least `min_units_per_em`.  `report` is filled in as
+// far as the font was looked at.
 BdfResult<BdfSfntLayout> bdfSfntLayoutOf(const BdfFont& font, const char* holder,
-                                         BdfSfntReport* report);
+                                         int min_units_per_em, BdfSfntReport* report);
 
 // The rows of the glyph's bitmap that it really holds (a bitmap shorter
 // than its box counts as blank below its end).

@@ -457,42 +457,85 @@ std::vector<uint8_t> bdfSfntPost(const BdfSfntLayout& L,
     return w.take();
 }
 
-std::vector<uint8_t> bdfSfntFile(const BdfSfntTables& tables) {
+namespace {
+
+// The table directory, and the head table with its checkSumAdjustment
+// set.  A checksum adds up the 32-bit words of zero-padded data, so the
+// whole file's is that of the directory and the tables together.
+struct Directory {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> head;  // empty when there is no head table
+};
+
+Directory directoryOf(const BdfSfntTables& tables) {
     const uint32_t count = uint32_t(tables.size());
     int selector = 0;
     while ((2u << selector) <= count) ++selector;
     const uint32_t search_range = 16u << selector;
-    BdfByteWriter file;
-    file.u32(0x00010000);
-    file.u16(count);
-    file.u16(search_range);
-    file.u16(uint32_t(selector));
-    file.u16(count * 16 - search_range);
+    BdfByteWriter w;
+    w.u32(0x00010000);
+    w.u16(count);
+    w.u16(search_range);
+    w.u16(uint32_t(selector));
+    w.u16(count * 16 - search_range);
     uint32_t offset = 12 + 16 * count;
-    size_t head_offset = 0;
-    bool has_head = false;
+    uint32_t sum = 0;
+    Directory d;
     for (const auto& [tag, table] : tables) {
-        file.tag(tag);
-        file.u32(checksum(table));
-        file.u32(offset);
-        file.u32(uint32_t(table.size()));
-        if (tag == "head") {
-            head_offset = offset;
-            has_head = table.size() >= 12;
-        }
+        const uint32_t table_sum = checksum(table);
+        sum += table_sum;
+        w.tag(tag);
+        w.u32(table_sum);
+        w.u32(offset);
+        w.u32(uint32_t(table.size()));
+        if (tag == "head" && table.size() >= 12) d.head = table;
         offset += uint32_t((table.size() + 3) & ~size_t(3));
     }
-    for (const auto& entry : tables) {
-        file.append(entry.second);
-        file.align(4);
+    d.bytes = w.take();
+    sum += checksum(d.bytes);
+    if (!d.head.empty()) {
+        const uint32_t adjustment = 0xB1B0AFBAu - sum;
+        for (int k = 0; k < 4; ++k) d.head[8 + k] = uint8_t(adjustment >> (24 - 8 * k));
     }
-    std::vector<uint8_t> bytes = file.take();
-    if (has_head) {
-        const uint32_t adjustment = 0xB1B0AFBAu - checksum(bytes);
-        for (int k = 0; k < 4; ++k)
-            bytes[head_offset + 8 + k] = uint8_t(adjustment >> (24 - 8 * k));
+    return d;
+}
+
+const std::vector<uint8_t>& tableAsWritten(const std::string& tag,
+                                           const std::vector<uint8_t>& table,
+                                           const Directory& d) {
+    return tag == "head" && !d.head.empty() ? d.head : table;
+}
+
+}  // namespace
+
+std::vector<uint8_t> bdfSfntFile(const BdfSfntTables& tables) {
+    const Directory d = directoryOf(tables);
+    size_t size = d.bytes.size();
+    for (const auto& entry : tables) size += (entry.second.size() + 3) & ~size_t(3);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size);
+    bytes.insert(bytes.end(), d.bytes.begin(), d.bytes.end());
+    for (const auto& [tag, table] : tables) {
+        const std::vector<uint8_t>& t = tableAsWritten(tag, table, d);
+        bytes.insert(bytes.end(), t.begin(), t.end());
+        bytes.resize((bytes.size() + 3) & ~size_t(3), 0);
     }
     return bytes;
+}
+
+BdfStatus bdfSfntWriteFile(std::FILE* file, const BdfSfntTables& tables) {
+    const Directory d = directoryOf(tables);
+    static const uint8_t zeros[3] = {};
+    bool ok = std::fwrite(d.bytes.data(), 1, d.bytes.size(), file) == d.bytes.size();
+    for (const auto& [tag, table] : tables) {
+        if (!ok) break;
+        const std::vector<uint8_t>& t = tableAsWritten(tag, table, d);
+        const size_t pad = (4 - t.size() % 4) % 4;
+        ok = std::fwrite(t.data(), 1, t.size(), file) == t.size() &&
+             std::fwrite(zeros, 1, pad, file) == pad;
+    }
+    if (!ok || std::fflush(file) != 0 || std::ferror(file)) return bdfFailure("write error");
+    return BdfStatus();
 }
 
 BdfStatus bdfSfntWrite(std::FILE* file, const std::vector<uint8_t>& bytes) {

@@ -81,6 +81,10 @@ using BdfSfntTables = std::map<std::string, std::vector<uint8_t>>;
 // with their checksums; head.checkSumAdjustment is set last.
 std::vector<uint8_t> bdfSfntFile(const BdfSfntTables& tables);
 
+// The same file written to the stream as it is made, without the copy in
+// memory; "write error" when writing fails.
+BdfStatus bdfSfntWriteFile(std::FILE* file, const BdfSfntTables& tables);
+
 // Writes the bytes to the stream; "write error" when that fails.
 BdfStatus bdfSfntWrite(std::FILE* file, const std::vector<uint8_t>& bytes);
 

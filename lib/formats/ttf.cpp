@@ -4,7 +4,12 @@
 #include "formats/ttf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <functional>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "core/byte_writer.h"
@@ -15,56 +20,103 @@
 
 namespace {
 
+// Units per em: at least this many, so that the numbers the tables hold
+// stay fine-grained, and few more, so that most moves between points fit a
+// byte.
+constexpr int kMinUnitsPerEm = 256;
+
 // glyf point flags.
 constexpr uint8_t ON_CURVE = 0x01, X_SHORT = 0x02, Y_SHORT = 0x04, REPEAT = 0x08,
                   X_SAME_OR_POSITIVE = 0x10, Y_SAME_OR_POSITIVE = 0x20;
 
 // Appends one simple glyph of the outline, in font units (`scale` per
-// pixel).
-void appendGlyph(const BdfPixelOutline& o, int scale, BdfByteWriter& w) {
-    w.i16(int32_t(o.contour_ends.size()));
-    w.i16(o.box.left * scale);
-    w.i16(o.box.bottom * scale);
-    w.i16(o.box.right() * scale);
-    w.i16(o.box.top() * scale);
-    for (uint32_t end : o.contour_ends) w.u16(end);
-    w.u16(0);  // no instructions
-    std::vector<uint8_t> flags;
-    BdfByteWriter xs, ys;
-    flags.reserve(o.points.size());
-    int last_x = 0, last_y = 0;
-    auto coordinate = [](int delta, uint8_t short_flag, uint8_t same_flag, BdfByteWriter& out,
-                         uint8_t* flag) {
-        if (delta == 0) {
-            *flag |= same_flag;
-        } else if (delta >= -255 && delta <= 255) {
-            *flag |= short_flag | (delta > 0 ? same_flag : 0);
-            out.u8(uint32_t(delta > 0 ? delta : -delta));
-        } else {
-            out.i16(delta);
-        }
+// pixel), padded to 4 bytes.  Each point moves along one axis from the one
+// before (the first one from the origin may move along both), so the other
+// coordinate is "the same" and costs no byte.
+void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flags,
+                 std::vector<uint8_t>* out) {
+    const size_t n = o.points.size();
+    const size_t contours = o.contour_ends.size();
+    // The most it can take: header, ends, no instructions, then per point a
+    // flag and two 2-byte coordinates.
+    const size_t at = out->size();
+    out->resize(at + 10 + 2 * contours + 2 + 5 * n + 3);
+    uint8_t* const begin = out->data() + at;
+    uint8_t* p = begin;
+    auto put16 = [&p](int v) {
+        *p++ = uint8_t(uint32_t(v) >> 8);
+        *p++ = uint8_t(v);
     };
-    for (const BdfOutlinePoint& p : o.points) {
+    put16(int(contours));
+    put16(o.box.left * scale);
+    put16(o.box.bottom * scale);
+    put16(o.box.right() * scale);
+    put16(o.box.top() * scale);
+    for (uint32_t end : o.contour_ends) put16(int(end));
+    put16(0);  // no instructions
+    // Flags first (three or more equal ones as one with a repeat count),
+    // then the x and the y coordinates.
+    flags->resize(n);
+    size_t x_bytes = 0;
+    int last_x = 0, last_y = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int dx = o.points[i].x * scale - last_x, dy = o.points[i].y * scale - last_y;
+        last_x += dx;
+        last_y += dy;
         uint8_t flag = ON_CURVE;
-        coordinate(p.x * scale - last_x, X_SHORT, X_SAME_OR_POSITIVE, xs, &flag);
-        coordinate(p.y * scale - last_y, Y_SHORT, Y_SAME_OR_POSITIVE, ys, &flag);
-        last_x = p.x * scale;
-        last_y = p.y * scale;
-        flags.push_back(flag);
-    }
-    for (size_t i = 0; i < flags.size();) {
-        size_t run = 1;
-        while (i + run < flags.size() && flags[i + run] == flags[i] && run < 256) ++run;
-        if (run > 2) {
-            w.u8(flags[i] | REPEAT);
-            w.u8(uint32_t(run - 1));
+        if (dx == 0) {
+            flag |= X_SAME_OR_POSITIVE;
+        } else if (dx >= -255 && dx <= 255) {
+            flag |= X_SHORT | (dx > 0 ? X_SAME_OR_POSITIVE : 0);
+            x_bytes += 1;
         } else {
-            for (size_t k = 0; k < run; ++k) w.u8(flags[i]);
+            x_bytes += 2;
+        }
+        if (dy == 0)
+            flag |= Y_SAME_OR_POSITIVE;
+        else if (dy >= -255 && dy <= 255)
+            flag |= Y_SHORT | (dy > 0 ? Y_SAME_OR_POSITIVE : 0);
+        (*flags)[i] = flag;
+    }
+    for (size_t i = 0; i < n;) {
+        const uint8_t flag = (*flags)[i];
+        size_t run = 1;
+        while (i + run < n && (*flags)[i + run] == flag && run < 256) ++run;
+        if (run >= 3) {
+            *p++ = flag | REPEAT;
+            *p++ = uint8_t(run - 1);
+        } else {
+            for (size_t k = 0; k < run; ++k) *p++ = flag;
         }
         i += run;
     }
-    w.append(xs.bytes());
-    w.append(ys.bytes());
+    uint8_t* xs = p;
+    uint8_t* ys = xs + x_bytes;
+    last_x = last_y = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int dx = o.points[i].x * scale - last_x, dy = o.points[i].y * scale - last_y;
+        last_x += dx;
+        last_y += dy;
+        if (dx != 0) {
+            if (dx >= -255 && dx <= 255) {
+                *xs++ = uint8_t(dx > 0 ? dx : -dx);
+            } else {
+                *xs++ = uint8_t(uint32_t(dx) >> 8);
+                *xs++ = uint8_t(dx);
+            }
+        }
+        if (dy != 0) {
+            if (dy >= -255 && dy <= 255) {
+                *ys++ = uint8_t(dy > 0 ? dy : -dy);
+            } else {
+                *ys++ = uint8_t(uint32_t(dy) >> 8);
+                *ys++ = uint8_t(dy);
+            }
+        }
+    }
+    p = ys;
+    while ((p - begin) % 4) *p++ = 0;
+    out->resize(at + size_t(p - begin));
 }
 
 // gasp: sizes below the pixel size and between its multiples are drawn
@@ -171,61 +223,143 @@ std::string versionOf(const BdfFont& font, uint32_t* revision) {
 
 }  // namespace
 
-BdfResult<std::vector<uint8_t>> bdfMakeTrueTypeFont(const BdfFont& font, BdfTrueTypeReport* report) {
-    BdfTrueTypeReport local;
-    BdfTrueTypeReport& rep = report ? *report : local;
-    rep = BdfTrueTypeReport{};
-    BdfResult<BdfSfntLayout> layout = bdfSfntLayoutOf(font, "a TrueType font", &rep.sfnt);
-    if (!layout) return bdfFailure(layout.error());
-    const BdfSfntLayout& L = layout.value();
-    const int S = L.scale;
-    rep.units_per_pixel = S;
-    if (L.form.bpp > 1) rep.gray_bpp = L.form.bpp;
-    const uint32_t threshold = 1u << (L.form.bpp - 1);
+namespace {
 
-    // The outlines, one glyph after another into glyf.
-    BdfByteWriter glyf;
-    std::vector<uint32_t> offsets;
-    std::vector<BdfSfntBox> boxes;
-    offsets.reserve(L.glyphs.size() + 1);
-    boxes.reserve(L.glyphs.size());
+// The outlines of glyphs first..last - 1, traced by one worker into a glyf
+// part of their own.
+struct OutlinePart {
+    size_t first = 0, last = 0;
+    std::vector<uint8_t> glyf;
+    std::vector<uint32_t> offsets;  // of each glyph in `glyf`
+    std::vector<BdfSfntBox> boxes;  // of each glyph's outline, in pixels
+    size_t max_points = 0, max_contours = 0;
+    long points = 0, contours = 0;
+    std::string refusal;  // why a glyph cannot be held, or empty
+};
+
+void traceOutlines(const BdfSfntLayout& L, OutlinePart* part) {
+    // Gray fonts: the pixels at or above half intensity.
+    const uint32_t threshold = 1u << (L.form.bpp - 1);
     BdfOutlineScratch scratch;
     BdfPixelOutline outline;
-    size_t max_points = 0, max_contours = 0;
-    for (const BdfSfntGlyph& sg : L.glyphs) {
-        offsets.push_back(uint32_t(glyf.size()));
+    std::vector<uint8_t> flags;
+    part->offsets.reserve(part->last - part->first);
+    part->boxes.reserve(part->last - part->first);
+    for (size_t g = part->first; g < part->last; ++g) {
+        const BdfSfntGlyph& sg = L.glyphs[g];
+        part->offsets.push_back(uint32_t(part->glyf.size()));
         if (sg.glyph)
             bdfTracePixelOutline(*sg.glyph, L.form.bpp, threshold, sg.ink, &scratch, &outline);
         else
             outline = BdfPixelOutline{};
-        boxes.push_back(outline.box);
+        part->boxes.push_back(outline.box);
         if (outline.points.empty()) continue;
         if (outline.points.size() > 0xFFFF || outline.contour_ends.size() > 0x7FFF) {
-            const std::string which = &sg == &L.glyphs[0]
-                                          ? std::string(".notdef")
-                                          : "glyph " + std::to_string(sg.glyph->encoding);
-            return bdfFailure(which + " needs " + std::to_string(outline.points.size()) +
-                              " points in " + std::to_string(outline.contour_ends.size()) +
-                              " contours, more than the 65535 points and 32767 contours a "
-                              "TrueType glyph holds");
+            const std::string which =
+                g == 0 ? std::string(".notdef") : "glyph " + std::to_string(sg.glyph->encoding);
+            part->refusal = which + " needs " + std::to_string(outline.points.size()) +
+                            " points in " + std::to_string(outline.contour_ends.size()) +
+                            " contours, more than the 65535 points and 32767 contours a "
+                            "TrueType glyph holds";
+            return;
         }
-        max_points = std::max(max_points, outline.points.size());
-        max_contours = std::max(max_contours, outline.contour_ends.size());
-        rep.points += long(outline.points.size());
-        rep.contours += long(outline.contour_ends.size());
-        appendGlyph(outline, S, glyf);
-        glyf.align(4);
+        part->max_points = std::max(part->max_points, outline.points.size());
+        part->max_contours = std::max(part->max_contours, outline.contour_ends.size());
+        part->points += long(outline.points.size());
+        part->contours += long(outline.contour_ends.size());
+        appendGlyph(outline, L.scale, &flags, &part->glyf);
     }
-    offsets.push_back(uint32_t(glyf.size()));
-    if (glyf.size() > 0xFFFFFFF0u) return bdfFailure("its outlines pass the 4 GB a font holds");
-    const bool long_offsets = glyf.size() > 0x1FFFC;
+}
+
+// Runs the tasks at the same time, the first on the calling thread and
+// each other one on a thread of its own where one can be started (else in
+// turn).  False when a task ran out of memory.
+bool runTogether(const std::vector<std::function<void()>>& tasks) {
+    std::atomic<bool> failed{false};
+    auto guarded = [&failed](const std::function<void()>& task) {
+        try {
+            task();
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < tasks.size(); ++i) {
+        try {
+            threads.emplace_back(guarded, std::cref(tasks[i]));
+        } catch (const std::system_error&) {
+            guarded(tasks[i]);
+        }
+    }
+    if (!tasks.empty()) guarded(tasks[0]);
+    for (std::thread& t : threads) t.join();
+    return !failed;
+}
+
+// Glyphs per worker below which more workers cost more than they save.
+constexpr size_t kGlyphsPerWorker = 4096;
+
+BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* report) {
+    BdfTrueTypeReport local;
+    BdfTrueTypeReport& rep = report ? *report : local;
+    rep = BdfTrueTypeReport{};
+    BdfResult<BdfSfntLayout> layout =
+        bdfSfntLayoutOf(font, "a TrueType font", kMinUnitsPerEm, &rep.sfnt);
+    if (!layout) return bdfFailure(layout.error());
+    const BdfSfntLayout& L = layout.value();
+    rep.units_per_pixel = L.scale;
+    if (L.form.bpp > 1) rep.gray_bpp = L.form.bpp;
+
+    // The outlines in parts, the strike and the glyph names, all at once.
+    const size_t count = L.glyphs.size();
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::clamp<size_t>(count / kGlyphsPerWorker, 1, std::min<size_t>(cores, 8));
+    std::vector<OutlinePart> parts(workers);
+    std::vector<std::function<void()>> tasks;
+    for (size_t k = 0; k < workers; ++k) {
+        parts[k].first = count * k / workers;
+        parts[k].last = count * (k + 1) / workers;
+        tasks.push_back([&L, part = &parts[k]] { traceOutlines(L, part); });
+    }
+    BdfSfntTables tables;
+    std::vector<uint8_t>& eblc = tables["EBLC"];
+    std::vector<uint8_t>& ebdt = tables["EBDT"];
+    tasks.push_back([&L, &eblc, &ebdt] { bdfSfntBuildStrike(L, &eblc, &ebdt); });
+    std::vector<std::string> names;
+    tasks.push_back([&] { rep.glyph_names = glyphNames(L, &names, &rep.names_left_out); });
+    if (!runTogether(tasks)) return bdfFailure("there is not enough memory for its outlines");
+
+    std::vector<BdfSfntBox> boxes;
+    boxes.reserve(count);
+    size_t glyf_size = 0, max_points = 0, max_contours = 0;
+    for (const OutlinePart& part : parts) {
+        if (!part.refusal.empty()) return bdfFailure(part.refusal);
+        glyf_size += part.glyf.size();
+        boxes.insert(boxes.end(), part.boxes.begin(), part.boxes.end());
+        max_points = std::max(max_points, part.max_points);
+        max_contours = std::max(max_contours, part.max_contours);
+        rep.points += part.points;
+        rep.contours += part.contours;
+    }
+    if (glyf_size > 0xFFFFFFF0u) return bdfFailure("its outlines pass the 4 GB a font holds");
+    const bool long_offsets = glyf_size > 0x1FFFC;
+    std::vector<uint8_t>& glyf = tables["glyf"];
+    glyf.reserve(glyf_size);
     BdfByteWriter loca;
-    for (uint32_t offset : offsets) {
+    auto offset = [&](uint32_t at) {
         if (long_offsets)
-            loca.u32(offset);
+            loca.u32(at);
         else
-            loca.u16(offset / 2);
+            loca.u16(at / 2);
+    };
+    for (OutlinePart& part : parts) {
+        const uint32_t base = uint32_t(glyf.size());
+        for (uint32_t at : part.offsets) offset(base + at);
+        glyf.insert(glyf.end(), part.glyf.begin(), part.glyf.end());
+        part.glyf = std::vector<uint8_t>();
     }
+    offset(uint32_t(glyf.size()));
+    tables["loca"] = loca.take();
 
     const BdfSfntExtents extents = bdfSfntExtentsOf(L, boxes);
     const BdfSfntStyle style = bdfSfntStyleOf(font);
@@ -233,41 +367,42 @@ BdfResult<std::vector<uint8_t>> bdfMakeTrueTypeFont(const BdfFont& font, BdfTrue
     BdfSfntNameTexts texts;
     texts.version = versionOf(font, &revision);
     texts.notice = true;
-
-    BdfSfntTables tables;
-    bdfSfntBuildStrike(L, &tables["EBLC"], &tables["EBDT"]);
     BdfResult<std::vector<uint8_t>> cmap = bdfSfntCmap(L);
     if (!cmap) return bdfFailure(cmap.error());
     tables["cmap"] = cmap.take();
     tables["name"] = bdfSfntName(font, style, texts);
     tables["head"] = bdfSfntHead(L, extents, style, revision, long_offsets);
     bdfSfntHorizontal(L, boxes, extents, &tables["hhea"], &tables["hmtx"]);
-    tables["glyf"] = glyf.take();
-    tables["loca"] = loca.take();
     tables["gasp"] = buildGasp(L.pixel_size);
     {
         BdfByteWriter w;
         w.u32(0x00010000);
-        w.u16(uint32_t(L.glyphs.size()));
+        w.u16(uint32_t(count));
         w.u16(uint32_t(max_points));
         w.u16(uint32_t(max_contours));
         w.u16(0);  // no composite glyphs
         w.u16(0);
-        w.u16(2);  // zones: the glyph's and the twilight zone
+        w.u16(2);        // zones: the glyph's and the twilight zone
         w.zeros(2 * 8);  // no twilight points, storage, functions, instructions or components
         tables["maxp"] = w.take();
     }
     tables["OS/2"] = bdfSfntOs2(L, extents, style);
-    std::vector<std::string> names;
-    rep.glyph_names = glyphNames(L, &names, &rep.names_left_out);
     tables["post"] = bdfSfntPost(L, rep.glyph_names ? &names : nullptr);
-    return bdfSfntFile(tables);
+    return tables;
+}
+
+}  // namespace
+
+BdfResult<std::vector<uint8_t>> bdfMakeTrueTypeFont(const BdfFont& font, BdfTrueTypeReport* report) {
+    BdfResult<BdfSfntTables> tables = trueTypeTables(font, report);
+    if (!tables) return bdfFailure(tables.error());
+    return bdfSfntFile(tables.value());
 }
 
 BdfStatus bdfExportTrueTypeFont(std::FILE* file, const BdfFont& font, BdfTrueTypeReport* report) {
-    BdfResult<std::vector<uint8_t>> bytes = bdfMakeTrueTypeFont(font, report);
-    if (!bytes) return bdfFailure(bytes.error());
-    return bdfSfntWrite(file, bytes.value());
+    BdfResult<BdfSfntTables> tables = trueTypeTables(font, report);
+    if (!tables) return bdfFailure(tables.error());
+    return bdfSfntWriteFile(file, tables.value());
 }
 
 std::vector<std::string> bdfTrueTypeReportNotes(const BdfTrueTypeReport& report) {
