@@ -461,14 +461,21 @@ namespace {
 
 // The table directory, and the head table with its checkSumAdjustment
 // set.  A checksum adds up the 32-bit words of zero-padded data, so the
-// whole file's is that of the directory and the tables together.
+// whole file's is that of the directory and the tables together, and a
+// table's that of its pieces.
 struct Directory {
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> head;  // empty when there is no head table
 };
 
+size_t sizeOf(const std::vector<std::vector<uint8_t>>& pieces) {
+    size_t size = 0;
+    for (const std::vector<uint8_t>& piece : pieces) size += piece.size();
+    return size;
+}
+
 Directory directoryOf(const BdfSfntTables& tables) {
-    const uint32_t count = uint32_t(tables.size());
+    const uint32_t count = uint32_t(tables.pieces.size());
     int selector = 0;
     while ((2u << selector) <= count) ++selector;
     const uint32_t search_range = 16u << selector;
@@ -481,15 +488,17 @@ Directory directoryOf(const BdfSfntTables& tables) {
     uint32_t offset = 12 + 16 * count;
     uint32_t sum = 0;
     Directory d;
-    for (const auto& [tag, table] : tables) {
-        const uint32_t table_sum = checksum(table);
+    for (const auto& [tag, pieces] : tables.pieces) {
+        uint32_t table_sum = 0;
+        for (const std::vector<uint8_t>& piece : pieces) table_sum += checksum(piece);
+        const size_t size = sizeOf(pieces);
         sum += table_sum;
         w.tag(tag);
         w.u32(table_sum);
         w.u32(offset);
-        w.u32(uint32_t(table.size()));
-        if (tag == "head" && table.size() >= 12) d.head = table;
-        offset += uint32_t((table.size() + 3) & ~size_t(3));
+        w.u32(uint32_t(size));
+        if (tag == "head" && pieces.size() == 1 && size >= 12) d.head = pieces.front();
+        offset += uint32_t((size + 3) & ~size_t(3));
     }
     d.bytes = w.take();
     sum += checksum(d.bytes);
@@ -500,40 +509,41 @@ Directory directoryOf(const BdfSfntTables& tables) {
     return d;
 }
 
-const std::vector<uint8_t>& tableAsWritten(const std::string& tag,
-                                           const std::vector<uint8_t>& table,
-                                           const Directory& d) {
-    return tag == "head" && !d.head.empty() ? d.head : table;
+// Calls `write` with the file's pieces in order, padding included.
+template <class Write>
+void eachPiece(const BdfSfntTables& tables, const Directory& d, Write write) {
+    static const std::vector<uint8_t> padding[4] = {{}, {0}, {0, 0}, {0, 0, 0}};
+    write(d.bytes);
+    for (const auto& [tag, pieces] : tables.pieces) {
+        if (tag == "head" && !d.head.empty()) {
+            write(d.head);
+        } else {
+            for (const std::vector<uint8_t>& piece : pieces) write(piece);
+        }
+        write(padding[(4 - sizeOf(pieces) % 4) % 4]);
+    }
 }
 
 }  // namespace
 
 std::vector<uint8_t> bdfSfntFile(const BdfSfntTables& tables) {
     const Directory d = directoryOf(tables);
-    size_t size = d.bytes.size();
-    for (const auto& entry : tables) size += (entry.second.size() + 3) & ~size_t(3);
+    size_t size = 0;
+    eachPiece(tables, d, [&size](const std::vector<uint8_t>& piece) { size += piece.size(); });
     std::vector<uint8_t> bytes;
     bytes.reserve(size);
-    bytes.insert(bytes.end(), d.bytes.begin(), d.bytes.end());
-    for (const auto& [tag, table] : tables) {
-        const std::vector<uint8_t>& t = tableAsWritten(tag, table, d);
-        bytes.insert(bytes.end(), t.begin(), t.end());
-        bytes.resize((bytes.size() + 3) & ~size_t(3), 0);
-    }
+    eachPiece(tables, d, [&bytes](const std::vector<uint8_t>& piece) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    });
     return bytes;
 }
 
 BdfStatus bdfSfntWriteFile(std::FILE* file, const BdfSfntTables& tables) {
     const Directory d = directoryOf(tables);
-    static const uint8_t zeros[3] = {};
-    bool ok = std::fwrite(d.bytes.data(), 1, d.bytes.size(), file) == d.bytes.size();
-    for (const auto& [tag, table] : tables) {
-        if (!ok) break;
-        const std::vector<uint8_t>& t = tableAsWritten(tag, table, d);
-        const size_t pad = (4 - t.size() % 4) % 4;
-        ok = std::fwrite(t.data(), 1, t.size(), file) == t.size() &&
-             std::fwrite(zeros, 1, pad, file) == pad;
-    }
+    bool ok = true;
+    eachPiece(tables, d, [&](const std::vector<uint8_t>& piece) {
+        ok = ok && std::fwrite(piece.data(), 1, piece.size(), file) == piece.size();
+    });
     if (!ok || std::fflush(file) != 0 || std::ferror(file)) return bdfFailure("write error");
     return BdfStatus();
 }

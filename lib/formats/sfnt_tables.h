@@ -74,8 +74,19 @@ std::vector<uint8_t> bdfSfntOs2(const BdfSfntLayout& layout, const BdfSfntExtent
 std::vector<uint8_t> bdfSfntPost(const BdfSfntLayout& layout,
                                  const std::vector<std::string>* glyph_names);
 
-// Tables by tag.
-using BdfSfntTables = std::map<std::string, std::vector<uint8_t>>;
+// Tables by tag, each of one or more pieces that follow one another in the
+// file (so that a table made in parts is not copied into one); every piece
+// but a table's last is a multiple of 4 bytes long.
+struct BdfSfntTables {
+    std::map<std::string, std::vector<std::vector<uint8_t>>> pieces;
+
+    // The table's first piece, made (empty) when the table is new.
+    std::vector<uint8_t>& operator[](const std::string& tag) {
+        std::vector<std::vector<uint8_t>>& table = pieces[tag];
+        if (table.empty()) table.emplace_back();
+        return table.front();
+    }
+};
 
 // The file: the directory, then the tables in tag order, each on 4 bytes,
 // with their checksums; head.checkSumAdjustment is set last.

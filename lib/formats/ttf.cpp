@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
+#include <string_view>
 
 #include "core/byte_writer.h"
 #include "formats/pixel_outline.h"
@@ -147,9 +148,8 @@ std::vector<uint8_t> buildGasp(int pixel_size) {
 
 // The name post gives a glyph: its own made PostScript-safe (letters,
 // digits, '.' and '_', at most 63, not starting with a digit), else one
-// from its character; distinct from the names before it.
-std::string glyphNameOf(const BdfSfntGlyph& sg, BdfCharsetKind kind,
-                        std::unordered_set<std::string>* taken) {
+// from its character.
+std::string glyphNameOf(const BdfSfntGlyph& sg, BdfCharsetKind kind) {
     std::string name;
     if (sg.glyph)
         for (char c : sg.glyph->name) {
@@ -169,18 +169,40 @@ std::string glyphNameOf(const BdfSfntGlyph& sg, BdfCharsetKind kind,
             std::snprintf(made, sizeof made, "u%06X", unsigned(sg.code));
         name = made;
     }
-    if (!taken->insert(name).second) {
-        const std::string base = name.substr(0, 56);
-        for (int n = 1;; ++n) {
-            name = base + "." + std::to_string(n);
-            if (taken->insert(name).second) break;
-        }
-    }
     return name;
 }
 
+// The names given so far, to tell a repeat: indices into the list of
+// names, open-addressed by hash (a font's worth of names in a few
+// allocations).
+class NameSet {
+public:
+    NameSet(const std::vector<std::string>& names, size_t most)
+        : names_(names), slots_(std::bit_ceil(most * 2 + 2), 0) {}
+
+    bool contains(std::string_view name) const {
+        for (size_t at = slotOf(name);; at = (at + 1) & (slots_.size() - 1)) {
+            if (slots_[at] == 0) return false;
+            if (names_[slots_[at] - 1] == name) return true;
+        }
+    }
+    // Enters names[index] (not among them yet).
+    void add(uint32_t index) {
+        size_t at = slotOf(names_[index]);
+        while (slots_[at] != 0) at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = index + 1;
+    }
+
+private:
+    size_t slotOf(std::string_view name) const {
+        return std::hash<std::string_view>{}(name) & (slots_.size() - 1);
+    }
+    const std::vector<std::string>& names_;
+    std::vector<uint32_t> slots_;  // index + 1; 0 for none
+};
+
 // Names for post when the font's glyphs have them and post can hold them
-// all (indices past 258 in 16 bits).
+// all (indices past 258 in 16 bits); each distinct from those before it.
 bool glyphNames(const BdfSfntLayout& L, std::vector<std::string>* names, long* left_out) {
     const bool any = std::any_of(L.glyphs.begin() + 1, L.glyphs.end(), [](const BdfSfntGlyph& g) {
         return g.glyph && !g.glyph->name.empty();
@@ -190,11 +212,19 @@ bool glyphNames(const BdfSfntLayout& L, std::vector<std::string>* names, long* l
         *left_out = long(L.glyphs.size());
         return false;
     }
-    std::unordered_set<std::string> taken{".notdef"};
     names->reserve(L.glyphs.size());
+    NameSet taken(*names, L.glyphs.size());
     names->push_back(".notdef");
-    for (size_t g = 1; g < L.glyphs.size(); ++g)
-        names->push_back(glyphNameOf(L.glyphs[g], L.kind, &taken));
+    taken.add(0);
+    for (size_t g = 1; g < L.glyphs.size(); ++g) {
+        std::string name = glyphNameOf(L.glyphs[g], L.kind);
+        if (taken.contains(name)) {
+            const std::string base = name.substr(0, 56);
+            for (int n = 1; taken.contains(name); ++n) name = base + "." + std::to_string(n);
+        }
+        names->push_back(std::move(name));
+        taken.add(uint32_t(g));
+    }
     return true;
 }
 
@@ -245,6 +275,12 @@ void traceOutlines(const BdfSfntLayout& L, OutlinePart* part) {
     std::vector<uint8_t> flags;
     part->offsets.reserve(part->last - part->first);
     part->boxes.reserve(part->last - part->first);
+    // About what the glyphs take (a byte per pixel of their boxes and some),
+    // so that the part seldom moves as it grows.
+    size_t estimate = 0;
+    for (size_t g = part->first; g < part->last; ++g)
+        estimate += 32 + size_t(L.glyphs[g].ink.width) * L.glyphs[g].ink.height;
+    part->glyf.reserve(estimate);
     for (size_t g = part->first; g < part->last; ++g) {
         const BdfSfntGlyph& sg = L.glyphs[g];
         part->offsets.push_back(uint32_t(part->glyf.size()));
@@ -314,11 +350,18 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     const size_t count = L.glyphs.size();
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = std::clamp<size_t>(count / kGlyphsPerWorker, 1, std::min<size_t>(cores, 8));
+    // Parts of about the same work, which grows with the ink box.
+    std::vector<uint64_t> work(count + 1, 0);
+    for (size_t g = 0; g < count; ++g)
+        work[g + 1] = work[g] + 32 + uint64_t(L.glyphs[g].ink.width) * L.glyphs[g].ink.height;
     std::vector<OutlinePart> parts(workers);
     std::vector<std::function<void()>> tasks;
-    for (size_t k = 0; k < workers; ++k) {
-        parts[k].first = count * k / workers;
-        parts[k].last = count * (k + 1) / workers;
+    for (size_t k = 0, g = 0; k < workers; ++k) {
+        parts[k].first = g;
+        const uint64_t until = work[count] * (k + 1) / workers;
+        while (g < count && work[g + 1] <= until) ++g;
+        parts[k].last = k + 1 == workers ? count : g;
+        g = parts[k].last;
         tasks.push_back([&L, part = &parts[k]] { traceOutlines(L, part); });
     }
     BdfSfntTables tables;
@@ -343,8 +386,8 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     }
     if (glyf_size > 0xFFFFFFF0u) return bdfFailure("its outlines pass the 4 GB a font holds");
     const bool long_offsets = glyf_size > 0x1FFFC;
-    std::vector<uint8_t>& glyf = tables["glyf"];
-    glyf.reserve(glyf_size);
+    // The parts follow one another in glyf as they are.
+    std::vector<std::vector<uint8_t>>& glyf = tables.pieces["glyf"];
     BdfByteWriter loca;
     auto offset = [&](uint32_t at) {
         if (long_offsets)
@@ -352,13 +395,13 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
         else
             loca.u16(at / 2);
     };
+    uint32_t base = 0;
     for (OutlinePart& part : parts) {
-        const uint32_t base = uint32_t(glyf.size());
         for (uint32_t at : part.offsets) offset(base + at);
-        glyf.insert(glyf.end(), part.glyf.begin(), part.glyf.end());
-        part.glyf = std::vector<uint8_t>();
+        base += uint32_t(part.glyf.size());
+        glyf.push_back(std::move(part.glyf));
     }
-    offset(uint32_t(glyf.size()));
+    offset(base);
     tables["loca"] = loca.take();
 
     const BdfSfntExtents extents = bdfSfntExtentsOf(L, boxes);
