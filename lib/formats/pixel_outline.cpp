@@ -133,6 +133,24 @@ void bdfTracePixelOutline(const BdfGlyph& g, uint32_t bpp, uint32_t threshold,
     for (int j = 0; j < h; ++j)
         for (int k = 0; k < words; ++k)
             tops[size_t(j + 1) * words + k] = px.row(j)[k] & ~px.row(j - 1)[k];
+    // The sides of ink pixels, for the vertical lines.
+    std::vector<uint64_t>& rights = scratch->rights;
+    std::vector<uint64_t>& lefts = scratch->lefts;
+    rights.assign(size_t(h + 2) * size_t(words), 0);
+    lefts.assign(size_t(h + 2) * size_t(words), 0);
+    for (int j = 0; j < h; ++j) {
+        const uint64_t* a = px.row(j);
+        for (int k = 0; k < words; ++k) {
+            const uint64_t next = k + 1 < words ? a[k + 1] >> 63 : 0;
+            const uint64_t before = k > 0 ? a[k - 1] << 63 : 0;
+            rights[size_t(j + 1) * words + k] = a[k] & ~((a[k] << 1) | next);
+            lefts[size_t(j + 1) * words + k] = a[k] & ~((a[k] >> 1) | before);
+        }
+    }
+    // Bit p of row j (-1..h) of a mask.
+    auto bit = [words](const std::vector<uint64_t>& mask, int p, int j) {
+        return (mask[size_t(j + 1) * words + size_t(p >> 6)] >> (63 - (p & 63))) & 1;
+    };
     auto clearTops = [&](int j, int from, int to) {  // pixels from..to - 1 of row j
         uint64_t* t = tops.data() + size_t(j + 1) * words;
         for (int p = from + 1; p < to + 1; ++p) t[p >> 6] &= ~(uint64_t(1) << (63 - (p & 63)));
@@ -171,13 +189,13 @@ void bdfTracePixelOutline(const BdfGlyph& g, uint32_t bpp, uint32_t threshold,
                         case SOUTH:
                             // Down right sides: ink left, blank right.
                             do ++y;
-                            while (px.ink(x - 1, y) && !px.ink(x, y));
+                            while (bit(rights, x, y));  // pixel x - 1 is bit x
                             d = px.ink(x, y) ? EAST : WEST;
                             break;
                         case NORTH:
                             // Up left sides: ink right, blank left.
                             do --y;
-                            while (px.ink(x, y - 1) && !px.ink(x - 1, y - 1));
+                            while (bit(lefts, x + 1, y - 1));  // pixel x is bit x + 1
                             d = px.ink(x - 1, y - 1) ? WEST : EAST;
                             break;
                     }

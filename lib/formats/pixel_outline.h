@@ -34,6 +34,8 @@ struct BdfPixelOutline {
 struct BdfOutlineScratch {
     std::vector<uint64_t> ink;   // the box's pixels as bits, a blank border round them
     std::vector<uint64_t> tops;  // the top sides of ink pixels not yet traced
+    std::vector<uint64_t> rights;  // ink pixels with blank to their right
+    std::vector<uint64_t> lefts;   // and to their left
 };
 
 // The outline of the pixels of `glyph` (of `bpp` bits) whose value is at

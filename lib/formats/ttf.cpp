@@ -38,27 +38,10 @@ void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flag
                  std::vector<uint8_t>* out) {
     const size_t n = o.points.size();
     const size_t contours = o.contour_ends.size();
-    // The most it can take: header, ends, no instructions, then per point a
-    // flag and two 2-byte coordinates.
-    const size_t at = out->size();
-    out->resize(at + 10 + 2 * contours + 2 + 5 * n + 3);
-    uint8_t* const begin = out->data() + at;
-    uint8_t* p = begin;
-    auto put16 = [&p](int v) {
-        *p++ = uint8_t(uint32_t(v) >> 8);
-        *p++ = uint8_t(v);
-    };
-    put16(int(contours));
-    put16(o.box.left * scale);
-    put16(o.box.bottom * scale);
-    put16(o.box.right() * scale);
-    put16(o.box.top() * scale);
-    for (uint32_t end : o.contour_ends) put16(int(end));
-    put16(0);  // no instructions
-    // Flags first (three or more equal ones as one with a repeat count),
-    // then the x and the y coordinates.
+    // The flags and the sizes of the parts: flags (three or more equal ones
+    // as one with a repeat count), then the x and the y coordinates.
     flags->resize(n);
-    size_t x_bytes = 0;
+    size_t x_bytes = 0, y_bytes = 0;
     int last_x = 0, last_y = 0;
     for (size_t i = 0; i < n; ++i) {
         const int dx = o.points[i].x * scale - last_x, dy = o.points[i].y * scale - last_y;
@@ -73,51 +56,71 @@ void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flag
         } else {
             x_bytes += 2;
         }
-        if (dy == 0)
+        if (dy == 0) {
             flag |= Y_SAME_OR_POSITIVE;
-        else if (dy >= -255 && dy <= 255)
+        } else if (dy >= -255 && dy <= 255) {
             flag |= Y_SHORT | (dy > 0 ? Y_SAME_OR_POSITIVE : 0);
+            y_bytes += 1;
+        } else {
+            y_bytes += 2;
+        }
         (*flags)[i] = flag;
     }
-    for (size_t i = 0; i < n;) {
-        const uint8_t flag = (*flags)[i];
+    size_t flag_bytes = 0;
+    auto runAt = [&](size_t i) {
         size_t run = 1;
-        while (i + run < n && (*flags)[i + run] == flag && run < 256) ++run;
+        while (i + run < n && (*flags)[i + run] == (*flags)[i] && run < 256) ++run;
+        return run;
+    };
+    for (size_t i = 0; i < n;) {
+        const size_t run = runAt(i);
+        flag_bytes += run >= 3 ? 2 : run;
+        i += run;
+    }
+    const size_t size = 10 + 2 * contours + 2 + flag_bytes + x_bytes + y_bytes;
+    const size_t at = out->size();
+    out->resize(at + ((size + 3) & ~size_t(3)));
+    uint8_t* p = out->data() + at;
+    auto put16 = [&p](int v) {
+        *p++ = uint8_t(uint32_t(v) >> 8);
+        *p++ = uint8_t(v);
+    };
+    put16(int(contours));
+    put16(o.box.left * scale);
+    put16(o.box.bottom * scale);
+    put16(o.box.right() * scale);
+    put16(o.box.top() * scale);
+    for (uint32_t end : o.contour_ends) put16(int(end));
+    put16(0);  // no instructions
+    for (size_t i = 0; i < n;) {
+        const size_t run = runAt(i);
         if (run >= 3) {
-            *p++ = flag | REPEAT;
+            *p++ = (*flags)[i] | REPEAT;
             *p++ = uint8_t(run - 1);
         } else {
-            for (size_t k = 0; k < run; ++k) *p++ = flag;
+            for (size_t k = 0; k < run; ++k) *p++ = (*flags)[i];
         }
         i += run;
     }
     uint8_t* xs = p;
     uint8_t* ys = xs + x_bytes;
+    auto put = [](uint8_t*& to, int delta) {
+        if (delta == 0) return;
+        if (delta >= -255 && delta <= 255) {
+            *to++ = uint8_t(delta > 0 ? delta : -delta);
+        } else {
+            *to++ = uint8_t(uint32_t(delta) >> 8);
+            *to++ = uint8_t(delta);
+        }
+    };
     last_x = last_y = 0;
     for (size_t i = 0; i < n; ++i) {
-        const int dx = o.points[i].x * scale - last_x, dy = o.points[i].y * scale - last_y;
-        last_x += dx;
-        last_y += dy;
-        if (dx != 0) {
-            if (dx >= -255 && dx <= 255) {
-                *xs++ = uint8_t(dx > 0 ? dx : -dx);
-            } else {
-                *xs++ = uint8_t(uint32_t(dx) >> 8);
-                *xs++ = uint8_t(dx);
-            }
-        }
-        if (dy != 0) {
-            if (dy >= -255 && dy <= 255) {
-                *ys++ = uint8_t(dy > 0 ? dy : -dy);
-            } else {
-                *ys++ = uint8_t(uint32_t(dy) >> 8);
-                *ys++ = uint8_t(dy);
-            }
-        }
+        const int x = o.points[i].x * scale, y = o.points[i].y * scale;
+        put(xs, x - last_x);
+        put(ys, y - last_y);
+        last_x = x;
+        last_y = y;
     }
-    p = ys;
-    while ((p - begin) % 4) *p++ = 0;
-    out->resize(at + size_t(p - begin));
 }
 
 // gasp: sizes below the pixel size and between its multiples are drawn
