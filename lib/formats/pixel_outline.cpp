@@ -153,10 +153,19 @@ void bdfTracePixelOutline(const BdfGlyph& g, uint32_t bpp, uint32_t threshold,
     };
     auto clearTops = [&](int j, int from, int to) {  // pixels from..to - 1 of row j
         uint64_t* t = tops.data() + size_t(j + 1) * words;
-        for (int p = from + 1; p < to + 1; ++p) t[p >> 6] &= ~(uint64_t(1) << (63 - (p & 63)));
+        for (int p = from + 1; p < to + 1;) {
+            // Bits p .. end - 1 of word p / 64.
+            const int end = std::min(to + 1, (p | 63) + 1);
+            const int n = end - p;
+            const uint64_t run = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << (64 - (p & 63) - n);
+            t[p >> 6] &= ~run;
+            p = end;
+        }
     };
 
-    auto emit = [&](int x, int y) { out->points.push_back({box.left + x, box.top() - y}); };
+    const int left = box.left, top = box.top();
+    std::vector<BdfOutlinePoint>& points = out->points;
+    auto emit = [&points, left, top](int x, int y) { points.push_back({left + x, top - y}); };
     // A contour's points are corners; it has at most one per corner and
     // way through it, which bounds the walk.
     const size_t most = size_t(w + 1) * size_t(h + 1) * 2 + 4;
