@@ -7,7 +7,8 @@
 #include "formats/sfnt_tables.h"
 
 BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport* report) {
-    BdfResult<BdfSfntLayout> layout = bdfSfntLayoutOf(font, "an OpenType bitmap font", 16384, report);
+    BdfResult<BdfSfntLayout> layout = bdfSfntLayoutOf(font, "an OpenType bitmap font", 16384,
+                                                      report);
     if (!layout) return bdfFailure(layout.error());
     const BdfSfntLayout& L = layout.value();
     std::vector<BdfSfntBox> boxes;

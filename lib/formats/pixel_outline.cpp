@@ -59,8 +59,7 @@ enum Direction { EAST, SOUTH, WEST, NORTH };
 }  // namespace
 
 void bdfTracePixelOutline(const BdfGlyph& g, uint32_t bpp, uint32_t threshold,
-                          const BdfSfntBox& box, BdfOutlineScratch* scratch,
-                          BdfPixelOutline* out) {
+                          const BdfSfntBox& box, BdfOutlineScratch* scratch, BdfPixelOutline* out) {
     out->points.clear();
     out->contour_ends.clear();
     out->box = BdfSfntBox{};
@@ -116,10 +115,10 @@ void bdfTracePixelOutline(const BdfGlyph& g, uint32_t bpp, uint32_t threshold,
         for (int k = 0; k < words; ++k) {
             const int lo = std::clamp(first + 1 - 64 * k, 0, 64);
             const int hi = std::clamp(last + 1 - 64 * k, 0, 64);
-            const uint64_t keep = hi <= lo ? 0
-                                  : ((hi - lo == 64 ? ~uint64_t(0)
-                                                    : ((uint64_t(1) << (hi - lo)) - 1))
-                                     << (64 - hi));
+            const uint64_t keep =
+                hi <= lo ? 0
+                         : ((hi - lo == 64 ? ~uint64_t(0) : ((uint64_t(1) << (hi - lo)) - 1))
+                            << (64 - hi));
             bits[k] &= keep;
         }
         for (int k = 0; k < words; ++k) any = any || bits[k];
@@ -157,7 +156,8 @@ void bdfTracePixelOutline(const BdfGlyph& g, uint32_t bpp, uint32_t threshold,
             // Bits p .. end - 1 of word p / 64.
             const int end = std::min(to + 1, (p | 63) + 1);
             const int n = end - p;
-            const uint64_t run = n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1) << (64 - (p & 63) - n);
+            const uint64_t run = n == 64 ? ~uint64_t(0)
+                                         : ((uint64_t(1) << n) - 1) << (64 - (p & 63) - n);
             t[p >> 6] &= ~run;
             p = end;
         }
@@ -211,8 +211,10 @@ void bdfTracePixelOutline(const BdfGlyph& g, uint32_t bpp, uint32_t threshold,
                     if (x == x0 && y == j0 && d == EAST) break;
                     emit(x, y);
                 }
-                if (out->points.size() - start < 4) out->points.resize(start);  // cannot happen
-                else out->contour_ends.push_back(uint32_t(out->points.size() - 1));
+                if (out->points.size() - start < 4)
+                    out->points.resize(start);  // cannot happen
+                else
+                    out->contour_ends.push_back(uint32_t(out->points.size() - 1));
             }
         }
     }

@@ -32,8 +32,8 @@ struct BdfPixelOutline {
 
 // Work space kept between glyphs, so that a font's glyphs reuse it.
 struct BdfOutlineScratch {
-    std::vector<uint64_t> ink;   // the box's pixels as bits, a blank border round them
-    std::vector<uint64_t> tops;  // the top sides of ink pixels not yet traced
+    std::vector<uint64_t> ink;     // the box's pixels as bits, a blank border round them
+    std::vector<uint64_t> tops;    // the top sides of ink pixels not yet traced
     std::vector<uint64_t> rights;  // ink pixels with blank to their right
     std::vector<uint64_t> lefts;   // and to their left
 };

@@ -315,8 +315,7 @@ int64_t bdfSfntTime() {
 }
 
 std::vector<uint8_t> bdfSfntHead(const BdfSfntLayout& L, const BdfSfntExtents& e,
-                                 const BdfSfntStyle& style, uint32_t revision,
-                                 bool long_offsets) {
+                                 const BdfSfntStyle& style, uint32_t revision, bool long_offsets) {
     const int S = L.scale;
     BdfByteWriter w;
     const int64_t now = bdfSfntTime();

@@ -31,12 +31,12 @@ BdfSfntStyle bdfSfntStyleOf(const BdfFont& font);
 
 // The extents of the glyphs' boxes, in pixels.
 struct BdfSfntExtents {
-    BdfSfntBox all;        // every box together
-    int min_lsb = 0;       // over the inked glyphs
-    int min_rsb = 0;       // advance - right
-    int max_extent = 0;    // right
-    int max_advance = 0;   // over all glyphs
-    int average = 0;       // of the advances that are not 0
+    BdfSfntBox all;       // every box together
+    int min_lsb = 0;      // over the inked glyphs
+    int min_rsb = 0;      // advance - right
+    int max_extent = 0;   // right
+    int max_advance = 0;  // over all glyphs
+    int average = 0;      // of the advances that are not 0
 };
 
 BdfSfntExtents bdfSfntExtentsOf(const BdfSfntLayout& layout, std::span<const BdfSfntBox> boxes);

@@ -9,9 +9,9 @@
 #include <cctype>
 #include <functional>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
-#include <string_view>
 
 #include "core/byte_writer.h"
 #include "formats/pixel_outline.h"
@@ -294,8 +294,8 @@ void traceOutlines(const BdfSfntLayout& L, OutlinePart* part) {
         part->boxes.push_back(outline.box);
         if (outline.points.empty()) continue;
         if (outline.points.size() > 0xFFFF || outline.contour_ends.size() > 0x7FFF) {
-            const std::string which =
-                g == 0 ? std::string(".notdef") : "glyph " + std::to_string(sg.glyph->encoding);
+            const std::string which = g == 0 ? std::string(".notdef")
+                                             : "glyph " + std::to_string(sg.glyph->encoding);
             part->refusal = which + " needs " + std::to_string(outline.points.size()) +
                             " points in " + std::to_string(outline.contour_ends.size()) +
                             " contours, more than the 65535 points and 32767 contours a "
@@ -342,8 +342,8 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     BdfTrueTypeReport local;
     BdfTrueTypeReport& rep = report ? *report : local;
     rep = BdfTrueTypeReport{};
-    BdfResult<BdfSfntLayout> layout =
-        bdfSfntLayoutOf(font, "a TrueType font", kMinUnitsPerEm, &rep.sfnt);
+    BdfResult<BdfSfntLayout> layout = bdfSfntLayoutOf(font, "a TrueType font", kMinUnitsPerEm,
+                                                      &rep.sfnt);
     if (!layout) return bdfFailure(layout.error());
     const BdfSfntLayout& L = layout.value();
     rep.units_per_pixel = L.scale;
@@ -352,7 +352,8 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     // The outlines in parts, the strike and the glyph names, all at once.
     const size_t count = L.glyphs.size();
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = std::clamp<size_t>(count / kGlyphsPerWorker, 1, std::min<size_t>(cores, 8));
+    const size_t workers = std::clamp<size_t>(count / kGlyphsPerWorker, 1,
+                                              std::min<size_t>(cores, 8));
     // Parts of about the same work, which grows with the ink box.
     std::vector<uint64_t> work(count + 1, 0);
     for (size_t g = 0; g < count; ++g)
@@ -439,7 +440,8 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
 
 }  // namespace
 
-BdfResult<std::vector<uint8_t>> bdfMakeTrueTypeFont(const BdfFont& font, BdfTrueTypeReport* report) {
+BdfResult<std::vector<uint8_t>> bdfMakeTrueTypeFont(const BdfFont& font,
+                                                    BdfTrueTypeReport* report) {
     BdfResult<BdfSfntTables> tables = trueTypeTables(font, report);
     if (!tables) return bdfFailure(tables.error());
     return bdfSfntFile(tables.value());
@@ -457,8 +459,7 @@ std::vector<std::string> bdfTrueTypeReportNotes(const BdfTrueTypeReport& report)
         notes.push_back("The outlines take the pixels at or above half intensity; the embedded " +
                         std::to_string(report.gray_bpp) + "-bit strike keeps every gray level.");
     if (report.names_left_out)
-        notes.push_back("The glyph names were left out: " +
-                        std::to_string(report.names_left_out) +
+        notes.push_back("The glyph names were left out: " + std::to_string(report.names_left_out) +
                         " glyphs are more than the names a TrueType font holds.");
     return notes;
 }

@@ -69,8 +69,8 @@ void expectSameGlyphs(const std::map<unsigned long, FtGlyph>& expected,
             ADD_FAILURE() << label << ": character " << code << " lost";
         } else if (!(it->second == glyph)) {
             ADD_FAILURE() << label << ": character " << code << " advance " << glyph.advance
-                          << " -> " << it->second.advance << ", ink " << glyph.ink.size()
-                          << " -> " << it->second.ink.size() << " points";
+                          << " -> " << it->second.advance << ", ink " << glyph.ink.size() << " -> "
+                          << it->second.ink.size() << " points";
         } else {
             continue;
         }

@@ -31,7 +31,9 @@ Grid gridOf(const std::vector<std::string>& art, int threshold) {
     g.width = art.empty() ? 0 : int(art[0].size());
     for (const std::string& row : art)
         for (char c : row) {
-            const int value = c == '#' ? 15 : c == '.' ? 0 : std::stoi(std::string(1, c), nullptr, 16);
+            const int value = c == '#'   ? 15
+                              : c == '.' ? 0
+                                         : std::stoi(std::string(1, c), nullptr, 16);
             g.ink.push_back(value >= threshold ? 1 : 0);
         }
     return g;

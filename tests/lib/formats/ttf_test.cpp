@@ -175,7 +175,8 @@ TEST_P(RealFontTrueType, FreeTypeDrawsTheOutlinesAndTheStrikeAsTheBitmap) {
         SCOPED_TRACE(std::to_string(times) + " times the pixel size");
         std::map<unsigned long, FtGlyph> drawn, wanted;
         ASSERT_EQ(outlineGlyphs(ttf, ppem * times, ppem, &drawn), "");
-        for (const auto& [code, glyph] : expected) wanted[code] = outlineOf(glyph, threshold, times);
+        for (const auto& [code, glyph] : expected)
+            wanted[code] = outlineOf(glyph, threshold, times);
         expectSameGlyphs(wanted, drawn, ttf);
     }
     std::map<unsigned long, FtGlyph> strike;
@@ -183,8 +184,7 @@ TEST_P(RealFontTrueType, FreeTypeDrawsTheOutlinesAndTheStrikeAsTheBitmap) {
     expectSameGlyphs(expected, strike, ttf + " (strike)");
     EXPECT_EQ(report.gray_bpp, font->bpp == 1 ? 0u : font->bpp);
     std::cout << s.label << ": " << report.sfnt.glyphs << " glyphs, " << report.contours
-              << " contours, " << report.points << " points, " << fs::file_size(ttf)
-              << " bytes\n";
+              << " contours, " << report.points << " points, " << fs::file_size(ttf) << " bytes\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, RealFontTrueType, ::testing::ValuesIn(samples()),
@@ -233,8 +233,7 @@ print('upem', head.unitsPerEm)
 print('gasp', sorted(font['gasp'].gaspRange.items())[:3])
 )";
 
-std::string fontToolsReport(const std::string& python, const std::string& ttf,
-                            const TempDir& dir) {
+std::string fontToolsReport(const std::string& python, const std::string& ttf, const TempDir& dir) {
     const std::string script = dir.file("check.py");
     EXPECT_TRUE(writeFile(script, kFontToolsCheck));
     RunResult run = runProgram(shellWords({python, script, ttf}));
@@ -248,7 +247,8 @@ BdfFontPtr fontOf(const std::string& pcf, const TempDir& dir) {
 }
 
 TEST(TrueTypeTools, OtsAcceptsTheFile) {
-    if (!haveProgram("ots-sanitize")) GTEST_SKIP() << "ots-sanitize is not installed (opentype-sanitizer)";
+    if (!haveProgram("ots-sanitize"))
+        GTEST_SKIP() << "ots-sanitize is not installed (opentype-sanitizer)";
     for (const std::string& source : {kMisc + "9x15.pcf.gz", k75dpi + "timR14.pcf.gz",
                                       kMisc + "cursor.pcf.gz", grayFixtures()[1]}) {
         if (!fs::exists(source)) continue;
@@ -332,8 +332,7 @@ BdfFontPtr smallFont(const std::string& properties, const std::string& glyphs, i
         "STARTFONT 2.1\nFONT -test-small-medium-r-normal--8-80-75-75-c-50-iso10646-1\n"
         "SIZE 8 75 75\nFONTBOUNDINGBOX 5 8 0 -1\nSTARTPROPERTIES 5\nFAMILY_NAME \"Small\"\n"
         "PIXEL_SIZE 8\nFONT_ASCENT 7\nFONT_DESCENT 1\n" +
-        properties + "ENDPROPERTIES\nCHARS " + std::to_string(count) + "\n" + glyphs +
-        "ENDFONT\n");
+        properties + "ENDPROPERTIES\nCHARS " + std::to_string(count) + "\n" + glyphs + "ENDFONT\n");
 }
 
 std::string glyphText(const std::string& name, long code, const char* bbx, const char* rows) {
@@ -402,8 +401,7 @@ TEST(TrueTypeLimits, FontsTheFormatCannotHoldAreRefusedWithTheReason) {
     made = bdfMakeTrueTypeFont(*board);
     EXPECT_FALSE(made.ok());
     EXPECT_NE(made.error().find("glyph 97 needs "), std::string::npos) << made.error();
-    EXPECT_NE(made.error().find("more than the 65535 points"), std::string::npos)
-        << made.error();
+    EXPECT_NE(made.error().find("more than the 65535 points"), std::string::npos) << made.error();
 }
 
 TEST(TrueTypeFormat, TheTableWritesItAndNotesGrayOutlines) {
