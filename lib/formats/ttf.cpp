@@ -17,7 +17,6 @@
 #include "formats/pixel_outline.h"
 #include "formats/sfnt_strike.h"
 #include "formats/sfnt_tables.h"
-#include "quorvin_version.h"
 
 namespace {
 
@@ -235,7 +234,7 @@ bool glyphNames(const BdfSfntLayout& L, std::vector<std::string>* names, long* l
 // has one, else the program's.
 std::string versionOf(const BdfFont& font, uint32_t* revision) {
     std::string version = bdfSfntAtom(font, "FONT_VERSION");
-    if (version.empty()) version = QUORVIN_VERSION;
+    if (version.empty()) version = QUORVIN_PROGRAM_VERSION;
     // fontRevision: the leading number, as 16.16.
     const char* s = version.c_str();
     while (*s && !std::isdigit(static_cast<unsigned char>(*s))) ++s;
@@ -270,7 +269,12 @@ struct OutlinePart {
     std::string refusal;  // why a glyph cannot be held, or empty
 };
 
-void traceOutlines(const BdfSfntLayout& L, OutlinePart* part) {
+// What glyf holds at most: loca's 32-bit offsets reach no further.
+constexpr uint64_t kMostGlyfBytes = 0xFFFFFFF0u;
+
+// `glyf_bytes` counts what all the workers have made, so that a font
+// whose outlines cannot be held stops them all early.
+void traceOutlines(const BdfSfntLayout& L, std::atomic<uint64_t>* glyf_bytes, OutlinePart* part) {
     // Gray fonts: the pixels at or above half intensity.
     const uint32_t threshold = 1u << (L.form.bpp - 1);
     BdfOutlineScratch scratch;
@@ -283,7 +287,7 @@ void traceOutlines(const BdfSfntLayout& L, OutlinePart* part) {
     size_t estimate = 0;
     for (size_t g = part->first; g < part->last; ++g)
         estimate += 32 + size_t(L.glyphs[g].ink.width) * L.glyphs[g].ink.height;
-    part->glyf.reserve(estimate);
+    part->glyf.reserve(std::min<size_t>(estimate, size_t(1) << 26));
     for (size_t g = part->first; g < part->last; ++g) {
         const BdfSfntGlyph& sg = L.glyphs[g];
         part->offsets.push_back(uint32_t(part->glyf.size()));
@@ -306,14 +310,19 @@ void traceOutlines(const BdfSfntLayout& L, OutlinePart* part) {
         part->max_contours = std::max(part->max_contours, outline.contour_ends.size());
         part->points += long(outline.points.size());
         part->contours += long(outline.contour_ends.size());
+        const size_t before = part->glyf.size();
         appendGlyph(outline, L.scale, &flags, &part->glyf);
+        if (*glyf_bytes += part->glyf.size() - before; *glyf_bytes > kMostGlyfBytes) {
+            part->refusal = "its outlines pass the 4 GB a TrueType font holds";
+            return;
+        }
     }
 }
 
-// Runs the tasks at the same time, the first on the calling thread and
-// each other one on a thread of its own where one can be started (else in
-// turn).  False when a task ran out of memory.
-bool runTogether(const std::vector<std::function<void()>>& tasks) {
+// Runs the tasks, at the same time when `together` (the first on the
+// calling thread and each other one on a thread of its own where one can
+// be started), else in turn.  False when a task ran out of memory.
+bool runTasks(const std::vector<std::function<void()>>& tasks, bool together) {
     std::atomic<bool> failed{false};
     auto guarded = [&failed](const std::function<void()>& task) {
         try {
@@ -324,6 +333,10 @@ bool runTogether(const std::vector<std::function<void()>>& tasks) {
     };
     std::vector<std::thread> threads;
     for (size_t i = 1; i < tasks.size(); ++i) {
+        if (!together) {
+            guarded(tasks[i]);
+            continue;
+        }
         try {
             threads.emplace_back(guarded, std::cref(tasks[i]));
         } catch (const std::system_error&) {
@@ -359,6 +372,7 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     for (size_t g = 0; g < count; ++g)
         work[g + 1] = work[g] + 32 + uint64_t(L.glyphs[g].ink.width) * L.glyphs[g].ink.height;
     std::vector<OutlinePart> parts(workers);
+    std::atomic<uint64_t> glyf_bytes{0};
     std::vector<std::function<void()>> tasks;
     for (size_t k = 0, g = 0; k < workers; ++k) {
         parts[k].first = g;
@@ -366,7 +380,7 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
         while (g < count && work[g + 1] <= until) ++g;
         parts[k].last = k + 1 == workers ? count : g;
         g = parts[k].last;
-        tasks.push_back([&L, part = &parts[k]] { traceOutlines(L, part); });
+        tasks.push_back([&L, &glyf_bytes, part = &parts[k]] { traceOutlines(L, &glyf_bytes, part); });
     }
     BdfSfntTables tables;
     std::vector<uint8_t>& eblc = tables["EBLC"];
@@ -374,7 +388,9 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     tasks.push_back([&L, &eblc, &ebdt] { bdfSfntBuildStrike(L, &eblc, &ebdt); });
     std::vector<std::string> names;
     tasks.push_back([&] { rep.glyph_names = glyphNames(L, &names, &rep.names_left_out); });
-    if (!runTogether(tasks)) return bdfFailure("there is not enough memory for its outlines");
+    // Small fonts are quicker made in turn than with threads started.
+    if (!runTasks(tasks, count >= kGlyphsPerWorker))
+        return bdfFailure("there is not enough memory for its outlines");
 
     std::vector<BdfSfntBox> boxes;
     boxes.reserve(count);
@@ -388,7 +404,8 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
         rep.points += part.points;
         rep.contours += part.contours;
     }
-    if (glyf_size > 0xFFFFFFF0u) return bdfFailure("its outlines pass the 4 GB a font holds");
+    if (glyf_size > kMostGlyfBytes)
+        return bdfFailure("its outlines pass the 4 GB a TrueType font holds");
     const bool long_offsets = glyf_size > 0x1FFFC;
     // The parts follow one another in glyf as they are.
     std::vector<std::vector<uint8_t>>& glyf = tables.pieces["glyf"];
@@ -483,6 +500,7 @@ BdfStatus saveTrueTypeFormat(std::FILE* file, BdfFont& font, const BdfFormatOpti
 
 const BdfFormat BDF_FORMAT_TTF = {
     .name = "TrueType",
+    .short_name = "TTF",
     .description = "TrueType font",
     .save_extensions = {".ttf"},
     .save_description = "TrueType font (pixel outlines and the bitmap as an embedded strike)",
