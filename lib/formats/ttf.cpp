@@ -380,7 +380,8 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
         while (g < count && work[g + 1] <= until) ++g;
         parts[k].last = k + 1 == workers ? count : g;
         g = parts[k].last;
-        tasks.push_back([&L, &glyf_bytes, part = &parts[k]] { traceOutlines(L, &glyf_bytes, part); });
+        tasks.push_back(
+            [&L, &glyf_bytes, part = &parts[k]] { traceOutlines(L, &glyf_bytes, part); });
     }
     BdfSfntTables tables;
     std::vector<uint8_t>& eblc = tables["EBLC"];
