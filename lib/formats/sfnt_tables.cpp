@@ -508,10 +508,14 @@ Directory directoryOf(const BdfSfntTables& tables) {
     return d;
 }
 
-// Calls `write` with the file's pieces in order, padding included.
+// Calls `write` with the file's pieces in order, padding included (empty
+// pieces left out).
 template <class Write>
-void eachPiece(const BdfSfntTables& tables, const Directory& d, Write write) {
+void eachPiece(const BdfSfntTables& tables, const Directory& d, Write write_piece) {
     static const std::vector<uint8_t> padding[4] = {{}, {0}, {0, 0}, {0, 0, 0}};
+    auto write = [&write_piece](const std::vector<uint8_t>& piece) {
+        if (!piece.empty()) write_piece(piece);
+    };
     write(d.bytes);
     for (const auto& [tag, pieces] : tables.pieces) {
         if (tag == "head" && !d.head.empty()) {
