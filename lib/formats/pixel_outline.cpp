@@ -126,24 +126,31 @@ void bdfTracePixelOutline(const BdfGlyph& g, uint32_t bpp, uint32_t threshold,
     if (!any) return;
     const Bits px{ink.data(), words};
 
-    // The top sides still to trace: ink with blank above, row by row.
+    // Row by row: the top sides still to trace (ink with blank above), and
+    // the right and left sides of ink pixels, for the vertical lines.
     std::vector<uint64_t>& tops = scratch->tops;
-    tops.assign(size_t(h + 2) * size_t(words), 0);
-    for (int j = 0; j < h; ++j)
-        for (int k = 0; k < words; ++k)
-            tops[size_t(j + 1) * words + k] = px.row(j)[k] & ~px.row(j - 1)[k];
-    // The sides of ink pixels, for the vertical lines.
     std::vector<uint64_t>& rights = scratch->rights;
     std::vector<uint64_t>& lefts = scratch->lefts;
-    rights.assign(size_t(h + 2) * size_t(words), 0);
-    lefts.assign(size_t(h + 2) * size_t(words), 0);
+    const size_t cells = size_t(h + 2) * size_t(words);
+    tops.resize(cells);
+    rights.resize(cells);
+    lefts.resize(cells);
+    for (int k = 0; k < words; ++k) {  // the blank rows above and below
+        for (std::vector<uint64_t>* mask : {&tops, &rights, &lefts}) {
+            (*mask)[size_t(k)] = 0;
+            (*mask)[size_t(h + 1) * words + k] = 0;
+        }
+    }
     for (int j = 0; j < h; ++j) {
         const uint64_t* a = px.row(j);
+        const uint64_t* above = px.row(j - 1);
+        const size_t at = size_t(j + 1) * words;
         for (int k = 0; k < words; ++k) {
             const uint64_t next = k + 1 < words ? a[k + 1] >> 63 : 0;
             const uint64_t before = k > 0 ? a[k - 1] << 63 : 0;
-            rights[size_t(j + 1) * words + k] = a[k] & ~((a[k] << 1) | next);
-            lefts[size_t(j + 1) * words + k] = a[k] & ~((a[k] >> 1) | before);
+            tops[at + k] = a[k] & ~above[k];
+            rights[at + k] = a[k] & ~((a[k] << 1) | next);
+            lefts[at + k] = a[k] & ~((a[k] >> 1) | before);
         }
     }
     // Bit p of row j (-1..h) of a mask.

@@ -159,15 +159,19 @@ std::vector<uint8_t> cmapFormat12(const BdfSfntLayout& L) {
 // the vertical, counter-clockwise, as 16.16.
 int64_t postItalicAngle(int64_t xlfd_angle) { return (xlfd_angle - 90 * 64) * 65536 / 64; }
 
+// The sum of the table's big-endian 32-bit words, the last one padded with
+// zeros.
 uint32_t checksum(const std::vector<uint8_t>& table) {
+    const uint8_t* b = table.data();
+    const size_t whole = table.size() / 4 * 4;
     uint32_t sum = 0;
-    for (size_t i = 0; i < table.size(); i += 4) {
-        uint32_t word = 0;
-        for (size_t k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < table.size() ? table[i + k] : 0);
-        sum += word;
-    }
-    return sum;
+    for (size_t i = 0; i < whole; i += 4)
+        sum += (uint32_t(b[i]) << 24) | (uint32_t(b[i + 1]) << 16) | (uint32_t(b[i + 2]) << 8) |
+               b[i + 3];
+    uint32_t last = 0;
+    for (size_t i = whole; i < whole + 4; ++i)
+        last = (last << 8) | (i < table.size() ? b[i] : 0);
+    return sum + (whole < table.size() ? last : 0);
 }
 
 }  // namespace
