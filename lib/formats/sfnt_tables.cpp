@@ -169,8 +169,7 @@ uint32_t checksum(const std::vector<uint8_t>& table) {
         sum += (uint32_t(b[i]) << 24) | (uint32_t(b[i + 1]) << 16) | (uint32_t(b[i + 2]) << 8) |
                b[i + 3];
     uint32_t last = 0;
-    for (size_t i = whole; i < whole + 4; ++i)
-        last = (last << 8) | (i < table.size() ? b[i] : 0);
+    for (size_t i = whole; i < whole + 4; ++i) last = (last << 8) | (i < table.size() ? b[i] : 0);
     return sum + (whole < table.size() ? last : 0);
 }
 
