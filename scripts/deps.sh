@@ -20,7 +20,7 @@ QUORVIN_TEST_PACKAGES=(
   pcf2bdf unifont unifont-bin console-setup-linux console-data psf-unifont kbd fonts-wine
   fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei fonts-terminus-otb xfonts-terminus
   unicode-data texlive-binaries clang libclang-rt-14-dev clang-format time
-  fonts-unifont fonts-urw-base35
+  fonts-unifont fonts-urw-base35 opentype-sanitizer python3-fonttools fontconfig
 )
 # What checking the Debian package adds (scripts/package-check.sh).
 QUORVIN_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
