@@ -6,7 +6,7 @@
 # a run without a display.
 QUORVIN_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libfreetype-dev zlib1g-dev libdeflate-dev liblzma-dev libbz2-dev libzstd-dev
+  libfreetype-dev zlib1g-dev libdeflate-dev liblzma-dev libbz2-dev libzstd-dev libwoff-dev
   libx11-dev libxt-dev libxmu-dev libmotif-dev
   xvfb xfonts-base xfonts-75dpi xfonts-100dpi
 )
@@ -20,6 +20,7 @@ QUORVIN_TEST_PACKAGES=(
   fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei fonts-terminus-otb xfonts-terminus
   unicode-data texlive-binaries clang libclang-rt-14-dev clang-format time
   fonts-unifont fonts-urw-base35
+  woff2 opentype-sanitizer python3-fonttools
 )
 # What checking the Debian package adds (scripts/package-check.sh).
 QUORVIN_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
