@@ -9,7 +9,7 @@
 #include "core/properties.h"
 #include "core/psf_mappings.h"
 #include "formats/otb_charset.h"
-#include "formats/sfnt_tables.h"
+#include "formats/sfnt_directory.h"
 #include "formats/woff.h"
 
 namespace {
@@ -73,7 +73,7 @@ std::u32string charactersOf(const BdfFont& font) {
 // whole pixel.
 bool lineMetrics(std::span<const uint8_t> sfnt_bytes, int32_t pixel_size, int64_t* ascent,
                  int64_t* descent) {
-    BdfResult<BdfSfnt> sfnt = bdfReadSfntTables(sfnt_bytes);
+    BdfResult<BdfSfnt> sfnt = bdfReadSfntDirectory(sfnt_bytes);
     if (!sfnt) return false;
     BdfByteReader head(bdfSfntTable(sfnt.value(), "head"));
     head.skip(18);

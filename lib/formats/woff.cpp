@@ -13,7 +13,7 @@
 #include "core/byte_writer.h"
 #include "core/io.h"
 #include "formats/otb.h"
-#include "formats/sfnt_tables.h"
+#include "formats/sfnt_directory.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ private:
 }  // namespace
 
 BdfResult<std::vector<uint8_t>> bdfWoffFromSfnt(std::span<const uint8_t> bytes) {
-    BdfResult<BdfSfnt> read = bdfReadSfntTables(bytes);
+    BdfResult<BdfSfnt> read = bdfReadSfntDirectory(bytes);
     if (!read) return bdfFailure(read.error());
     const BdfSfnt& sfnt = read.value();
     const size_t count = sfnt.tables.size();
@@ -135,7 +135,7 @@ BdfResult<std::vector<uint8_t>> bdfWoffFromSfnt(std::span<const uint8_t> bytes) 
 BdfResult<std::vector<uint8_t>> bdfWoff2FromSfnt(std::span<const uint8_t> bytes) {
     // The encoder trusts its input: only a directory that was checked
     // reaches it.
-    if (BdfResult<BdfSfnt> read = bdfReadSfntTables(bytes); !read) return bdfFailure(read.error());
+    if (BdfResult<BdfSfnt> read = bdfReadSfntDirectory(bytes); !read) return bdfFailure(read.error());
     size_t size = woff2::MaxWOFF2CompressedSize(bytes.data(), bytes.size());
     std::vector<uint8_t> out(size);
     bool encoded = false;

@@ -13,7 +13,7 @@
 #include "core/byte_writer.h"
 #include "core/io.h"
 #include "formats/otb.h"
-#include "formats/sfnt_tables.h"
+#include "formats/sfnt_directory.h"
 #include "formats/woff.h"
 #include "freetype_pixels.h"
 #include "load_bdf.h"

@@ -1,5 +1,5 @@
 // Reading an sfnt's table directory through the bounds-checked reader.
-#include "formats/sfnt_tables.h"
+#include "formats/sfnt_directory.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ uint32_t tagOf(std::string_view text) {
 
 }  // namespace
 
-BdfResult<BdfSfnt> bdfReadSfntTables(std::span<const uint8_t> bytes) {
+BdfResult<BdfSfnt> bdfReadSfntDirectory(std::span<const uint8_t> bytes) {
     BdfByteReader r(bytes);
     BdfSfnt sfnt;
     sfnt.flavor = r.u32be();

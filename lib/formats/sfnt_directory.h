@@ -23,7 +23,7 @@ struct BdfSfnt {
 // The tables of the font, sorted by tag; fails with the reason for bytes
 // that are no sfnt, a directory cut short, a table past the end or one
 // given twice.
-BdfResult<BdfSfnt> bdfReadSfntTables(std::span<const uint8_t> bytes);
+BdfResult<BdfSfnt> bdfReadSfntDirectory(std::span<const uint8_t> bytes);
 
 // The bytes of the table `tag` ("head"); empty when the font has none.
 std::span<const uint8_t> bdfSfntTable(const BdfSfnt& sfnt, std::string_view tag);
