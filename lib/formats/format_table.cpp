@@ -17,6 +17,7 @@
 #include "formats/psf.h"
 #include "formats/specimen_html.h"
 #include "formats/tex_fonts.h"
+#include "formats/ttf.h"
 #include "formats/woff.h"
 
 const std::vector<const BdfFormat*>& bdfFormats() {
@@ -28,8 +29,8 @@ const std::vector<const BdfFormat*>& bdfFormats() {
         &BDF_FORMAT_VFONT,        &BDF_FORMAT_CP,       &BDF_FORMAT_RAW,
         &BDF_FORMAT_UNICODE_MAP,  &BDF_FORMAT_FNT,      &BDF_FORMAT_OTF,
         &BDF_FORMAT_OTB,          &BDF_FORMAT_PCF,      &BDF_FORMAT_PKGF,
-        &BDF_FORMAT_CPI,          &BDF_FORMAT_C_HEADER, &BDF_FORMAT_WOFF2,
-        &BDF_FORMAT_WOFF,         &BDF_FORMAT_SPECIMEN,
+        &BDF_FORMAT_CPI,          &BDF_FORMAT_C_HEADER, &BDF_FORMAT_TTF,
+        &BDF_FORMAT_WOFF2,        &BDF_FORMAT_WOFF,     &BDF_FORMAT_SPECIMEN,
     };
     return formats;
 }

@@ -12,8 +12,8 @@
 
 #include "core/byte_writer.h"
 #include "core/io.h"
-#include "formats/otb.h"
 #include "formats/sfnt_directory.h"
+#include "formats/ttf.h"
 
 namespace {
 
@@ -149,14 +149,14 @@ BdfResult<std::vector<uint8_t>> bdfWoff2FromSfnt(std::span<const uint8_t> bytes)
 }
 
 BdfResult<BdfWebFont> bdfMakeWebFont(const BdfFont& font) {
-    BdfOtbReport report;
-    BdfResult<std::vector<uint8_t>> sfnt = bdfMakeOtbFont(font, &report);
+    BdfTrueTypeReport report;
+    BdfResult<std::vector<uint8_t>> sfnt = bdfMakeTrueTypeFont(font, &report);
     if (!sfnt) return bdfFailure(sfnt.error());
     BdfWebFont web;
     web.sfnt = sfnt.take();
-    web.pixel_size = report.pixel_size;
-    web.glyphs = std::max(0L, report.glyphs - 1);
-    web.notes = bdfOtbReportNotes(report);
+    web.pixel_size = report.sfnt.pixel_size;
+    web.glyphs = std::max(0L, report.sfnt.glyphs - 1);
+    web.notes = bdfTrueTypeReportNotes(report);
     return web;
 }
 

@@ -4,7 +4,8 @@
 // tables as the sfnt it was made from and gives it back when unpacked.
 //
 // The fonts written are the TrueType fonts of formats/ttf.h: outlines made
-// of the pixels with the bitmap strike beside them, which browsers accept.
+// of the pixels with the bitmap strike beside them, which browsers accept
+// (a bitmap-only sfnt they refuse).
 #pragma once
 
 #include <cstdint>

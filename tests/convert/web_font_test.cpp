@@ -1,6 +1,7 @@
 // quorvin-convert's web fonts checked by independent tools: fontTools reads
 // the .woff as the very tables of the sfnt, woff2_decompress gives back a
-// font with the same glyphs, and a refused font leaves the old file alone.
+// font with the same glyphs, OTS (the sanitizer browsers run) accepts both,
+// and a refused font leaves the old file alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -121,9 +122,9 @@ TEST_F(ConvertWebFont, FontToolsReadsTheWoffAsTheSfntsOwnTables) {
         SCOPED_TRACE(pcf);
         const std::string bdf = realFont(pcf);
         ASSERT_FALSE(bdf.empty());
-        ASSERT_EQ(convert(shellQuote(bdf) + " " + quoted("font.otb")).status, 0);
+        ASSERT_EQ(convert(shellQuote(bdf) + " " + quoted("sfnt.ttf")).status, 0);
         ASSERT_EQ(convert(shellQuote(bdf) + " " + quoted("font.woff")).status, 0);
-        EXPECT_EQ(compare("tables", path("font.otb"), path("font.woff")), "same\n");
+        EXPECT_EQ(compare("tables", path("sfnt.ttf"), path("font.woff")), "same\n");
     }
 }
 
@@ -136,7 +137,7 @@ TEST_F(ConvertWebFont, Woff2DecompressGivesBackAFontWithTheSameGlyphs) {
         SCOPED_TRACE(pcf);
         const std::string bdf = realFont(pcf);
         ASSERT_FALSE(bdf.empty());
-        ASSERT_EQ(convert(shellQuote(bdf) + " " + quoted("font.otb")).status, 0);
+        ASSERT_EQ(convert(shellQuote(bdf) + " " + quoted("sfnt.ttf")).status, 0);
         ASSERT_EQ(convert(shellQuote(bdf) + " " + quoted("font.woff2")).status, 0);
         // woff2_decompress writes font.ttf beside its input.
         std::filesystem::remove(path("font.ttf"));
@@ -147,7 +148,18 @@ TEST_F(ConvertWebFont, Woff2DecompressGivesBackAFontWithTheSameGlyphs) {
         ASSERT_EQ(freetypeGlyphs(path("font.ttf"), &unpacked), "");
         EXPECT_GT(original.size(), 90u);
         EXPECT_EQ(unpacked, original);
-        if (fonttools) EXPECT_EQ(compare("glyphs", path("font.otb"), path("font.ttf")), "same\n");
+        if (fonttools) EXPECT_EQ(compare("glyphs", path("sfnt.ttf"), path("font.ttf")), "same\n");
+    }
+}
+
+TEST_F(ConvertWebFont, TheSanitizerBrowsersRunAcceptsBoth) {
+    if (!haveProgram("ots-sanitize"))
+        GTEST_SKIP() << "ots-sanitize (opentype-sanitizer) is not installed";
+    for (const char* name : {"font.woff", "font.woff2"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(convert(shellQuote(sampleFont()) + " " + quoted(name)).status, 0);
+        RunResult r = runProgram(shellWords({"ots-sanitize", path(name), path("clean.ttf")}));
+        EXPECT_EQ(r.status, 0) << r.out;
     }
 }
 

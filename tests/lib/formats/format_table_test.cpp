@@ -255,7 +255,7 @@ TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
         }
     }
     EXPECT_EQ(import_ranks.size(), 6u);
-    EXPECT_EQ(export_ranks.size(), 10u);
+    EXPECT_EQ(export_ranks.size(), 11u);
 }
 
 TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
