@@ -135,7 +135,8 @@ BdfResult<std::vector<uint8_t>> bdfWoffFromSfnt(std::span<const uint8_t> bytes) 
 BdfResult<std::vector<uint8_t>> bdfWoff2FromSfnt(std::span<const uint8_t> bytes) {
     // The encoder trusts its input: only a directory that was checked
     // reaches it.
-    if (BdfResult<BdfSfnt> read = bdfReadSfntDirectory(bytes); !read) return bdfFailure(read.error());
+    if (BdfResult<BdfSfnt> read = bdfReadSfntDirectory(bytes); !read)
+        return bdfFailure(read.error());
     size_t size = woff2::MaxWOFF2CompressedSize(bytes.data(), bytes.size());
     std::vector<uint8_t> out(size);
     bool encoded = false;
