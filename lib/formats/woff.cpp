@@ -23,13 +23,19 @@ constexpr size_t kWoffEntrySize = 20;
 constexpr size_t kSfntHeaderSize = 12;
 constexpr size_t kSfntEntrySize = 16;
 
+// Past this size the strongest compression costs seconds for a few
+// percent (Unifont's sfnt of 12 MB: Brotli at 11 takes 17 s, at 9 one
+// second for 15% more; zlib at 9 four times as long as at 6 for 3% less):
+// a large font gets the quicker settings.
+constexpr size_t kLargeFont = size_t(1) << 20;
+
 uint64_t padded4(uint64_t size) { return (size + 3) & ~uint64_t(3); }
 
 // The table compressed as a zlib stream; empty when that is no smaller.
-std::vector<uint8_t> compressed(std::span<const uint8_t> data) {
+std::vector<uint8_t> compressed(std::span<const uint8_t> data, int level) {
     uLongf size = compressBound(uLong(data.size()));
     std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, data.data(), uLong(data.size()), Z_BEST_COMPRESSION) != Z_OK ||
+    if (compress2(out.data(), &size, data.data(), uLong(data.size()), level) != Z_OK ||
         size >= data.size())
         return {};
     out.resize(size);
@@ -90,7 +96,7 @@ BdfResult<std::vector<uint8_t>> bdfWoffFromSfnt(std::span<const uint8_t> bytes) 
     uint64_t length = kWoffHeaderSize + kWoffEntrySize * count;
     for (size_t i = 0; i < count; ++i) {
         const std::span<const uint8_t> data = sfnt.tables[i].data;
-        packed[i] = compressed(data);
+        packed[i] = compressed(data, bytes.size() > kLargeFont ? 6 : Z_BEST_COMPRESSION);
         total_sfnt += padded4(data.size());
         length += padded4(packed[i].empty() ? data.size() : packed[i].size());
     }
@@ -142,7 +148,9 @@ BdfResult<std::vector<uint8_t>> bdfWoff2FromSfnt(std::span<const uint8_t> bytes)
     bool encoded = false;
     {
         QuietStderr quiet;
-        encoded = woff2::ConvertTTFToWOFF2(bytes.data(), bytes.size(), out.data(), &size);
+        woff2::WOFF2Params params;
+        params.brotli_quality = bytes.size() > kLargeFont ? 9 : 11;
+        encoded = woff2::ConvertTTFToWOFF2(bytes.data(), bytes.size(), out.data(), &size, params);
     }
     if (!encoded) return bdfFailure("the WOFF2 encoder could not encode the font");
     out.resize(size);
