@@ -12,7 +12,8 @@ QUORVIN_BUILD_PACKAGES=(
 )
 # What the tests and the benchmarks add (./test.sh): the test frameworks,
 # the X tools they drive the editor with, the fuzzing compiler, and the real
-# fonts and independent tools they check against.
+# fonts and independent tools they check against (Chromium for the
+# specimen page: about 110 MB, installed in seconds, its test a second).
 QUORVIN_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev
   xdotool x11-utils x11-apps imagemagick xfonts-utils xz-utils bzip2 zstd
@@ -20,7 +21,7 @@ QUORVIN_TEST_PACKAGES=(
   fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei fonts-terminus-otb xfonts-terminus
   unicode-data texlive-binaries clang libclang-rt-14-dev clang-format time
   fonts-unifont fonts-urw-base35
-  woff2 opentype-sanitizer python3-fonttools
+  woff2 opentype-sanitizer python3-fonttools chromium
 )
 # What checking the Debian package adds (scripts/package-check.sh).
 QUORVIN_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)
