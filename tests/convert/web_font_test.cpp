@@ -163,22 +163,40 @@ TEST_F(ConvertWebFont, TheSanitizerBrowsersRunAcceptsBoth) {
     }
 }
 
+// A font of one 5x6 glyph at `code` in the charset given.
+std::string oneGlyphFont(const std::string& registry, const std::string& encoding, int code) {
+    return "STARTFONT 2.1\nFONT -t-one-medium-r-normal--8-80-75-75-c-50-" + registry + "-" +
+           encoding +
+           "\nSIZE 8 75 75\nFONTBOUNDINGBOX 4 6 0 -1\nSTARTPROPERTIES 4\nCHARSET_REGISTRY \"" +
+           registry + "\"\nCHARSET_ENCODING \"" + encoding +
+           "\"\nFONT_ASCENT 5\nFONT_DESCENT 1\nENDPROPERTIES\nCHARS 1\nSTARTCHAR g\nENCODING " +
+           std::to_string(code) +
+           "\nSWIDTH 500 0\nDWIDTH 5 0\nBBX 4 6 0 -1\nBITMAP\nF0\n90\n90\n90\nF0\n00\nENDCHAR\n"
+           "ENDFONT\n";
+}
+
 TEST_F(ConvertWebFont, ARefusedFontKeepsTheOldFiles) {
-    // No glyph with a code: nothing a web font could show.
-    ASSERT_TRUE(
-        writeFile(path("none.bdf"),
-                  "STARTFONT 2.1\nFONT -x-none-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
-                  "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\n"
-                  "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR lost\nENCODING -1\n"
-                  "SWIDTH 750 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\nFF\n81\n81\n81\n81\n81\n"
-                  "81\nFF\nENDCHAR\nENDFONT\n"));
-    for (const char* name : {"old.woff", "old.woff2", "old.html"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(writeFile(path(name), "old"));
-        RunResult r = convert(quoted("none.bdf") + " " + quoted(name));
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.out.find("no glyph has a character code"), std::string::npos) << r.out;
-        EXPECT_EQ(readFile(path(name)), "old");
+    // Nothing a web font could show: a glyph without a code, and a code
+    // that ISO 8859-3 leaves without a character.
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } fonts[] = {
+        {"none.bdf", oneGlyphFont("ISO10646", "1", -1), "no glyph has a character code"},
+        {"hole.bdf", oneGlyphFont("ISO8859", "3", 0xA5),
+         "no glyph has a character code: none of its 1 codes is a character of ISO8859-3"},
+    };
+    for (const auto& font : fonts) {
+        ASSERT_TRUE(writeFile(path(font.name), font.text));
+        for (const char* name : {"old.woff", "old.woff2", "old.html"}) {
+            SCOPED_TRACE(std::string(font.name) + " to " + name);
+            ASSERT_TRUE(writeFile(path(name), "old"));
+            RunResult r = convert(quoted(font.name) + " " + quoted(name));
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.out.find(font.reason), std::string::npos) << r.out;
+            EXPECT_EQ(readFile(path(name)), "old");
+        }
     }
 }
 

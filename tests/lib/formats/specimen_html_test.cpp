@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 
 #include "bdf.h"
 #include "core/io.h"
@@ -58,15 +57,22 @@ TEST(SpecimenHtml, ThePageEmbedsTheWoff2AndShowsThreeWholePixelSizes) {
     ASSERT_TRUE(page) << page.error();
     const std::string& html = page.value();
 
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(html, m,
-                                  std::regex("url\\(data:font/woff2;base64,([A-Za-z0-9+/=]+)\\)")));
-    const std::vector<uint8_t> woff2 = fromBase64(m[1].str());
+    // std::regex recurses once a character: too deep for a font's base64.
+    const std::string start = "url(data:font/woff2;base64,";
+    const size_t at = html.find(start);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = html.find(')', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string encoded = html.substr(at + start.size(), end - at - start.size());
+    EXPECT_EQ(encoded.find_first_not_of(
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+              std::string::npos);
+    const std::vector<uint8_t> woff2 = fromBase64(encoded);
     BdfByteReader r(woff2);
     EXPECT_EQ(r.u32be(), 0x774F4632u) << "wOF2";
     r.skip(4);
     EXPECT_EQ(r.u32be(), woff2.size()) << "the length the header gives";
-    EXPECT_EQ(m[1].str().size() % 4, 0u);
+    EXPECT_EQ(encoded.size() % 4, 0u);
 
     // Font sizes and line heights: the pixel size (13) and the ascent and
     // descent (11 + 2) times 1, 2 and 3.
