@@ -96,7 +96,10 @@ const BdfFormat* bdfFindOutputFormat(std::string_view name,
     const std::string wanted = lowerCase(name);
     for (const BdfFormat* format : formats)
         if (format->save && lowerCase(format->name) == wanted) return format;
-    return nullptr;
+    // Else the extension without its dot ("ttf"), when one writer has it.
+    if (wanted.empty() || wanted.find('.') != std::string::npos) return nullptr;
+    const std::vector<const BdfFormat*> chosen = bdfFormatsForOutput("x." + wanted, formats);
+    return chosen.size() == 1 ? chosen.front() : nullptr;
 }
 
 std::string bdfLoadFailureText(const BdfFormat& format, const std::string& file_name,

@@ -174,7 +174,7 @@ std::vector<const BdfFormat*> bdfFormatsForOutput(
 const BdfFormat* bdfFormatForOutput(std::string_view path);
 
 // The format with a writer called `name`, case not mattering ("pcf"), or
-// null.
+// else the one writer of that extension ("ttf"), or null.
 const BdfFormat* bdfFindOutputFormat(std::string_view name,
                                      std::span<const BdfFormat* const> formats = bdfFormats());
 
