@@ -200,6 +200,10 @@ BdfResult<std::string> bdfMakeSpecimenHtml(const BdfFont& font, std::vector<std:
     for (int scale = 1; scale <= 3; ++scale)
         page += ".x" + std::to_string(scale) + " { font-size: " + std::to_string(size * scale) +
                 "px; line-height: " + std::to_string((ascent + descent) * scale) + "px; }\n";
+    // Lines of every character make room for the tallest glyph (accents
+    // past the ascent); twice a whole number keeps the baseline on a pixel.
+    const int64_t box = std::max<int64_t>(ascent + descent, font.bbx.height);
+    page += ".all { line-height: " + std::to_string(box * 2) + "px; }\n";
     page += "</style>\n</head>\n<body>\n";
     page += "<h1>" + family + "</h1>\n";
     if (!font.name.empty()) page += "<p>" + bdfHtmlEscape(font.name) + "</p>\n";

@@ -79,6 +79,8 @@ TEST(SpecimenHtml, ThePageEmbedsTheWoff2AndShowsThreeWholePixelSizes) {
     EXPECT_NE(html.find(".x1 { font-size: 13px; line-height: 13px; }"), std::string::npos);
     EXPECT_NE(html.find(".x2 { font-size: 26px; line-height: 26px; }"), std::string::npos);
     EXPECT_NE(html.find(".x3 { font-size: 39px; line-height: 39px; }"), std::string::npos);
+    // The list of every character makes room for the font's box (13 here).
+    EXPECT_NE(html.find(".all { line-height: 26px; }"), std::string::npos);
     for (const char* id : {"sample-1", "sample-2", "sample-3"})
         EXPECT_NE(html.find(std::string("id=\"") + id +
                             "\">The quick brown fox jumps over the lazy dog<"),
