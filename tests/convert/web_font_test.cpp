@@ -155,12 +155,16 @@ TEST_F(ConvertWebFont, Woff2DecompressGivesBackAFontWithTheSameGlyphs) {
 TEST_F(ConvertWebFont, TheSanitizerBrowsersRunAcceptsBoth) {
     if (!haveProgram("ots-sanitize"))
         GTEST_SKIP() << "ots-sanitize (opentype-sanitizer) is not installed";
-    for (const char* name : {"font.woff", "font.woff2"}) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(convert(shellQuote(sampleFont()) + " " + quoted(name)).status, 0);
-        RunResult r = runProgram(shellWords({"ots-sanitize", path(name), path("clean.ttf")}));
-        EXPECT_EQ(r.status, 0) << r.out;
-    }
+    // The 1-bit sample, and a 4-bit gray font (its strike gray, its
+    // outlines thresholded).
+    const std::string gray = std::string(QUORVIN_FIXTURES_DIR) + "/bdf/dejavuserif-12-4bpp.bdf";
+    for (const std::string& font : {sampleFont(), gray})
+        for (const char* name : {"font.woff", "font.woff2"}) {
+            SCOPED_TRACE(font + " as " + name);
+            ASSERT_EQ(convert("-q " + shellQuote(font) + " " + quoted(name)).status, 0);
+            RunResult r = runProgram(shellWords({"ots-sanitize", path(name), path("clean.ttf")}));
+            EXPECT_EQ(r.status, 0) << r.out;
+        }
 }
 
 // A font of one 5x6 glyph at `code` in the charset given.
