@@ -697,6 +697,26 @@ BdfCompression bdfDetectCompression(std::span<const uint8_t> start) {
     return BdfCompression::Plain;
 }
 
+BdfResult<std::vector<uint8_t>> bdfZlibCompress(std::span<const uint8_t> input, int level) {
+    std::string error;
+    const ZlibApi* z = zlibApi(&error);
+    if (!z) return bdfFailure(error);
+    z_stream stream{};
+    if (z->deflateInit2_(&stream, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+                         int(sizeof(z_stream))) != Z_OK)
+        return bdfFailure("zlib cannot start compressing");
+    std::vector<uint8_t> out(z->deflateBound(&stream, uLong(input.size())));
+    stream.next_in = const_cast<Bytef*>(input.data());
+    stream.avail_in = uInt(input.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    const int status = z->deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    z->deflateEnd(&stream);
+    if (status != Z_STREAM_END) return bdfFailure("zlib could not compress the data");
+    return out;
+}
+
 bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<uint8_t>* out) {
     // A fresh vector gives the memory back (assigning {} would keep it).
     const auto decline = [out] {

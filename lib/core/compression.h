@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 enum class BdfCompression { Plain, Gzip, Xz, Bzip2, Zstd };
 
 // The format's usual name: "gzip", "xz", "bzip2", "zstd" ("plain").
@@ -69,6 +71,10 @@ std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::stri
 // libdeflate skips unchecked): the streaming decoder reads such data and
 // tells why it fails, in its words.
 bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<uint8_t>* out);
+
+// `input` as one zlib stream (RFC 1950) at `level` (0-9), as zlib's
+// compress2 makes it; fails with the reason when zlib cannot be loaded.
+BdfResult<std::vector<uint8_t>> bdfZlibCompress(std::span<const uint8_t> input, int level);
 
 // A stream that compresses what is written to it and writes the result to
 // `fd` (on a descriptor of its own: closing the stream leaves `fd` open).
