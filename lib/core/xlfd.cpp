@@ -110,7 +110,9 @@ void widthSum(const BdfFont* font, uint64_t* sum, uint64_t* count) {
     *count = font->glyphs.size() + font->unencoded.size();
 }
 
-const char* spacingLetter(int32_t spacing) {
+}  // namespace
+
+const char* bdfSpacingLetter(int32_t spacing) {
     switch (spacing) {
         case BDF_SPACING_MONOWIDTH:
             return "M";
@@ -120,8 +122,6 @@ const char* spacingLetter(int32_t spacing) {
             return "P";
     }
 }
-
-}  // namespace
 
 BdfFontPtr bdfNewFont(const char* name, int32_t point_size, int32_t resolution_x,
                       int32_t resolution_y, int32_t spacing, int32_t bpp) {
@@ -152,7 +152,7 @@ BdfFontPtr bdfNewFont(const char* name, int32_t point_size, int32_t resolution_x
     bdfAddFontPropertyInteger(font.get(), "FONT_ASCENT", m.ascent);
     bdfAddFontPropertyInteger(font.get(), "FONT_DESCENT", m.descent);
     bdfAddFontPropertyInteger(font.get(), "AVERAGE_WIDTH", m.width * 10);
-    bdfAddFontPropertyAtom(font.get(), "SPACING", spacingLetter(font->spacing));
+    bdfAddFontPropertyAtom(font.get(), "SPACING", bdfSpacingLetter(font->spacing));
     font->modified = 0;
     return font;
 }
@@ -208,7 +208,7 @@ std::string bdfMakeXlfdName(const BdfFont* font, const char* foundry, const char
     const BdfProperty* spacing = findProperty(font, "SPACING");
     std::string spacing_text = spacing ? propertyText(*spacing) : std::string();
     fields[11] = spacing && !spacing_text.empty() ? spacing_text.substr(0, 1)
-                                                  : std::string(spacingLetter(font->spacing));
+                                                  : std::string(bdfSpacingLetter(font->spacing));
 
     const BdfProperty* average = findProperty(font, "AVERAGE_WIDTH");
     if (average) {
