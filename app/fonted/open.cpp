@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/comments.h"
+#include "dialogs/compare.h"
 #include "dialogs/font_info.h"
 #include "dialogs/glyph_test.h"
 #include "dialogs/otf_select.h"
@@ -237,6 +238,7 @@ bool InstallFont(EditorId n, const std::string& path, BdfFont* font) {
     RefreshFontInfo(n);
     RefreshComments(n);
     RefreshProperties(n);
+    RefreshComparison(n);
     if (ed->partial_unreported) {
         ed->partial_unreported = false;
         reportPartialRead(n);

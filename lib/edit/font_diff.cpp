@@ -471,23 +471,26 @@ std::string bdfGlyphDiffText(const BdfFontDiff& diff, const BdfGlyphDiff& glyph)
     return text;
 }
 
+std::string bdfFontDiffCounts(const BdfFontDiff& diff) {
+    size_t counts[4] = {};
+    for (const BdfGlyphDiff& g : diff.glyphs) ++counts[g.kind];
+    return "glyphs: " + std::to_string(counts[BDF_GLYPH_CHANGED]) + " changed, " +
+           std::to_string(counts[BDF_GLYPH_ADDED]) + " added, " +
+           std::to_string(counts[BDF_GLYPH_REMOVED]) + " removed, " +
+           std::to_string(counts[BDF_GLYPH_MOVED]) +
+           " moved; properties: " + std::to_string(diff.properties.size()) +
+           "; font values: " + std::to_string(diff.metrics.size());
+}
+
 std::string bdfFontDiffText(const BdfFontDiff& diff) {
     if (diff.same()) return {};
     std::string text;
-    size_t counts[4] = {};
     for (const BdfGlyphDiff& g : diff.glyphs) {
         if (!text.empty()) text += '\n';
         text += bdfGlyphDiffText(diff, g);
-        ++counts[g.kind];
     }
     if (!text.empty() && !(diff.properties.empty() && diff.metrics.empty())) text += '\n';
     for (const BdfValueDiff& p : diff.properties) text += bdfValueDiffSummary(p, true) + "\n";
     for (const BdfValueDiff& m : diff.metrics) text += bdfValueDiffSummary(m, false) + "\n";
-    text += "\nglyphs: " + std::to_string(counts[BDF_GLYPH_CHANGED]) + " changed, " +
-            std::to_string(counts[BDF_GLYPH_ADDED]) + " added, " +
-            std::to_string(counts[BDF_GLYPH_REMOVED]) + " removed, " +
-            std::to_string(counts[BDF_GLYPH_MOVED]) +
-            " moved; properties: " + std::to_string(diff.properties.size()) +
-            "; font values: " + std::to_string(diff.metrics.size()) + "\n";
-    return text;
+    return text + "\n" + bdfFontDiffCounts(diff) + "\n";
 }

@@ -135,7 +135,11 @@ std::string bdfValueDiffSummary(const BdfValueDiff& value, bool property);
 // at its end.  Every line ends in a newline.
 std::string bdfGlyphDiffText(const BdfFontDiff& diff, const BdfGlyphDiff& glyph);
 
+// The counts of each kind: "glyphs: 3 changed, 1 added, 0 removed, 2
+// moved; properties: 1; font values: 0".
+std::string bdfFontDiffCounts(const BdfFontDiff& diff);
+
 // The whole comparison: a block per glyph, a blank line between blocks,
-// then the property and metric lines and a count of each kind; empty when
-// the fonts are the same.
+// then the property and metric lines and the counts; empty when the fonts
+// are the same.
 std::string bdfFontDiffText(const BdfFontDiff& diff);
