@@ -14,6 +14,7 @@
 #include "formats/otb.h"
 #include "formats/otf.h"
 #include "formats/pcf.h"
+#include "formats/png_chart.h"
 #include "formats/psf.h"
 #include "formats/tex_fonts.h"
 
@@ -26,7 +27,7 @@ const std::vector<const BdfFormat*>& bdfFormats() {
         &BDF_FORMAT_VFONT,        &BDF_FORMAT_CP,       &BDF_FORMAT_RAW,
         &BDF_FORMAT_UNICODE_MAP,  &BDF_FORMAT_FNT,      &BDF_FORMAT_OTF,
         &BDF_FORMAT_OTB,          &BDF_FORMAT_PCF,      &BDF_FORMAT_PKGF,
-        &BDF_FORMAT_CPI,          &BDF_FORMAT_C_HEADER,
+        &BDF_FORMAT_CPI,          &BDF_FORMAT_C_HEADER, &BDF_FORMAT_PNG,
     };
     return formats;
 }
