@@ -4,12 +4,18 @@
 // text dump as a git textconv driver in a repository of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <map>
+
+#include "formats/png_diff.h"
+#include "png_reference.h"
 #include "real_fonts.h"
 #include "run_program.h"
 #include "test_files.h"
@@ -175,6 +181,55 @@ TEST_F(ConvertDiff, TroubleGivesExitTwoWithTheReadersMessage) {
     RunResult both = convert("--diff --text-dump " + shellQuote(kPcf), Stderr::Captured);
     EXPECT_EQ(both.status, 2);
     EXPECT_NE(both.err.find("cannot be combined"), std::string::npos) << both.err;
+}
+
+TEST_F(ConvertDiff, PictureOfTheDifferencesReadsBackInItsColours) {
+    if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is missing";
+    // The PCF against itself writes no picture.
+    const std::string same = dir_.file("same.png");
+    RunResult run =
+        convert("--diff " + shellQuote(kPcf) + " " + shellQuote(kPcf) + " " + shellQuote(same));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(fs::exists(same));
+
+    // A's row 5 gains seven pixels; U+2603 is removed.
+    redraw("A", 5, "FF80");
+    const size_t start = text_.find("STARTCHAR uni2603\n");
+    ASSERT_NE(start, std::string::npos);
+    text_.erase(start, text_.find("ENDCHAR\n", start) + 8 - start);
+    ASSERT_TRUE(writeFile(dir_.file("edited.bdf"), text_));
+    const std::string png = dir_.file("diff.png");
+    run = convert("-q --scale 2 --diff " + shellQuote(kPcf) + " " +
+                      shellQuote(dir_.file("edited.bdf")) + " " + shellQuote(png),
+                  Stderr::Captured);
+    ASSERT_EQ(run.status, 1) << run.err;
+    // The removed glyph's ink, as the text pictures show it.
+    const size_t block = run.out.find("U+2603 uni2603: removed\n");
+    ASSERT_NE(block, std::string::npos) << run.out;
+    const std::string pictures = run.out.substr(block, run.out.find("\n\n", block) - block);
+    const size_t snowman_ink = size_t(std::count(pictures.begin(), pictures.end(), '#'));
+    ASSERT_GT(snowman_ink, 20u);
+
+    std::optional<BdfImage> image = decodeWithImageMagick(png);
+    ASSERT_TRUE(image);
+    std::map<uint32_t, size_t> counts;
+    for (size_t i = 0; i + 3 < image->rgba.size(); i += 4)
+        ++counts[uint32_t(image->rgba[i]) << 16 | uint32_t(image->rgba[i + 1]) << 8 |
+                 image->rgba[i + 2]];
+    EXPECT_EQ(counts[BDF_PNG_DIFF_OLD_BLANK], 7u * 4);
+    EXPECT_EQ(counts[BDF_PNG_DIFF_NEW_INK], 7u * 4);
+    EXPECT_EQ(counts[BDF_PNG_DIFF_NEW_BLANK], 0u);
+    EXPECT_EQ(counts[BDF_PNG_DIFF_OLD_INK], snowman_ink * 4);
+
+    // A picture that cannot be written is trouble, after the text.
+    run = convert("-q --diff " + shellQuote(kPcf) + " " + shellQuote(dir_.file("edited.bdf")) +
+                      " " + shellQuote(dir_.file("no-such-directory/diff.png")),
+                  Stderr::Captured);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("U+0041 A: pixels"), std::string::npos);
+    EXPECT_NE(run.err.find("cannot write " + dir_.file("no-such-directory/diff.png")),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(ConvertDiff, TextDumpOfPcfAndBdfAgree) {

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "convert.h"
+#include "core/png_image.h"
+#include "core/replace_file.h"
 #include "edit/font_diff.h"
+#include "formats/png_diff.h"
 #include "formats/text_dump.h"
 
 namespace {
@@ -39,6 +42,23 @@ bool writeText(const std::string& text) {
            std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
+// The picture of the glyphs that differ as the PNG file `path` (replaced
+// only once written whole); false after saying why.
+bool writePicture(const ConvertContext& ctx, const BdfFontDiff& diff, const std::string& path) {
+    BdfResult<BdfImage> image = bdfRenderPngDiff(diff, ctx.format_options.png.scale);
+    BdfStatus written = image ? bdfCheckWritable(path) : bdfFailure(image.error());
+    std::string png_error;
+    if (written)
+        written = bdfReplaceFile(path, [&](std::FILE* file) {
+            BdfStatus png = bdfWritePng(file, image.value());
+            png_error = png.error();
+            return png.ok();
+        });
+    if (!written)
+        ctx.warn("cannot write " + path + ": " + (png_error.empty() ? written.error() : png_error));
+    return written.ok();
+}
+
 int runDiff(ConvertContext& ctx, const std::vector<std::string>& arguments,
             const ConvertFontReader& read) {
     if (arguments.size() < 2 || arguments.size() > 3) {
@@ -60,10 +80,8 @@ int runDiff(ConvertContext& ctx, const std::vector<std::string>& arguments,
         ctx.warn("cannot write standard output");
         return kTrouble;
     }
-    if (arguments.size() == 3) {
-        ctx.warn("cannot write " + arguments[2] + ": PNG pictures of a comparison are not built");
+    if (arguments.size() == 3 && !diff.same() && !writePicture(ctx, diff, arguments[2]))
         return kTrouble;
-    }
     return diff.same() ? kSame : kDiffer;
 }
 
