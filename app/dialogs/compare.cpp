@@ -27,7 +27,6 @@
 #include "fonted/open.h"
 #include "fonted/run_operation.h"
 #include "formats/format_table.h"
-#include "ui/guard.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
 #include "ui/place.h"
@@ -217,14 +216,8 @@ void ShowCompareDialog(EditorId id) {
     if (fileDialog) {
         XtSetValues(fileDialog, args, na);
     } else {
-        fileDialog = XmCreateFileSelectionDialog(appState.toplevel, STR("quorvin_compare_file_box"),
-                                                 args, na);
-        XtVaSetValues(fileDialog, XmNautoUnmanage, False, nullptr);
-        fileShared.shell = XtParent(fileDialog);
-        fileShared.child = fileDialog;
-        AddGuardedCallback(fileDialog, XmNokCallback, fileOkCallback, &fileShared);
-        XtAddCallback(fileDialog, XmNcancelCallback, fileCancelCallback, nullptr);
-        XtUnmanageChild(XmFileSelectionBoxGetChild(fileDialog, XmDIALOG_HELP_BUTTON));
+        fileDialog = CreateSharedFileDialog("quorvin_compare_file_box", args, na, &fileShared,
+                                            fileOkCallback, fileCancelCallback);
     }
     XtVaSetValues(XtParent(fileDialog), XmNtitle, title.c_str(), nullptr);
     XmStringFree(pattern);

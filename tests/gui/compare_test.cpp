@@ -32,13 +32,7 @@ protected:
         session->pump();
     }
 
-    static std::string dismissError() {
-        Widget e = XtNameToWidget(appState.toplevel, "*pramel_error_dialog");
-        if (!e || !XtIsManaged(e)) return "";
-        std::string out = compoundText(e, XmNmessageString);
-        XtUnmanageChild(e);
-        return out;
-    }
+    static std::string dismissError() { return dismissErrorDialog(); }
 
     std::string writeFont(const std::string& name, const std::string& text) {
         const std::string path = session->home() + "/" + name;
@@ -60,12 +54,9 @@ protected:
                a.map_state == IsViewable;
     }
 
+    // The keys pressed in the window of `shell`, then handled.
     void keysIn(Widget shell, const std::vector<std::string>& names) {
-        ASSERT_TRUE(xdotool({"windowfocus", "--sync", id(XtWindow(shell))}));
-        session->pump();
-        std::vector<std::string> args = {"key", "--delay", "20"};
-        args.insert(args.end(), names.begin(), names.end());
-        ASSERT_TRUE(xdotool(args));
+        keys(XtWindow(shell), names);
         session->pump();
     }
 
