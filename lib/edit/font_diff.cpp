@@ -70,14 +70,20 @@ bool sameBox(const BdfBBX& a, const BdfBBX& b) {
 bool samePixels(const BdfGlyph& a, uint16_t a_bpp, const BdfGlyph& b, uint16_t b_bpp) {
     if (a_bpp == b_bpp && sameBox(a.bbx, b.bbx) && a.bitmap == b.bitmap) return true;
     // Pixel by pixel where the boxes or depths differ, or where bits past
-    // a row's last pixel do.
-    const BdfCellBox frame = bdfUniteCellBoxes(bdfGlyphFrame(a), bdfGlyphFrame(b));
-    if (frame.empty()) return true;
-    for (int32_t y = -frame.descent; y < frame.ascent; ++y)
-        for (int32_t x = frame.left; x < frame.right; ++x)
+    // a row's last pixel do: each of a's pixels against b, then b's pixels
+    // outside a's box against blank (never the space between two boxes
+    // far apart).
+    const BdfCellBox fa = bdfGlyphFrame(a, a_bpp), fb = bdfGlyphFrame(b, b_bpp);
+    for (int32_t y = -fa.descent; y < fa.ascent; ++y)
+        for (int32_t x = fa.left; x < fa.right; ++x)
             if (bdfPixelLevel(bdfGlyphPixelAt(a, a_bpp, x, y), a_bpp) !=
                 bdfPixelLevel(bdfGlyphPixelAt(b, b_bpp, x, y), b_bpp))
                 return false;
+    for (int32_t y = -fb.descent; y < fb.ascent; ++y)
+        for (int32_t x = fb.left; x < fb.right; ++x) {
+            const bool in_a = x >= fa.left && x < fa.right && y >= -fa.descent && y < fa.ascent;
+            if (!in_a && bdfGlyphPixelAt(b, b_bpp, x, y) != 0) return false;
+        }
     return true;
 }
 
@@ -389,8 +395,8 @@ void trimRight(std::string* line) {
 
 void appendPictures(std::string* out, const BdfFontDiff& diff, const BdfGlyphDiff& d) {
     BdfCellBox frame;
-    if (d.hasOld()) frame = bdfUniteCellBoxes(frame, bdfGlyphFrame(d.old_glyph));
-    if (d.hasNew()) frame = bdfUniteCellBoxes(frame, bdfGlyphFrame(d.new_glyph));
+    if (d.hasOld()) frame = bdfUniteCellBoxes(frame, bdfGlyphFrame(d.old_glyph, diff.old_bpp));
+    if (d.hasNew()) frame = bdfUniteCellBoxes(frame, bdfGlyphFrame(d.new_glyph, diff.new_bpp));
     if (frame.empty()) {
         *out += "  (no pixels)\n";
         return;
@@ -398,6 +404,11 @@ void appendPictures(std::string* out, const BdfFontDiff& diff, const BdfGlyphDif
     // The rows of the baseline are always shown, for the marker.
     frame.ascent = std::max(frame.ascent, 1);
     frame.descent = std::max(frame.descent, 0);
+    if (frame.width() > BDF_MAX_PICTURE_SIDE || frame.height() > BDF_MAX_PICTURE_SIDE) {
+        *out += "  (pictures of " + std::to_string(frame.width()) + " by " +
+                std::to_string(frame.height()) + " pixels, too large to show)\n";
+        return;
+    }
     const size_t width = size_t(frame.width());
     std::string line;
     for (int32_t y = frame.ascent - 1; y >= -frame.descent; --y) {

@@ -2,6 +2,8 @@
 // against the glyph's box and the bitmap it really holds.
 #include "edit/glyph_picture.h"
 
+#include <algorithm>
+
 namespace {
 
 uint16_t depthOf(uint16_t bpp) { return bpp == 2 || bpp == 4 ? bpp : 1; }
@@ -15,13 +17,17 @@ char bdfPictureChar(int value, uint16_t bpp) {
     return "0123456789abcdef"[value];
 }
 
-BdfCellBox bdfGlyphFrame(const BdfGlyph& glyph) {
+BdfCellBox bdfGlyphFrame(const BdfGlyph& glyph, uint16_t bpp) {
     BdfCellBox frame;
-    if (glyph.bbx.width == 0 || glyph.bbx.height == 0) return frame;
+    const uint32_t row_bytes = bdfRowBytes(glyph.bbx.width, depthOf(bpp));
+    const uint32_t rows = row_bytes ? std::min<uint32_t>(glyph.bbx.height,
+                                                         uint32_t(glyph.bitmap.size() / row_bytes))
+                                    : 0;
+    if (rows == 0) return frame;
     frame.left = glyph.bbx.x_offset;
     frame.right = glyph.bbx.x_offset + int32_t(glyph.bbx.width);
     frame.ascent = int32_t(glyph.bbx.height) + glyph.bbx.y_offset;
-    frame.descent = -glyph.bbx.y_offset;
+    frame.descent = int32_t(rows) - frame.ascent;
     return frame;
 }
 

@@ -16,9 +16,14 @@
 // The character of pixel value `value` in a font of `bpp` bits per pixel.
 char bdfPictureChar(int value, uint16_t bpp);
 
-// The glyph's box as a frame of columns and rows (empty for a box without
-// pixels).
-BdfCellBox bdfGlyphFrame(const BdfGlyph& glyph);
+// The glyph's box as a frame of columns and rows, down to the last row its
+// bitmap holds (so that no box can claim more pixels than the bitmap has);
+// empty for a box without pixels.
+BdfCellBox bdfGlyphFrame(const BdfGlyph& glyph, uint16_t bpp);
+
+// The largest pictures the comparison draws as text: wider or higher ones
+// are named by their size instead.
+constexpr int32_t BDF_MAX_PICTURE_SIDE = 1024;
 
 // The value of the pixel at (x, y); 0 outside the glyph's box and its
 // bitmap.

@@ -71,8 +71,8 @@ BdfResult<BdfImage> bdfRenderPngDiff(const BdfFontDiff& diff, int32_t scale) {
     for (const BdfGlyphDiff& d : diff.glyphs) {
         if (!pictured(d)) continue;
         rows.push_back(&d);
-        if (d.hasOld()) frame = bdfUniteCellBoxes(frame, bdfGlyphFrame(d.old_glyph));
-        if (d.hasNew()) frame = bdfUniteCellBoxes(frame, bdfGlyphFrame(d.new_glyph));
+        if (d.hasOld()) frame = bdfUniteCellBoxes(frame, bdfGlyphFrame(d.old_glyph, diff.old_bpp));
+        if (d.hasNew()) frame = bdfUniteCellBoxes(frame, bdfGlyphFrame(d.new_glyph, diff.new_bpp));
         labels.push_back(d.hasOld() ? bdfGlyphPlaceText(diff.unicode, d.old_place, d.old_glyph)
                                     : bdfGlyphPlaceText(diff.unicode, d.new_place, d.new_glyph));
         longest = std::max(longest, labels.back().size());

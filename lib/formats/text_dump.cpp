@@ -42,7 +42,7 @@ std::string bdfGlyphTextDump(const BdfFont& font, const BdfPlacedGlyph& placed, 
     text += "\n  advance " + std::to_string(dwidth) + " " + std::to_string(swidth) + "\n";
     text += "  box " + bdfBoxText(g.bbx) + "\n";
     if (!g.unicode.empty()) text += "  mappings " + bdfMappingsText(g.unicode) + "\n";
-    const BdfCellBox frame = bdfGlyphFrame(g);
+    const BdfCellBox frame = bdfGlyphFrame(g, font.bpp);
     if (frame.empty()) return text;
     for (int32_t y = frame.ascent - 1; y >= -frame.descent; --y) {
         text += "  ";

@@ -273,6 +273,20 @@ TEST(FontDiffText, AddedAndRemovedGlyphsStandOnTheirSide) {
               "       ## _\n");
 }
 
+TEST(FontDiffText, PicturesTooLargeAreNamedBySize) {
+    // Boxes far apart: compared pixel by pixel without the space between
+    // them, and no picture of it.
+    BdfFontPtr a = fontWith({makeGlyph(0x41, {"#"}, -20000, 0, 1, "A")});
+    BdfFontPtr b = fontWith({makeGlyph(0x41, {"#"}, 20000, 0, 1, "A")});
+    a->glyphs[0].dwidth = b->glyphs[0].dwidth = 1;
+    const BdfFontDiff diff = bdfDiffFonts(*a, *b);
+    ASSERT_EQ(diff.glyphs.size(), 1u);
+    EXPECT_EQ(diff.glyphs[0].changes, BDF_DIFF_PIXELS | BDF_DIFF_BOX);
+    EXPECT_EQ(bdfGlyphDiffText(diff, diff.glyphs[0]),
+              "0x0041 A: pixels, box 1x1-20000+0 -> 1x1+20000+0\n"
+              "  (pictures of 40001 by 1 pixels, too large to show)\n");
+}
+
 TEST(FontDiffText, GlyphWithoutPixels) {
     BdfFontPtr a = fontWith({});
     BdfGlyph space = makeGlyph(0x20, {}, 0, 0, 1, "space");
