@@ -175,6 +175,15 @@ TEST_F(ConvertDiff, TroubleGivesExitTwoWithTheReadersMessage) {
             EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         }
     }
+    // A file of several fonts names how many.
+    const std::string cp = "/usr/share/consolefonts/737.cp";
+    if (fs::exists(cp)) {
+        RunResult several = convert("-q --diff " + shellQuote(cp) + " " + shellQuote(kPcf),
+                                    Stderr::Captured);
+        EXPECT_EQ(several.status, 2);
+        EXPECT_NE(several.err.find("737.cp holds 3 fonts; --diff takes one"), std::string::npos)
+            << several.err;
+    }
     RunResult one = convert("--diff " + shellQuote(kPcf), Stderr::Captured);
     EXPECT_EQ(one.status, 2);
     EXPECT_NE(one.err.find("--diff takes two fonts"), std::string::npos) << one.err;
