@@ -160,16 +160,27 @@ void findMoves(const BdfFont& old_font, const BdfFont& new_font, std::vector<con
                std::vector<std::pair<PlaceKey, BdfGlyphDiff>>* out) {
     if (removed->empty() || added->empty()) return;
     const uint16_t old_bpp = old_font.bpp, new_bpp = new_font.bpp;
-    std::unordered_map<uint64_t, std::vector<size_t>> by_hash;
+    // The removed glyphs of one hash in the order of their places; those
+    // before `first` are all taken, so that many glyphs alike (blank ones)
+    // pair in one pass.
+    struct Bucket {
+        std::vector<size_t> removed;
+        size_t first = 0;
+    };
+    std::unordered_map<uint64_t, Bucket> by_hash;
     for (size_t i = 0; i < removed->size(); ++i)
-        by_hash[moveHash(*(*removed)[i]->glyph, old_bpp)].push_back(i);
+        by_hash[moveHash(*(*removed)[i]->glyph, old_bpp)].removed.push_back(i);
     std::vector<bool> used(removed->size(), false);
     std::vector<const Entry*> still_added;
     for (const Entry* a : *added) {
         auto it = by_hash.find(moveHash(*a->glyph, new_bpp));
         const Entry* from = nullptr;
-        if (it != by_hash.end())
-            for (size_t i : it->second) {
+        if (it != by_hash.end()) {
+            Bucket& bucket = it->second;
+            while (bucket.first < bucket.removed.size() && used[bucket.removed[bucket.first]])
+                ++bucket.first;
+            for (size_t k = bucket.first; k < bucket.removed.size(); ++k) {
+                const size_t i = bucket.removed[k];
                 const Entry* r = (*removed)[i];
                 if (used[i] || r->glyph->name != a->glyph->name ||
                     !samePixels(*r->glyph, old_bpp, *a->glyph, new_bpp))
@@ -178,6 +189,7 @@ void findMoves(const BdfFont& old_font, const BdfFont& new_font, std::vector<con
                 from = r;
                 break;
             }
+        }
         if (!from) {
             still_added.push_back(a);
             continue;
