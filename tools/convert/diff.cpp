@@ -130,9 +130,11 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
     reg.addOption(commandOption(
         "--diff",
         "with the arguments A B [OUT.png]: compare the fonts A and B (in any formats read) "
-        "glyph by glyph and print the glyphs changed, added, removed and moved, each with "
-        "both bitmaps as pictures, then the properties and font values that differ; "
-        "exit status 0 when they are the same, 1 when they differ, 2 on trouble",
+        "glyph by glyph and print the glyphs changed, added, removed and moved (those whose "
+        "pixels differ with both bitmaps as text pictures), then the properties and font "
+        "values that differ; OUT.png draws the glyphs whose pixels differ, the pixels that "
+        "differ in colour (--scale enlarges it); exit status 0 when they are the same, 1 "
+        "when they differ, 2 on trouble",
         runDiff));
     reg.addOption(commandOption(
         "--text-dump",
