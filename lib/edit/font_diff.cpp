@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "bdf/writer.h"
+#include "core/properties.h"
 #include "core/psf_mappings.h"
 #include "core/xlfd.h"
 #include "edit/glyph_picture.h"
@@ -276,14 +277,10 @@ std::string bdfBoxText(const BdfBBX& box) {
 }
 
 std::string bdfPropertyValueText(const BdfProperty& property) {
-    switch (property.format) {
-        case BDF_PROPERTY_INTEGER:
-            return std::to_string(property.value.int32);
-        case BDF_PROPERTY_CARDINAL:
-            return std::to_string(property.value.card32);
-        default:
-            return "\"" + property.value.atom + "\"";
-    }
+    const std::string text = bdfPropertyText(property);
+    return property.format == BDF_PROPERTY_INTEGER || property.format == BDF_PROPERTY_CARDINAL
+               ? text
+               : "\"" + text + "\"";
 }
 
 std::vector<BdfPlacedGlyph> bdfGlyphsByPlace(const BdfFont& font) {
