@@ -8,11 +8,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
 
 namespace {
+
+// The largest block libpng may allocate, and how many ancillary chunks a
+// read keeps.  libpng reads a chunk whole into a cleared buffer before it
+// checks the CRC, and some versions do so whatever the chunk limit says:
+// without a cap of our own a length field alone would ask for gigabytes.
+// Its rows, zlib's window and the chunks worth keeping stay far below.
+constexpr png_alloc_size_t kLibpngBlockLimit = 16 << 20;
+constexpr png_uint_32 kChunkCountLimit = 256;
+
+png_voidp allocateBlock(png_structp, png_alloc_size_t size) {
+    return size > kLibpngBlockLimit ? nullptr : std::malloc(size);
+}
+
+void freeBlock(png_structp, png_voidp block) { std::free(block); }
 
 // What the callbacks of one read or write share with the code that set
 // them up.
@@ -68,7 +83,8 @@ void flushBytes(png_structp png) {
 // into `image`.  False with state.message (or state.out_of_memory) set on
 // failure; an oversized image is left with its size set and no pixels.
 bool decodePng(PngState& state, uint32_t max_side, BdfImage& image, bool& too_large) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, onError, onWarning,
+                                               nullptr, allocateBlock, freeBlock);
     if (!png) {
         state.out_of_memory = true;
         return false;
@@ -86,6 +102,11 @@ bool decodePng(PngState& state, uint32_t max_side, BdfImage& image, bool& too_la
     png_set_read_fn(png, &state, readBytes);
     // The size is checked below with a message of our own.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Chunks unknown to libpng are skipped unread; known ancillary ones
+    // (text, colour profiles) are kept few and small.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_chunk_malloc_max(png, kLibpngBlockLimit);
+    png_set_chunk_cache_max(png, kChunkCountLimit);
     png_read_info(png, info);
     image.width = png_get_image_width(png, info);
     image.height = png_get_image_height(png, info);

@@ -6,6 +6,7 @@
 
 #include "core/paths.h"
 #include "formats/bdf_text.h"
+#include "formats/bmfont.h"
 #include "formats/c_header.h"
 #include "formats/console.h"
 #include "formats/cpi.h"
@@ -28,6 +29,7 @@ const std::vector<const BdfFormat*>& bdfFormats() {
         &BDF_FORMAT_UNICODE_MAP,  &BDF_FORMAT_FNT,      &BDF_FORMAT_OTF,
         &BDF_FORMAT_OTB,          &BDF_FORMAT_PCF,      &BDF_FORMAT_PKGF,
         &BDF_FORMAT_CPI,          &BDF_FORMAT_C_HEADER, &BDF_FORMAT_PNG,
+        &BDF_FORMAT_BMFONT,
     };
     return formats;
 }

@@ -68,6 +68,10 @@ struct BdfFormatOptions {
     // of formats that keep no name of their own and the messages.  Empty
     // for standard input.
     std::string file_name;
+    // The folder of that file, for formats whose files name others beside
+    // them (BMFont pages); empty when there is none to use (bytes from
+    // memory): such formats then read and write no other file.
+    std::string directory;
     // Keep the fonts that could be read when another font of the same file
     // cannot be read (Windows files of several fonts).
     bool keep_partial = false;

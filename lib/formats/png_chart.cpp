@@ -132,8 +132,10 @@ BdfResult<BdfPngChartLayout> bdfPngChartLayout(BdfFont& font, const BdfFormatOpt
     layout.label_scale = std::max(1, layout.scale / 2);
     const int64_t s = layout.scale, ls = layout.label_scale;
 
+    // The drawn glyphs' boxes and their origin: a range of small glyphs
+    // gets small cells, whatever else the font holds.
     Extent extent;
-    extent.addBox(font.bbx);
+    extent.add(0, 0, 0, 0);
     for (const BdfGlyph& glyph : font.glyphs) {
         if (!inRange(glyph, options)) continue;
         extent.addBox(glyph.bbx);

@@ -27,7 +27,8 @@ constexpr int32_t BDF_PNG_MAX_SCALE = 16;
 struct BdfPngChartLayout {
     int32_t scale = 1;
     int32_t label_scale = 1;  // the size of a label's pixels
-    // A cell, inside its grid lines, in font pixels: the glyph origin sits
+    // A cell, inside its grid lines, in font pixels (a pixel of paper around
+    // the union of the drawn glyphs' boxes and their origin): the origin sits
     // `origin_x` pixels from its left and the baseline `ascent` rows from
     // its top.
     uint32_t cell_width = 0, cell_height = 0;

@@ -59,12 +59,13 @@ TEST_F(ConvertPng, TheExtensionOrTheFormatNameChoosesAPicture) {
     }
 
     // A specimen to standard output; what it cannot show is said.
-    RunResult spec = runProgram(shellQuote(converterPath()) +
-                                    " --to png --text 'Hi \xE2\x82\xAC' " + shellQuote(kFont) +
-                                    " - > " + quoted("hi.png"),
-                                Stderr::Captured);
-    ASSERT_EQ(spec.status, 0) << spec.err;
-    EXPECT_EQ(spec.err, "quorvin-convert: U+20AC is not in the font: drawn as its default glyph\n");
+    RunResult specimen = runProgram(shellQuote(converterPath()) +
+                                        " --to png --text 'Hi \xE2\x82\xAC' " + shellQuote(kFont) +
+                                        " - > " + quoted("hi.png"),
+                                    Stderr::Captured);
+    ASSERT_EQ(specimen.status, 0) << specimen.err;
+    EXPECT_EQ(specimen.err,
+              "quorvin-convert: U+20AC is not in the font: drawn as its default glyph\n");
     BdfResult<BdfImage> hi = picture("hi.png");
     ASSERT_TRUE(hi) << hi.error();
     EXPECT_LT(hi->width, 40u);

@@ -35,6 +35,7 @@
     X(format_table_fuzz)        \
     X(hex_load_fuzz)            \
     X(png_read_fuzz)            \
+    X(bmfont_load_fuzz)         \
     X(font_diff_fuzz)
 // clang-format on
 

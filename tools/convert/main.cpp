@@ -581,7 +581,7 @@ int run(int argc, char** argv) {
             if (outputFiles(ctx, *output_format, {"-"}, fonts).size() > 1)
                 throw Failure("the output of " + input_name +
                               " is several files; name an OUTPUT file to write them all");
-            if (!output_format->write(ctx, *fonts[0].font, stdout, &write_error) ||
+            if (!output_format->write(ctx, *fonts[0].font, "-", stdout, &write_error) ||
                 std::fflush(stdout) != 0 || std::ferror(stdout))
                 throw Failure("cannot write standard output" +
                               (write_error.empty() ? std::string() : ": " + write_error));
@@ -600,7 +600,7 @@ int run(int argc, char** argv) {
             std::string write_error;
             ctx.format_options.file_index = output.index;
             BdfStatus written = bdfReplaceFile(output.name, [&](std::FILE* file) {
-                return output_format->write(ctx, *output.font, file, &write_error);
+                return output_format->write(ctx, *output.font, output.name, file, &write_error);
             });
             if (!written)
                 throw Failure("cannot write " + output.name + ": " +

@@ -5,6 +5,7 @@
 // name, and write errors are reported.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -177,6 +178,14 @@ Bytes samplePng(const TempDir& dir) {
     return readBytes(path);
 }
 
+// Sets the CRC of the chunk whose length field is at `at` to match.
+void fixCrc(Bytes& bytes, size_t at) {
+    const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                            uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    const uLong crc = crc32(0, &bytes[at + 4], length + 4);
+    for (int i = 0; i < 4; ++i) bytes[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
+}
+
 // Where the chunk called `type` begins (its length field), or npos.
 size_t chunkAt(const Bytes& bytes, const char* type) {
     const std::string text(bytes.begin(), bytes.end());
@@ -205,14 +214,39 @@ TEST(PngImageTest, DamagedFilesAreRefusedWithTheirName) {
     damages.push_back({"IDAT damaged", crc, "cannot read the PNG image 'bad.png': "});
     Bytes header = good;
     header[16 + 8 + 1] = 7;  // colour type 7 does not exist
-    damages.push_back({"bad colour type", header, "cannot read the PNG image 'bad.png': "});
+    fixCrc(header, 8);
+    damages.push_back(
+        {"bad colour type", header, "cannot read the PNG image 'bad.png': Invalid IHDR data"});
     damages.push_back({"cut inside IDAT", Bytes(good.begin(), good.begin() + idat + 20),
                        "cannot read the PNG image 'bad.png': the file ends early"});
+    // Chunks whose length fields claim nearly 2 GB, before the image data:
+    // one libpng does not know, and a text chunk.
+    for (const char* type : {"quRv", "tEXt"}) {
+        Bytes claim(good.begin(), good.begin() + 33);
+        const uint8_t chunk[] = {0x7F,
+                                 0xFF,
+                                 0xFF,
+                                 0x00,
+                                 uint8_t(type[0]),
+                                 uint8_t(type[1]),
+                                 uint8_t(type[2]),
+                                 uint8_t(type[3]),
+                                 'a',
+                                 'b'};
+        claim.insert(claim.end(), std::begin(chunk), std::end(chunk));
+        claim.insert(claim.end(), good.begin() + 33, good.end());
+        damages.push_back({type, claim, "cannot read the PNG image 'bad.png': "});
+    }
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
         BdfResult<BdfImage> read = bdfReadPng(d.bytes, "bad.png");
+        getrusage(RUSAGE_SELF, &after);
         ASSERT_FALSE(read);
         EXPECT_EQ(read.error().rfind(d.reason, 0), 0u) << read.error();
+        // No length field makes the reader take (and clear) its memory.
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "KiB";
     }
 
     // Cut anywhere before the image data ends: refused, never read past.
@@ -257,8 +291,7 @@ TEST(PngImageTest, ImagesLargerThanTheLimitAreRefusedBeforeTheirPixels) {
         huge[i] = 0x7F;
         huge[i + 1] = huge[i + 2] = huge[i + 3] = 0xFF;
     }
-    const uLong crc = crc32(0, &huge[12], 17);
-    for (int i = 0; i < 4; ++i) huge[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    fixCrc(huge, 8);
     read = bdfReadPng(huge, "huge.png");
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(),
