@@ -61,6 +61,15 @@ bool bdfWriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+BdfStatus bdfWriteFileBytes(std::FILE* file, std::span<const uint8_t> bytes) {
+    if (!file) return bdfFailure("no file to write");
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fflush(file) != 0 || std::ferror(file))
+        return bdfWriteFailure();
+    return {};
+}
+
 std::string bdfInputLimitError(size_t limit) {
     return "input larger than " + std::to_string(limit >> 20) + " MB";
 }

@@ -132,6 +132,10 @@ private:
 // short write); false with errno set.
 bool bdfWriteAll(int fd, const void* data, size_t size);
 
+// Writes the bytes to `file` and flushes it; fails with the system's
+// reason.
+BdfStatus bdfWriteFileBytes(std::FILE* file, std::span<const uint8_t> bytes);
+
 // The error text of input beyond `limit` bytes ("input larger than 256 MB").
 std::string bdfInputLimitError(size_t limit = BDF_MAX_INPUT_SIZE);
 

@@ -106,6 +106,11 @@ using BdfFormatSave = BdfStatus (*)(std::FILE* file, BdfFont& font, const BdfFor
                                     BdfCallback callback, void* client_data,
                                     std::vector<std::string>* notes);
 
+// Optional: whether the format can hold the font at all (its depth, its
+// spacing, its glyphs), refused as the save refuses it; lets the editor
+// refuse an export before a file is chosen.
+using BdfFormatCheck = BdfStatus (*)(const BdfFont& font);
+
 // Optional: reads the font from a sequential source, so that a large file
 // need not be held whole.  A format that gives one recognises its content
 // from the first BDF_PROBE_PREFIX bytes.
@@ -142,6 +147,7 @@ struct BdfFormat {
     BdfFormatProbe probe = nullptr;
     BdfFormatLoad load = nullptr;
     BdfFormatSave save = nullptr;
+    BdfFormatCheck check = nullptr;
     BdfFormatStreamLoad load_stream = nullptr;
     BdfFormatList list = nullptr;
     // "console font": load failures read "Problem loading console font

@@ -1016,16 +1016,6 @@ BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport
     return bytes;
 }
 
-BdfStatus bdfExportOtbFont(std::FILE* file, const BdfFont& font, BdfOtbReport* report) {
-    BdfResult<std::vector<uint8_t>> bytes = bdfMakeOtbFont(font, report);
-    if (!bytes) return bdfFailure(bytes.error());
-    const std::vector<uint8_t>& b = bytes.value();
-    if (std::fwrite(b.data(), 1, b.size(), file) != b.size() || std::fflush(file) != 0 ||
-        std::ferror(file))
-        return bdfFailure("write error");
-    return BdfStatus();
-}
-
 std::vector<std::string> bdfOtbReportNotes(const BdfOtbReport& report) {
     std::vector<std::string> notes;
     const std::string charset = report.charset.name.empty() ? "its charset" : report.charset.name;
@@ -1048,11 +1038,10 @@ namespace {
 BdfStatus saveOtbFormat(std::FILE* file, BdfFont& font, const BdfFormatOptions&, BdfCallback, void*,
                         std::vector<std::string>* notes) {
     BdfOtbReport report;
-    BdfStatus status = bdfExportOtbFont(file, font, &report);
-    if (!status)
-        return status.error() == "write error"
-                   ? status
-                   : bdfFailure("Unable to export as OpenType bitmap: " + status.error() + ".");
+    BdfResult<std::vector<uint8_t>> bytes = bdfMakeOtbFont(font, &report);
+    if (!bytes) return bdfFailure("Unable to export as OpenType bitmap: " + bytes.error() + ".");
+    BdfStatus status = bdfWriteFileBytes(file, bytes.value());
+    if (!status) return status;
     if (notes)
         for (std::string& note : bdfOtbReportNotes(report)) notes->push_back(std::move(note));
     return status;

@@ -14,6 +14,7 @@
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
 #include "formats/c_header.h"
+#include "formats/console.h"
 #include "formats/hex.h"
 #include "ui/messages.h"
 #include "ui/progress.h"
@@ -500,6 +501,36 @@ TEST_F(EditorTest, HexExportOfAFontThatDoesNotFitSaysWhy) {
                   "but the glyphs of this font (15 rows high) reach 15 rows above and 0 below");
     XtUnmanageChild(error);
     EXPECT_FALSE(std::ifstream(refused).good());
+}
+
+// A glyph far from the others makes a PSF cell larger than a glyph may
+// be: the export is refused with the cell and the limit, and no file is
+// written.  A proportional font is refused before the dialog opens.
+TEST_F(EditorTest, PsfExportOfATooLargeCellSaysWhy) {
+    std::string text = readFile(smallFont("far.bdf", {0x41, 0x42}));
+    text.replace(text.rfind("BBX 8 8 0 0"), 11, "BBX 8 8 4000 4000");
+    FontEditor* ed = open(writeFont("far.bdf", text));
+    const std::string psf = session->home() + "/far.psfu";
+    EXPECT_FALSE(ExportEditorFont(ed->id, &BDF_FORMAT_PSF, psf));
+    Widget error = XtNameToWidget(session->toplevel(), "*pramel_error_dialog");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(XtIsManaged(error));
+    EXPECT_EQ(compoundText(error, XmNmessageString),
+              "Unable to export to '" + psf +
+                  "'.\nUnable to export as PSF: the glyphs' cell of 4008 x 4008 pixels would take "
+                  "2008008 bytes per PSF glyph, more than the 65535 a glyph may hold.");
+    XtUnmanageChild(error);
+    EXPECT_FALSE(std::ifstream(psf).good());
+
+    text.replace(text.find("-c-80-"), 6, "-p-80-");
+    FontEditor* proportional = open(writeFont("wide.bdf", text));
+    ASSERT_EQ(XvorlFontGridFont(proportional->font_grid)->spacing, BDF_SPACING_PROPORTIONAL);
+    ShowExportDialog(proportional->id, &BDF_FORMAT_PSF);
+    EXPECT_TRUE(XtIsManaged(error));
+    EXPECT_EQ(compoundText(error, XmNmessageString),
+              "Unable to export as PSF.\nThe font is proportional; PSF holds character-cell and "
+              "monowidth fonts only.");
+    XtUnmanageChild(error);
 }
 
 // The C header export is the table's writer: the codes of the font, first

@@ -263,8 +263,8 @@ TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
     ASSERT_TRUE(proportional);
     BdfFormatOptions options;
     EXPECT_EQ(saved(BDF_FORMAT_PSF, *proportional, options),
-              "!Unable to export as PSF: the font is proportional; PSF needs a character cell "
-              "or monowidth font.");
+              "!Unable to export as PSF: the font is proportional; PSF holds character-cell and "
+              "monowidth fonts only.");
     EXPECT_EQ(saved(BDF_FORMAT_PCF, *proportional, options).rfind("!PCF fonts hold 1-bit", 0), 0u);
 
     BdfFontPtr cell = loadBdfText(
@@ -281,8 +281,7 @@ TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
               "!Unable to export as PSF: the range 65-65 holds a single code.");
     options.psf = {true, 100, 200};
     EXPECT_EQ(saved(BDF_FORMAT_PSF, *cell, options),
-              "!Unable to export as PSF: no encoded glyph in the range 100-200, or their cell "
-              "is empty.");
+              "!Unable to export as PSF: no encoded glyph in the range 100-200.");
     // The map-only writer writes text whatever the PSF mode says.
     options.psf = {};
     options.font.psf_flags = BDF_PSF_FONT;
