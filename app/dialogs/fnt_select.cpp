@@ -271,7 +271,8 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
 
     CombinedProgress progress;
     progress.name = name;
-    for (long i : chosen) progress.total += std::max(0L, bdfFntGlyphCount(file.get(), i));
+    // A font whose header cannot be read adds nothing: it fails to load.
+    for (long i : chosen) progress.total += bdfFntGlyphCount(file.get(), i).take();
     std::vector<BdfFontPtr> loaded;
     // Fonts that do not load are left out, and said so with the first reason.
     size_t left_out = 0;

@@ -304,17 +304,6 @@ BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes, size_t limi
     }
 }
 
-BdfStatus bdfDecompressIfCompressed(std::vector<uint8_t>* bytes, size_t limit) {
-    if (bdfDetectCompression(*bytes) == BdfCompression::Plain) return {};
-    BdfMemorySource raw(*bytes);
-    BdfDecompressSource source(raw);
-    std::vector<uint8_t> out;
-    BdfStatus status = bdfReadAll(source, &out, limit);
-    if (!status) return status;
-    bytes->swap(out);
-    return {};
-}
-
 BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path, size_t limit) {
     std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (!file) return bdfFailure(std::strerror(errno));

@@ -154,9 +154,6 @@ BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes,
 // be read.  A limit guards against absurd inputs (decompression bombs).
 BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path,
                                                  size_t limit = BDF_MAX_INPUT_SIZE);
-// Decompresses `bytes` in place when they start with the magic number of a
-// compressed format; a failure leaves them as they were.
-BdfStatus bdfDecompressIfCompressed(std::vector<uint8_t>* bytes, size_t limit = BDF_MAX_INPUT_SIZE);
 
 // Bounds-checked little/big-endian reader over a byte span.  Every read past
 // the end yields 0 and clears ok(); callers check ok() once per record.

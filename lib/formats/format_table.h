@@ -165,19 +165,12 @@ const std::vector<const BdfFormat*>& bdfFormats();
 const BdfFormat* bdfDetectFormat(std::span<const uint8_t> bytes,
                                  std::span<const char* const> among = {});
 
-// The format called `name`, or null.
-const BdfFormat* bdfFindFormat(std::string_view name);
-
 // The writers that a file name's extension chooses among `formats` (case
 // does not matter; a compression extension after it is skipped: "x.pcf.gz"
 // is PCF): none, one, or several when formats share the extension and the
 // format must be named.
 std::vector<const BdfFormat*> bdfFormatsForOutput(
     std::string_view path, std::span<const BdfFormat* const> formats = bdfFormats());
-
-// The writer that a file name's extension chooses, or null (also when the
-// extension is shared).
-const BdfFormat* bdfFormatForOutput(std::string_view path);
 
 // The format with a writer called `name`, case not mattering ("pcf"), or
 // null.

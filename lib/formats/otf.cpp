@@ -49,14 +49,6 @@ BdfResult<BdfFtFacePtr> bdfOtfOpenMemoryFace(FT_Library library, std::span<const
     return BdfFtFacePtr(face);
 }
 
-BdfResult<BdfFtFacePtr> bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index) {
-    FT_Face face = nullptr;
-    FT_Error e = FT_Err_Invalid_Argument;
-    if (library && path && face_index >= 0) e = FT_New_Face(library, path, face_index, &face);
-    if (e) return bdfFailure(bdfOtfErrorText(e));
-    return BdfFtFacePtr(face);
-}
-
 namespace {
 
 // FreeType's own table of messages, built from its error definitions.

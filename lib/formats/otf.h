@@ -37,8 +37,6 @@ BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error = nullptr);
 // FreeType's reason (bdfOtfErrorText).
 BdfResult<BdfFtFacePtr> bdfOtfOpenMemoryFace(FT_Library library, std::span<const uint8_t> bytes,
                                              long face_index);
-// The same for a file on disk.
-BdfResult<BdfFtFacePtr> bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index);
 
 // A readable text for a FreeType error code.
 std::string bdfOtfErrorText(FT_Error error);

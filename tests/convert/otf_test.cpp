@@ -31,7 +31,8 @@ struct Imported {
 Imported libraryImport(const char* path, long face_index, int platform, int encoding, int points,
                        int hres, int vres) {
     BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    BdfFtFacePtr face = bdfOtfOpenFileFace(library.get(), path, face_index).take();
+    const std::vector<uint8_t> bytes = readBytes(path);
+    BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, face_index).take();
     if (!face) return {};
     BdfOptions o = bdfDefaultOptions();
     o.point_size = points;
