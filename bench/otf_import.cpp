@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     // The editor and the converter read the file whole and open the face
     // from memory.
     BdfResult<std::vector<uint8_t>> bytes = bdfReadWholeFile(argv[1]);
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     BdfFtFacePtr face =
         library && bytes ? bdfOtfOpenMemoryFace(library.get(), bytes.value(), 0).take() : nullptr;
     if (!face) {

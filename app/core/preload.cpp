@@ -71,8 +71,7 @@ void readAll() {
         std::optional<BdfFileVersion> version;
         BdfFontFileFormat format = BDF_FONT_FILE_BDF;
         if (file) {
-            BdfFileVersion v;
-            if (bdfFileVersionOf(fileno(file), &v)) version = v;
+            if (BdfResult<BdfFileVersion> v = bdfFileVersionOf(fileno(file))) version = v.value();
             font = bdfLoadFontFile(file, &preloader.options, nullptr, nullptr, &format);
             std::fclose(file);
         }

@@ -265,11 +265,12 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
                             (base.back() == 'c' || base.back() == 'C');
 
     if (!dialog.library) {
-        dialog.library = bdfOtfNewLibrary();
-        if (!dialog.library) {
-            ShowErrorDialog("Unable to initialize the FreeType library.");
+        BdfResult<BdfFtLibraryPtr> library = bdfOtfNewLibrary();
+        if (!library) {
+            ShowErrorDialog(library.error());
             return 0;
         }
+        dialog.library = library.take();
     }
     ReleaseFile release;
     dialog.waiting = true;

@@ -535,8 +535,9 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         if (!taken) {
             if (!file) file = bdfOpenRegularFile(p);
             BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
-            BdfFileVersion v;
-            if (file && bdfFileVersionOf(fileno(file), &v)) version = v;
+            if (file)
+                if (BdfResult<BdfFileVersion> v = bdfFileVersionOf(fileno(file)))
+                    version = v.value();
             if (file)
                 loaded = bdfLoadFontFile(file, &appSettings.font_options, cb,
                                          const_cast<char*>(file_name.c_str()), &format);

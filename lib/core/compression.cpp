@@ -264,10 +264,11 @@ private:
 };
 
 template <class Decoder>
-std::unique_ptr<BdfDecoder> makeDecoder(std::string* error) {
+BdfResult<std::unique_ptr<BdfDecoder>> makeDecoder() {
     auto decoder = std::make_unique<Decoder>();
-    if (!decoder->init(error)) return nullptr;
-    return decoder;
+    std::string error;
+    if (!decoder->init(&error)) return bdfFailure(error);
+    return std::unique_ptr<BdfDecoder>(std::move(decoder));
 }
 
 // ---------------------------------------------------------------------------
@@ -603,21 +604,20 @@ BdfDecoder::Step BdfDecoder::fail(const std::string& reason) {
     return Step::Failed;
 }
 
-std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::string* error) {
+BdfResult<std::unique_ptr<BdfDecoder>> bdfMakeDecoder(BdfCompression compression) {
     switch (compression) {
         case BdfCompression::Gzip:
-            return makeDecoder<GzipDecoder>(error);
+            return makeDecoder<GzipDecoder>();
         case BdfCompression::Xz:
-            return makeDecoder<XzDecoder>(error);
+            return makeDecoder<XzDecoder>();
         case BdfCompression::Bzip2:
-            return makeDecoder<Bzip2Decoder>(error);
+            return makeDecoder<Bzip2Decoder>();
         case BdfCompression::Zstd:
-            return makeDecoder<ZstdDecoder>(error);
+            return makeDecoder<ZstdDecoder>();
         case BdfCompression::Plain:
             break;
     }
-    *error = "not compressed";
-    return nullptr;
+    return bdfFailure("not compressed");
 }
 
 std::FILE* bdfOpenCompressingWriter(int fd, BdfCompression compression) {

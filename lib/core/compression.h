@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 enum class BdfCompression { Plain, Gzip, Xz, Bzip2, Zstd };
 
 // The format's usual name: "gzip", "xz", "bzip2", "zstd" ("plain").
@@ -51,10 +53,10 @@ protected:
     std::string error_;
 };
 
-// A decoder of the format, or null (with the reason) when the library
-// cannot set one up.  Memory of the decoders is bounded: xz and zstd data
-// that asks for more (a dictionary or window past 128 MB) fails.
-std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::string* error);
+// A decoder of the format, or the reason when the library cannot set one
+// up.  Memory of the decoders is bounded: xz and zstd data that asks for
+// more (a dictionary or window past 128 MB) fails.
+BdfResult<std::unique_ptr<BdfDecoder>> bdfMakeDecoder(BdfCompression compression);
 
 // Decompresses gzip data held whole in memory, at once (libdeflate): every
 // member, and zero padding after the last skipped as gzip(1) skips it, with

@@ -119,12 +119,12 @@ bool BdfDecompressSource::probe() {
     input_.resize(got);
     compression_ = bdfDetectCompression(input_);
     if (compression_ != BdfCompression::Plain) {
-        std::string error;
-        decoder_ = bdfMakeDecoder(compression_, &error);
-        if (!decoder_) {
-            failWith(error);
+        BdfResult<std::unique_ptr<BdfDecoder>> decoder = bdfMakeDecoder(compression_);
+        if (!decoder) {
+            failWith(decoder.error());
             return false;
         }
+        decoder_ = decoder.take();
     }
     pending_ = input_;
     keeping_ = compression_ == BdfCompression::Gzip;

@@ -28,11 +28,10 @@ void BdfFtFaceDeleter::operator()(FT_Face face) const {
     if (face) FT_Done_Face(face);
 }
 
-BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error) {
+BdfResult<BdfFtLibraryPtr> bdfOtfNewLibrary() {
     FT_Library library = nullptr;
-    FT_Error e = FT_Init_FreeType(&library);
-    if (error) *error = e;
-    if (e) return nullptr;
+    if (FT_Error e = FT_Init_FreeType(&library))
+        return bdfFailure("Unable to initialize the FreeType library: " + bdfOtfErrorText(e) + ".");
     return BdfFtLibraryPtr(library);
 }
 
@@ -1095,10 +1094,16 @@ bool bdfOtfHasSfntSignature(std::span<const uint8_t> bytes) {
 
 namespace {
 
-// One FreeType library for the table's probe and reader.
+// One FreeType library for the table's probe and reader, or why there is
+// none.
+BdfResult<BdfFtLibraryPtr>& formatLibraryResult() {
+    static BdfResult<BdfFtLibraryPtr> library = bdfOtfNewLibrary();
+    return library;
+}
+
 FT_Library formatLibrary() {
-    static BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    return library.get();
+    BdfResult<BdfFtLibraryPtr>& library = formatLibraryResult();
+    return library ? library.value().get() : nullptr;
 }
 
 int probeOtf(std::span<const uint8_t> bytes) {
@@ -1111,7 +1116,7 @@ BdfResult<BdfLoadedFonts> loadOtfFormat(std::span<const uint8_t> bytes,
                                         const BdfFormatOptions& options, BdfCallback callback,
                                         void* client_data) {
     FT_Library library = formatLibrary();
-    if (!library) return bdfFailure("Unable to initialize the FreeType library.");
+    if (!library) return bdfFailure(formatLibraryResult().error());
     const BdfOtfImportOptions& otf = options.otf;
     BdfResult<BdfFtFacePtr> opened = bdfOtfOpenMemoryFace(library, bytes, otf.face_index);
     if (!opened) {
@@ -1147,7 +1152,7 @@ BdfResult<BdfLoadedFonts> loadOtfFormat(std::span<const uint8_t> bytes,
 
 BdfResult<std::string> listOtfFormat(std::span<const uint8_t> bytes, const BdfFormatOptions&) {
     FT_Library library = formatLibrary();
-    if (!library) return bdfFailure("Unable to initialize the FreeType library.");
+    if (!library) return bdfFailure(formatLibraryResult().error());
     BdfResult<std::vector<BdfOtfFaceInfo>> faces = bdfOtfListFaces(library, bytes);
     if (!faces) return bdfFailure(faces.error());
     std::string out;

@@ -29,8 +29,8 @@ struct BdfFtFaceDeleter {
 using BdfFtLibraryPtr = std::unique_ptr<FT_LibraryRec_, BdfFtLibraryDeleter>;
 using BdfFtFacePtr = std::unique_ptr<FT_FaceRec_, BdfFtFaceDeleter>;
 
-// A new FreeType library handle, or null (with the error in `error`).
-BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error = nullptr);
+// A new FreeType library handle, or why FreeType cannot start.
+BdfResult<BdfFtLibraryPtr> bdfOtfNewLibrary();
 
 // Opens face `face_index` of a font file held in memory.  The bytes must
 // stay alive and unchanged while the face is open.  A failure gives

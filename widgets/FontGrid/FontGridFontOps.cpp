@@ -124,8 +124,7 @@ void XvorlFontGridSetComments(Widget w, const char* text, size_t length) {
     BdfFont* font = fw->fgrid.font;
     // The library keeps the comments for an empty text; an emptied comment
     // text from the user removes them.
-    bool changed = length == 0 ? !font->comments.empty()
-                               : bdfReplaceComments(font, text, length) != 0;
+    bool changed = length == 0 ? !font->comments.empty() : bdfReplaceComments(font, text, length);
     if (length == 0 && changed) {
         font->comments.clear();
         font->modified = 1;
