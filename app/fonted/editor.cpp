@@ -467,14 +467,15 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     // font itself is needed only for the grid, so that at start-up the
     // window is built while the font is still being read.
     std::FILE* file = nullptr;
-    int preloaded = path && startup ? PreloadOpened(path) : -1;
+    const std::optional<bool> preloaded = path && startup ? PreloadOpened(path)
+                                                          : std::optional<bool>();
     bool opened = false;
     if (path) {
-        if (preloaded < 0) {
+        if (!preloaded) {
             file = bdfOpenRegularFile(path);
             opened = file != nullptr;
         } else {
-            opened = preloaded == 1;
+            opened = *preloaded;
         }
         if (!opened) {
             std::fprintf(stderr, "%s: unable to open BDF font '%s'.\n", app, path);
