@@ -104,6 +104,8 @@ File > Export > OpenType Bitmap writes the font as an OpenType font that holds o
 
 File > Export > C Header (Adafruit GFX) writes the font as a C header (.h) for the Adafruit GFX library of microcontroller displays: the glyphs of the codes from the first to the last encoded glyph or of the selected range, codes without a glyph as empty glyphs, one bit deep (a gray font's every inked pixel is set), named after the font's family and pixel size.
 
+File > Export > WOFF2 Web Font and WOFF 1.0 Web Font write the font as a web font (.woff2, .woff): its TrueType form with pixel outlines and the bitmap strike, compressed. HTML Specimen Page writes a page (.html) that carries the WOFF2 and shows the font at 1, 2 and 3 times its pixel size, with its name, glyph count and properties.
+
 Exit (Ctrl+F4) in the first window ends the program, asking about modified fonts and glyphs; Close (Ctrl+F4) in the others hides the window, asking about its modified font. The accelerator is set with close_accelerator and close_accelerator_text.
 
 Edit menu:

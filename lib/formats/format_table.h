@@ -158,6 +158,7 @@ struct BdfFormatMenuEntry {
 
 struct BdfFormat {
     const char* name = nullptr;         // short, stable: "PCF"
+    const char* short_name = nullptr;   // another name the converter takes ("TTF"), or null
     const char* description = nullptr;  // for lists of inputs and outputs
     // Written files: the extensions that choose this writer, with the dot,
     // the first being the one proposed.  A fixed array, so that the
@@ -193,8 +194,8 @@ const BdfFormat* bdfDetectFormat(std::span<const uint8_t> bytes,
 std::vector<const BdfFormat*> bdfFormatsForOutput(
     std::string_view path, std::span<const BdfFormat* const> formats = bdfFormats());
 
-// The format with a writer called `name`, case not mattering ("pcf"), or
-// null.
+// The format with a writer called `name` or `short_name`, case not
+// mattering ("pcf"), or null.
 const BdfFormat* bdfFindOutputFormat(std::string_view name,
                                      std::span<const BdfFormat* const> formats = bdfFormats());
 

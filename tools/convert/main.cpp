@@ -176,6 +176,7 @@ void printHelp(std::FILE* out, const ConvertRegistry& reg, const std::string& pr
     std::fputs("\nOutput formats (the --to NAME, then the extensions that choose it):\n", out);
     for (const auto& output : reg.outputs()) {
         std::string left = convertFormatNameShown(*output.format);
+        if (output.format->short_name) left += std::string(" or ") + output.format->short_name;
         for (const std::string& extension : output.extensions) left += " " + extension;
         std::fprintf(out, "  %-20s", left.c_str());
         if (left.size() >= 20) std::fprintf(out, "\n%22s", "");
