@@ -134,6 +134,8 @@ Name Glyphs > Unicode Names, Adobe Names: rename the glyphs from the Unicode dat
 
 Test Glyphs (Ctrl+Z): shows or hides the glyph test window. While it is open, every glyph selected in any font editor (with a click, or Ctrl+Return for the glyph at the cursor) is set at the end of its line, to see how the glyphs look together.
 
+Compare With... (Ctrl+Shift+D): compares the font with a font file (of any format that quorvin-convert reads, recognised by its content), chosen in a file dialog. A window lists the glyphs changed, added, removed and moved to another code, then the properties and font values that differ, as quorvin-convert --diff finds them, the file's font being the old one. Selecting a line selects its glyph in the font grid and shows the two bitmaps side by side, the old one left, the row on the baseline marked _ and each row that differs *. Compare Again reads the file again.
+
 Setup (Ctrl+T): the setup dialog (see Setup Dialog).
 
 View menu:
