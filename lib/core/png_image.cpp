@@ -350,8 +350,7 @@ BdfStatus failureOf(const PngState& state) {
 
 BdfStatus writeAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fflush(file) != 0)
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0)
         return bdfFailure(std::strerror(errno ? errno : EIO));
     return {};
 }
@@ -402,8 +401,8 @@ BdfResult<std::vector<uint8_t>> bdfEncodePng(const BdfIndexedImage& image) {
     if (depth != 1 && depth != 2 && depth != 4 && depth != 8)
         return bdfFailure("a palette image of " + std::to_string(depth) + " bits per pixel");
     if (image.palette.empty() || image.palette.size() > (size_t{1} << depth))
-        return bdfFailure("a palette of " + std::to_string(image.palette.size()) +
-                          " colours for " + std::to_string(depth) + " bits per pixel");
+        return bdfFailure("a palette of " + std::to_string(image.palette.size()) + " colours for " +
+                          std::to_string(depth) + " bits per pixel");
     if (image.width > PNG_UINT_31_MAX || image.height > PNG_UINT_31_MAX ||
         image.indices.size() != image.rowBytes() * image.height)
         return bdfFailure("an image whose pixels do not match its size");
@@ -438,8 +437,8 @@ BdfStatus bdfWritePng(std::FILE* file, const BdfImage& image) {
         std::unordered_map<uint32_t, uint8_t> index;
         std::vector<uint32_t> colours = firstColours(image, index);
         const size_t count = colours.size();
-        const DirectEncoding direct =
-            count <= 16 ? DirectEncoding{PNG_COLOR_TYPE_PALETTE, 8} : directEncoding(image, count);
+        const DirectEncoding direct = count <= 16 ? DirectEncoding{PNG_COLOR_TYPE_PALETTE, 8}
+                                                  : directEncoding(image, count);
         if (direct.color_type == PNG_COLOR_TYPE_PALETTE) {
             const uint8_t depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
             return bdfWritePng(file, toIndexed(image, std::move(colours), index, depth));

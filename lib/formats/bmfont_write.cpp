@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <future>
 #include <numeric>
+#include <system_error>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/paths.h"
@@ -158,11 +159,11 @@ void appendChars(std::string* text, const std::vector<Placed>& placed, int64_t b
     }
 }
 
-// Where the glyphs lie on the page, and the descriptor that says so.
+// Where the glyphs lie on the page, and the line they sit on.
 struct Layout {
     std::vector<Placed> placed;  // by code
     uint32_t width = 0, height = 0;
-    std::string descriptor;
+    int64_t base = 0, line_height = 0;
 };
 
 // The page's colours: index 0 transparent, then white at each gray level
@@ -178,8 +179,11 @@ std::vector<uint32_t> levelColours(uint32_t bpp) {
 // The page: each glyph's rows copied at its place.  A glyph's levels are
 // already the page's indices, so its bytes are only shifted into place.
 BdfIndexedImage drawPage(const Layout& layout, uint32_t bpp) {
-    BdfIndexedImage page{layout.width, layout.height, static_cast<uint8_t>(bpp),
-                         levelColours(bpp), {}};
+    BdfIndexedImage page;
+    page.width = layout.width;
+    page.height = layout.height;
+    page.bit_depth = static_cast<uint8_t>(bpp);
+    page.palette = levelColours(bpp);
     const size_t page_row = page.rowBytes();
     page.indices.assign(page_row * page.height, 0);
     for (const Placed& p : layout.placed) {
@@ -196,15 +200,16 @@ BdfIndexedImage drawPage(const Layout& layout, uint32_t bpp) {
         for (uint32_t y = 0; y < g.bbx.height; ++y) {
             const uint8_t* bits = g.bitmap.data() + size_t(y) * row_bytes;
             uint8_t* out = page.indices.data() + size_t(p.y + y) * page_row + first_bit / 8;
+            // Each byte's low bits carry over into the next page byte.
+            unsigned carry = 0;
             for (uint32_t i = 0; i < row_bytes; ++i) {
-                const uint8_t b = i + 1 == row_bytes ? bits[i] & last_mask : bits[i];
-                if (!b) continue;
-                out[i] |= static_cast<uint8_t>(b >> shift);
-                // Only bits of the glyph's own pixels spill over, and those
-                // lie inside the row.
-                if (const auto spill = static_cast<uint8_t>(b << (8 - shift)); shift && spill)
-                    out[i + 1] |= spill;
+                const unsigned b = i + 1 == row_bytes ? bits[i] & last_mask : bits[i];
+                out[i] |= static_cast<uint8_t>(b >> shift | carry);
+                carry = (b << (8 - shift)) & 0xFF;
             }
+            // Only the glyph's own pixels carry over, and those lie inside
+            // the row.
+            if (carry) out[row_bytes] |= static_cast<uint8_t>(carry);
         }
     }
     return page;
@@ -214,8 +219,7 @@ BdfIndexedImage drawPage(const Layout& layout, uint32_t bpp) {
 
 namespace {
 
-// Places the glyphs and writes the descriptor; fails for a font BMFont
-// cannot hold.
+// Places the glyphs; fails for a font BMFont cannot hold.
 BdfResult<Layout> layOut(const BdfFont& font, const std::string& page_name,
                          std::vector<std::string>* notes) {
     if (font.bpp != 1 && font.bpp != 2 && font.bpp != 4 && font.bpp != 8)
@@ -286,7 +290,15 @@ BdfResult<Layout> layOut(const BdfFont& font, const std::string& page_name,
     }
     layout.width = width;
     layout.height = height;
+    layout.base = base;
+    layout.line_height = line_height;
+    return layout;
+}
 
+// The descriptor's text for `layout`, naming `page_name`.
+std::string describe(const BdfFont& font, const Layout& layout, const std::string& page_name,
+                     std::vector<std::string>* notes) {
+    const int64_t base = layout.base, line_height = layout.line_height;
     const std::string registry = propertyText(font, "CHARSET_REGISTRY");
     const bool unicode = registry.empty() || containsText(registry, "iso10646") ||
                          (containsText(registry, "iso8859") &&
@@ -304,8 +316,8 @@ BdfResult<Layout> layOut(const BdfFont& font, const std::string& page_name,
     std::string family = describedAs(font, "FAMILY_NAME", 2);
     if (family.empty()) family = "Unknown";
 
-    std::string& text = layout.descriptor;
-    text.reserve(placed.size() * 110 + 512);
+    std::string text;
+    text.reserve(layout.placed.size() * 110 + 512);
     text += "info face=\"" + quotable(family) + "\"";
     appendField(&text, "size", std::clamp<int64_t>(pixel_size, -32768, 32767));
     appendField(&text, "bold", containsText(describedAs(font, "WEIGHT_NAME", 3), "bold"));
@@ -317,13 +329,13 @@ BdfResult<Layout> layOut(const BdfFont& font, const std::string& page_name,
     text += "common";
     appendField(&text, "lineHeight", line_height);
     appendField(&text, "base", base);
-    appendField(&text, "scaleW", width);
-    appendField(&text, "scaleH", height);
+    appendField(&text, "scaleW", layout.width);
+    appendField(&text, "scaleH", layout.height);
     text += " pages=1 packed=0 alphaChnl=0 redChnl=4 greenChnl=4 blueChnl=4\n";
     text += "page id=0 file=\"" + page_name + "\"\n";
-    text += "chars count=" + std::to_string(placed.size()) + "\n";
-    appendChars(&text, placed, base);
-    return layout;
+    text += "chars count=" + std::to_string(layout.placed.size()) + "\n";
+    appendChars(&text, layout.placed, base);
+    return text;
 }
 
 }  // namespace
@@ -333,8 +345,8 @@ BdfResult<BdfBmfOutput> bdfMakeBmfont(const BdfFont& font, const std::string& pa
     BdfResult<Layout> layout = layOut(font, page_name, notes);
     if (!layout) return bdfFailure(layout.error());
     BdfBmfOutput out;
+    out.descriptor = describe(font, layout.value(), page_name, notes);
     out.page = drawPage(layout.value(), font.bpp);
-    out.descriptor = std::move(layout->descriptor);
     return out;
 }
 
@@ -353,21 +365,32 @@ BdfStatus bdfSaveBmfont(std::FILE* file, BdfFont& font, const BdfFormatOptions& 
     bdfReport(callback, client_data, BDF_EXPORT_START, 0, 2);
     BdfResult<Layout> layout = layOut(font, page_name, notes);
     if (!layout) return bdfFailure("Unable to export as BMFont: " + layout.error() + ".");
+    // The page is drawn and compressed on a thread of its own while the
+    // descriptor is made, written and synced; where no thread can be
+    // started, after it.  (The pending page is waited for before `layout`
+    // goes out of scope.)
+    const uint32_t bpp = font.bpp;
+    const auto encode = [&layout, bpp] { return bdfEncodePng(drawPage(layout.value(), bpp)); };
+    std::future<BdfResult<std::vector<uint8_t>>> encoding;
+    try {
+        encoding = std::async(std::launch::async, encode);
+    } catch (const std::system_error&) {
+    }
     // The descriptor first, complete and synced where it can be: once the
     // page has replaced the old one, only the descriptor's rename is left.
-    // Its bytes go to the disk while the page is made.
-    const std::string& text = layout->descriptor;
+    const std::string text = describe(font, layout.value(), page_name, notes);
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0 ||
         std::ferror(file))
         return bdfFailure(std::strerror(errno ? errno : EIO));
-    const int fd = fileno(file);
-#ifdef __linux__
-    if (fd >= 0) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-    BdfResult<std::vector<uint8_t>> png = bdfEncodePng(drawPage(layout.value(), font.bpp));
+    if (const int fd = fileno(file); fd >= 0 && fsync(fd) != 0 && errno != EINVAL)
+        return bdfFailure(std::strerror(errno));
+    BdfResult<std::vector<uint8_t>> png = bdfFailure("not enough memory to draw the page");
+    try {
+        png = encoding.valid() ? encoding.get() : encode();
+    } catch (const std::bad_alloc&) {
+    }
     if (!png) return bdfFailure("cannot write " + page_path + ": " + png.error());
     bdfReport(callback, client_data, BDF_EXPORTING, 1, 2);
-    if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL) return bdfFailure(std::strerror(errno));
     std::string png_error;
     BdfStatus page = bdfReplaceFile(page_path, [&](std::FILE* out) {
         const std::vector<uint8_t>& bytes = png.value();
