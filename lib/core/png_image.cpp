@@ -285,45 +285,84 @@ uint32_t packedPixel(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-// The colours of an image in the order they first appear, up to 257 (one
-// more than a palette holds).  Runs of one colour are looked up once.
-std::vector<uint32_t> firstColours(const BdfImage& image,
-                                   std::unordered_map<uint32_t, uint8_t>& index) {
-    std::vector<uint32_t> colours;
-    const size_t pixels = size_t{image.width} * image.height;
-    const uint8_t* rgba = image.rgba.data();
-    for (size_t i = 0; i < pixels && colours.size() <= 256; ++i) {
-        const uint32_t colour = packedPixel(rgba + i * 4);
-        if (i > 0 && colour == packedPixel(rgba + (i - 1) * 4)) continue;
-        if (index.emplace(colour, static_cast<uint8_t>(colours.size())).second)
-            colours.push_back(colour);
-    }
-    return colours;
+// A pixel's four bytes as one word, to compare pixels in one step.
+uint32_t pixelWord(const uint8_t* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
 }
 
-// `image` as palette indices of `bit_depth` bits, through `index`.
-BdfIndexedImage toIndexed(const BdfImage& image, std::vector<uint32_t> colours,
-                          const std::unordered_map<uint32_t, uint8_t>& index, uint8_t bit_depth) {
-    BdfIndexedImage indexed{image.width, image.height, bit_depth, std::move(colours), {}};
+// The palette being found: colours by first appearance.  A few colours are
+// searched in order, more through a hash table.
+struct Palette {
+    static constexpr size_t kSearchedInOrder = 16;
+    std::vector<uint32_t> colours;
+    std::unordered_map<uint32_t, uint8_t> index;
+
+    // The colour's index, -1 when it is not yet there.
+    int find(uint32_t colour) const {
+        if (colours.size() <= kSearchedInOrder) {
+            for (size_t i = 0; i < colours.size(); ++i)
+                if (colours[i] == colour) return static_cast<int>(i);
+            return -1;
+        }
+        const auto it = index.find(colour);
+        return it == index.end() ? -1 : it->second;
+    }
+    void add(uint32_t colour) {
+        colours.push_back(colour);
+        if (colours.size() == kSearchedInOrder + 1)
+            for (size_t i = 0; i < colours.size(); ++i)
+                index.emplace(colours[i], static_cast<uint8_t>(i));
+        else if (colours.size() > kSearchedInOrder + 1)
+            index.emplace(colour, static_cast<uint8_t>(colours.size() - 1));
+    }
+};
+
+// The colours of an image in the order they first appear, up to 257 (one
+// more than a palette holds).  Runs of one colour are looked up once.
+Palette firstColours(const BdfImage& image) {
+    Palette palette;
+    const size_t pixels = size_t{image.width} * image.height;
+    const uint8_t* rgba = image.rgba.data();
+    uint32_t previous = ~pixelWord(rgba);
+    for (size_t i = 0; i < pixels && palette.colours.size() <= 256; ++i) {
+        const uint32_t word = pixelWord(rgba + i * 4);
+        if (word == previous) continue;
+        previous = word;
+        const uint32_t colour = packedPixel(rgba + i * 4);
+        if (palette.find(colour) < 0) palette.add(colour);
+    }
+    return palette;
+}
+
+// `image` as palette indices of `bit_depth` bits; `palette` holds all its
+// colours.
+BdfIndexedImage toIndexed(const BdfImage& image, const Palette& palette, uint8_t bit_depth) {
+    BdfIndexedImage indexed{image.width, image.height, bit_depth, palette.colours, {}};
     const size_t row_bytes = indexed.rowBytes();
     indexed.indices.assign(row_bytes * image.height, 0);
     const unsigned per_byte = 8 / bit_depth;
-    uint32_t previous = 0;
-    unsigned value = 0;
-    bool have_previous = false;
+    uint32_t previous = pixelWord(image.rgba.data());
+    unsigned value = static_cast<unsigned>(palette.find(packedPixel(image.rgba.data())));
     for (uint32_t y = 0; y < image.height; ++y) {
         const uint8_t* pixels = image.rgba.data() + size_t{image.width} * 4 * y;
         uint8_t* row = indexed.indices.data() + row_bytes * y;
+        // The byte being filled, and how many pixels it holds.
+        unsigned byte = 0, filled = 0;
         for (uint32_t x = 0; x < image.width; ++x) {
-            const uint32_t colour = packedPixel(pixels + size_t{x} * 4);
-            if (!have_previous || colour != previous) {
-                value = index.at(colour);
-                previous = colour;
-                have_previous = true;
+            const uint32_t word = pixelWord(pixels + size_t{x} * 4);
+            if (word != previous) {
+                value = static_cast<unsigned>(palette.find(packedPixel(pixels + size_t{x} * 4)));
+                previous = word;
             }
-            const unsigned shift = 8 - bit_depth * (x % per_byte + 1);
-            row[x / per_byte] |= static_cast<uint8_t>(value << shift);
+            byte = byte << bit_depth | value;
+            if (++filled == per_byte) {
+                *row++ = static_cast<uint8_t>(byte);
+                byte = filled = 0;
+            }
         }
+        if (filled) *row = static_cast<uint8_t>(byte << bit_depth * (per_byte - filled));
     }
     return indexed;
 }
@@ -434,14 +473,13 @@ BdfStatus bdfWritePng(std::FILE* file, const BdfImage& image) {
     // Up to 16 colours a palette of the fewest bits; more, and opaque gray
     // is stored as gray; up to 256 a palette of 8 bits, else the samples.
     try {
-        std::unordered_map<uint32_t, uint8_t> index;
-        std::vector<uint32_t> colours = firstColours(image, index);
-        const size_t count = colours.size();
+        const Palette palette = firstColours(image);
+        const size_t count = palette.colours.size();
         const DirectEncoding direct = count <= 16 ? DirectEncoding{PNG_COLOR_TYPE_PALETTE, 8}
                                                   : directEncoding(image, count);
         if (direct.color_type == PNG_COLOR_TYPE_PALETTE) {
             const uint8_t depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
-            return bdfWritePng(file, toIndexed(image, std::move(colours), index, depth));
+            return bdfWritePng(file, toIndexed(image, palette, depth));
         }
         PngState state;
         state.output = file;
