@@ -50,13 +50,14 @@ BdfResult<BdfImage> bdfReadPng(std::span<const uint8_t> bytes, const std::string
 // in the order they first appear, their alpha in a tRNS chunk when any is
 // translucent); otherwise opaque gray as 8-bit gray; up to 256 colours an
 // 8-bit palette; otherwise RGB, or RGBA when any pixel is translucent.
-// The file is flushed.  Fails for an empty image, a size PNG cannot hold
+// Palettes are stored as bdfEncodePng stores them.  The file is flushed.  Fails for an empty image, a size PNG cannot hold
 // or a write error (with the system's reason).
 BdfStatus bdfWritePng(std::FILE* file, const BdfImage& image);
 
 // The PNG file of a palette image, in memory: its palette as given (the
 // alpha of its colours in a tRNS chunk up to the last translucent one),
-// rows unfiltered.  Fails for an empty image, a bit depth other than 1, 2,
+// rows unfiltered (filters gain nothing on indices) and compressed in one
+// go by libdeflate.  Fails for an empty image, a bit depth other than 1, 2,
 // 4 or 8, more colours than the depth can index (or none), or indices that
 // do not match the size.
 BdfResult<std::vector<uint8_t>> bdfEncodePng(const BdfIndexedImage& image);
