@@ -50,8 +50,9 @@ BdfResult<BdfImage> bdfReadPng(std::span<const uint8_t> bytes, const std::string
 // in the order they first appear, their alpha in a tRNS chunk when any is
 // translucent); otherwise opaque gray as 8-bit gray; up to 256 colours an
 // 8-bit palette; otherwise RGB, or RGBA when any pixel is translucent.
-// Palettes are stored as bdfEncodePng stores them.  The file is flushed.  Fails for an empty image, a size PNG cannot hold
-// or a write error (with the system's reason).
+// Palettes are stored as bdfEncodePng stores them.  The file is flushed.
+// Fails for an empty image, a size PNG cannot hold or a write error (with
+// the system's reason).
 BdfStatus bdfWritePng(std::FILE* file, const BdfImage& image);
 
 // The PNG file of a palette image, in memory: its palette as given (the
