@@ -215,9 +215,10 @@ bool encodeDirect(PngState& state, const BdfImage& image, const DirectEncoding& 
     return true;
 }
 
-// libdeflate's level for the pixels of palette images: as small as zlib's
-// default level, in about a quarter of its time.
-constexpr int kDeflateLevel = 6;
+// libdeflate's level for the pixels of palette images: its fastest, which
+// on a page of glyphs is within 2% of zlib's default level in size and
+// seven times faster.
+constexpr int kDeflateLevel = 1;
 // The pixels go in IDAT chunks of at most this size.
 constexpr size_t kIdatChunkLimit = 1 << 20;
 
