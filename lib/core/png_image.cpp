@@ -3,6 +3,7 @@
 // the state record (outside that frame), so no C++ object is skipped.
 #include "core/png_image.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ struct PngState {
     std::span<const uint8_t> input;
     size_t offset = 0;
     std::FILE* output = nullptr;
+    // Where a write goes when there is no file.
+    std::vector<uint8_t>* memory = nullptr;
     int write_errno = 0;
     bool out_of_memory = false;
     std::string message;
@@ -63,6 +66,16 @@ void readBytes(png_structp png, png_bytep data, size_t length) {
 
 void writeBytes(png_structp png, png_bytep data, size_t length) {
     PngState& state = *static_cast<PngState*>(png_get_io_ptr(png));
+    if (state.memory) {
+        // No exception may cross libpng's frames.
+        try {
+            state.memory->insert(state.memory->end(), data, data + length);
+        } catch (const std::bad_alloc&) {
+            state.out_of_memory = true;
+            png_error(png, "out of memory");
+        }
+        return;
+    }
     errno = 0;
     if (std::fwrite(data, 1, length, state.output) != length) {
         state.write_errno = errno ? errno : EIO;
@@ -72,6 +85,7 @@ void writeBytes(png_structp png, png_bytep data, size_t length) {
 
 void flushBytes(png_structp png) {
     PngState& state = *static_cast<PngState*>(png_get_io_ptr(png));
+    if (state.memory) return;
     errno = 0;
     if (std::fflush(state.output) != 0) {
         state.write_errno = errno ? errno : EIO;
@@ -143,91 +157,39 @@ bool decodePng(PngState& state, uint32_t max_side, BdfImage& image, bool& too_la
     return true;
 }
 
-// How an image is stored: a colour type, a bit depth and, for palettes,
-// the colours by index.
-struct PngEncoding {
+// The encodings of RGBA images that are not palettes.
+struct DirectEncoding {
     int color_type = PNG_COLOR_TYPE_RGB_ALPHA;
     int bit_depth = 8;
-    std::vector<uint32_t> palette;  // RGBA packed as R << 24 | G << 16 | B << 8 | A
-    std::unordered_map<uint32_t, uint8_t> index;
 };
 
-uint32_t packedPixel(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-PngEncoding chooseEncoding(const BdfImage& image) {
-    PngEncoding encoding;
-    bool opaque = true, gray = true;
-    const size_t pixels = size_t{image.width} * image.height;
-    uint32_t previous = 0;
-    bool have_previous = false;
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = &image.rgba[i * 4];
-        opaque = opaque && p[3] == 0xFF;
-        gray = gray && p[0] == p[1] && p[1] == p[2];
-        const uint32_t colour = packedPixel(p);
-        if (have_previous && colour == previous) continue;
-        previous = colour;
-        have_previous = true;
-        if (encoding.palette.size() <= 256 && !encoding.index.contains(colour)) {
-            encoding.index.emplace(colour, static_cast<uint8_t>(encoding.palette.size()));
-            encoding.palette.push_back(colour);
-        }
-    }
-    const size_t colours = encoding.palette.size();
-    if (colours <= 16) {
-        encoding.color_type = PNG_COLOR_TYPE_PALETTE;
-        encoding.bit_depth = colours <= 2 ? 1 : colours <= 4 ? 2 : 4;
-    } else if (opaque && gray) {
-        encoding.color_type = PNG_COLOR_TYPE_GRAY;
-    } else if (colours <= 256) {
-        encoding.color_type = PNG_COLOR_TYPE_PALETTE;
-    } else {
-        encoding.color_type = opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
-    }
-    if (encoding.color_type != PNG_COLOR_TYPE_PALETTE) {
-        encoding.palette.clear();
-        encoding.index.clear();
-    }
-    return encoding;
-}
-
-// One image row in the chosen encoding.
-void encodeRow(const BdfImage& image, uint32_t y, const PngEncoding& encoding,
-               std::vector<uint8_t>& row) {
+// One image row in a direct encoding.
+void encodeDirectRow(const BdfImage& image, uint32_t y, int color_type, std::vector<uint8_t>& row) {
     const uint8_t* pixels = image.rgba.data() + size_t{image.width} * 4 * y;
-    std::fill(row.begin(), row.end(), 0);
-    for (uint32_t x = 0; x < image.width; ++x) {
-        const uint8_t* p = pixels + size_t{x} * 4;
-        switch (encoding.color_type) {
-            case PNG_COLOR_TYPE_PALETTE: {
-                const unsigned value = encoding.index.at(packedPixel(p));
-                const unsigned per_byte = 8 / encoding.bit_depth;
-                const unsigned shift = 8 - encoding.bit_depth * (x % per_byte + 1);
-                row[x / per_byte] |= static_cast<uint8_t>(value << shift);
-                break;
-            }
-            case PNG_COLOR_TYPE_GRAY:
-                row[x] = p[0];
-                break;
-            case PNG_COLOR_TYPE_RGB:
-                std::memcpy(&row[size_t{x} * 3], p, 3);
-                break;
-            default:
-                std::memcpy(&row[size_t{x} * 4], p, 4);
-                break;
-        }
+    switch (color_type) {
+        case PNG_COLOR_TYPE_GRAY:
+            for (uint32_t x = 0; x < image.width; ++x) row[x] = pixels[size_t{x} * 4];
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            for (uint32_t x = 0; x < image.width; ++x)
+                std::memcpy(&row[size_t{x} * 3], pixels + size_t{x} * 4, 3);
+            break;
+        default:
+            std::memcpy(row.data(), pixels, size_t{image.width} * 4);
+            break;
     }
 }
 
-bool encodePng(PngState& state, const BdfImage& image, const PngEncoding& encoding,
-               std::vector<uint8_t>& row) {
+png_structp createWriter(PngState& state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
-    if (!png) {
-        state.out_of_memory = true;
-        return false;
-    }
+    if (!png) state.out_of_memory = true;
+    return png;
+}
+
+bool encodeDirect(PngState& state, const BdfImage& image, const DirectEncoding& encoding,
+                  std::vector<uint8_t>& row) {
+    png_structp png = createWriter(state);
+    if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -241,24 +203,9 @@ bool encodePng(PngState& state, const BdfImage& image, const PngEncoding& encodi
     png_set_write_fn(png, &state, writeBytes, flushBytes);
     png_set_IHDR(png, info, image.width, image.height, encoding.bit_depth, encoding.color_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (encoding.color_type == PNG_COLOR_TYPE_PALETTE) {
-        png_color colours[256];
-        png_byte alpha[256];
-        int last_translucent = -1;
-        const int count = static_cast<int>(encoding.palette.size());
-        for (int i = 0; i < count; ++i) {
-            const uint32_t c = encoding.palette[i];
-            colours[i] = {static_cast<png_byte>(c >> 24), static_cast<png_byte>(c >> 16),
-                          static_cast<png_byte>(c >> 8)};
-            alpha[i] = static_cast<png_byte>(c);
-            if (alpha[i] != 0xFF) last_translucent = i;
-        }
-        png_set_PLTE(png, info, colours, count);
-        if (last_translucent >= 0) png_set_tRNS(png, info, alpha, last_translucent + 1, nullptr);
-    }
     png_write_info(png, info);
     for (uint32_t y = 0; y < image.height; ++y) {
-        encodeRow(image, y, encoding, row);
+        encodeDirectRow(image, y, encoding.color_type, row);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
@@ -266,6 +213,186 @@ bool encodePng(PngState& state, const BdfImage& image, const PngEncoding& encodi
     flushBytes(png);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+// libdeflate's level for the pixels of palette images: its fastest, which
+// on a page of glyphs is within 2% of zlib's default level in size and
+// seven times faster.
+constexpr int kDeflateLevel = 1;
+// The pixels go in IDAT chunks of at most this size.
+constexpr size_t kIdatChunkLimit = 1 << 20;
+
+// The zlib stream of an image's rows, each behind PNG's filter byte 0:
+// palette indices gain nothing from PNG's filters.
+bool compressRows(const BdfIndexedImage& image, std::vector<uint8_t>& stream) {
+    const size_t row_bytes = image.rowBytes();
+    std::vector<uint8_t> rows((row_bytes + 1) * image.height);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        uint8_t* out = rows.data() + (row_bytes + 1) * y;
+        out[0] = 0;
+        std::memcpy(out + 1, image.indices.data() + row_bytes * y, row_bytes);
+    }
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+    if (!compressor) return false;
+    stream.resize(libdeflate_zlib_compress_bound(compressor, rows.size()));
+    stream.resize(libdeflate_zlib_compress(compressor, rows.data(), rows.size(), stream.data(),
+                                           stream.size()));
+    libdeflate_free_compressor(compressor);
+    return !stream.empty();
+}
+
+// libpng writes the header, the palette and the chunks around the pixels,
+// which libdeflate has compressed in one go.
+bool encodeIndexed(PngState& state, const BdfIndexedImage& image,
+                   const std::vector<uint8_t>& stream) {
+    png_structp png = createWriter(state);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        state.out_of_memory = true;
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &state, writeBytes, flushBytes);
+    png_set_IHDR(png, info, image.width, image.height, image.bit_depth, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[256];
+    png_byte alpha[256];
+    int last_translucent = -1;
+    const int count = static_cast<int>(image.palette.size());
+    for (int i = 0; i < count; ++i) {
+        const uint32_t c = image.palette[i];
+        colours[i] = {static_cast<png_byte>(c >> 24), static_cast<png_byte>(c >> 16),
+                      static_cast<png_byte>(c >> 8)};
+        alpha[i] = static_cast<png_byte>(c);
+        if (alpha[i] != 0xFF) last_translucent = i;
+    }
+    png_set_PLTE(png, info, colours, count);
+    if (last_translucent >= 0) png_set_tRNS(png, info, alpha, last_translucent + 1, nullptr);
+    png_write_info(png, info);
+    for (size_t at = 0; at < stream.size(); at += kIdatChunkLimit)
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), stream.data() + at,
+                        std::min(kIdatChunkLimit, stream.size() - at));
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+uint32_t packedPixel(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// A pixel's four bytes as one word, to compare pixels in one step.
+uint32_t pixelWord(const uint8_t* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// The palette being found: colours by first appearance.  A few colours are
+// searched in order, more through a hash table.
+struct Palette {
+    static constexpr size_t kSearchedInOrder = 16;
+    std::vector<uint32_t> colours;
+    std::unordered_map<uint32_t, uint8_t> index;
+
+    // The colour's index, -1 when it is not yet there.
+    int find(uint32_t colour) const {
+        if (colours.size() <= kSearchedInOrder) {
+            for (size_t i = 0; i < colours.size(); ++i)
+                if (colours[i] == colour) return static_cast<int>(i);
+            return -1;
+        }
+        const auto it = index.find(colour);
+        return it == index.end() ? -1 : it->second;
+    }
+    void add(uint32_t colour) {
+        colours.push_back(colour);
+        if (colours.size() == kSearchedInOrder + 1)
+            for (size_t i = 0; i < colours.size(); ++i)
+                index.emplace(colours[i], static_cast<uint8_t>(i));
+        else if (colours.size() > kSearchedInOrder + 1)
+            index.emplace(colour, static_cast<uint8_t>(colours.size() - 1));
+    }
+};
+
+// The colours of an image in the order they first appear, up to 257 (one
+// more than a palette holds).  Runs of one colour are looked up once.
+Palette firstColours(const BdfImage& image) {
+    Palette palette;
+    const size_t pixels = size_t{image.width} * image.height;
+    const uint8_t* rgba = image.rgba.data();
+    uint32_t previous = ~pixelWord(rgba);
+    for (size_t i = 0; i < pixels && palette.colours.size() <= 256; ++i) {
+        const uint32_t word = pixelWord(rgba + i * 4);
+        if (word == previous) continue;
+        previous = word;
+        const uint32_t colour = packedPixel(rgba + i * 4);
+        if (palette.find(colour) < 0) palette.add(colour);
+    }
+    return palette;
+}
+
+// `image` as palette indices of `bit_depth` bits; `palette` holds all its
+// colours.
+BdfIndexedImage toIndexed(const BdfImage& image, const Palette& palette, uint8_t bit_depth) {
+    BdfIndexedImage indexed{image.width, image.height, bit_depth, palette.colours, {}};
+    const size_t row_bytes = indexed.rowBytes();
+    indexed.indices.assign(row_bytes * image.height, 0);
+    const unsigned per_byte = 8 / bit_depth;
+    uint32_t previous = pixelWord(image.rgba.data());
+    unsigned value = static_cast<unsigned>(palette.find(packedPixel(image.rgba.data())));
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* pixels = image.rgba.data() + size_t{image.width} * 4 * y;
+        uint8_t* row = indexed.indices.data() + row_bytes * y;
+        // The byte being filled, and how many pixels it holds.
+        unsigned byte = 0, filled = 0;
+        for (uint32_t x = 0; x < image.width; ++x) {
+            const uint32_t word = pixelWord(pixels + size_t{x} * 4);
+            if (word != previous) {
+                value = static_cast<unsigned>(palette.find(packedPixel(pixels + size_t{x} * 4)));
+                previous = word;
+            }
+            byte = byte << bit_depth | value;
+            if (++filled == per_byte) {
+                *row++ = static_cast<uint8_t>(byte);
+                byte = filled = 0;
+            }
+        }
+        if (filled) *row = static_cast<uint8_t>(byte << bit_depth * (per_byte - filled));
+    }
+    return indexed;
+}
+
+// Opaque and gray: what the direct encodings need to know.
+DirectEncoding directEncoding(const BdfImage& image, size_t colours) {
+    bool opaque = true, gray = true;
+    const size_t pixels = size_t{image.width} * image.height;
+    for (size_t i = 0; i < pixels && (opaque || gray); ++i) {
+        const uint8_t* p = &image.rgba[i * 4];
+        opaque = opaque && p[3] == 0xFF;
+        gray = gray && p[0] == p[1] && p[1] == p[2];
+    }
+    if (colours > 16 && opaque && gray) return {PNG_COLOR_TYPE_GRAY, 8};
+    if (colours <= 256) return {PNG_COLOR_TYPE_PALETTE, 8};
+    return {opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, 8};
+}
+
+BdfStatus failureOf(const PngState& state) {
+    if (state.write_errno) return bdfFailure(std::strerror(state.write_errno));
+    if (state.out_of_memory) return bdfFailure("not enough memory to write the PNG image");
+    return bdfFailure("cannot write the PNG image: " + state.message);
+}
+
+BdfStatus writeAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0)
+        return bdfFailure(std::strerror(errno ? errno : EIO));
+    return {};
 }
 
 }  // namespace
@@ -288,18 +415,79 @@ BdfResult<BdfImage> bdfReadPng(std::span<const uint8_t> bytes, const std::string
     return bdfFailure("cannot read the PNG image " + named + ": " + state.message);
 }
 
+BdfImage bdfExpandImage(const BdfIndexedImage& image) {
+    BdfImage rgba{image.width, image.height, {}};
+    rgba.rgba.resize(size_t{image.width} * image.height * 4);
+    const size_t row_bytes = image.rowBytes();
+    const unsigned depth = image.bit_depth, per_byte = 8 / depth, mask = (1u << depth) - 1;
+    uint8_t* out = rgba.rgba.data();
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* row = image.indices.data() + row_bytes * y;
+        for (uint32_t x = 0; x < image.width; ++x, out += 4) {
+            const unsigned value = row[x / per_byte] >> (8 - depth * (x % per_byte + 1)) & mask;
+            const uint32_t c = value < image.palette.size() ? image.palette[value] : 0;
+            out[0] = static_cast<uint8_t>(c >> 24);
+            out[1] = static_cast<uint8_t>(c >> 16);
+            out[2] = static_cast<uint8_t>(c >> 8);
+            out[3] = static_cast<uint8_t>(c);
+        }
+    }
+    return rgba;
+}
+
+BdfResult<std::vector<uint8_t>> bdfEncodePng(const BdfIndexedImage& image) {
+    if (image.width == 0 || image.height == 0) return bdfFailure("an image without pixels");
+    const unsigned depth = image.bit_depth;
+    if (depth != 1 && depth != 2 && depth != 4 && depth != 8)
+        return bdfFailure("a palette image of " + std::to_string(depth) + " bits per pixel");
+    if (image.palette.empty() || image.palette.size() > (size_t{1} << depth))
+        return bdfFailure("a palette of " + std::to_string(image.palette.size()) + " colours for " +
+                          std::to_string(depth) + " bits per pixel");
+    if (image.width > PNG_UINT_31_MAX || image.height > PNG_UINT_31_MAX ||
+        image.indices.size() != image.rowBytes() * image.height)
+        return bdfFailure("an image whose pixels do not match its size");
+    PngState state;
+    std::vector<uint8_t> stream, bytes;
+    try {
+        if (!compressRows(image, stream))
+            return bdfFailure("cannot write the PNG image: compression failed");
+        state.memory = &bytes;
+        bytes.reserve(stream.size() + 1024);
+    } catch (const std::bad_alloc&) {
+        return bdfFailure("not enough memory to write the PNG image");
+    }
+    if (!encodeIndexed(state, image, stream)) return bdfFailure(failureOf(state).error());
+    return bytes;
+}
+
+BdfStatus bdfWritePng(std::FILE* file, const BdfIndexedImage& image) {
+    BdfResult<std::vector<uint8_t>> bytes = bdfEncodePng(image);
+    if (!bytes) return bdfFailure(bytes.error());
+    return writeAll(file, bytes.value());
+}
+
 BdfStatus bdfWritePng(std::FILE* file, const BdfImage& image) {
     if (image.width == 0 || image.height == 0) return bdfFailure("an image without pixels");
     if (image.width > PNG_UINT_31_MAX || image.height > PNG_UINT_31_MAX ||
         image.rgba.size() != size_t{image.width} * image.height * 4)
         return bdfFailure("an image whose pixels do not match its size");
-    PngState state;
-    state.output = file;
-    std::vector<uint8_t> row;
-    const PngEncoding encoding = chooseEncoding(image);
-    row.resize(size_t{image.width} * 4);
-    if (encodePng(state, image, encoding, row)) return {};
-    if (state.write_errno) return bdfFailure(std::strerror(state.write_errno));
-    if (state.out_of_memory) return bdfFailure("not enough memory to write the PNG image");
-    return bdfFailure("cannot write the PNG image: " + state.message);
+    // Up to 16 colours a palette of the fewest bits; more, and opaque gray
+    // is stored as gray; up to 256 a palette of 8 bits, else the samples.
+    try {
+        const Palette palette = firstColours(image);
+        const size_t count = palette.colours.size();
+        const DirectEncoding direct = count <= 16 ? DirectEncoding{PNG_COLOR_TYPE_PALETTE, 8}
+                                                  : directEncoding(image, count);
+        if (direct.color_type == PNG_COLOR_TYPE_PALETTE) {
+            const uint8_t depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+            return bdfWritePng(file, toIndexed(image, palette, depth));
+        }
+        PngState state;
+        state.output = file;
+        std::vector<uint8_t> row(size_t{image.width} * 4);
+        if (encodeDirect(state, image, direct, row)) return {};
+        return failureOf(state);
+    } catch (const std::bad_alloc&) {
+        return bdfFailure("not enough memory to write the PNG image");
+    }
 }
