@@ -1,6 +1,7 @@
 // Writing a font as BMFont (the text descriptor and its PNG page) against
-// reading it as BDF, in one process: best of `runs` each, in milliseconds,
-// and the glyphs read back from the BMFont files counted.
+// reading it as BDF, in one process: best of `runs` each, in milliseconds;
+// reading the BMFont files back is timed beside them, and the glyphs they
+// hold counted.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,8 +78,9 @@ int main(int argc, char** argv) {
     std::fclose(png);
     const double png_ms = millisecondsSince(start);
     if (!encoded) return 1;
-    std::fprintf(stderr, "made in memory %.1f ms (page %ux%u), PNG encoded %.1f ms\n", make_ms,
-                 made->page.width, made->page.height, png_ms);
+    std::fprintf(stderr, "made in memory %.1f ms (page %ux%u, %u bits), PNG encoded %.1f ms\n",
+                 make_ms, made->page.width, made->page.height, unsigned{made->page.bit_depth},
+                 png_ms);
 
     // The files read back (best of `runs`, the descriptor read from disk
     // each time) hold every glyph.

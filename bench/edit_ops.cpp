@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     thousand.start = 0;
     thousand.end = thousand.glyphs.empty() ? 0 : thousand.glyphs.back().encoding;
     BdfGlyphList insert_list;
-    int resized = 0;
+    bool resized = false;
 
     struct Measure {
         const char* name;

@@ -63,7 +63,7 @@ BdfGlyphGrid* patternGrid(uint16_t bpp, int side) {
         bdfSetPixel(g.bitmap.data(), rb, bpp, 0, 0, 15);
         font.glyphs.push_back(std::move(g));
     }
-    return bdfMakeGlyphGrid(&font, 65, false).release();
+    return bdfMakeGlyphGrid(&font, 65, false).take().release();
 }
 
 struct Session {

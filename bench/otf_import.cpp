@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/io.h"
 #include "formats/otf.h"
 
 int main(int argc, char** argv) {
@@ -16,8 +17,12 @@ int main(int argc, char** argv) {
     options.point_size = std::atoi(argv[2]);
     options.resolution_x = options.resolution_y = std::atoi(argv[3]);
     const int rounds = std::max(1, std::atoi(argv[4]));
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    BdfFtFacePtr face = library ? bdfOtfOpenFileFace(library.get(), argv[1], 0).take() : nullptr;
+    // The editor and the converter read the file whole and open the face
+    // from memory.
+    BdfResult<std::vector<uint8_t>> bytes = bdfReadWholeFile(argv[1]);
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
+    BdfFtFacePtr face =
+        library && bytes ? bdfOtfOpenMemoryFace(library.get(), bytes.value(), 0).take() : nullptr;
     if (!face) {
         std::fprintf(stderr, "%s: FreeType cannot open it\n", argv[1]);
         return 1;

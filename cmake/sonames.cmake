@@ -31,7 +31,8 @@ foreach(entry
     "ZSTD|PkgConfig::ZSTD|${ZSTD_LINK_LIBRARIES}"
     "FREETYPE|Freetype::Freetype|${FREETYPE_LIBRARIES}"
     "EXPAT|EXPAT::EXPAT|${EXPAT_LIBRARIES}"
-    "WOFF2ENC|PkgConfig::WOFF2ENC|${WOFF2ENC_LINK_LIBRARIES}")
+    "WOFF2ENC|PkgConfig::WOFF2ENC|${WOFF2ENC_LINK_LIBRARIES}"
+    "PNG|PkgConfig::LIBPNG|${LIBPNG_LINK_LIBRARIES}")
   string(REPLACE "|" ";" parts "${entry}")
   list(POP_FRONT parts name target)
   # What is left of the entry is the link list (';' separated again).
@@ -73,4 +74,4 @@ quorvin_cxx_symbol(QUORVIN_WOFF2_CONVERT_SYMBOL "${woff2enc_library}"
 add_library(quorvin_linked_libraries INTERFACE)
 target_link_libraries(quorvin_linked_libraries INTERFACE Freetype::Freetype ZLIB::ZLIB
   LibLZMA::LibLZMA BZip2::BZip2 PkgConfig::ZSTD PkgConfig::LIBDEFLATE EXPAT::EXPAT
-  PkgConfig::WOFF2ENC)
+  PkgConfig::WOFF2ENC PkgConfig::LIBPNG)

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string& text = out->descriptor;
         bdfParseBmfText({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, &again);
         FUZZ_CHECK(!again.damaged);
-        BdfFontPtr back = built(again, out->page);
+        BdfFontPtr back = built(again, bdfExpandImage(out->page));
         FUZZ_CHECK(back != nullptr);
         if (!back) continue;
         FUZZ_CHECK(!back->partial);

@@ -12,8 +12,7 @@ void pasteInto(const BdfBitmap& bitmap, uint16_t bpp) {
     BdfFontPtr font = bdfNewFont(nullptr, 16, 72, 72, BDF_SPACING_PROPORTIONAL, bpp);
     FUZZ_CHECK(font != nullptr);
     if (!font) return;
-    int result = 0;
-    BdfGlyphGridPtr grid = bdfMakeGlyphGrid(font.get(), 65, false, &result);
+    BdfGlyphGridPtr grid = bdfMakeGlyphGrid(font.get(), 65, false).take();
     FUZZ_CHECK(grid != nullptr);
     if (!grid) return;
     bdfGridPasteSelection(grid.get(), bitmap);
@@ -38,7 +37,7 @@ void pasteInto(const BdfBitmap& bitmap, uint16_t bpp) {
     FUZZ_CHECK(again.ok());
     if (again) FUZZ_CHECK(again->bpp == bpp && again->width == width && again->height == height);
     bdfGridMergeSelection(grid.get());
-    BdfGlyphPtr glyph = bdfGetGridGlyph(grid.get(), &result);
+    BdfGlyphPtr glyph = bdfGetGridGlyph(grid.get()).take();
     FUZZ_CHECK(glyph != nullptr);
     if (glyph) FUZZ_CHECK(fuzz_check::bitmapFitsBox(*glyph, bpp));
 }

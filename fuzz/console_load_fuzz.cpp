@@ -88,16 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The reader stores only well-formed mappings, and their text
             // form parses back to mappings of the same codes.
             BdfPsfMappings mappings, again;
-            FUZZ_CHECK(bdfPsfDecodeMappings(g.unicode, &mappings) == 0);
+            FUZZ_CHECK(bdfPsfDecodeMappings(g.unicode, &mappings).ok());
             std::vector<uint8_t> bytes;
-            FUZZ_CHECK(bdfPsfStringsToMappings(bdfPsfMappingsToStrings(g.unicode), &bytes) == 0);
-            FUZZ_CHECK(bdfPsfDecodeMappings(bytes, &again) == 0);
+            bdfPsfStringsToMappings(bdfPsfMappingsToStrings(g.unicode), &bytes);
+            FUZZ_CHECK(bdfPsfDecodeMappings(bytes, &again).ok());
             FUZZ_CHECK(console_load_fuzz::allCodes(again) == console_load_fuzz::allCodes(mappings));
         }
         if (font->glyphs.empty() || !sink) continue;
         for (int32_t mode : {BDF_PSF_ALL, BDF_PSF_UNIMAP}) {
             options.psf_flags = mode;
-            bdfExportPsfFont(sink, font.get(), &options, 0, BDF_MAX_CODE);
+            (void)bdfExportPsfFont(sink, font.get(), &options, 0, BDF_MAX_CODE);
         }
     }
     // Cut by one byte, and at a place the input itself picks.  A raw dump

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(name.ok() == bdfFntReadHeader(file.get(), i).ok());
             FUZZ_CHECK(name.ok() || !name.error().empty());
         }
-        const long glyphs = bdfFntGlyphCount(file.get(), i);
+        const long glyphs = bdfFntGlyphCount(file.get(), i).take();
         BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), i, fuzz_check::checkProgress,
                                                       nullptr);
         if (!loaded) {

@@ -22,7 +22,7 @@ bool saysWhatIsMissing(const std::string& messages) {
 }  // namespace otf_load_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    static BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     if (!library) std::abort();
     const std::span<const uint8_t> bytes(data, size);
     BdfResult<std::vector<BdfOtfFaceInfo>> faces = bdfOtfListFaces(library.get(), bytes);

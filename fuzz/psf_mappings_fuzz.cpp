@@ -10,13 +10,13 @@ namespace psf_mappings_fuzz {
 
 std::vector<uint8_t> toMappings(const std::vector<std::string>& strings) {
     std::vector<uint8_t> bytes;
-    FUZZ_CHECK(bdfPsfStringsToMappings(strings, &bytes) == 0);
+    bdfPsfStringsToMappings(strings, &bytes);
     return bytes;
 }
 
 BdfPsfMappings decode(const std::vector<uint8_t>& bytes) {
     BdfPsfMappings m;
-    FUZZ_CHECK(bdfPsfDecodeMappings(bytes, &m) == 0);
+    FUZZ_CHECK(bdfPsfDecodeMappings(bytes, &m).ok());
     return m;
 }
 
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Raw bytes: decoding stops at a malformed character and keeps what
     // came before, and the strings say the same.
     BdfPsfMappings raw;
-    const int raw_result = bdfPsfDecodeMappings({data, size}, &raw);
-    FUZZ_CHECK(raw_result == 0 || raw_result == BDF_PSF_CORRUPT_UTF8);
+    const BdfStatus raw_result = bdfPsfDecodeMappings({data, size}, &raw);
+    FUZZ_CHECK(raw_result.ok() || !raw_result.error().empty());
     FUZZ_CHECK(bdfPsfMappingsToStrings({data, size}).size() ==
                raw.singles.size() + raw.sequences.size());
 

@@ -67,16 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t length = 0;
     std::FILE* out = open_memstream(&buffer, &length);
     if (!out) std::abort();
-    const int result = bdfExportPsfFont(out, font.get(), &options, 0, BDF_MAX_CODE);
+    const BdfStatus result = bdfExportPsfFont(out, font.get(), &options, 0, BDF_MAX_CODE);
     std::fclose(out);
     const std::vector<uint8_t> written(buffer, buffer + length);
     std::free(buffer);
     if (font->glyphs.empty()) {
-        FUZZ_CHECK(result == BDF_PSF_UNSUITABLE && written.empty());
+        FUZZ_CHECK(!result && written.empty());
         return 0;
     }
-    FUZZ_CHECK(result == 0);
-    if (result != 0) return 0;
+    FUZZ_CHECK(result.ok());
+    if (!result) return 0;
 
     const BdfPsfLayout layout = bdfPsfExportLayout(font->glyphs);
     psf_roundtrip_fuzz::checkLayout(*font, layout);

@@ -76,7 +76,7 @@ int bitmaps(const std::string& dir, int count, char** fonts) {
         BdfFontPtr font = loadBdf(fonts[i]);
         if (!font) continue;
         for (long code : {0x41L, 0x67L, 0x40L}) {
-            BdfGlyphGridPtr grid = bdfMakeGlyphGrid(font.get(), code, false);
+            BdfGlyphGridPtr grid = bdfMakeGlyphGrid(font.get(), code, false).take();
             if (!grid) continue;
             // The whole glyph box lifted into the selection, as a copy in
             // the glyph editor does.

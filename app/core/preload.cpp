@@ -71,8 +71,7 @@ void readAll() {
         std::optional<BdfFileVersion> version;
         BdfFontFileFormat format = BDF_FONT_FILE_BDF;
         if (file) {
-            BdfFileVersion v;
-            if (bdfFileVersionOf(fileno(file), &v)) version = v;
+            if (BdfResult<BdfFileVersion> v = bdfFileVersionOf(fileno(file))) version = v.value();
             font = bdfLoadFontFile(file, &preloader.options, nullptr, nullptr, &format);
             std::fclose(file);
         }
@@ -173,13 +172,13 @@ void ConfirmPreloadOptions(const BdfOptions& final_options) {
     }
 }
 
-int PreloadOpened(const std::string& path) {
-    if (!preloader.active) return -1;
+std::optional<bool> PreloadOpened(const std::string& path) {
+    if (!preloader.active) return std::nullopt;
     Entry* e = find(path);
-    if (!e) return -1;
+    if (!e) return std::nullopt;
     std::unique_lock<std::mutex> lock(preloader.mutex);
     preloader.changed.wait(lock, [e] { return e->open_known; });
-    return e->opened ? 1 : 0;
+    return e->opened;
 }
 
 bool TakePreloadedFont(const std::string& path, BdfResult<BdfFontPtr>* font,

@@ -14,9 +14,9 @@
 void StartPreloading(int argc, char** argv);
 // Drops what was read when the final options read fonts differently.
 void ConfirmPreloadOptions(const BdfOptions& final_options);
-// 1 or 0 when the file was (not) opened by the preloader, -1 when it has no
-// entry for the path.
-int PreloadOpened(const std::string& path);
+// Whether the preloader opened the file; none when it has no entry for the
+// path.
+std::optional<bool> PreloadOpened(const std::string& path);
 // Hands over the font read for `path` (or why it did not load) and the
 // version of the file it was read from and its format; false when there
 // is none.

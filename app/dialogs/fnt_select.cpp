@@ -224,16 +224,17 @@ void installChosenFonts(long n, std::vector<std::pair<std::string, BdfFontPtr>>*
 
 }  // namespace
 
-int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::string* bdf_path) {
+FontFileImport ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font,
+                                 std::string* bdf_path) {
     FontEditor* ed = EditorAt(n);
-    if (!ed) return 0;
+    if (!ed) return FontFileImport::Nothing;
     const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
-    if (!readChosenFile(path, name, &bytes)) return 0;
+    if (!readChosenFile(path, name, &bytes)) return FontFileImport::Nothing;
     BdfResult<BdfFntFilePtr> opened_file = bdfOpenFntBytes(bytes);
     if (!opened_file) {
         ShowErrorDialog("Unable to open font '" + name + "'.\n" + opened_file.error());
-        return 0;
+        return FontFileImport::Nothing;
     }
     BdfFntFilePtr file = opened_file.take();
     bytes.clear();
@@ -248,11 +249,11 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
         if (!*font) {
             ShowErrorDialog("Problem loading font '" + name + "'.\n" +
                             (result ? std::string() : result.error()));
-            return 0;
+            return FontFileImport::Nothing;
         }
         *bdf_path = fontPath(path, **font);
         popDown();
-        return 1;
+        return FontFileImport::OneFont;
     }
 
     std::vector<std::string> names;
@@ -266,12 +267,13 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
     --ed->busy;
     if (chosen.empty()) {
         popDown();
-        return 0;
+        return FontFileImport::Nothing;
     }
 
     CombinedProgress progress;
     progress.name = name;
-    for (long i : chosen) progress.total += std::max(0L, bdfFntGlyphCount(file.get(), i));
+    // A font whose header cannot be read adds nothing: it fails to load.
+    for (long i : chosen) progress.total += bdfFntGlyphCount(file.get(), i).take();
     std::vector<BdfFontPtr> loaded;
     // Fonts that do not load are left out, and said so with the first reason.
     size_t left_out = 0;
@@ -293,7 +295,7 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
     if (loaded.empty()) {
         ShowErrorDialog("Problem loading font '" + name + "'.\n" + reason);
         popDown();
-        return 0;
+        return FontFileImport::Nothing;
     }
     if (left_out)
         ShowErrorDialog(Format("%zu of the %zu fonts chosen in '%s' could not be read:\n%s",
@@ -305,19 +307,19 @@ int ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font, std::st
     }
     installChosenFonts(n, &named);
     popDown();
-    return 2;
+    return FontFileImport::InEditors;
 }
 
-int ImportCpiFont(const std::string& path, long n) {
+bool ImportCpiFont(const std::string& path, long n) {
     FontEditor* ed = EditorAt(n);
-    if (!ed) return 0;
+    if (!ed) return false;
     const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
-    if (!readChosenFile(path, name, &bytes)) return 0;
+    if (!readChosenFile(path, name, &bytes)) return false;
     BdfResult<BdfCpiFile> scanned = bdfScanCpi(bytes);
     if (!scanned) {
         ShowErrorDialog(bdfLoadFailureText(BDF_FORMAT_CPI, name, scanned.error()));
-        return 0;
+        return false;
     }
     const BdfCpiFile& file = scanned.value();
     std::vector<long> chosen = {0};
@@ -329,7 +331,7 @@ int ImportCpiFont(const std::string& path, long n) {
         --ed->busy;
         if (chosen.empty()) {
             popDown();
-            return 0;
+            return false;
         }
     }
     CombinedProgress progress;
@@ -354,8 +356,8 @@ int ImportCpiFont(const std::string& path, long n) {
     popDown();
     if (loaded.empty()) {
         ShowErrorDialog(bdfLoadFailureText(BDF_FORMAT_CPI, name, reason));
-        return 0;
+        return false;
     }
     installChosenFonts(n, &loaded);
-    return 2;
+    return true;
 }

@@ -247,9 +247,9 @@ struct ReleaseFile {
 
 }  // namespace
 
-int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
+bool ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     FontEditor* ed = EditorAt(n);
-    if (!ed || !path || !font) return 0;
+    if (!ed || !path || !font) return false;
     SetDialogEditor(n);
     // The dialog is shared: while one import waits in it, another can only
     // be pointed at it.
@@ -257,7 +257,7 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
         XBell(XtDisplay(appState.toplevel), 0);
         PlaceOverEditor(dialog.shell, n);
         XtPopup(dialog.shell, XtGrabNone);
-        return 0;
+        return false;
     }
     const std::string base(bdfBaseName(*path));
     const size_t extension = bdfExtensionStart(base);
@@ -265,11 +265,12 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
                             (base.back() == 'c' || base.back() == 'C');
 
     if (!dialog.library) {
-        dialog.library = bdfOtfNewLibrary();
-        if (!dialog.library) {
-            ShowErrorDialog(bdfOtfLibraryProblem());
-            return 0;
+        BdfResult<BdfFtLibraryPtr> library = bdfOtfNewLibrary();
+        if (!library) {
+            ShowErrorDialog(library.error());
+            return false;
         }
+        dialog.library = library.take();
     }
     ReleaseFile release;
     dialog.waiting = true;
@@ -294,7 +295,7 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
             text += "\n" + why;
         }
         ShowErrorDialog(text);
-        return 0;
+        return false;
     }
 
     if (!dialog.shell) create();
@@ -331,7 +332,7 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
     if (!dialog.accepted || !ed || !dialog.face || platform_position < 1 || encoding_position < 1 ||
         size_t(platform_position) > dialog.platform_ids.size() ||
         size_t(encoding_position) > dialog.encoding_ids.size())
-        return 0;
+        return false;
     const int platform = dialog.platform_ids[size_t(platform_position) - 1];
     const int encoding = dialog.encoding_ids[size_t(encoding_position) - 1];
 
@@ -358,12 +359,12 @@ int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font) {
         std::string text = "Problem loading TrueType font '" + base + "'.";
         if (!loaded && !loaded.error().empty()) text += "\n" + loaded.error();
         ShowErrorDialog(text);
-        return 0;
+        return false;
     }
     const size_t dot = bdfExtensionStart(*path);
     *path = path->substr(0, dot) + ".bdf";
     *font = std::move(imported);
-    return 1;
+    return true;
 }
 
 void ImportOpenTypeFile(long n, const std::string& path) {

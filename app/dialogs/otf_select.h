@@ -9,10 +9,10 @@
 
 // Opens the file, waits in the dialog for Ok or Cancel (a nested event
 // loop) and imports the chosen face with the setup's point size,
-// resolutions and hinting.  Returns 1 with the font and `path` rewritten
-// to the ".bdf" name it should be saved under, 0 when the file cannot be
+// resolutions and hinting.  True with the font and `path` rewritten to the
+// ".bdf" name it should be saved under; false when the file cannot be
 // opened, the dialog was cancelled or the import failed (reported).
-int ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font);
+bool ImportOpenTypeFont(std::string* path, long n, BdfFontPtr* font);
 
 // The open dialog's OK for an OpenType file: imports it into editor n,
 // which takes the derived name; on failure the open dialog stays up.

@@ -472,14 +472,15 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
     // font itself is needed only for the grid, so that at start-up the
     // window is built while the font is still being read.
     std::FILE* file = nullptr;
-    int preloaded = path && startup ? PreloadOpened(path) : -1;
+    const std::optional<bool> preloaded = path && startup ? PreloadOpened(path)
+                                                          : std::optional<bool>();
     bool opened = false;
     if (path) {
-        if (preloaded < 0) {
+        if (!preloaded) {
             file = bdfOpenRegularFile(path);
             opened = file != nullptr;
         } else {
-            opened = preloaded == 1;
+            opened = *preloaded;
         }
         if (!opened) {
             std::fprintf(stderr, "%s: unable to open BDF font '%s'.\n", app, path);
@@ -540,8 +541,9 @@ EditorId CreateFontEditor(Widget toplevel, const char* path, bool startup) {
         if (!taken) {
             if (!file) file = bdfOpenRegularFile(p);
             BdfCallback cb = appSettings.progress_bar && !startup ? UpdateProgressDialog : nullptr;
-            BdfFileVersion v;
-            if (file && bdfFileVersionOf(fileno(file), &v)) version = v;
+            if (file)
+                if (BdfResult<BdfFileVersion> v = bdfFileVersionOf(fileno(file)))
+                    version = v.value();
             if (file)
                 loaded = bdfLoadFontFile(file, &appSettings.font_options, cb,
                                          const_cast<char*>(file_name.c_str()), &format);

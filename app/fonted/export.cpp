@@ -7,6 +7,7 @@
 // previous file as it was.
 #include "fonted/export.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,7 +31,6 @@
 #include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/console.h"
-#include "formats/pcf.h"
 #include "formats/psf.h"
 #include "ui/guard.h"
 #include "ui/messages.h"
@@ -270,19 +270,16 @@ void ShowExportDialog(long n, const BdfFormat* format) {
     if (!ed || !format || !format->save) return;
     SetDialogEditor(n);
     BdfFont* font = XvorlFontGridFont(ed->font_grid);
+    // A font the format cannot hold is refused before a file is chosen.
+    if (font && format->check)
+        if (BdfStatus holds = format->check(*font); !holds) {
+            std::string reason = holds.error();
+            reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+            ShowErrorDialog("Unable to export as " + std::string(format->name) + ".\n" + reason +
+                            ".");
+            return;
+        }
     const bool psf = format == &BDF_FORMAT_PSF;
-    if (psf && font && font->spacing == BDF_SPACING_PROPORTIONAL) {
-        ShowErrorDialog(
-            "Unable to export as PSF. \nFont is not a proportional width font. \nFont should be "
-            "character cell or monowidth.");
-        return;
-    }
-    if (format == &BDF_FORMAT_PCF && font && font->bpp != 1) {
-        ShowErrorDialog(
-            "Unable to export as PCF.\nPCF fonts hold 1-bit glyphs only; this font has " +
-            std::to_string(font->bpp) + " bits per pixel.");
-        return;
-    }
     ed->export_format = format;
     int32_t& mode = appSettings.font_options.psf_flags;
     if (mode != BDF_PSF_FONT && mode != BDF_PSF_UNIMAP && mode != BDF_PSF_ALL) mode = BDF_PSF_ALL;

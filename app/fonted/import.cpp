@@ -96,13 +96,14 @@ bool importWindowsFont(long n, const std::string& path) {
     BdfFontPtr font;
     std::string bdf_path;
     switch (ImportWindowsFont(path, n, &font, &bdf_path)) {
-        case 1:
+        case FontFileImport::OneFont:
             return InstallImportedFont(n, bdf_path, std::move(font));
-        case 2:
+        case FontFileImport::InEditors:
             return true;
-        default:
-            return false;
+        case FontFileImport::Nothing:
+            break;
     }
+    return false;
 }
 
 }  // namespace
@@ -144,8 +145,7 @@ bool ImportChosenFile(long n, const std::string& path) {
     if (ed->import_format == &BDF_FORMAT_FNT) return importWindowsFont(n, path);
     // The console import reads a CPI file's every code page through its
     // selection, not the first code page alone.
-    if (ed->import_format == &BDF_FORMAT_PSF && startsAsCpi(path))
-        return ImportCpiFont(path, n) != 0;
+    if (ed->import_format == &BDF_FORMAT_PSF && startsAsCpi(path)) return ImportCpiFont(path, n);
     if (ed->import_format == &BDF_FORMAT_OTF) {
         ImportOpenTypeFile(n, path);
         return false;

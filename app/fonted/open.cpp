@@ -83,8 +83,7 @@ void openOkCallback(Widget w, XtPointer client_data, XtPointer call_data) {
     }
     // Taken before reading: a change made while the font is read counts.
     std::optional<BdfFileVersion> version;
-    BdfFileVersion v;
-    if (bdfFileVersionOf(fileno(file), &v)) version = v;
+    if (BdfResult<BdfFileVersion> v = bdfFileVersionOf(fileno(file))) version = v.value();
     BdfResult<BdfFontPtr> font = bdfFailure("not read");
     BdfFontFileFormat format = BDF_FONT_FILE_BDF;
     RunFontOperation(ed, [&](BdfCallback callback) {

@@ -69,8 +69,9 @@ void saveFailedMessage(const std::string& path, const std::string& reason,
 // Whether the file at `path` is not the version the editor read or last
 // saved there (a file that is gone is not a changed one).
 bool changedOnDisk(const FontEditor* ed, const std::string& path) {
-    BdfFileVersion now;
-    return ed->disk_version && bdfFileVersionAt(path, &now) && now != *ed->disk_version;
+    if (!ed->disk_version) return false;
+    BdfResult<BdfFileVersion> now = bdfFileVersionAt(path);
+    return now && now.value() != *ed->disk_version;
 }
 
 // Writes the font of the editor to `path`; reports failures.  True when

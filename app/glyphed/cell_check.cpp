@@ -13,6 +13,7 @@
 #include "GlyphEdit/GlyphEdit.h"
 #include "GlyphEditToolbox/GlyphEditToolbox.h"
 #include "glyph/glyph_grid.h"
+#include "glyphed/glyph_dialogs.h"
 #include "glyphed/glyph_editor.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -85,7 +86,11 @@ void followWidenedCell(GlyphEditor* ge, const BdfFont* font, int32_t shift) {
     metrics.dwidth = font->monowidth;
     metrics.bbx = font->bbx;
     if (font->spacing == BDF_SPACING_MONOWIDTH) metrics.bbx = grid->font_bbx;
-    bdfGridSetFontMetrics(grid.get(), &metrics);
+    // A cell wider than the grid can be keeps the grid's box; the glyph
+    // still moves with the cell.
+    if (BdfResult<bool> held = bdfGridSetFontMetrics(grid.get(), &metrics); !held)
+        ShowGlyphEditorError(
+            ge, "The glyph editor cannot hold the widened cell: " + held.error() + ".");
     if (shift > 0) {
         const uint32_t row_bytes = bdfGridRowBytes(grid.get());
         const size_t half = size_t(row_bytes) * grid->grid_height;

@@ -449,11 +449,10 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     }
     SetDialogEditor(fe->id);
     MakeResizePictures(grid);
-    int result = 0;
-    BdfGlyphGridPtr glyph_grid = bdfMakeGlyphGrid(XvorlFontGridFont(grid), cb->start,
-                                                  cb->unencoded != 0, &result);
+    BdfResult<BdfGlyphGridPtr> glyph_grid = bdfMakeGlyphGrid(XvorlFontGridFont(grid), cb->start,
+                                                             cb->unencoded != 0);
     if (!glyph_grid) {
-        ShowErrorDialog(Format("The glyph cannot be edited: %s.", bdfGridResultMessage(result)));
+        ShowErrorDialog("The glyph cannot be edited: " + glyph_grid.error() + ".");
         return;
     }
     int base = XvorlFontGridCodeBase(grid);
@@ -464,9 +463,9 @@ void OpenGlyphEditor(Widget grid, XtPointer client_data, XtPointer call_data) {
     ge->opening = ++openings;
     ge->mappings_edited = false;
     if (!ge->shell) {
-        buildWindow(ge, std::move(glyph_grid), base);
+        buildWindow(ge, glyph_grid.take(), base);
     } else {
-        showGrid(ge, std::move(glyph_grid), base);
+        showGrid(ge, glyph_grid.take(), base);
         SetLabel(ge->pointer_label, "(0,0)");
     }
     setTitle(ge, fe);
@@ -516,11 +515,12 @@ void UpdateGlyph(GlyphEditor* ge) {
         if (!(ge = GlyphEditorAt(id)) || !(fe = FontEditorOf(ge))) return;
         const BdfFont* font = XvorlFontGridFont(fe->font_grid);
         Boolean unencoded = False;
-        std::unique_ptr<BdfGlyph> glyph(XvorlGlyphEditGetGlyph(ge->editor, &unencoded));
-        if (!glyph) {
-            ShowErrorDialog("The glyph is too large to be written into the font.");
+        BdfResult<BdfGlyphPtr> taken = XvorlGlyphEditGetGlyph(ge->editor, &unencoded);
+        if (!taken) {
+            ShowErrorDialog("The glyph cannot be written into the font: " + taken.error() + ".");
             return;
         }
+        BdfGlyphPtr glyph = taken.take();
         char* name = XmTextFieldGetString(ge->name_field);
         glyph->name = name ? name : "";
         XtFree(name);
@@ -570,12 +570,13 @@ bool StepGlyph(GlyphEditor* ge, int direction) {
         XBell(XtDisplay(ge->shell), 0);
         return false;
     }
-    BdfGlyphGridPtr grid = bdfMakeGlyphGrid(XvorlFontGridFont(fe->font_grid), target, unencoded);
+    BdfResult<BdfGlyphGridPtr> grid = bdfMakeGlyphGrid(XvorlFontGridFont(fe->font_grid), target,
+                                                       unencoded);
     if (!grid) {
-        ShowErrorDialog("The glyph is too large to edit.");
+        ShowErrorDialog("The glyph cannot be edited: " + grid.error() + ".");
         return false;
     }
-    showGrid(ge, std::move(grid), XvorlFontGridCodeBase(fe->font_grid));
+    showGrid(ge, grid.take(), XvorlFontGridCodeBase(fe->font_grid));
     noteFont(ge, fe);
     return true;
 }
@@ -585,12 +586,13 @@ void ReloadGlyph(GlyphEditor* ge) {
     if (!fe) return;
     long code = XvorlGlyphEditEncoding(ge->editor);
     bool unencoded = XvorlGlyphEditGetGrid(ge->editor)->unencoded != 0;
-    BdfGlyphGridPtr grid = bdfMakeGlyphGrid(XvorlFontGridFont(fe->font_grid), code, unencoded);
+    BdfResult<BdfGlyphGridPtr> grid = bdfMakeGlyphGrid(XvorlFontGridFont(fe->font_grid), code,
+                                                       unencoded);
     if (!grid) {
-        ShowErrorDialog("The glyph is too large to edit.");
+        ShowErrorDialog("The glyph cannot be edited: " + grid.error() + ".");
         return;
     }
-    showGrid(ge, std::move(grid), XvorlFontGridCodeBase(fe->font_grid));
+    showGrid(ge, grid.take(), XvorlFontGridCodeBase(fe->font_grid));
     noteFont(ge, fe);
 }
 

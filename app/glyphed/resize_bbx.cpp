@@ -111,11 +111,8 @@ void applyCallback(Widget, XtPointer client_data, XtPointer) {
         ShowGlyphEditorError(ge, error);
         return;
     }
-    int result = BDF_GRID_OK;
-    XvorlGlyphEditSetMetrics(ge->editor, &metrics, &result);
-    if (result != BDF_GRID_OK) {
-        ShowGlyphEditorError(
-            ge, Format("The glyph editor cannot hold this box: %s.", bdfGridResultMessage(result)));
+    if (BdfStatus held = XvorlGlyphEditSetMetrics(ge->editor, &metrics); !held) {
+        ShowGlyphEditorError(ge, "The glyph editor cannot hold this box: " + held.error() + ".");
         return;
     }
     BdfMetrics after;

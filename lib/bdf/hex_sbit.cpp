@@ -131,8 +131,6 @@ BdfResult<BdfBBX> hexCell(const BdfFont& font, uint32_t bpp) {
     return cell;
 }
 
-BdfFailure writeFailure() { return bdfFailure(errno ? std::strerror(errno) : "write error"); }
-
 }  // namespace
 
 namespace {
@@ -230,7 +228,7 @@ BdfStatus exportCells(std::FILE* file, BdfFont* font, bool draw, BdfCallback cal
     ok = ok && writeAll(file, out);
     bdfReport(callback, client_data, BDF_EXPORTING, maximum, maximum);
     if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
-    if (!ok) return writeFailure();
+    if (!ok) return bdfWriteFailure();
     return BdfStatus();
 }
 
@@ -307,5 +305,5 @@ BdfStatus bdfSaveSbitMetrics(std::FILE* file, const BdfFont* font, const BdfOpti
     bool ok = writeAll(file, out);
     if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
     if (ok) return BdfStatus();
-    return bdfFailure(errno ? std::strerror(errno) : "write error");
+    return bdfWriteFailure();
 }

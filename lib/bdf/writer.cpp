@@ -538,5 +538,5 @@ BdfStatus bdfSaveFont(std::FILE* file, BdfFont* font, const BdfOptions* options,
     out.line("ENDFONT");
     bdfReport(callback, client_data, BDF_SAVING, maximum, maximum);
     if (out.finish()) return BdfStatus();
-    return bdfFailure(errno ? std::strerror(errno) : "write error");
+    return bdfWriteFailure();
 }

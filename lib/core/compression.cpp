@@ -57,6 +57,8 @@ struct DeflateApi {
     decltype(&::libdeflate_free_compressor) libdeflate_free_compressor;
     decltype(&::libdeflate_gzip_compress_bound) libdeflate_gzip_compress_bound;
     decltype(&::libdeflate_gzip_compress) libdeflate_gzip_compress;
+    decltype(&::libdeflate_zlib_compress_bound) libdeflate_zlib_compress_bound;
+    decltype(&::libdeflate_zlib_compress) libdeflate_zlib_compress;
     decltype(&::libdeflate_alloc_decompressor) libdeflate_alloc_decompressor;
     decltype(&::libdeflate_free_decompressor) libdeflate_free_decompressor;
     decltype(&::libdeflate_gzip_decompress_ex) libdeflate_gzip_decompress_ex;
@@ -69,6 +71,8 @@ const DeflateApi* deflateApi(std::string* error) {
             BDF_BIND_SYMBOL(b, a, libdeflate_free_compressor);
             BDF_BIND_SYMBOL(b, a, libdeflate_gzip_compress_bound);
             BDF_BIND_SYMBOL(b, a, libdeflate_gzip_compress);
+            BDF_BIND_SYMBOL(b, a, libdeflate_zlib_compress_bound);
+            BDF_BIND_SYMBOL(b, a, libdeflate_zlib_compress);
             BDF_BIND_SYMBOL(b, a, libdeflate_alloc_decompressor);
             BDF_BIND_SYMBOL(b, a, libdeflate_free_decompressor);
             BDF_BIND_SYMBOL(b, a, libdeflate_gzip_decompress_ex);
@@ -408,10 +412,11 @@ private:
 };
 
 template <class Decoder>
-std::unique_ptr<BdfDecoder> makeDecoder(std::string* error) {
+BdfResult<std::unique_ptr<BdfDecoder>> makeDecoder() {
     auto decoder = std::make_unique<Decoder>();
-    if (!decoder->init(error)) return nullptr;
-    return decoder;
+    std::string error;
+    if (!decoder->init(&error)) return bdfFailure(error);
+    return std::unique_ptr<BdfDecoder>(std::move(decoder));
 }
 
 // ---------------------------------------------------------------------------
@@ -699,21 +704,21 @@ BdfCompression bdfDetectCompression(std::span<const uint8_t> start) {
 
 BdfResult<std::vector<uint8_t>> bdfZlibCompress(std::span<const uint8_t> input, int level) {
     std::string error;
-    const ZlibApi* z = zlibApi(&error);
-    if (!z) return bdfFailure(error);
-    z_stream stream{};
-    if (z->deflateInit2_(&stream, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
-                         int(sizeof(z_stream))) != Z_OK)
-        return bdfFailure("zlib cannot start compressing");
-    std::vector<uint8_t> out(z->deflateBound(&stream, uLong(input.size())));
-    stream.next_in = const_cast<Bytef*>(input.data());
-    stream.avail_in = uInt(input.size());
-    stream.next_out = out.data();
-    stream.avail_out = uInt(out.size());
-    const int status = z->deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    z->deflateEnd(&stream);
-    if (status != Z_STREAM_END) return bdfFailure("zlib could not compress the data");
+    const DeflateApi* d = deflateApi(&error);
+    if (!d) return bdfFailure(error);
+    libdeflate_compressor* compressor = d->libdeflate_alloc_compressor(level);
+    if (!compressor) return bdfFailure("not enough memory to compress");
+    std::vector<uint8_t> out;
+    try {
+        out.resize(d->libdeflate_zlib_compress_bound(compressor, input.size()));
+    } catch (const std::bad_alloc&) {
+        d->libdeflate_free_compressor(compressor);
+        return bdfFailure("not enough memory to compress");
+    }
+    out.resize(d->libdeflate_zlib_compress(compressor, input.data(), input.size(), out.data(),
+                                           out.size()));
+    d->libdeflate_free_compressor(compressor);
+    if (out.empty()) return bdfFailure("libdeflate could not compress the data");
     return out;
 }
 
@@ -796,21 +801,20 @@ BdfDecoder::Step BdfDecoder::fail(const std::string& reason) {
     return Step::Failed;
 }
 
-std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::string* error) {
+BdfResult<std::unique_ptr<BdfDecoder>> bdfMakeDecoder(BdfCompression compression) {
     switch (compression) {
         case BdfCompression::Gzip:
-            return makeDecoder<GzipDecoder>(error);
+            return makeDecoder<GzipDecoder>();
         case BdfCompression::Xz:
-            return makeDecoder<XzDecoder>(error);
+            return makeDecoder<XzDecoder>();
         case BdfCompression::Bzip2:
-            return makeDecoder<Bzip2Decoder>(error);
+            return makeDecoder<Bzip2Decoder>();
         case BdfCompression::Zstd:
-            return makeDecoder<ZstdDecoder>(error);
+            return makeDecoder<ZstdDecoder>();
         case BdfCompression::Plain:
             break;
     }
-    *error = "not compressed";
-    return nullptr;
+    return bdfFailure("not compressed");
 }
 
 std::FILE* bdfOpenCompressingWriter(int fd, BdfCompression compression, std::string* error) {

@@ -54,11 +54,11 @@ protected:
     std::string error_;
 };
 
-// A decoder of the format, or null (with the reason) when the library
-// cannot be loaded ("xz compression needs liblzma.so.5, ...") or cannot set
-// one up.  Memory of the decoders is bounded: xz and zstd data
-// that asks for more (a dictionary or window past 128 MB) fails.
-std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::string* error);
+// A decoder of the format, or the reason when the library cannot be loaded
+// ("xz compression needs liblzma.so.5, ...") or cannot set one up.  Memory
+// of the decoders is bounded: xz and zstd data that asks for more (a
+// dictionary or window past 128 MB) fails.
+BdfResult<std::unique_ptr<BdfDecoder>> bdfMakeDecoder(BdfCompression compression);
 
 // Decompresses gzip data held whole in memory, at once (libdeflate): every
 // member, and zero padding after the last skipped as gzip(1) skips it, with
@@ -72,8 +72,8 @@ std::unique_ptr<BdfDecoder> bdfMakeDecoder(BdfCompression compression, std::stri
 // tells why it fails, in its words.
 bool bdfInflateGzip(std::span<const uint8_t> input, size_t limit, std::vector<uint8_t>* out);
 
-// `input` as one zlib stream (RFC 1950) at `level` (0-9), as zlib's
-// compress2 makes it; fails with the reason when zlib cannot be loaded.
+// `input` as one zlib stream (RFC 1950), compressed whole by libdeflate at
+// `level` (0-12); fails with the reason when libdeflate cannot be loaded.
 BdfResult<std::vector<uint8_t>> bdfZlibCompress(std::span<const uint8_t> input, int level);
 
 // A stream that compresses what is written to it and writes the result to

@@ -61,6 +61,15 @@ bool bdfWriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+BdfStatus bdfWriteFileBytes(std::FILE* file, std::span<const uint8_t> bytes) {
+    if (!file) return bdfFailure("no file to write");
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fflush(file) != 0 || std::ferror(file))
+        return bdfWriteFailure();
+    return {};
+}
+
 std::string bdfInputLimitError(size_t limit) {
     return "input larger than " + std::to_string(limit >> 20) + " MB";
 }
@@ -110,12 +119,12 @@ bool BdfDecompressSource::probe() {
     input_.resize(got);
     compression_ = bdfDetectCompression(input_);
     if (compression_ != BdfCompression::Plain) {
-        std::string error;
-        decoder_ = bdfMakeDecoder(compression_, &error);
-        if (!decoder_) {
-            failWith(error);
+        BdfResult<std::unique_ptr<BdfDecoder>> decoder = bdfMakeDecoder(compression_);
+        if (!decoder) {
+            failWith(decoder.error());
             return false;
         }
+        decoder_ = decoder.take();
     }
     pending_ = input_;
     keeping_ = compression_ == BdfCompression::Gzip;
@@ -293,17 +302,6 @@ BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes, size_t limi
         if (n == 0) return {};
         if (bytes->size() > limit) return bdfFailure(bdfInputLimitError(limit));
     }
-}
-
-BdfStatus bdfDecompressIfCompressed(std::vector<uint8_t>* bytes, size_t limit) {
-    if (bdfDetectCompression(*bytes) == BdfCompression::Plain) return {};
-    BdfMemorySource raw(*bytes);
-    BdfDecompressSource source(raw);
-    std::vector<uint8_t> out;
-    BdfStatus status = bdfReadAll(source, &out, limit);
-    if (!status) return status;
-    bytes->swap(out);
-    return {};
 }
 
 BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path, size_t limit) {

@@ -132,6 +132,10 @@ private:
 // short write); false with errno set.
 bool bdfWriteAll(int fd, const void* data, size_t size);
 
+// Writes the bytes to `file` and flushes it; fails with the system's
+// reason.
+BdfStatus bdfWriteFileBytes(std::FILE* file, std::span<const uint8_t> bytes);
+
 // The error text of input beyond `limit` bytes ("input larger than 256 MB").
 std::string bdfInputLimitError(size_t limit = BDF_MAX_INPUT_SIZE);
 
@@ -150,9 +154,6 @@ BdfStatus bdfReadAll(BdfSource& source, std::vector<uint8_t>* bytes,
 // be read.  A limit guards against absurd inputs (decompression bombs).
 BdfResult<std::vector<uint8_t>> bdfReadWholeFile(const std::string& path,
                                                  size_t limit = BDF_MAX_INPUT_SIZE);
-// Decompresses `bytes` in place when they start with the magic number of a
-// compressed format; a failure leaves them as they were.
-BdfStatus bdfDecompressIfCompressed(std::vector<uint8_t>* bytes, size_t limit = BDF_MAX_INPUT_SIZE);
 
 // Bounds-checked little/big-endian reader over a byte span.  Every read past
 // the end yields 0 and clears ok(); callers check ok() once per record.

@@ -265,13 +265,13 @@ BdfGlyph* bdfFindGlyph(BdfFont* font, long code, bool unencoded) {
     return &glyphs[i];
 }
 
-int bdfReplaceMappings(BdfFont* font, long code, const std::vector<uint8_t>& mapping,
-                       bool unencoded) {
+bool bdfReplaceMappings(BdfFont* font, long code, const std::vector<uint8_t>& mapping,
+                        bool unencoded) {
     BdfGlyph* g = bdfFindGlyph(font, code, unencoded);
-    if (!g || g->encoding != code) return 0;
+    if (!g || g->encoding != code) return false;
     g->unicode = mapping;
     bdfMarkGlyphModified(font, code, unencoded);
-    return 1;
+    return true;
 }
 
 void bdfAppendMessage(BdfFont* font, const char* text, size_t text_length) {
@@ -331,8 +331,8 @@ void bdfAppendComment(BdfFont* font, const char* text, size_t text_length) {
     font->comments.push_back('\n');
 }
 
-int bdfReplaceComments(BdfFont* font, const char* text, size_t text_length) {
-    if (!font || text_length == 0 || !text) return 0;
+bool bdfReplaceComments(BdfFont* font, const char* text, size_t text_length) {
+    if (!font || text_length == 0 || !text) return false;
     // Line by line, so that each line keeps within the text limit.
     font->comments.clear();
     std::string_view rest(text, text_length);
@@ -345,7 +345,7 @@ int bdfReplaceComments(BdfFont* font, const char* text, size_t text_length) {
         rest.remove_prefix(nl + 1);
     }
     font->modified = 1;
-    return 1;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -264,8 +264,10 @@ BdfGlyph* bdfFindGlyph(BdfFont* font, long code, bool unencoded);
 // Index of the first glyph of `glyphs` whose encoding is >= code.
 size_t bdfLowerBound(const std::vector<BdfGlyph>& glyphs, long code);
 
-int bdfReplaceMappings(BdfFont* font, long code, const std::vector<uint8_t>& mapping,
-                       bool unencoded);
+// Gives glyph `code` the mapping bytes; false when the font has no such
+// glyph.
+bool bdfReplaceMappings(BdfFont* font, long code, const std::vector<uint8_t>& mapping,
+                        bool unencoded);
 
 void bdfAppendMessage(BdfFont* font, const char* text, size_t text_length);
 void bdfAppendMessage(BdfFont* font, std::string_view text);
@@ -278,7 +280,9 @@ void bdfAppendMessageF(BdfFont* font, const char* format, ...)
 void bdfAppendLeftOutMessages(BdfFont* font, long too_large, long out_of_range);
 // Comment lines longer than BDF_MAX_TEXT_LENGTH are cut (see bdfFitText).
 void bdfAppendComment(BdfFont* font, const char* text, size_t text_length);
-int bdfReplaceComments(BdfFont* font, const char* text, size_t text_length);
+// Replaces the comments by the lines of `text`; false (nothing changed) for
+// an empty text.
+bool bdfReplaceComments(BdfFont* font, const char* text, size_t text_length);
 
 // The length `text` keeps under BDF_MAX_TEXT_LENGTH, cut before a UTF-8
 // continuation byte; bdfFitText cuts the string and says whether it did.

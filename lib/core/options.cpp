@@ -404,6 +404,6 @@ BdfStatus bdfSaveOptions(std::FILE* file, const BdfOptions* options) {
         }
     }
     // The stream remembers a failed write; errno holds its cause.
-    if (std::ferror(file)) return bdfFailure(errno ? std::strerror(errno) : "write error");
+    if (std::ferror(file)) return bdfWriteFailure();
     return {};
 }

@@ -65,7 +65,7 @@ bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) {
     return true;
 }
 
-int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out) {
+BdfStatus bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out) {
     out->singles.clear();
     out->sequences.clear();
     size_t pos = 0;
@@ -77,16 +77,18 @@ int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out) 
         }
         uint32_t code = 0;
         size_t length = bdfPsfDecodeCharacter(mapping, pos, &code);
-        if (length == 0) return BDF_PSF_CORRUPT_UTF8;
+        if (length == 0)
+            return bdfFailure("malformed UTF-8 character at byte " + std::to_string(pos));
         (out->sequences.empty() ? out->singles : out->sequences.back()).push_back(code);
         pos += length;
     }
-    return 0;
+    return {};
 }
 
 std::vector<std::string> bdfPsfMappingsToStrings(std::span<const uint8_t> mapping) {
     BdfPsfMappings mappings;
-    bdfPsfDecodeMappings(mapping, &mappings);  // keeps what precedes a malformed character
+    // Keeps what precedes a malformed character.
+    (void)bdfPsfDecodeMappings(mapping, &mappings);
     std::vector<std::string> strings;
     for (uint32_t code : mappings.singles) strings.push_back(codeText(code));
     for (const auto& sequence : mappings.sequences) {
@@ -131,9 +133,9 @@ std::vector<uint32_t> parseCodes(const std::string& text) {
 
 }  // namespace
 
-int bdfPsfStringsToMappings(const std::vector<std::string>& strings,
-                            std::vector<uint8_t>* mapping) {
-    if (!mapping) return 0;
+void bdfPsfStringsToMappings(const std::vector<std::string>& strings,
+                             std::vector<uint8_t>* mapping) {
+    if (!mapping) return;
     mapping->clear();
     std::vector<const std::string*> ordered;
     for (const auto& s : strings) ordered.push_back(&s);
@@ -157,5 +159,4 @@ int bdfPsfStringsToMappings(const std::vector<std::string>& strings,
         mapping->push_back(kSequenceMark);
         for (uint32_t code : codes) bdfPsfAppendUtf8(mapping, code);
     }
-    return 0;
 }

@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-// A malformed character (in a file or in stored mapping bytes).
-enum : int { BDF_PSF_CORRUPT_UTF8 = -15 };
+#include "core/result.h"
 
 // The continuation bytes that follow a lead byte, or -1 when the byte
 // cannot start a character.
@@ -31,9 +30,9 @@ struct BdfPsfMappings {
     friend bool operator==(const BdfPsfMappings&, const BdfPsfMappings&) = default;
 };
 
-// Decodes mapping bytes; returns 0, or BDF_PSF_CORRUPT_UTF8 with `out`
-// holding what was decoded before the malformed character.
-int bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out);
+// Decodes mapping bytes; fails at a malformed character, naming its byte,
+// with `out` holding what was decoded before it.
+BdfStatus bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out);
 
 // Decodes the character at `pos`; returns its length, or 0 when it is
 // malformed or cut off by the end of the bytes.  Overlong forms decode.
@@ -49,5 +48,6 @@ bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code);
 std::vector<std::string> bdfPsfMappingsToStrings(std::span<const uint8_t> mapping);
 
 // Replaces `mapping` by the mappings parsed from the strings (shorter
-// strings first; a string with several codes is a sequence).  Returns 0.
-int bdfPsfStringsToMappings(const std::vector<std::string>& strings, std::vector<uint8_t>* mapping);
+// strings first; a string with several codes is a sequence).
+void bdfPsfStringsToMappings(const std::vector<std::string>& strings,
+                             std::vector<uint8_t>* mapping);

@@ -225,18 +225,20 @@ bool takeIdentity(int fd, const struct stat& old) {
 
 }  // namespace
 
-bool bdfFileVersionOf(int fd, BdfFileVersion* version) {
+BdfResult<BdfFileVersion> bdfFileVersionOf(int fd) {
     struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    versionFromStat(st, version);
-    return true;
+    if (fstat(fd, &st) != 0) return bdfFailure(errorText(errno));
+    BdfFileVersion version;
+    versionFromStat(st, &version);
+    return version;
 }
 
-bool bdfFileVersionAt(const std::string& path, BdfFileVersion* version) {
+BdfResult<BdfFileVersion> bdfFileVersionAt(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    versionFromStat(st, version);
-    return true;
+    if (::stat(path.c_str(), &st) != 0) return bdfFailure(errorText(errno));
+    BdfFileVersion version;
+    versionFromStat(st, &version);
+    return version;
 }
 
 BdfResult<std::string> bdfResolveLinks(const std::string& path) {
@@ -348,7 +350,7 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
             replacement->backup_failed = true;
             return fail("cannot make backup " + backup + ": " + *error);
         }
-        bdfFileVersionOf(fd, &replacement->written);
+        if (BdfResult<BdfFileVersion> v = bdfFileVersionOf(fd)) replacement->written = v.value();
         if (close(fd) != 0) {
             *error = errorText(errno);
             unlink(tmp.c_str());
@@ -392,7 +394,8 @@ bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>&
     }
     ok = copyContents(fd, dest) && syncDescriptor(dest);
     code = errno;
-    if (ok) bdfFileVersionOf(dest, &replacement->written);
+    if (ok)
+        if (BdfResult<BdfFileVersion> v = bdfFileVersionOf(dest)) replacement->written = v.value();
     if (close(dest) != 0 && ok) {
         ok = false;
         code = errno;

@@ -25,9 +25,9 @@ struct BdfFileVersion {
 };
 
 // The version of an open file, or of the file a path names (through
-// symbolic links); false when it cannot be examined.
-bool bdfFileVersionOf(int fd, BdfFileVersion* version);
-bool bdfFileVersionAt(const std::string& path, BdfFileVersion* version);
+// symbolic links); the system's reason when it cannot be examined.
+BdfResult<BdfFileVersion> bdfFileVersionOf(int fd);
+BdfResult<BdfFileVersion> bdfFileVersionAt(const std::string& path);
 
 // The file that `path` stands for once the symbolic links it ends in are
 // followed (relative links from the link's own directory); `path` itself

@@ -8,6 +8,8 @@
 //   BdfFontPtr font = r.take();
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +24,12 @@ struct BdfFailure {
 inline BdfFailure bdfFailure(std::string reason) {
     if (reason.empty()) reason = "failed";
     return BdfFailure{std::move(reason)};
+}
+
+// The failure of a write that has just failed: the system's reason
+// (errno), or "write error" when it gave none.
+inline BdfFailure bdfWriteFailure() {
+    return bdfFailure(errno ? std::strerror(errno) : "write error");
 }
 
 // Success or a reason, for operations without a value.

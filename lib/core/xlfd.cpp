@@ -159,9 +159,9 @@ void bdfSetDefaultMetrics(BdfFont* font) {
     bdfAddFontPropertyInteger(font, "AVERAGE_WIDTH", m.width * 10);
 }
 
-int bdfIsXlfdName(std::string_view name) { return splitName(name).size() == 15 ? 1 : 0; }
+bool bdfIsXlfdName(std::string_view name) { return splitName(name).size() == 15; }
 
-int bdfHasXlfdName(const BdfFont* font) { return font && bdfIsXlfdName(font->name) ? 1 : 0; }
+bool bdfHasXlfdName(const BdfFont* font) { return font && bdfIsXlfdName(font->name); }
 
 std::string bdfMakeXlfdName(const BdfFont* font, const char* foundry, const char* family) {
     if (!font || bdfHasXlfdName(font)) return std::string();
@@ -248,8 +248,8 @@ void bdfUpdatePropertiesFromName(BdfFont* font) {
     font->modified = 1;
 }
 
-int bdfUpdateAverageWidth(BdfFont* font) {
-    if (!font) return 0;
+bool bdfUpdateAverageWidth(BdfFont* font) {
+    if (!font) return false;
     uint64_t sum, count;
     widthSum(font, &sum, &count);
     int64_t avg = count ? static_cast<int64_t>(std::trunc(10.0 * static_cast<double>(sum) /
@@ -271,11 +271,11 @@ int bdfUpdateAverageWidth(BdfFont* font) {
         changed = true;
     }
     if (changed) font->modified = 1;
-    return changed ? 1 : 0;
+    return changed;
 }
 
-int bdfSetFontBBX(BdfFont* font, const BdfMetrics* metrics) {
-    if (!font || !metrics) return 0;
+bool bdfSetFontBBX(BdfFont* font, const BdfMetrics* metrics) {
+    if (!font || !metrics) return false;
     const bool new_width = font->bbx.width != metrics->bbx.width;
     bool resized = new_width || font->bbx.height != metrics->bbx.height;
     font->bbx = metrics->bbx;
@@ -287,5 +287,5 @@ int bdfSetFontBBX(BdfFont* font, const BdfMetrics* metrics) {
         font->monowidth = font->bbx.width;
         font->several_widths = false;
     }
-    return resized ? 1 : 0;
+    return resized;
 }

@@ -12,11 +12,14 @@ BdfFontPtr bdfNewFont(const char* name, int32_t point_size, int32_t resolution_x
 void bdfSetDefaultMetrics(BdfFont* font);
 // The spacing's letter as XLFD names and SPACING write it: "P", "M" or "C".
 const char* bdfSpacingLetter(int32_t spacing);
-int bdfIsXlfdName(std::string_view name);
-int bdfHasXlfdName(const BdfFont* font);
+bool bdfIsXlfdName(std::string_view name);
+bool bdfHasXlfdName(const BdfFont* font);
 // New XLFD name, or an empty string when the font already has one.
 std::string bdfMakeXlfdName(const BdfFont* font, const char* foundry, const char* family);
 void bdfUpdateNameFromProperties(BdfFont* font);
 void bdfUpdatePropertiesFromName(BdfFont* font);
-int bdfUpdateAverageWidth(BdfFont* font);
-int bdfSetFontBBX(BdfFont* font, const BdfMetrics* metrics);
+// Brings AVERAGE_WIDTH and the XLFD name's average width in step with the
+// glyphs; whether either changed.
+bool bdfUpdateAverageWidth(BdfFont* font);
+// Gives the font the box of `metrics`; whether its width or height changed.
+bool bdfSetFontBBX(BdfFont* font, const BdfMetrics* metrics);

@@ -329,7 +329,7 @@ void renumberUnencoded(BdfFont* font, size_t lo, size_t hi, size_t pasted, size_
 // ---------------------------------------------------------------------------
 // Replace
 
-int replaceGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded) {
+bool replaceGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded) {
     reportDropped(font, convertListDepth(list, font->bpp), "pasted");
     start = clampCode(start);
     long lstart = std::min(list->start, list->end), lend = std::max(list->start, list->end);
@@ -384,7 +384,7 @@ int replaceGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded)
 
     if (grows) font->bbx = grown;
     if (changed || grows) font->modified = 1;
-    return grows ? 1 : 0;
+    return grows;
 }
 
 // ---------------------------------------------------------------------------
@@ -491,13 +491,13 @@ void bdfDeleteGlyphs(BdfFont* font, long start, long end, bool unencoded) {
     font->modified = 1;
 }
 
-int bdfReplaceGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded) {
-    if (!font || !list) return 0;
+bool bdfReplaceGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded) {
+    if (!font || !list) return false;
     return replaceGlyphs(font, start, list, unencoded);
 }
 
-int bdfInsertGlyphs(BdfFont* font, long start, BdfGlyphList* list) {
-    if (!font || !list) return 0;
+bool bdfInsertGlyphs(BdfFont* font, long start, BdfGlyphList* list) {
+    if (!font || !list) return false;
     reportDropped(font, convertListDepth(list, font->bpp), "pasted");
     start = clampCode(start);
     std::vector<BdfGlyph>& glyphs = font->glyphs;
@@ -505,7 +505,7 @@ int bdfInsertGlyphs(BdfFont* font, long start, BdfGlyphList* list) {
     if (first == glyphs.size()) return replaceGlyphs(font, start, list, false);
 
     long n = std::labs(long(list->end) - list->start) + 1;  // the copied range, gaps included
-    int grown = 0;
+    bool grown = false;
     // Glyphs that the shift would push past 65535 move to the end of the
     // unencoded area, in code order.
     size_t overflow = std::max(first, bdfLowerBound(glyphs, BDF_MAX_CODE - n + 1));
@@ -515,7 +515,7 @@ int bdfInsertGlyphs(BdfFont* font, long start, BdfGlyphList* list) {
         BdfBBX union_box;
         if (fontBoxGrowth(*font, box, &union_box)) {
             font->bbx = union_box;
-            grown += 1;
+            grown = true;
         }
         std::vector<BdfGlyph>& u = font->unencoded;
         u.reserve(u.size() + (glyphs.size() - overflow));
@@ -533,11 +533,12 @@ int bdfInsertGlyphs(BdfFont* font, long start, BdfGlyphList* list) {
         setBit(font->encoded_modified, glyphs[i].encoding);
     }
     font->modified = 1;
-    return grown + replaceGlyphs(font, start, list, false);
+    const bool grown_by_list = replaceGlyphs(font, start, list, false);
+    return grown || grown_by_list;
 }
 
-int bdfMergeGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded) {
-    if (!font || !list) return 0;
+bool bdfMergeGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded) {
+    if (!font || !list) return false;
     if (unencoded) return replaceGlyphs(font, long(font->unencoded.size()), list, true);
     reportDropped(font, convertListDepth(list, font->bpp), "pasted");
     start = clampCode(start);
@@ -576,5 +577,5 @@ int bdfMergeGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded
     reportDropped(font, refused, "merged");
     if (grows) font->bbx = grown;
     if (changed || grows) font->modified = 1;
-    return grows ? 1 : 0;
+    return grows;
 }

@@ -498,10 +498,10 @@ void edgeShifts(const BdfGlyph& g, const RotationLayout& layout, uint32_t bpp, l
 
 }  // namespace
 
-int bdfTranslateGlyphs(BdfFont* font, int16_t dx, int16_t dy, long start, long end,
-                       BdfCallback callback, void* client_data, bool unencoded) {
+bool bdfTranslateGlyphs(BdfFont* font, int16_t dx, int16_t dy, long start, long end,
+                        BdfCallback callback, void* client_data, bool unencoded) {
     std::vector<BdfGlyph>* glyphs = chosenArea(font, unencoded);
-    if (!glyphs || (dx == 0 && dy == 0)) return 0;
+    if (!glyphs || (dx == 0 && dy == 0)) return false;
     if (end < start) std::swap(start, end);
     Progress progress(callback, client_data, BDF_TRANSLATE_START, BDF_TRANSLATING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
@@ -538,15 +538,15 @@ int bdfTranslateGlyphs(BdfFont* font, int16_t dx, int16_t dy, long start, long e
         markGlyph(font, g, unencoded);
     }
     progress.finish();
-    if (hi == lo) return 0;
+    if (hi == lo) return false;
     font->modified = 1;
-    return 1;
+    return true;
 }
 
-int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCallback callback,
-                    void* client_data, bool unencoded) {
+bool bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCallback callback,
+                     void* client_data, bool unencoded) {
     std::vector<BdfGlyph>* glyphs = chosenArea(font, unencoded);
-    if (!glyphs || degrees == 0) return 0;
+    if (!glyphs || degrees == 0) return false;
     if (end < start) std::swap(start, end);
     int angle = degrees % 360;
     if (angle < 0) angle += 360;
@@ -620,15 +620,15 @@ int bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCal
         rotated = true;
     }
     progress.finish();
-    if (!rotated) return 0;
+    if (!rotated) return false;
     font->modified = 1;
-    return 1;
+    return true;
 }
 
-int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCallback callback,
-                   void* client_data, bool unencoded) {
+bool bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCallback callback,
+                    void* client_data, bool unencoded) {
     std::vector<BdfGlyph>* glyphs = chosenArea(font, unencoded);
-    if (!glyphs || degrees == 0 || degrees < -45 || degrees > 45) return 0;
+    if (!glyphs || degrees == 0 || degrees < -45 || degrees > 45) return false;
     if (end < start) std::swap(start, end);
     bool negative = degrees < 0;
     double t = BDF_TAN_TABLE[std::abs(degrees)];
@@ -677,9 +677,9 @@ int bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCall
         sheared = true;
     }
     progress.finish();
-    if (!sheared) return 0;
+    if (!sheared) return false;
     font->modified = 1;
-    return 1;
+    return true;
 }
 
 namespace {
@@ -738,11 +738,11 @@ bool spreadRight(BdfGlyph& g, uint32_t bpp) {
 
 }  // namespace
 
-int bdfEmboldenGlyphs(BdfFont* font, long start, long end, BdfCallback callback, void* client_data,
-                      bool unencoded, int* resized) {
-    if (resized) *resized = 0;
+bool bdfEmboldenGlyphs(BdfFont* font, long start, long end, BdfCallback callback, void* client_data,
+                       bool unencoded, bool* resized) {
+    if (resized) *resized = false;
     std::vector<BdfGlyph>* glyphs = chosenArea(font, unencoded);
-    if (!glyphs) return 0;
+    if (!glyphs) return false;
     if (end < start) std::swap(start, end);
     uint32_t bpp = font->bpp;
     Progress progress(callback, client_data, BDF_EMBOLDEN_START, BDF_EMBOLDENING, start, end);
@@ -779,7 +779,7 @@ int bdfEmboldenGlyphs(BdfFont* font, long start, long end, BdfCallback callback,
         }
     }
     progress.finish();
-    if (resized) *resized = grew ? 1 : 0;
+    if (resized) *resized = grew;
     if (changed || grew) font->modified = 1;
-    return changed ? 1 : 0;
+    return changed;
 }

@@ -54,11 +54,12 @@ BdfResult<BdfLoadedFonts> bdfLoadBmfont(std::span<const uint8_t> bytes,
                                         void* client_data);
 
 // What the writer makes of a font, without writing it: the text of the
-// descriptor (naming `page_name`) and the page.  Fails, with the reason,
-// for a font the format cannot hold.
+// descriptor (naming `page_name`) and the page, whose indices are the
+// glyphs' levels (0 transparent, the others white at that level's alpha).
+// Fails, with the reason, for a font the format cannot hold.
 struct BdfBmfOutput {
     std::string descriptor;
-    BdfImage page;
+    BdfIndexedImage page;
 };
 BdfResult<BdfBmfOutput> bdfMakeBmfont(const BdfFont& font, const std::string& page_name,
                                       std::vector<std::string>* notes);

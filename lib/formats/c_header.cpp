@@ -198,7 +198,7 @@ BdfStatus saveCHeader(std::FILE* file, BdfFont& font, const BdfFormatOptions& op
 
     errno = 0;
     if (std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fflush(file) != 0)
-        return bdfFailure(errno ? std::strerror(errno) : "write error");
+        return bdfWriteFailure();
     return {};
 }
 

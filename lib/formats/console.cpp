@@ -546,44 +546,21 @@ BdfResult<BdfLoadedFonts> loadCombined(std::span<const uint8_t>, const BdfFormat
     return bdfFailure("Combined PSF fonts not yet supported.  Edit them individually.");
 }
 
-// A PSF export of the options' range (else the whole font), refused with
-// the reason before anything is written.
+// A PSF export of the options' range, else the whole font.
 BdfStatus savePsfAs(std::FILE* file, BdfFont& font, const BdfFormatOptions& options, int32_t mode,
                     std::vector<std::string>* notes) {
-    if (font.glyphs.empty())
-        return bdfFailure("Unable to export as PSF: the font has no encoded glyphs.");
-    if (font.spacing == BDF_SPACING_PROPORTIONAL)
-        return bdfFailure(
-            "Unable to export as PSF: the font is proportional; PSF needs a character cell "
-            "or monowidth font.");
-    long first = font.glyphs.front().encoding;
-    long last = font.glyphs.back().encoding;
+    long first = 0, last = 0;
     if (options.psf.has_range) {
         first = options.psf.first;
         last = options.psf.last;
+    } else if (!font.glyphs.empty()) {
+        first = font.glyphs.front().encoding;
+        last = font.glyphs.back().encoding;
     }
     BdfOptions font_options = options.font;
     font_options.psf_flags = mode;
-    const int result = bdfExportPsfFont(file, &font, &font_options, first, last);
-    const std::string range = std::to_string(first) + "-" + std::to_string(last);
-    switch (result) {
-        case 0:
-            break;
-        case BDF_PSF_ONE_GLYPH:
-            return bdfFailure("Unable to export as PSF: the range " + range +
-                              " holds a single code.");
-        case BDF_PSF_UNSUITABLE:
-            return bdfFailure("Unable to export as PSF: no encoded glyph in the range " + range +
-                              ", or their cell is empty.");
-        case BDF_PSF_CORRUPT_UTF8:
-            return bdfFailure("Unable to export as PSF: a glyph's Unicode mapping is malformed.");
-        case BDF_PSF_CELL_TOO_LARGE:
-            return bdfFailure(
-                "Unable to export as PSF: a glyph of the glyphs' cell would pass the " +
-                std::to_string(BDF_MAX_BITMAP_SIZE) + " bytes a glyph holds.");
-        default:
-            return bdfFailure("write error");
-    }
+    BdfStatus written = bdfExportPsfFont(file, &font, &font_options, first, last);
+    if (!written) return bdfFailure("Unable to export as PSF: " + written.error() + ".");
     const size_t lo = bdfLowerBound(font.glyphs, std::min(first, last));
     const size_t hi = bdfLowerBound(font.glyphs, std::max(first, last) + 1);
     if (notes && hi - lo > BDF_PSF_MAX_EXPORT)
@@ -614,6 +591,7 @@ const BdfFormat BDF_FORMAT_PSF = {
     .probe = probeConsole<BDF_CONSOLE_KIND_PSF1>,
     .load = loadConsoleFormat,
     .save = savePsf,
+    .check = bdfCheckPsfExport,
     .failure_noun = "console font",
     .import_entry = {.label = "Console Font",
                      .mnemonic = 'C',
@@ -669,6 +647,7 @@ const BdfFormat BDF_FORMAT_UNICODE_MAP = {
     .save_extensions = {".uni"},
     .save_description = "plain-text Unicode map of a console font",
     .save = saveUnicodeMap,
+    .check = bdfCheckPsfExport,
     // The PSF export dialog's map-only mode.
     .export_entry = {.pattern = "*.[Uu][Nn][Ii]", .extension = ".uni"},
 };

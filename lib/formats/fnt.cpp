@@ -266,17 +266,6 @@ BdfResult<BdfFntFilePtr> bdfOpenFntBytes(std::span<const uint8_t> bytes) {
     return file;
 }
 
-BdfResult<BdfFntFilePtr> bdfOpenFntFile(const char* path) {
-    if (!path || !*path) return bdfFailure("no file name given");
-    BdfResult<std::vector<uint8_t>> bytes = bdfReadWholeFile(path);
-    if (!bytes) return bdfFailure(bytes.error());
-    return bdfOpenFntBytes(bytes.value());
-}
-
-void bdfCloseFntFile(BdfFntFilePtr* handle) {
-    if (handle) handle->reset();
-}
-
 uint32_t bdfFntFontCount(const BdfFntFile* handle) {
     return handle ? static_cast<uint32_t>(handle->font_offsets.size()) : 0;
 }
@@ -320,8 +309,9 @@ BdfResult<std::string> bdfFntFontName(BdfFntFile* handle, long index, bool forFa
     return out;
 }
 
-long bdfFntGlyphCount(BdfFntFile* handle, long index) {
-    if (!bdfFntReadHeader(handle, index)) return -1;
+BdfResult<long> bdfFntGlyphCount(BdfFntFile* handle, long index) {
+    if (BdfStatus header = bdfFntReadHeader(handle, index); !header)
+        return bdfFailure(header.error());
     const auto& h = handle->header;
     // A last character below the first leaves no glyphs (the font loads
     // empty and partial, see bdfLoadFntFont).

@@ -85,13 +85,10 @@ struct BdfFntFile {
 
 using BdfFntFilePtr = std::unique_ptr<BdfFntFile>;
 
-// Reads the file (gzip content is inflated) and finds its fonts: a handle
-// when it holds at least one font, else the reason (no path given,
-// unreadable, not a Windows font file, no fonts).
-BdfResult<BdfFntFilePtr> bdfOpenFntFile(const char* path);
-// The same for bytes already in memory (they are copied into the handle).
+// Finds the fonts of a file's (decompressed) bytes, which are copied into
+// the handle: a handle when they hold at least one font, else the reason
+// (not a Windows font file, no fonts).
 BdfResult<BdfFntFilePtr> bdfOpenFntBytes(std::span<const uint8_t> bytes);
-void bdfCloseFntFile(BdfFntFilePtr* handle);
 
 // Number of font resources (or 1 for a bare FNT) that `bytes` holds, 0 when
 // it is not a Windows font file.  Reads nothing beyond the span.
@@ -102,9 +99,9 @@ uint32_t bdfFntFontCount(const BdfFntFile* handle);
 // `forFamily` the face name with every "-" turned into a space.  Fails for
 // a bad index and when the header cannot be read (bdfFntReadHeader's reason).
 BdfResult<std::string> bdfFntFontName(BdfFntFile* handle, long index, bool forFamily);
-// last - first + 1, 0 when the last character lies below the first, -1
-// when the header cannot be read.
-long bdfFntGlyphCount(BdfFntFile* handle, long index);
+// last - first + 1, 0 when the last character lies below the first; fails
+// when the header cannot be read (bdfFntReadHeader's reason).
+BdfResult<long> bdfFntGlyphCount(BdfFntFile* handle, long index);
 // Reads (and keeps in handle->header) the header of font `index`.
 BdfStatus bdfFntReadHeader(BdfFntFile* handle, long index);
 // Converts font `index`: the font, or why it cannot be read (no readable

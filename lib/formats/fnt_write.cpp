@@ -443,9 +443,5 @@ BdfStatus bdfSaveFonFormat(std::FILE* file, BdfFont& font, const BdfFormatOption
     BdfResult<std::vector<uint8_t>> bytes = bare ? bdfMakeFntResource(font, notes)
                                                  : bdfMakeFonFile(font, notes);
     if (!bytes) return bdfFailure("Unable to export as a Windows font: " + bytes.error() + ".");
-    const std::vector<uint8_t>& b = bytes.value();
-    if (std::fwrite(b.data(), 1, b.size(), file) != b.size() || std::fflush(file) != 0 ||
-        std::ferror(file))
-        return bdfFailure("write error");
-    return {};
+    return bdfWriteFileBytes(file, bytes.value());
 }

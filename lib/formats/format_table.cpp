@@ -57,12 +57,6 @@ const BdfFormat* bdfDetectFormat(std::span<const uint8_t> bytes,
     return best;
 }
 
-const BdfFormat* bdfFindFormat(std::string_view name) {
-    for (const BdfFormat* format : bdfFormats())
-        if (name == format->name) return format;
-    return nullptr;
-}
-
 namespace {
 
 std::string lowerCase(std::string_view text) {
@@ -87,11 +81,6 @@ std::vector<const BdfFormat*> bdfFormatsForOutput(std::string_view path,
                         [&](const char* candidate) { return candidate && ext == candidate; }))
             chosen.push_back(format);
     return chosen;
-}
-
-const BdfFormat* bdfFormatForOutput(std::string_view path) {
-    const std::vector<const BdfFormat*> chosen = bdfFormatsForOutput(path);
-    return chosen.size() == 1 ? chosen.front() : nullptr;
 }
 
 const BdfFormat* bdfFindOutputFormat(std::string_view name,

@@ -122,6 +122,11 @@ using BdfFormatSave = BdfStatus (*)(std::FILE* file, BdfFont& font, const BdfFor
                                     BdfCallback callback, void* client_data,
                                     std::vector<std::string>* notes);
 
+// Optional: whether the format can hold the font at all (its depth, its
+// spacing, its glyphs), refused as the save refuses it; lets the editor
+// refuse an export before a file is chosen.
+using BdfFormatCheck = BdfStatus (*)(const BdfFont& font);
+
 // Optional: reads the font from a sequential source, so that a large file
 // need not be held whole.  A format that gives one recognises its content
 // from the first BDF_PROBE_PREFIX bytes.
@@ -163,6 +168,7 @@ struct BdfFormat {
     BdfFormatProbe probe = nullptr;
     BdfFormatLoad load = nullptr;
     BdfFormatSave save = nullptr;
+    BdfFormatCheck check = nullptr;
     BdfFormatStreamLoad load_stream = nullptr;
     BdfFormatList list = nullptr;
     BdfFormatFileCount file_count = nullptr;
@@ -181,19 +187,12 @@ const std::vector<const BdfFormat*>& bdfFormats();
 const BdfFormat* bdfDetectFormat(std::span<const uint8_t> bytes,
                                  std::span<const char* const> among = {});
 
-// The format called `name`, or null.
-const BdfFormat* bdfFindFormat(std::string_view name);
-
 // The writers that a file name's extension chooses among `formats` (case
 // does not matter; a compression extension after it is skipped: "x.pcf.gz"
 // is PCF): none, one, or several when formats share the extension and the
 // format must be named.
 std::vector<const BdfFormat*> bdfFormatsForOutput(
     std::string_view path, std::span<const BdfFormat* const> formats = bdfFormats());
-
-// The writer that a file name's extension chooses, or null (also when the
-// extension is shared).
-const BdfFormat* bdfFormatForOutput(std::string_view path);
 
 // The format with a writer called `name` or `short_name`, case not
 // mattering ("pcf"), or null.

@@ -3,6 +3,7 @@
 #include "formats/otb.h"
 
 #include "core/byte_writer.h"
+#include "core/io.h"
 #include "formats/sfnt_strike.h"
 #include "formats/sfnt_tables.h"
 
@@ -36,12 +37,6 @@ BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport
     return bdfSfntFile(tables);
 }
 
-BdfStatus bdfExportOtbFont(std::FILE* file, const BdfFont& font, BdfOtbReport* report) {
-    BdfResult<std::vector<uint8_t>> bytes = bdfMakeOtbFont(font, report);
-    if (!bytes) return bdfFailure(bytes.error());
-    return bdfSfntWrite(file, bytes.value());
-}
-
 std::vector<std::string> bdfOtbReportNotes(const BdfOtbReport& report) {
     return bdfSfntReportNotes(report);
 }
@@ -51,11 +46,10 @@ namespace {
 BdfStatus saveOtbFormat(std::FILE* file, BdfFont& font, const BdfFormatOptions&, BdfCallback, void*,
                         std::vector<std::string>* notes) {
     BdfOtbReport report;
-    BdfStatus status = bdfExportOtbFont(file, font, &report);
-    if (!status)
-        return status.error() == "write error"
-                   ? status
-                   : bdfFailure("Unable to export as OpenType bitmap: " + status.error() + ".");
+    BdfResult<std::vector<uint8_t>> bytes = bdfMakeOtbFont(font, &report);
+    if (!bytes) return bdfFailure("Unable to export as OpenType bitmap: " + bytes.error() + ".");
+    BdfStatus status = bdfWriteFileBytes(file, bytes.value());
+    if (!status) return status;
     if (notes)
         for (std::string& note : bdfOtbReportNotes(report)) notes->push_back(std::move(note));
     return status;

@@ -30,9 +30,6 @@ using BdfOtbReport = BdfSfntReport;
 // (the message names the property and the range it may take).
 BdfResult<std::vector<uint8_t>> bdfMakeOtbFont(const BdfFont& font, BdfOtbReport* report = nullptr);
 
-// Writes the file made by bdfMakeOtbFont to the stream.
-BdfStatus bdfExportOtbFont(std::FILE* file, const BdfFont& font, BdfOtbReport* report = nullptr);
-
 // The report's notes for the user: the glyphs that were left out and, for
 // a symbol font, that its codes were kept raw.  Empty when there is none.
 std::vector<std::string> bdfOtbReportNotes(const BdfOtbReport& report);

@@ -76,12 +76,6 @@ const FreetypeApi& ft() { return *freetypeApi().get(); }
 
 }  // namespace
 
-std::string bdfOtfLibraryProblem() {
-    std::string error;
-    if (!freetypeApi().get(&error)) return error;
-    return "Unable to initialize the FreeType library.";
-}
-
 // ---------------------------------------------------------------------------
 // Handles
 
@@ -93,15 +87,12 @@ void BdfFtFaceDeleter::operator()(FT_Face face) const {
     if (face) ft().FT_Done_Face(face);
 }
 
-BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error) {
+BdfResult<BdfFtLibraryPtr> bdfOtfNewLibrary() {
     FT_Library library = nullptr;
-    if (!freetypeApi().get()) {
-        if (error) *error = FT_Err_Cannot_Open_Resource;
-        return nullptr;
-    }
-    FT_Error e = ft().FT_Init_FreeType(&library);
-    if (error) *error = e;
-    if (e) return nullptr;
+    std::string unloaded;
+    if (!freetypeApi().get(&unloaded)) return bdfFailure(unloaded);
+    if (FT_Error e = ft().FT_Init_FreeType(&library))
+        return bdfFailure("Unable to initialize the FreeType library: " + bdfOtfErrorText(e) + ".");
     return BdfFtLibraryPtr(library);
 }
 
@@ -114,14 +105,6 @@ BdfResult<BdfFtFacePtr> bdfOtfOpenMemoryFace(FT_Library library, std::span<const
         e = ft().FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()),
                                     face_index, &face);
     }
-    if (e) return bdfFailure(bdfOtfErrorText(e));
-    return BdfFtFacePtr(face);
-}
-
-BdfResult<BdfFtFacePtr> bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index) {
-    FT_Face face = nullptr;
-    FT_Error e = FT_Err_Invalid_Argument;
-    if (library && path && face_index >= 0) e = ft().FT_New_Face(library, path, face_index, &face);
     if (e) return bdfFailure(bdfOtfErrorText(e));
     return BdfFtFacePtr(face);
 }
@@ -1172,10 +1155,16 @@ bool bdfOtfHasSfntSignature(std::span<const uint8_t> bytes) {
 
 namespace {
 
-// One FreeType library for the table's probe and reader.
+// One FreeType library for the table's probe and reader, or why there is
+// none.
+BdfResult<BdfFtLibraryPtr>& formatLibraryResult() {
+    static BdfResult<BdfFtLibraryPtr> library = bdfOtfNewLibrary();
+    return library;
+}
+
 FT_Library formatLibrary() {
-    static BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    return library.get();
+    BdfResult<BdfFtLibraryPtr>& library = formatLibraryResult();
+    return library ? library.value().get() : nullptr;
 }
 
 int probeOtf(std::span<const uint8_t> bytes) {
@@ -1190,7 +1179,7 @@ BdfResult<BdfLoadedFonts> loadOtfFormat(std::span<const uint8_t> bytes,
                                         const BdfFormatOptions& options, BdfCallback callback,
                                         void* client_data) {
     FT_Library library = formatLibrary();
-    if (!library) return bdfFailure(bdfOtfLibraryProblem());
+    if (!library) return bdfFailure(formatLibraryResult().error());
     const BdfOtfImportOptions& otf = options.otf;
     BdfResult<BdfFtFacePtr> opened = bdfOtfOpenMemoryFace(library, bytes, otf.face_index);
     if (!opened) {
@@ -1226,7 +1215,7 @@ BdfResult<BdfLoadedFonts> loadOtfFormat(std::span<const uint8_t> bytes,
 
 BdfResult<std::string> listOtfFormat(std::span<const uint8_t> bytes, const BdfFormatOptions&) {
     FT_Library library = formatLibrary();
-    if (!library) return bdfFailure(bdfOtfLibraryProblem());
+    if (!library) return bdfFailure(formatLibraryResult().error());
     BdfResult<std::vector<BdfOtfFaceInfo>> faces = bdfOtfListFaces(library, bytes);
     if (!faces) return bdfFailure(faces.error());
     std::string out;

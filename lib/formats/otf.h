@@ -29,20 +29,16 @@ struct BdfFtFaceDeleter {
 using BdfFtLibraryPtr = std::unique_ptr<FT_LibraryRec_, BdfFtLibraryDeleter>;
 using BdfFtFacePtr = std::unique_ptr<FT_FaceRec_, BdfFtFaceDeleter>;
 
-// A new FreeType library handle, or null (with the error in `error`).
-// FreeType itself is loaded by the first call.
-BdfFtLibraryPtr bdfOtfNewLibrary(FT_Error* error = nullptr);
-// Why bdfOtfNewLibrary gave none, for the user: FreeType's library cannot be
-// loaded (naming it), or it cannot be set up.
-std::string bdfOtfLibraryProblem();
+// A new FreeType library handle, or why FreeType cannot start (it cannot
+// be loaded, naming it, or set up).  FreeType itself is loaded by the
+// first call.
+BdfResult<BdfFtLibraryPtr> bdfOtfNewLibrary();
 
 // Opens face `face_index` of a font file held in memory.  The bytes must
 // stay alive and unchanged while the face is open.  A failure gives
 // FreeType's reason (bdfOtfErrorText).
 BdfResult<BdfFtFacePtr> bdfOtfOpenMemoryFace(FT_Library library, std::span<const uint8_t> bytes,
                                              long face_index);
-// The same for a file on disk.
-BdfResult<BdfFtFacePtr> bdfOtfOpenFileFace(FT_Library library, const char* path, long face_index);
 
 // A readable text for a FreeType error code.
 std::string bdfOtfErrorText(FT_Error error);

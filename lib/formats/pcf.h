@@ -45,6 +45,10 @@ BdfResult<BdfFontPtr> bdfLoadPcfFont(std::span<const uint8_t> bytes, const BdfOp
 // 1-bit glyphs only) and for metrics PCF cannot hold.
 BdfResult<std::vector<uint8_t>> bdfMakePcfFont(BdfFont* font, const BdfOptions* options);
 
+// Whether PCF can hold the font: fails with the reason for a font of 2 or
+// 4 bits per pixel.
+BdfStatus bdfCheckPcfFont(const BdfFont& font);
+
 // Writes bdfMakePcfFont's bytes to `file`; fails with the reason, also for
 // a write error.
 BdfStatus bdfSavePcfFont(std::FILE* file, BdfFont* font, const BdfOptions* options);

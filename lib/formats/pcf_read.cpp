@@ -862,6 +862,7 @@ const BdfFormat BDF_FORMAT_PCF = {
     .probe = probePcf,
     .load = loadPcfFormat,
     .save = savePcfFormat,
+    .check = bdfCheckPcfFont,
     .failure_noun = "font",
     .export_entry = {.label = "PCF",
                      .mnemonic = 'C',

@@ -489,9 +489,7 @@ void PcfWriter::namesTable(Buffer& b) {
 }
 
 BdfResult<std::vector<uint8_t>> PcfWriter::write() {
-    if (font_->bpp != 1)
-        return bdfFailure("PCF fonts hold 1-bit glyphs only; this font has " +
-                          std::to_string(font_->bpp) + " bits per pixel");
+    if (BdfStatus holds = bdfCheckPcfFont(*font_); !holds) return bdfFailure(holds.error());
     BdfStatus prepared = prepareGlyphs();
     if (!prepared) return bdfFailure(prepared.error());
     if (pad_sizes_[3] > UINT32_MAX) return bdfFailure("the font is too large for a PCF file");
@@ -550,6 +548,13 @@ BdfResult<std::vector<uint8_t>> PcfWriter::write() {
 
 }  // namespace
 
+BdfStatus bdfCheckPcfFont(const BdfFont& font) {
+    if (font.bpp != 1)
+        return bdfFailure("PCF fonts hold 1-bit glyphs only; this font has " +
+                          std::to_string(font.bpp) + " bits per pixel");
+    return {};
+}
+
 BdfResult<std::vector<uint8_t>> bdfMakePcfFont(BdfFont* font, const BdfOptions* options) {
     if (!font) return bdfFailure("no font");
     BdfOptions o = options ? *options : bdfDefaultOptions();
@@ -561,11 +566,7 @@ BdfStatus bdfSavePcfFont(std::FILE* file, BdfFont* font, const BdfOptions* optio
     if (!file) return bdfFailure("no file to write");
     BdfResult<std::vector<uint8_t>> bytes = bdfMakePcfFont(font, options);
     if (!bytes) return bdfFailure(bytes.error());
-    errno = 0;
-    if (std::fwrite(bytes->data(), 1, bytes->size(), file) != bytes->size() ||
-        std::fflush(file) != 0 || std::ferror(file))
-        return bdfFailure(errno ? std::strerror(errno) : "write error");
-    return BdfStatus();
+    return bdfWriteFileBytes(file, bytes.value());
 }
 
 std::vector<std::string> bdfPcfExportNotes(const BdfFont& font) {

@@ -29,18 +29,26 @@ std::string format(const char* fmt, auto... args) {
     return std::string(buffer, std::min<size_t>(size_t(n), sizeof buffer - 1));
 }
 
+// How reading the Unicode table ended.
+enum class TableEnd {
+    Read,     // the end of the file or of the kept glyphs
+    Short,    // the file ends inside a character
+    Long,     // data after the last declared glyph's entry
+    Corrupt,  // a malformed character
+};
+
 // Reads the Unicode table into the glyphs' mapping bytes.  `declared` is
 // the header's glyph count; glyphs beyond the kept ones end the table
 // quietly.  On an error, *glyph_index is the glyph whose entry was read;
-// on success, the number of glyphs whose entries were closed.
-int readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>& glyphs,
-                     uint64_t declared, size_t* glyph_index) {
+// otherwise the number of glyphs whose entries were closed.
+TableEnd readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>& glyphs,
+                          uint64_t declared, size_t* glyph_index) {
     size_t g = 0;
     *glyph_index = 0;
     while (in.remaining() > 0) {
         *glyph_index = g;
-        if (g >= declared) return BDF_PSF_LONG_TABLE;
-        if (g >= glyphs.size()) return 0;
+        if (g >= declared) return TableEnd::Long;
+        if (g >= glyphs.size()) return TableEnd::Read;
         std::vector<uint8_t>& mapping = glyphs[g].unicode;
         if (version == 2) {
             uint8_t lead = in.u8();
@@ -53,16 +61,16 @@ int readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>& glyp
                 continue;
             }
             int follow = bdfPsfContinuationCount(lead);
-            if (follow < 0) return BDF_PSF_CORRUPT_UTF8;
+            if (follow < 0) return TableEnd::Corrupt;
             uint8_t character[4] = {lead};
             for (int k = 1; k <= follow; ++k) {
-                if (in.remaining() == 0) return BDF_PSF_SHORT_TABLE;
+                if (in.remaining() == 0) return TableEnd::Short;
                 character[k] = in.u8();
-                if (!bdfPsfIsContinuation(character[k])) return BDF_PSF_CORRUPT_UTF8;
+                if (!bdfPsfIsContinuation(character[k])) return TableEnd::Corrupt;
             }
             mapping.insert(mapping.end(), character, character + follow + 1);
         } else {
-            if (in.remaining() < 2) return BDF_PSF_SHORT_TABLE;
+            if (in.remaining() < 2) return TableEnd::Short;
             uint16_t value = in.u16le();
             if (value == 0xFFFF) {
                 ++g;
@@ -74,7 +82,7 @@ int readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>& glyp
         }
     }
     *glyph_index = g;
-    return 0;
+    return TableEnd::Read;
 }
 
 bool writeU32(std::FILE* file, uint32_t value) {
@@ -237,15 +245,16 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
         } else {
             BdfByteReader table(bytes.subspan(size_t(table_offset)));
             size_t glyph_index = 0;
-            int result = readUnicodeTable(table, version, font->glyphs, declared, &glyph_index);
+            const TableEnd end = readUnicodeTable(table, version, font->glyphs, declared,
+                                                  &glyph_index);
             long encoding = long(glyph_index);
-            if (result == BDF_PSF_SHORT_TABLE)
+            if (end == TableEnd::Short)
                 bdfAppendMessageF(font.get(), "PSF Unicode table too short at 0x%04lX (%ld).",
                                   encoding & 0xFFFF, encoding);
-            else if (result == BDF_PSF_CORRUPT_UTF8)
+            else if (end == TableEnd::Corrupt)
                 bdfAppendMessageF(font.get(), "PSF UTF-8 sequence corrupt at 0x%04lX (%ld).",
                                   encoding & 0xFFFF, encoding);
-            else if (result == BDF_PSF_LONG_TABLE)
+            else if (end == TableEnd::Long)
                 bdfAppendMessage(font.get(), "PSF Unicode table too long.");
             else if (glyph_index < font->glyphs.size())
                 bdfAppendMessageF(font.get(),
@@ -254,8 +263,8 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
                                   glyph_index, font->glyphs.size());
             // The mappings after a cut or a corrupt character are lost, and
             // so are those of glyphs the table never reached.
-            if (result == BDF_PSF_SHORT_TABLE || result == BDF_PSF_CORRUPT_UTF8 ||
-                (result == 0 && glyph_index < font->glyphs.size()))
+            if (end == TableEnd::Short || end == TableEnd::Corrupt ||
+                (end == TableEnd::Read && glyph_index < font->glyphs.size()))
                 partial = true;
         }
     }
@@ -307,13 +316,32 @@ std::vector<size_t> glyphsByPosition(const BdfGlyphList& list, const BdfPsfLayou
     return at;
 }
 
-int writeUnicodeMap(std::FILE* file, const BdfGlyphList& list, const std::vector<size_t>& at) {
+std::string rangeText(long first, long last) {
+    return std::to_string(first) + "-" + std::to_string(last);
+}
+
+// Why a glyph's mappings cannot be exported, or success.
+BdfStatus checkMappings(const BdfGlyph& glyph, BdfPsfMappings* mappings) {
+    BdfStatus decoded = bdfPsfDecodeMappings(glyph.unicode, mappings);
+    if (decoded) return decoded;
+    return bdfFailure(format("the Unicode mapping of glyph %ld (0x%04lX): ", long(glyph.encoding),
+                             long(glyph.encoding)) +
+                      decoded.error());
+}
+
+BdfStatus finishWrite(std::FILE* file, bool ok) {
+    if (ok && std::fflush(file) == 0 && !std::ferror(file)) return {};
+    return bdfWriteFailure();
+}
+
+BdfStatus writeUnicodeMap(std::FILE* file, const BdfGlyphList& list,
+                          const std::vector<size_t>& at) {
     const char* position_format = at.size() <= 256 ? "0x%02lx" : "0x%03lx";
     BdfPsfMappings mappings;
     for (size_t position = 0; position < at.size(); ++position) {
         if (at[position] == kBlank) continue;
-        if (bdfPsfDecodeMappings(list.glyphs[at[position]].unicode, &mappings) != 0)
-            return BDF_PSF_CORRUPT_UTF8;
+        if (BdfStatus checked = checkMappings(list.glyphs[at[position]], &mappings); !checked)
+            return checked;
         std::string line = format(position_format, static_cast<unsigned long>(position));
         bool first = true;
         auto add = [&](uint32_t code, char separator) {
@@ -326,9 +354,9 @@ int writeUnicodeMap(std::FILE* file, const BdfGlyphList& list, const std::vector
             for (size_t k = 0; k < sequence.size(); ++k) add(sequence[k], k == 0 ? ' ' : ',');
         line += '\n';
         if (std::fwrite(line.data(), 1, line.size(), file) != line.size())
-            return BDF_PSF_WRITE_ERROR;
+            return finishWrite(file, false);
     }
-    return std::fflush(file) == 0 && !std::ferror(file) ? 0 : BDF_PSF_WRITE_ERROR;
+    return finishWrite(file, true);
 }
 
 // Glyphs without mappings get the character their code stands for in the
@@ -349,12 +377,21 @@ void mapGlyphsByCharset(const BdfFont& font, BdfGlyphList* list) {
 
 }  // namespace
 
-int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
-                     long last) {
-    if (!font || font->glyphs.empty() || font->spacing == BDF_SPACING_PROPORTIONAL)
-        return BDF_PSF_UNSUITABLE;
-    if (first == last) return BDF_PSF_ONE_GLYPH;
-    if (!file) return BDF_PSF_WRITE_ERROR;
+BdfStatus bdfCheckPsfExport(const BdfFont& font) {
+    if (font.glyphs.empty()) return bdfFailure("the font has no encoded glyphs");
+    if (font.spacing == BDF_SPACING_PROPORTIONAL)
+        return bdfFailure(
+            "the font is proportional; PSF holds character-cell and monowidth fonts only");
+    return {};
+}
+
+BdfStatus bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
+                           long last) {
+    if (!font) return bdfFailure("no font");
+    if (BdfStatus exportable = bdfCheckPsfExport(*font); !exportable) return exportable;
+    const std::string range = rangeText(first, last);
+    if (first == last) return bdfFailure("the range " + range + " holds a single code");
+    if (!file) return bdfFailure("no file to write");
     const int32_t mode = options ? options->psf_flags : BDF_PSF_ALL;
     if (last < first) std::swap(first, last);
     first = std::clamp<long>(first, 0, BDF_MAX_CODE);
@@ -362,7 +399,7 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
 
     BdfGlyphList list;
     bdfCopyGlyphs(font, first, last, &list, false);
-    if (list.glyphs.empty()) return BDF_PSF_UNSUITABLE;
+    if (list.glyphs.empty()) return bdfFailure("no encoded glyph in the range " + range);
     mapGlyphsByCharset(*font, &list);
     const BdfPsfLayout layout = bdfPsfExportLayout(list.glyphs);
     const std::vector<size_t> at = glyphsByPosition(list, layout);
@@ -370,20 +407,26 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
 
     const uint32_t width = list.bbx.width;
     const uint32_t height = list.bbx.height;
-    if (width == 0 || height == 0) return BDF_PSF_UNSUITABLE;
+    if (width == 0 || height == 0)
+        return bdfFailure(format("the glyphs of the range %s have an empty cell (%u x %u pixels)",
+                                 range.c_str(), width, height));
     // No glyph the font holds is larger than this; a cell that is (a font
     // box grown by one far-off glyph) would write gigabytes of blank rows.
-    if (uint64_t(bdfRowBytes(width, 1)) * height > BDF_MAX_BITMAP_SIZE)
-        return BDF_PSF_CELL_TOO_LARGE;
-    const uint32_t charsize = bdfRowBytes(width, 1) * height;
+    const uint64_t cell_bytes = uint64_t(bdfRowBytes(width, 1)) * height;
+    if (cell_bytes > BDF_MAX_BITMAP_SIZE)
+        return bdfFailure(format(
+            "the glyphs' cell of %u x %u pixels would take %llu bytes per "
+            "PSF glyph, more than the %u a glyph may hold",
+            width, height, static_cast<unsigned long long>(cell_bytes), BDF_MAX_BITMAP_SIZE));
+    const uint32_t charsize = uint32_t(cell_bytes);
 
     bool with_table = false;
     if (mode & BDF_PSF_UNIMAP) {
         BdfPsfMappings mappings;
         for (size_t index : at) {
             if (index == kBlank || list.glyphs[index].unicode.empty()) continue;
-            if (bdfPsfDecodeMappings(list.glyphs[index].unicode, &mappings) != 0)
-                return BDF_PSF_CORRUPT_UTF8;
+            if (BdfStatus checked = checkMappings(list.glyphs[index], &mappings); !checked)
+                return checked;
             with_table = true;
         }
     }
@@ -425,6 +468,5 @@ int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, 
             ok = ok && std::fputc(kEntryEnd, file) != EOF;
         }
     }
-    ok = ok && std::fflush(file) == 0 && !std::ferror(file);
-    return ok ? 0 : BDF_PSF_WRITE_ERROR;
+    return finishWrite(file, ok);
 }

@@ -11,7 +11,7 @@
 // Well-formed mapping bytes, as the reader stores and the writers accept
 // them: 0x00-0x7F, or a lead byte 0xC0-0xDF / 0xE0-0xEF / 0xF0-0xF7 followed
 // by 1 / 2 / 3 continuation bytes 0x80-0xBF, and 0xFE.  Anything else is a
-// malformed character (BDF_PSF_CORRUPT_UTF8).
+// malformed character.
 #pragma once
 
 #include <cstdint>
@@ -23,16 +23,6 @@
 #include "core/model.h"
 #include "core/psf_mappings.h"
 #include "core/result.h"
-
-// Result codes (0 = success), with BDF_PSF_CORRUPT_UTF8 of the mappings.
-enum : int {
-    BDF_PSF_SHORT_TABLE = -13,     // the Unicode table ends inside a character
-    BDF_PSF_LONG_TABLE = -14,      // data after the last glyph's entry
-    BDF_PSF_WRITE_ERROR = -16,     // the output stream reported an error
-    BDF_PSF_CELL_TOO_LARGE = -17,  // a glyph of the cell would pass BDF_MAX_BITMAP_SIZE
-    BDF_PSF_ONE_GLYPH = -98,       // export range whose first and last code are equal
-    BDF_PSF_UNSUITABLE = -99,      // no encoded glyphs in the range, proportional font
-};
 
 // PSF export modes (BdfOptions::psf_flags): bit 0 glyphs, bit 1 Unicode map.
 enum : int32_t {
@@ -66,15 +56,19 @@ int bdfPsfVersion(std::span<const uint8_t> bytes);
 BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback callback,
                                      void* client_data, int32_t* cell_width);
 
+// Whether a PSF export can hold the font at all: it needs encoded glyphs
+// and a character-cell or monowidth font.  Fails with the reason.
+BdfStatus bdfCheckPsfExport(const BdfFont& font);
+
 // Writes the encoded glyphs with codes first..last (swapped when last <
 // first, clamped to 0..65535) as a PSF2 font, or as the plain-text map, by
 // options->psf_flags (null options: BDF_PSF_ALL), with the positions of
 // bdfPsfExportLayout: blank glyphs fill the positions no glyph takes.
-// Refusals write nothing: BDF_PSF_CELL_TOO_LARGE (a glyph of the cell
-// would pass BDF_MAX_BITMAP_SIZE), BDF_PSF_UNSUITABLE (no encoded glyphs,
-// proportional spacing, no glyph in the range, an empty cell),
-// BDF_PSF_ONE_GLYPH, and BDF_PSF_CORRUPT_UTF8 when an exported glyph's
-// mapping is malformed and the table is written.
+// Refusals write nothing and give the reason: what bdfCheckPsfExport
+// refuses, a range of a single code, a range without glyphs, an empty
+// cell, a cell whose glyphs would pass BDF_MAX_BITMAP_SIZE bytes, and a
+// malformed mapping of an exported glyph when the table is written.  A
+// write error gives the system's reason.
 //
 // A glyph without mappings is mapped to the character its code stands for
 // in the font's charset (CHARSET_REGISTRY-CHARSET_ENCODING, as the
@@ -85,8 +79,8 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
 // Fonts of 2 or 4 bits per pixel are exported with every non-zero pixel
 // (any ink, however light) as a set pixel, as depth conversion of a glyph
 // list does; the font itself is not changed.
-int bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
-                     long last);
+BdfStatus bdfExportPsfFont(std::FILE* file, BdfFont* font, const BdfOptions* options, long first,
+                           long last);
 
 // Where a PSF2 export puts the glyphs (ascending codes): the font has 256
 // positions when there are at most 256 glyphs, else 512.  A glyph keeps

@@ -546,17 +546,11 @@ std::vector<uint8_t> bdfSfntFile(const BdfSfntTables& tables) {
 
 BdfStatus bdfSfntWriteFile(std::FILE* file, const BdfSfntTables& tables) {
     const Directory d = directoryOf(tables);
+    errno = 0;
     bool ok = true;
     eachPiece(tables, d, [&](const std::vector<uint8_t>& piece) {
         ok = ok && std::fwrite(piece.data(), 1, piece.size(), file) == piece.size();
     });
-    if (!ok || std::fflush(file) != 0 || std::ferror(file)) return bdfFailure("write error");
-    return BdfStatus();
-}
-
-BdfStatus bdfSfntWrite(std::FILE* file, const std::vector<uint8_t>& bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fflush(file) != 0 || std::ferror(file))
-        return bdfFailure("write error");
+    if (!ok || std::fflush(file) != 0 || std::ferror(file)) return bdfWriteFailure();
     return BdfStatus();
 }

@@ -93,11 +93,8 @@ struct BdfSfntTables {
 std::vector<uint8_t> bdfSfntFile(const BdfSfntTables& tables);
 
 // The same file written to the stream as it is made, without the copy in
-// memory; "write error" when writing fails.
+// memory; the system's reason when writing fails.
 BdfStatus bdfSfntWriteFile(std::FILE* file, const BdfSfntTables& tables);
-
-// Writes the bytes to the stream; "write error" when that fails.
-BdfStatus bdfSfntWrite(std::FILE* file, const std::vector<uint8_t>& bytes);
 
 // Seconds from 1904 (the sfnt epoch) to now, or to $SOURCE_DATE_EPOCH
 // for reproducible builds.

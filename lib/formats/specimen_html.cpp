@@ -241,10 +241,8 @@ BdfStatus saveSpecimen(std::FILE* file, BdfFont& font, const BdfFormatOptions&, 
     BdfResult<std::string> page = bdfMakeSpecimenHtml(font, notes);
     if (!page) return bdfFailure("Unable to write the specimen page: " + page.error() + ".");
     const std::string& text = page.value();
-    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0 ||
-        std::ferror(file))
-        return bdfFailure("write error");
-    return BdfStatus();
+    return bdfWriteFileBytes(file,
+                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace

@@ -69,7 +69,6 @@ BdfStatus bdfWriteTextDump(std::FILE* file, const BdfFont& font) {
         if (!flush(size_t(1) << 16)) break;
     }
     errno = 0;
-    if (!flush(0) || std::fflush(file) != 0 || std::ferror(file))
-        return bdfFailure(errno ? std::strerror(errno) : "write error");
+    if (!flush(0) || std::fflush(file) != 0 || std::ferror(file)) return bdfWriteFailure();
     return BdfStatus();
 }

@@ -465,12 +465,6 @@ BdfResult<std::vector<uint8_t>> bdfMakeTrueTypeFont(const BdfFont& font,
     return bdfSfntFile(tables.value());
 }
 
-BdfStatus bdfExportTrueTypeFont(std::FILE* file, const BdfFont& font, BdfTrueTypeReport* report) {
-    BdfResult<BdfSfntTables> tables = trueTypeTables(font, report);
-    if (!tables) return bdfFailure(tables.error());
-    return bdfSfntWriteFile(file, tables.value());
-}
-
 std::vector<std::string> bdfTrueTypeReportNotes(const BdfTrueTypeReport& report) {
     std::vector<std::string> notes = bdfSfntReportNotes(report.sfnt);
     if (report.gray_bpp)
@@ -487,11 +481,11 @@ namespace {
 BdfStatus saveTrueTypeFormat(std::FILE* file, BdfFont& font, const BdfFormatOptions&, BdfCallback,
                              void*, std::vector<std::string>* notes) {
     BdfTrueTypeReport report;
-    BdfStatus status = bdfExportTrueTypeFont(file, font, &report);
-    if (!status)
-        return status.error() == "write error"
-                   ? status
-                   : bdfFailure("Unable to export as TrueType: " + status.error() + ".");
+    BdfResult<BdfSfntTables> tables = trueTypeTables(font, &report);
+    if (!tables) return bdfFailure("Unable to export as TrueType: " + tables.error() + ".");
+    // Written as it is made, without the file's copy in memory.
+    BdfStatus status = bdfSfntWriteFile(file, tables.value());
+    if (!status) return status;
     if (notes)
         for (std::string& note : bdfTrueTypeReportNotes(report)) notes->push_back(std::move(note));
     return status;

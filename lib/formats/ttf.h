@@ -38,10 +38,6 @@ struct BdfTrueTypeReport {
 BdfResult<std::vector<uint8_t>> bdfMakeTrueTypeFont(const BdfFont& font,
                                                     BdfTrueTypeReport* report = nullptr);
 
-// Writes the file made by bdfMakeTrueTypeFont to the stream.
-BdfStatus bdfExportTrueTypeFont(std::FILE* file, const BdfFont& font,
-                                BdfTrueTypeReport* report = nullptr);
-
 // The report's notes for the user (glyphs left out, symbol codes, gray
 // pixels thresholded, names left out).  Empty when there is none.
 std::vector<std::string> bdfTrueTypeReportNotes(const BdfTrueTypeReport& report);

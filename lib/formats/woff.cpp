@@ -200,10 +200,7 @@ BdfStatus saveWebFont(std::FILE* file, const BdfFont& font, const char* format_n
     if (!web) return bdfFailure(refusal + web.error() + ".");
     BdfResult<std::vector<uint8_t>> packed = pack(web->sfnt);
     if (!packed) return bdfFailure(refusal + packed.error() + ".");
-    const std::vector<uint8_t>& b = packed.value();
-    if (std::fwrite(b.data(), 1, b.size(), file) != b.size() || std::fflush(file) != 0 ||
-        std::ferror(file))
-        return bdfFailure("write error");
+    if (BdfStatus written = bdfWriteFileBytes(file, packed.value()); !written) return written;
     if (notes)
         for (std::string& note : web->notes) notes->push_back(std::move(note));
     return BdfStatus();

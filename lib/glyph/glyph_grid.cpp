@@ -71,8 +71,11 @@ const BdfGlyph* findExact(const BdfFont* font, long code, bool unencoded) {
 
 bool isProportional(const BdfGlyphGrid& g) { return g.spacing == BDF_SPACING_PROPORTIONAL; }
 
-void setResult(int* result, int value) {
-    if (result) *result = value;
+// A grid beyond BDF_GRID_MAX_SIDE.
+BdfFailure gridTooLarge() {
+    return bdfFailure("the glyph needs an edit grid larger than " +
+                      std::to_string(BDF_GRID_MAX_SIDE) + " x " +
+                      std::to_string(BDF_GRID_MAX_SIDE) + " pixels");
 }
 
 // Bounds of the ink of the image (whole rows skipped byte-wise).
@@ -202,31 +205,14 @@ void followSelection(BdfGlyphGrid& g) {
 
 }  // namespace bdfgrid_detail
 
-const char* bdfGridResultMessage(int result) {
-    switch (result) {
-        case BDF_GRID_OK:
-            return "";
-        case BDF_GRID_TOO_LARGE:
-            return "The glyph needs an edit grid larger than 4096 x 4096 pixels.";
-        case BDF_GRID_GLYPH_TOO_LARGE:
-            return "The glyph bitmap would be larger than 65535 bytes.";
-        case BDF_GRID_BAD_DEPTH:
-            return "The font's bits per pixel are not 1, 2 or 4.";
-        default:
-            return "Unknown glyph grid error.";
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Building and taking back
 
-BdfGlyphGridPtr bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded, int* result) {
-    setResult(result, BDF_GRID_OK);
-    if (!font) return nullptr;
-    if (!validDepth(font->bpp)) {
-        setResult(result, BDF_GRID_BAD_DEPTH);
-        return nullptr;
-    }
+BdfResult<BdfGlyphGridPtr> bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded) {
+    if (!font) return bdfFailure("no font");
+    if (!validDepth(font->bpp))
+        return bdfFailure("the font has " + std::to_string(font->bpp) +
+                          " bits per pixel; glyphs of 1, 2 or 4 can be edited");
     auto g = std::make_unique<BdfGlyphGrid>();
     g->bpp = font->bpp;
     g->spacing = font->spacing;
@@ -279,10 +265,7 @@ BdfGlyphGridPtr bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded,
         if (side > BDF_GRID_MAX_SIDE) break;
         originFor(side, side, g->font_bbx, &base_x, &base_y);
     }
-    if (side > BDF_GRID_MAX_SIDE) {
-        setResult(result, BDF_GRID_TOO_LARGE);
-        return nullptr;
-    }
+    if (side > BDF_GRID_MAX_SIDE) return gridTooLarge();
     g->base_x = static_cast<int16_t>(base_x);
     g->base_y = static_cast<int16_t>(base_y);
     allocateBitmap(*g, side);
@@ -334,18 +317,16 @@ void outputBox(const BdfGlyphGrid& g, BdfBBX* bbx, int* start_x) {
 
 }  // namespace
 
-BdfGlyphPtr bdfGetGridGlyph(const BdfGlyphGrid* grid, int* result) {
-    setResult(result, BDF_GRID_OK);
-    if (!grid) return nullptr;
+BdfResult<BdfGlyphPtr> bdfGetGridGlyph(const BdfGlyphGrid* grid) {
+    if (!grid) return bdfFailure("no glyph grid");
     const BdfGlyphGrid& g = *grid;
     BdfBBX bbx;
     int start_x;
     outputBox(g, &bbx, &start_x);
     const uint32_t rb = bdfRowBytes(bbx.width, g.bpp);
-    if (static_cast<uint64_t>(rb) * bbx.height > BDF_MAX_BITMAP_SIZE) {
-        setResult(result, BDF_GRID_GLYPH_TOO_LARGE);
-        return nullptr;
-    }
+    if (static_cast<uint64_t>(rb) * bbx.height > BDF_MAX_BITMAP_SIZE)
+        return bdfFailure("the glyph bitmap would be larger than " +
+                          std::to_string(BDF_MAX_BITMAP_SIZE) + " bytes");
     auto glyph = std::make_unique<BdfGlyph>();
     glyph->bbx = bbx;
     glyph->bitmap.assign(static_cast<size_t>(rb) * bbx.height, 0);
@@ -507,8 +488,7 @@ bool bdfGridFitGlyphBBX(BdfGlyphGrid* grid, bool mark) {
     return fitGlyphBox(*grid, mark, true);
 }
 
-bool bdfGridSetFontMetrics(BdfGlyphGrid* grid, const BdfMetrics* metrics, int* result) {
-    setResult(result, BDF_GRID_OK);
+BdfResult<bool> bdfGridSetFontMetrics(BdfGlyphGrid* grid, const BdfMetrics* metrics) {
     if (!grid || !metrics) return false;
     BdfGlyphGrid& g = *grid;
     const BdfBBX& box = metrics->bbx;
@@ -530,10 +510,7 @@ bool bdfGridSetFontMetrics(BdfGlyphGrid* grid, const BdfMetrics* metrics, int* r
         if (side > BDF_GRID_MAX_SIDE) break;
         originFor(W, H, box, &base_x, &base_y);
     }
-    if (side > BDF_GRID_MAX_SIDE) {
-        setResult(result, BDF_GRID_TOO_LARGE);
-        return false;
-    }
+    if (side > BDF_GRID_MAX_SIDE) return gridTooLarge();
 
     // Target pixels: a new zeroed bitmap, or the cleared scratch half.
     std::vector<uint8_t> grown;

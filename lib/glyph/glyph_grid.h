@@ -11,10 +11,9 @@
 // Size limits.  The grid side is limited to BDF_GRID_MAX_SIDE pixels at every
 // depth (the bitmap size is held in 32 bits, so gray grids are not smaller
 // than 1-bit ones).  Operations that would need a larger grid refuse and leave
-// the grid unchanged, reporting BDF_GRID_TOO_LARGE through their optional
-// `result` argument.  A glyph taken back out with bdfGetGridGlyph must fit a
-// BdfGlyph bitmap (BDF_MAX_BITMAP_SIZE bytes); a larger one is refused with
-// BDF_GRID_GLYPH_TOO_LARGE, never cropped.
+// the grid unchanged, failing with the reason.  A glyph taken back out with
+// bdfGetGridGlyph must fit a BdfGlyph bitmap (BDF_MAX_BITMAP_SIZE bytes); a
+// larger one is refused with the reason, never cropped.
 #pragma once
 
 #include <cstdint>
@@ -30,17 +29,6 @@
 // and the fitting scans start at 16384, so the side must stay well below that;
 // 4096 holds every glyph a BdfGlyph can carry at 45 degrees of rotation.
 constexpr int BDF_GRID_MAX_SIDE = 4096;
-
-// Result codes of the operations that can refuse.
-enum : int {
-    BDF_GRID_OK = 0,
-    BDF_GRID_TOO_LARGE = -1,        // the grid would exceed BDF_GRID_MAX_SIDE
-    BDF_GRID_GLYPH_TOO_LARGE = -2,  // the glyph bitmap would exceed 65535 bytes
-    BDF_GRID_BAD_DEPTH = -3,        // bits per pixel other than 1, 2 or 4
-};
-
-// A short English text for a result code ("" for BDF_GRID_OK).
-const char* bdfGridResultMessage(int result);
 
 // A free-standing bitmap: the floating selection, the glyph editor's
 // clipboard content, the toolbox preview and imported X bitmaps.
@@ -108,16 +96,15 @@ inline uint32_t bdfGridRowBytes(const BdfGlyphGrid* grid) {
 
 // Grid for glyph `code` of the encoded array, or of the unencoded array
 // (by index) when `unencoded` is set; a missing glyph gives an empty grid.
-// Null for a null font, and null with `result` set when the grid would be
-// larger than BDF_GRID_MAX_SIDE or the font's depth is not 1, 2 or 4.
-BdfGlyphGridPtr bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded,
-                                 int* result = nullptr);
+// Fails with the reason for a null font, a font whose depth is not 1, 2 or
+// 4, and a grid that would be larger than BDF_GRID_MAX_SIDE.
+BdfResult<BdfGlyphGridPtr> bdfMakeGlyphGrid(const BdfFont* font, long code, bool unencoded);
 void bdfFreeGlyphGrid(BdfGlyphGrid* grid);
 
-// New glyph from the grid (the floating selection is not part of it).  Null
-// for a null grid, and null with `result` BDF_GRID_GLYPH_TOO_LARGE when its
-// bitmap would exceed BDF_MAX_BITMAP_SIZE bytes.
-BdfGlyphPtr bdfGetGridGlyph(const BdfGlyphGrid* grid, int* result = nullptr);
+// New glyph from the grid (the floating selection is not part of it).  Fails
+// with the reason for a null grid and when its bitmap would exceed
+// BDF_MAX_BITMAP_SIZE bytes.
+BdfResult<BdfGlyphPtr> bdfGetGridGlyph(const BdfGlyphGrid* grid);
 
 // The grid image with the floating selection laid over it.
 void bdfGetGridImage(const BdfGlyphGrid* grid, BdfBitmap* image);
@@ -134,9 +121,9 @@ int bdfGridPixelColor(const BdfGlyphGrid* grid, int x, int y);
 // Fits glyph_bbx to the ink of the image; true when the box changed.
 bool bdfGridFitGlyphBBX(BdfGlyphGrid* grid, bool mark);
 // Applies a new font box (only metrics->bbx is used); true when the grid grew.
-// Refused (false, grid unchanged, `result` BDF_GRID_TOO_LARGE) when the grid
-// would exceed BDF_GRID_MAX_SIDE.
-bool bdfGridSetFontMetrics(BdfGlyphGrid* grid, const BdfMetrics* metrics, int* result = nullptr);
+// Refused with the reason, the grid unchanged, when the grid would exceed
+// BDF_GRID_MAX_SIDE.
+BdfResult<bool> bdfGridSetFontMetrics(BdfGlyphGrid* grid, const BdfMetrics* metrics);
 
 // ---------------------------------------------------------------------------
 // The floating selection (glyph/glyph_grid.cpp)
@@ -172,11 +159,13 @@ void bdfConvertBitmapDepth(BdfBitmap* bitmap, uint16_t bpp);
 bool bdfGridShift(BdfGlyphGrid* grid, int dx, int dy);
 // Negative direction: horizontal mirror; otherwise vertical mirror.
 bool bdfGridFlip(BdfGlyphGrid* grid, int direction);
-// Clockwise on the screen for positive degrees.  `resized` (when given) tells
-// whether the font box grew; `result` reports a refused growth.
-bool bdfGridRotate(BdfGlyphGrid* grid, int degrees, bool* resized, int* result = nullptr);
-// Slant by -45..45 degrees.
-bool bdfGridShear(BdfGlyphGrid* grid, int degrees, bool* resized, int* result = nullptr);
+// Clockwise on the screen for positive degrees; whether a pixel moved.
+// `resized` (when given) tells whether the font box grew.  Fails with the
+// reason, the grid unchanged, when the font box would need a grid larger
+// than BDF_GRID_MAX_SIDE.
+BdfResult<bool> bdfGridRotate(BdfGlyphGrid* grid, int degrees, bool* resized);
+// Slant by -45..45 degrees (other angles change nothing), as rotation.
+BdfResult<bool> bdfGridShear(BdfGlyphGrid* grid, int degrees, bool* resized);
 bool bdfGridEmbolden(BdfGlyphGrid* grid);
 
 // ---------------------------------------------------------------------------

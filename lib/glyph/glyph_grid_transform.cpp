@@ -15,10 +15,6 @@ using namespace bdfgrid_detail;
 
 namespace {
 
-void setResult(int* result, int value) {
-    if (result) *result = value;
-}
-
 int wrapInto(int v, int size) {
     if (size <= 0) return 0;
     v %= size;
@@ -105,21 +101,16 @@ void rotatedExtents(const Rotation& r, int x0, int y0, int w, int h, int* ext_x,
     extent(x0, y0, x0 + w, y0 + h);
 }
 
-// Applies a grown font box; false (with `result` set) when the grid would
-// become too large.
-bool growFontBox(BdfGlyphGrid& g, const BdfBBX& box, bool* resized, int* result) {
+// Applies a grown font box; fails when the grid would become too large.
+BdfStatus growFontBox(BdfGlyphGrid& g, const BdfBBX& box, bool* resized) {
     BdfMetrics metrics;
     metrics.font_spacing = g.spacing;
     metrics.dwidth = g.dwidth;
     metrics.bbx = box;
-    int status = BDF_GRID_OK;
-    bdfGridSetFontMetrics(&g, &metrics, &status);
-    if (status != BDF_GRID_OK) {
-        setResult(result, status);
-        return false;
-    }
+    BdfResult<bool> grown = bdfGridSetFontMetrics(&g, &metrics);
+    if (!grown) return grown.status();
     if (resized) *resized = true;
-    return true;
+    return {};
 }
 
 bool rotateSelection(BdfGlyphGrid& g, const Rotation& rot) {
@@ -312,8 +303,7 @@ bool bdfGridFlip(BdfGlyphGrid* grid, int direction) {
     return true;
 }
 
-bool bdfGridRotate(BdfGlyphGrid* grid, int degrees, bool* resized, int* result) {
-    setResult(result, BDF_GRID_OK);
+BdfResult<bool> bdfGridRotate(BdfGlyphGrid* grid, int degrees, bool* resized) {
     if (resized) *resized = false;
     if (!grid) return false;
     BdfGlyphGrid& g = *grid;
@@ -347,13 +337,14 @@ bool bdfGridRotate(BdfGlyphGrid* grid, int degrees, bool* resized, int* result) 
         box.ascent = clampShort(static_cast<long>(box.ascent) + d);
         grow = true;
     }
-    if (grow && !growFontBox(g, box, resized, result)) return false;
+    if (grow)
+        if (BdfStatus grown = growFontBox(g, box, resized); !grown)
+            return bdfFailure(grown.error());
 
     return on_selection ? rotateSelection(g, rot) : rotateGlyph(g, rot);
 }
 
-bool bdfGridShear(BdfGlyphGrid* grid, int degrees, bool* resized, int* result) {
-    setResult(result, BDF_GRID_OK);
+BdfResult<bool> bdfGridShear(BdfGlyphGrid* grid, int degrees, bool* resized) {
     if (resized) *resized = false;
     if (!grid) return false;
     BdfGlyphGrid& g = *grid;
@@ -365,7 +356,8 @@ bool bdfGridShear(BdfGlyphGrid* grid, int degrees, bool* resized, int* result) {
     if (needed > g.font_bbx.width) {
         BdfBBX box = g.font_bbx;
         box.width = static_cast<uint16_t>(std::min(needed, 65535L));
-        if (!growFontBox(g, box, resized, result)) return false;
+        if (BdfStatus grown = growFontBox(g, box, resized); !grown)
+            return bdfFailure(grown.error());
     }
 
     const int gx = g.glyph_x, gy = g.glyph_y;

@@ -358,9 +358,9 @@ TEST_F(SaveFiles, TheFileKeepsItsOwnerAndItsOtherNames) {
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(readFile(other), readFile(path));
     EXPECT_EQ(readFile(path + ".BAK"), "version 1\n");
-    BdfFileVersion now;
-    ASSERT_TRUE(bdfFileVersionAt(path, &now));
-    EXPECT_EQ(r.written, now);
+    BdfResult<BdfFileVersion> now = bdfFileVersionAt(path);
+    ASSERT_TRUE(now.ok()) << now.error();
+    EXPECT_EQ(r.written, now.value());
 }
 
 TEST(SbitPath, EverythingFromTheLastDotOfTheNameBecomesMet) {

@@ -97,13 +97,13 @@ TEST_F(ConvertEdit, OperationsRunInOrderOnTheirRanges) {
     } cases[] = {
         {{"--range", "0x41-0x43", "--embolden", "--rotate", "90"},
          [](BdfFont* f) {
-             int r;
+             bool r;
              bdfEmboldenGlyphs(f, 0x41, 0x43, nullptr, nullptr, false, &r);
              bdfRotateGlyphs(f, 90, 0x41, 0x43, nullptr, nullptr, false);
          }},
         {{"--range", "0x41-0x43", "--rotate", "90", "--embolden"},
          [](BdfFont* f) {
-             int r;
+             bool r;
              bdfRotateGlyphs(f, 90, 0x41, 0x43, nullptr, nullptr, false);
              bdfEmboldenGlyphs(f, 0x41, 0x43, nullptr, nullptr, false, &r);
          }},

@@ -17,6 +17,7 @@
 
 #include "bdf.h"
 #include "core/io.h"
+#include "format_files.h"
 #include "formats/fnt.h"
 #include "formats/tex_fonts.h"
 #include "glyph_art.h"
@@ -56,7 +57,7 @@ void expectSameFont(const BdfFont& written, const BdfFont& library, const std::s
 }
 
 BdfFontPtr libraryFnt(const std::string& path, long index) {
-    BdfFntFilePtr file = bdfOpenFntFile(path.c_str()).take();
+    BdfFntFilePtr file = openFntFile(path).take();
     if (!file) return nullptr;
     return bdfLoadFntFont(file.get(), index, nullptr, nullptr).take();
 }
@@ -81,7 +82,7 @@ TEST_F(ConvertFnt, ListShowsTheFontsAsTheSelectionDialog) {
     requireFile(kSerif);
     RunResult r = convert(std::string("--list ") + kSerif);
     ASSERT_EQ(r.status, 0) << r.out;
-    BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(kSerif);
+    BdfResult<BdfFntFilePtr> opened = openFntFile(kSerif);
     ASSERT_TRUE(opened.ok()) << opened.error();
     BdfFntFilePtr file = opened.take();
     std::string expected = "Fonts: " + std::to_string(bdfFntFontCount(file.get())) + "\n";

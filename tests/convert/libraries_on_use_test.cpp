@@ -1,7 +1,8 @@
-// quorvin-convert loads a compressor or FreeType only for a file that needs
-// it: the version and a plain conversion start with the C and C++ run-time
-// libraries alone, a compressed file brings in its own compressor and no
-// other, and an OpenType file FreeType.
+// quorvin-convert loads a compressor, FreeType, libpng, expat or the WOFF2
+// encoder only for a file that needs it: the version and a plain conversion
+// start with the C and C++ run-time libraries alone, a compressed file
+// brings in its own compressor and no other, an OpenType file FreeType, a
+// picture libpng.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,8 +15,9 @@
 
 namespace {
 
-const char* const kOnUse[] = {"libz.so",    "libdeflate.so",  "liblzma.so", "libbz2.so",
-                              "libzstd.so", "libfreetype.so", "libpng",     "libbrotli"};
+const char* const kOnUse[] = {"libz.so",        "libdeflate.so",  "liblzma.so", "libbz2.so",
+                              "libzstd.so",     "libfreetype.so", "libpng",     "libbrotli",
+                              "libwoff2enc.so", "libexpat.so"};
 
 struct Case {
     const char* what;
@@ -40,6 +42,20 @@ TEST(LibrariesOnUse, OnlyTheLibrariesAFileNeedsAreLoaded) {
         {"xz input", xz + " " + shellQuote(dir.file("from-xz.psf")), {"liblzma.so"}},
         {"bzip2 output", sample + " " + shellQuote(dir.file("out.bdf.bz2")), {"libbz2.so"}},
         {"zstd output", sample + " " + shellQuote(dir.file("out.hex.zst")), {"libzstd.so"}},
+        // libpng needs zlib (libdeflate compresses palette pictures); the
+        // WOFF2 encoder Brotli.
+        {"PNG output",
+         sample + " " + shellQuote(dir.file("out.png")),
+         {"libpng", "libz.so", "libdeflate.so"}},
+        {"WOFF2 output",
+         sample + " " + shellQuote(dir.file("out.woff2")),
+         {"libwoff2enc.so", "libbrotli"}},
+        {"WOFF output", sample + " " + shellQuote(dir.file("out.woff")), {"libdeflate.so"}},
+        {"BMFont XML input",
+         shellQuote(std::string(QUORVIN_SOURCE_DIR) +
+                    "/tests/data/fixtures/bmfont/sample-xml.fnt") +
+             " " + shellQuote(dir.file("from-xml.bdf")),
+         {"libexpat.so", "libpng", "libz.so"}},
     };
     const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (access(kDejaVu, R_OK) == 0)
@@ -60,7 +76,8 @@ TEST(LibrariesOnUse, OnlyTheLibrariesAFileNeedsAreLoaded) {
         }
     }
     // Each conversion wrote its file.
-    for (const char* name : {"out.pcf", "out.pcf.gz", "from-xz.psf", "out.bdf.bz2", "out.hex.zst"})
+    for (const char* name : {"out.pcf", "out.pcf.gz", "from-xz.psf", "out.bdf.bz2", "out.hex.zst",
+                             "out.png", "out.woff2", "out.woff", "from-xml.bdf"})
         EXPECT_EQ(access(dir.file(name).c_str(), F_OK), 0) << name;
 }
 
@@ -72,7 +89,8 @@ TEST(LibrariesOnUse, AMissingLibraryIsNamedByTheFileThatNeedsIt) {
     const std::string broken = dir.file("lib");
     ASSERT_EQ(runProgram("mkdir " + shellQuote(broken)).status, 0);
     for (const char* soname : {QUORVIN_ZLIB_SONAME, QUORVIN_LIBDEFLATE_SONAME, QUORVIN_LZMA_SONAME,
-                               QUORVIN_BZIP2_SONAME, QUORVIN_ZSTD_SONAME, QUORVIN_FREETYPE_SONAME})
+                               QUORVIN_BZIP2_SONAME, QUORVIN_ZSTD_SONAME, QUORVIN_FREETYPE_SONAME,
+                               QUORVIN_PNG_SONAME, QUORVIN_EXPAT_SONAME, QUORVIN_WOFF2ENC_SONAME})
         writeFile(broken + "/" + soname, "not a library\n");
     const std::string sample =
         shellQuote(std::string(QUORVIN_SOURCE_DIR) + "/samples/fixed-8x13.bdf");
@@ -90,6 +108,10 @@ TEST(LibrariesOnUse, AMissingLibraryIsNamedByTheFileThatNeedsIt) {
         {shellQuote(xz), "from-xz.pcf", std::string("xz compression needs ") + QUORVIN_LZMA_SONAME},
         {sample, "out.bdf.bz2", std::string("bzip2 compression needs ") + QUORVIN_BZIP2_SONAME},
         {sample, "out.bdf.zst", std::string("zstd compression needs ") + QUORVIN_ZSTD_SONAME},
+        {sample, "out.png", std::string("PNG images needs ") + QUORVIN_PNG_SONAME},
+        {sample, "out.woff2", std::string("WOFF2 output needs ") + QUORVIN_WOFF2ENC_SONAME},
+        {shellQuote(std::string(QUORVIN_SOURCE_DIR) + "/tests/data/fixtures/bmfont/sample-xml.fnt"),
+         "from-xml.bdf", std::string("BMFont's XML form needs ") + QUORVIN_EXPAT_SONAME},
     };
     const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (access(kDejaVu, R_OK) == 0)

@@ -30,8 +30,9 @@ struct Imported {
 // The name and glyph counts the library gives for the face.
 Imported libraryImport(const char* path, long face_index, int platform, int encoding, int points,
                        int hres, int vres) {
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
-    BdfFtFacePtr face = bdfOtfOpenFileFace(library.get(), path, face_index).take();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
+    const std::vector<uint8_t> bytes = readBytes(path);
+    BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, face_index).take();
     if (!face) return {};
     BdfOptions o = bdfDefaultOptions();
     o.point_size = points;
@@ -198,7 +199,7 @@ TEST_F(ConvertOtf, RecognitionAndFailures) {
 // reason, --partial or not.
 TEST_F(ConvertOtf, TruncatedFontsArePartialOrErrors) {
     const std::vector<uint8_t> ttf = readBytes(kDejaVu);
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     const std::string path = dir_ + "/cut.ttf", out = dir_ + "/cut.bdf";
     int opened = 0;
     for (size_t length : {size_t(12), size_t(500), ttf.size() / 2, ttf.size() * 9 / 10,

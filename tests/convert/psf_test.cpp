@@ -206,6 +206,28 @@ TEST_F(ConvertPsf, OtherKindsAndRefusals) {
         << refused.out;
 }
 
+// A character-cell font whose second glyph lies far from the first needs a
+// cell larger than any glyph may be: the refusal names the cell and the
+// limit, and no file is written.
+TEST_F(ConvertPsf, ACellLargerThanAGlyphIsRefusedWithTheLimit) {
+    ASSERT_TRUE(writeFile(path("far.bdf"),
+                          "STARTFONT 2.1\nFONT far\nSIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\n"
+                          "STARTPROPERTIES 1\nSPACING \"C\"\nENDPROPERTIES\nCHARS 2\n"
+                          "STARTCHAR A\nENCODING 65\nSWIDTH 750 0\nDWIDTH 8 0\nBBX 8 8 0 0\n"
+                          "BITMAP\nFF\n81\n81\n81\n81\n81\n81\nFF\nENDCHAR\n"
+                          "STARTCHAR B\nENCODING 66\nSWIDTH 750 0\nDWIDTH 8 0\n"
+                          "BBX 8 8 4000 4000\nBITMAP\nFF\n81\n81\n81\n81\n81\n81\nFF\n"
+                          "ENDCHAR\nENDFONT\n"));
+    RunResult r = convert(quoted("far.bdf") + " " + quoted("far.psf"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("cannot write " + path("far.psf") +
+                         ": Unable to export as PSF: the glyphs' cell of 4008 x 4008 pixels would "
+                         "take 2008008 bytes per PSF glyph, more than the 65535 a glyph may hold."),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(access(path("far.psf").c_str(), F_OK), 0);
+}
+
 // A cut console font is refused unless --partial keeps what was read; the
 // output file is not touched by a refusal.
 TEST_F(ConvertPsf, CutConsoleFontsNeedPartial) {

@@ -14,6 +14,7 @@
 #include "fonted/save.h"
 #include "formats/bdf_text.h"
 #include "formats/c_header.h"
+#include "formats/console.h"
 #include "formats/hex.h"
 #include "ui/messages.h"
 #include "ui/progress.h"
@@ -79,6 +80,29 @@ protected:
                     "FF\n81\n81\n81\n81\n81\n81\nFF\nENDCHAR\n";
         text += "ENDFONT\n";
         return writeFont(name, text);
+    }
+
+    // The text of the error dialog shown now, which is then taken down; ""
+    // when none is shown.
+    std::string dismissError() {
+        Widget error = XtNameToWidget(session->toplevel(), "*pramel_error_dialog");
+        if (!error || !XtIsManaged(error)) return "";
+        std::string text = compoundText(error, XmNmessageString);
+        XtUnmanageChild(error);
+        return text;
+    }
+
+    // Exports the font `text` (written as `name`.bdf) to `name` + `extension`
+    // in the home folder: refused, saying "Unable to export to 'PATH'." and
+    // `reason`, with no file written.
+    void expectExportRefused(const std::string& name, const std::string& text,
+                             const BdfFormat& format, const std::string& extension,
+                             const std::string& reason) {
+        FontEditor* ed = open(writeFont(name + ".bdf", text));
+        const std::string path = session->home() + "/" + name + extension;
+        EXPECT_FALSE(ExportEditorFont(ed->id, &format, path));
+        EXPECT_EQ(dismissError(), "Unable to export to '" + path + "'.\n" + reason);
+        EXPECT_FALSE(std::ifstream(path).good());
     }
 
     Widget item(FontEditor* ed, const std::string& path) {
@@ -488,18 +512,29 @@ TEST_F(EditorTest, HexExportOfAFontThatDoesNotFitSaysWhy) {
 
     std::string text = readFile(smallFont("tall.bdf", {0x41}));
     text.replace(text.find("BBX 8 8 0 0"), 11, "BBX 8 8 0 7");
-    FontEditor* tall = open(writeFont("tall.bdf", text));
-    const std::string refused = session->home() + "/tall.hex";
-    EXPECT_FALSE(ExportEditorFont(tall->id, &BDF_FORMAT_HEX, refused));
-    Widget error = XtNameToWidget(session->toplevel(), "*pramel_error_dialog");
-    ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(XtIsManaged(error));
-    EXPECT_EQ(compoundText(error, XmNmessageString),
-              "Unable to export to '" + refused +
-                  "'.\nHEX glyphs are 16 rows high, at most 14 above the baseline and 2 below it, "
-                  "but the glyphs of this font (15 rows high) reach 15 rows above and 0 below");
-    XtUnmanageChild(error);
-    EXPECT_FALSE(std::ifstream(refused).good());
+    expectExportRefused("tall", text, BDF_FORMAT_HEX, ".hex",
+                        "HEX glyphs are 16 rows high, at most 14 above the baseline and 2 below "
+                        "it, but the glyphs of this font (15 rows high) reach 15 rows above and 0 "
+                        "below");
+}
+
+// A glyph far from the others makes a PSF cell larger than a glyph may
+// be: the export is refused with the cell and the limit, and no file is
+// written.  A proportional font is refused before the dialog opens.
+TEST_F(EditorTest, PsfExportOfATooLargeCellSaysWhy) {
+    std::string text = readFile(smallFont("far.bdf", {0x41, 0x42}));
+    text.replace(text.rfind("BBX 8 8 0 0"), 11, "BBX 8 8 4000 4000");
+    expectExportRefused("far", text, BDF_FORMAT_PSF, ".psfu",
+                        "Unable to export as PSF: the glyphs' cell of 4008 x 4008 pixels would "
+                        "take 2008008 bytes per PSF glyph, more than the 65535 a glyph may hold.");
+
+    text.replace(text.find("-c-80-"), 6, "-p-80-");
+    FontEditor* proportional = open(writeFont("wide.bdf", text));
+    ASSERT_EQ(XvorlFontGridFont(proportional->font_grid)->spacing, BDF_SPACING_PROPORTIONAL);
+    ShowExportDialog(proportional->id, &BDF_FORMAT_PSF);
+    EXPECT_EQ(dismissError(),
+              "Unable to export as PSF.\nThe font is proportional; PSF holds character-cell and "
+              "monowidth fonts only.");
 }
 
 // The C header export is the table's writer: the codes of the font, first

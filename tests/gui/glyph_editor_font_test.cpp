@@ -266,7 +266,7 @@ TEST_F(GlyphEditorFontTest, InkRightOfNineByFifteensCellIsCutOrWidensTheCellOrWa
         const std::string original = readFile(path);
         FontEditor* ed = openFontFile(path);
         ASSERT_NE(ed, nullptr);
-        ASSERT_EQ(XvorlFontGridFontSpacing(ed->font_grid), BDF_SPACING_CHARCELL);
+        ASSERT_EQ(XvorlFontGridFont(ed->font_grid)->spacing, BDF_SPACING_CHARCELL);
         GlyphEditor* ge = openGlyph(ed, 'A');
         ASSERT_NE(ge, nullptr);
         drawAt(ge, 9, 5);  // the first column right of the cell
@@ -393,7 +393,7 @@ TEST_F(GlyphEditorFontTest, InkPastAMonowidthFontsAdvanceWidensTheCommonAdvance)
     writeFile(path, text);
     FontEditor* ed = openFontFile(path);
     ASSERT_NE(ed, nullptr);
-    ASSERT_EQ(XvorlFontGridFontSpacing(ed->font_grid), BDF_SPACING_MONOWIDTH);
+    ASSERT_EQ(XvorlFontGridFont(ed->font_grid)->spacing, BDF_SPACING_MONOWIDTH);
     GlyphEditor* ge = openGlyph(ed, 65);
     ASSERT_NE(ge, nullptr);
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(ge->editor);

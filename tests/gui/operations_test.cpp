@@ -213,7 +213,7 @@ protected:
     template <typename F>
     static std::vector<uint8_t> expectedImage(long code, F transform) {
         BdfFontPtr font = loadBdfText(kFont);
-        BdfGlyphGridPtr grid = bdfMakeGlyphGrid(font.get(), code, false);
+        BdfGlyphGridPtr grid = bdfMakeGlyphGrid(font.get(), code, false).take();
         bool resized = false;
         transform(grid.get(), &resized);
         return std::vector<uint8_t>(
@@ -607,7 +607,7 @@ TEST_F(OperationsTest, AGlyphEditorRotatesAndShearsItsGlyphWithoutTheRangeChoice
     session->pump();
     EXPECT_EQ(errorText(), "");
     EXPECT_EQ(image(ge),
-              expectedImage(66, [](BdfGlyphGrid* g, bool* r) { bdfGridRotate(g, 90, r); }));
+              expectedImage(66, [](BdfGlyphGrid* g, bool* r) { (void)bdfGridRotate(g, 90, r); }));
     EXPECT_NE(image(ge), expectedImage(66, [](BdfGlyphGrid*, bool*) {}));
     EXPECT_TRUE(XtIsSensitive(ge->update)) << "the glyph waits to be updated";
     EXPECT_FALSE(XvorlFontGridModified(ed->font_grid)) << "the font changes on Update only";
@@ -621,8 +621,8 @@ TEST_F(OperationsTest, AGlyphEditorRotatesAndShearsItsGlyphWithoutTheRangeChoice
     press(dialogChild("quorvin_otherops_shell", "*quorvin_otherops_button_form.Rotate"));
     session->pump();
     EXPECT_EQ(image(ge), expectedImage(66, [](BdfGlyphGrid* g, bool* r) {
-                  bdfGridRotate(g, 90, r);
-                  bdfGridShear(g, -30, r);
+                  (void)bdfGridRotate(g, 90, r);
+                  (void)bdfGridShear(g, -30, r);
               }));
     // The turned glyph leaves the font's character cell: Update asks, and
     // Cut keeps the cell.
@@ -666,7 +666,7 @@ TEST_F(OperationsTest, ClicksOnTheToolboxsAngleButtonsOpenTheDialogAndTurnsAct) 
     // A quick click on a turn of a quarter acts once.
     clickToolbox(ge, XVORL_TOOLBOX_ROTATE_RIGHT);
     EXPECT_EQ(image(ge),
-              expectedImage(66, [](BdfGlyphGrid* g, bool* r) { bdfGridRotate(g, 90, r); }));
+              expectedImage(66, [](BdfGlyphGrid* g, bool* r) { (void)bdfGridRotate(g, 90, r); }));
 }
 
 TEST_F(OperationsTest, AnAngleForAGlyphEditorClosedOrReusedMeanwhileChangesNothing) {

@@ -343,7 +343,7 @@ TEST_F(OtfSelectTest, AFileWithoutExtensionGetsBdfAppended) {
     std::string path = copyOf(kDejaVu, "sans");
     std::string target = path;
     BdfFontPtr font;
-    int result = 0;
+    bool result = false;
     Script run{this, [&] {
                    select(platformList(), "Microsoft");
                    select(encodingList(), "ISO10646");
@@ -352,7 +352,7 @@ TEST_F(OtfSelectTest, AFileWithoutExtensionGetsBdfAppended) {
     run.timer = XtAppAddTimeOut(appState.app, 5, Script::tick, &run);
     result = ImportOpenTypeFont(&target, 0, &font);
     if (run.timer) XtRemoveTimeOut(run.timer);
-    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(result);
     EXPECT_EQ(target, path + ".bdf");
     ASSERT_TRUE(font);
     EXPECT_EQ(propertyValues(*font)["_TTF_FONTFILE"], "\"sans\"");

@@ -274,7 +274,7 @@ KbdTable ourTable(const BdfFont& font) {
     for (const auto& glyph : font.glyphs) {
         if (glyph.unicode.empty()) continue;
         BdfPsfMappings mappings;
-        bdfPsfDecodeMappings(glyph.unicode, &mappings);
+        (void)bdfPsfDecodeMappings(glyph.unicode, &mappings);
         table[glyph.encoding] = std::move(mappings);
     }
     return table;

@@ -47,7 +47,7 @@ inline BdfGlyphGrid* makeEditGrid(uint16_t bpp, int width, int height, int desce
             }
         font.glyphs.push_back(std::move(g));
     }
-    return bdfMakeGlyphGrid(&font, 65, false).release();
+    return bdfMakeGlyphGrid(&font, 65, false).take().release();
 }
 
 // The grid's image (without the selection) as picture rows.

@@ -28,7 +28,7 @@ std::string writeBdfText(BdfFont& font, const BdfOptions* options) {
     size_t size = 0;
     std::FILE* f = open_memstream(&buffer, &size);
     if (!f) return std::string();
-    bdfSaveFont(f, &font, options, nullptr, nullptr);
+    (void)bdfSaveFont(f, &font, options, nullptr, nullptr);
     std::fclose(f);
     std::string text(buffer, size);
     std::free(buffer);

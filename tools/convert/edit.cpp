@@ -367,7 +367,7 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
                 bool moved = false;
                 for (const Piece& piece : target.pieces(font))
                     moved |= bdfTranslateGlyphs(&font, int16_t(dx), int16_t(dy), piece.start,
-                                                piece.end, nullptr, nullptr, piece.unencoded) != 0;
+                                                piece.end, nullptr, nullptr, piece.unencoded);
                 if (!moved)
                     return unchanged(c, "--translate: no " + target.describe() + " to move");
                 return true;
@@ -434,11 +434,9 @@ static ConvertRegistration registration([](ConvertRegistry& reg) {
                 if (target.glyphsIn(font) == 0)
                     return unchanged(c, "--embolden: no " + target.describe() + " to thicken");
                 bool thickened = false;
-                for (const Piece& piece : target.pieces(font)) {
-                    int resized = 0;
+                for (const Piece& piece : target.pieces(font))
                     thickened |= bdfEmboldenGlyphs(&font, piece.start, piece.end, nullptr, nullptr,
-                                                   piece.unencoded, &resized) != 0;
-                }
+                                                   piece.unencoded, nullptr);
                 if (!thickened) return unchanged(c, "--embolden: no pixel could be added");
                 return true;
             });

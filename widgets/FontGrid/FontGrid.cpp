@@ -763,14 +763,6 @@ const char* XvorlFontGridFontComments(Widget w) {
     return font->comments.empty() ? nullptr : font->comments.c_str();
 }
 
-int32_t XvorlFontGridFontSpacing(Widget w) { return fgridCheck(w)->fgrid.font->spacing; }
-
-void XvorlFontGridFontResolution(Widget w, int32_t* resolution_x, int32_t* resolution_y) {
-    BdfFont* font = fgridCheck(w)->fgrid.font;
-    if (resolution_x) *resolution_x = int32_t(font->resolution_x);
-    if (resolution_y) *resolution_y = int32_t(font->resolution_y);
-}
-
 int XvorlFontGridCodeBase(Widget w) { return fgridCheck(w)->fgrid.code_base; }
 
 void XvorlFontGridSetCodeBase(Widget w, int base) {

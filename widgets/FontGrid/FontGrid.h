@@ -158,8 +158,6 @@ BdfFont* XvorlFontGridFont(Widget w);
 const char* XvorlFontGridFontName(Widget w);
 const char* XvorlFontGridFontMessages(Widget w);  // null when there are none
 const char* XvorlFontGridFontComments(Widget w);
-int32_t XvorlFontGridFontSpacing(Widget w);
-void XvorlFontGridFontResolution(Widget w, int32_t* resolution_x, int32_t* resolution_y);
 int XvorlFontGridCodeBase(Widget w);
 void XvorlFontGridSetCodeBase(Widget w, int base);
 

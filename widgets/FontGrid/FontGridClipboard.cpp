@@ -255,7 +255,7 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
         }
     }
 
-    int grew = 0;
+    bool grew = false;
     if (!unencoded && target_end > BDF_MAX_CODE) {
         // Glyphs that would land beyond 65535 go to the unencoded glyphs.
         auto beyond = std::find_if(
@@ -272,7 +272,7 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
             spill.start = 0;
             spill.end = int32_t(spill.glyphs.size()) - 1;
             for (size_t i = 0; i < spill.glyphs.size(); ++i) spill.glyphs[i].encoding = int32_t(i);
-            grew += bdfReplaceGlyphs(font, long(font->unencoded.size()), &spill, true);
+            grew |= bdfReplaceGlyphs(font, long(font->unencoded.size()), &spill, true);
         }
         list->end = int32_t(BDF_MAX_CODE - target_start + list->start);
         target_end = BDF_MAX_CODE;
@@ -281,11 +281,11 @@ void XvorlFontGridPasteSelection(Widget w, int mode) {
     bool shifted = false;
     if (unencoded || (fw->fgrid.overwrite_mode && mode != XVORL_FG_INSERT)) {
         if (mode == XVORL_FG_OVERLAY)
-            grew += bdfMergeGlyphs(font, target_start, list, unencoded);
+            grew |= bdfMergeGlyphs(font, target_start, list, unencoded);
         else
-            grew += bdfReplaceGlyphs(font, target_start, list, unencoded);
+            grew |= bdfReplaceGlyphs(font, target_start, list, unencoded);
     } else {
-        grew += bdfInsertGlyphs(font, target_start, list);
+        grew |= bdfInsertGlyphs(font, target_start, list);
         shifted = true;
     }
     // A failure leaves a message in the font's messages.

@@ -124,8 +124,7 @@ void XvorlFontGridSetComments(Widget w, const char* text, size_t length) {
     BdfFont* font = fw->fgrid.font;
     // The library keeps the comments for an empty text; an emptied comment
     // text from the user removes them.
-    bool changed = length == 0 ? !font->comments.empty()
-                               : bdfReplaceComments(font, text, length) != 0;
+    bool changed = length == 0 ? !font->comments.empty() : bdfReplaceComments(font, text, length);
     if (length == 0 && changed) {
         font->comments.clear();
         font->modified = 1;
@@ -241,7 +240,7 @@ void XvorlFontGridUpdateGlyph(Widget w, const BdfGlyph* glyph, Boolean unencoded
     list.bbx = glyph->bbx;
     FgridStep step(fw);
     step.note(unencoded, code, code);
-    int grew = bdfReplaceGlyphs(font, code, &list, unencoded);
+    const bool grew = bdfReplaceGlyphs(font, code, &list, unencoded);
     step.end();
     bool shown = (unencoded != False) == (fw->fgrid.unencoded != False);
     fgridUpdateLastPage(fw, unencoded);
@@ -314,7 +313,7 @@ void XvorlFontGridTranslateGlyphs(Widget w, int16_t dx, int16_t dy, BdfCallback 
     if (!transformRange(fw, all, &start, &end)) return;
     transformStep(fw, start, end, [&](BdfFont* font, bool*) {
         return bdfTranslateGlyphs(font, dx, dy, start, end, callback, client_data,
-                                  fw->fgrid.unencoded) != 0;
+                                  fw->fgrid.unencoded);
     });
 }
 
@@ -325,7 +324,7 @@ void XvorlFontGridRotateGlyphs(Widget w, int16_t degrees, BdfCallback callback, 
     if (!transformRange(fw, all, &start, &end)) return;
     transformStep(fw, start, end, [&](BdfFont* font, bool*) {
         return bdfRotateGlyphs(font, degrees, start, end, callback, client_data,
-                               fw->fgrid.unencoded) != 0;
+                               fw->fgrid.unencoded);
     });
 }
 
@@ -336,7 +335,7 @@ void XvorlFontGridShearGlyphs(Widget w, int16_t degrees, BdfCallback callback, v
     if (!transformRange(fw, all, &start, &end)) return;
     transformStep(fw, start, end, [&](BdfFont* font, bool*) {
         return bdfShearGlyphs(font, degrees, start, end, callback, client_data,
-                              fw->fgrid.unencoded) != 0;
+                              fw->fgrid.unencoded);
     });
 }
 
@@ -345,10 +344,7 @@ void XvorlFontGridEmboldenGlyphs(Widget w, BdfCallback callback, void* client_da
     long start, end;
     if (!transformRange(fw, all, &start, &end)) return;
     transformStep(fw, start, end, [&](BdfFont* font, bool* resized) {
-        int grown = 0;
-        const bool changed = bdfEmboldenGlyphs(font, start, end, callback, client_data,
-                                               fw->fgrid.unencoded, &grown) != 0;
-        *resized = grown != 0;
-        return changed;
+        return bdfEmboldenGlyphs(font, start, end, callback, client_data, fw->fgrid.unencoded,
+                                 resized);
     });
 }

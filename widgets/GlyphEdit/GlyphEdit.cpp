@@ -339,7 +339,7 @@ BdfGlyphGrid* emptyGrid() {
     font.bbx.y_offset = -4;
     bdfUpdateBBXDerived(&font.bbx);
     font.spacing = BDF_SPACING_PROPORTIONAL;
-    return bdfMakeGlyphGrid(&font, 0, false).release();
+    return bdfMakeGlyphGrid(&font, 0, false).take().release();
 }
 
 void startOnGrid(XvorlGlyphEditWidget gw) {
@@ -501,10 +501,10 @@ void XvorlGlyphEditGetImage(Widget w, BdfBitmap* image) {
 
 BdfGlyphGrid* XvorlGlyphEditGetGrid(Widget w) { return geditCheck(w)->gedit.grid; }
 
-BdfGlyph* XvorlGlyphEditGetGlyph(Widget w, Boolean* unencoded) {
+BdfResult<BdfGlyphPtr> XvorlGlyphEditGetGlyph(Widget w, Boolean* unencoded) {
     const BdfGlyphGrid* grid = geditCheck(w)->gedit.grid;
     if (unencoded) *unencoded = grid->unencoded ? True : False;
-    return bdfGetGridGlyph(grid).release();
+    return bdfGetGridGlyph(grid);
 }
 
 void XvorlGlyphEditSetColor(Widget w, int color) {

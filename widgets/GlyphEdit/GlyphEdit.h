@@ -94,9 +94,9 @@ int32_t XvorlGlyphEditEncoding(Widget w);
 void XvorlGlyphEditGetMetrics(Widget w, BdfMetrics* metrics, Boolean font_box);
 // The grid's PSF Unicode mapping bytes, editable in place (still the grid's).
 std::vector<uint8_t>* XvorlGlyphEditPSFMappings(Widget w);
-// Applies a new font box; `result` (optional) receives BDF_GRID_TOO_LARGE
-// when the grid cannot hold it (the grid is left as it was then).
-void XvorlGlyphEditSetMetrics(Widget w, BdfMetrics* metrics, int* result = nullptr);
+// Applies a new font box; fails with the reason when the grid cannot hold
+// it (the grid is left as it was then).
+BdfStatus XvorlGlyphEditSetMetrics(Widget w, BdfMetrics* metrics);
 void XvorlGlyphEditSetSpacing(Widget w, int spacing, int monowidth);
 Boolean XvorlGlyphEditModified(Widget w);
 void XvorlGlyphEditSetModified(Widget w, Boolean modified);
@@ -104,9 +104,9 @@ Boolean XvorlGlyphEditHasSelection(Widget w);
 Boolean XvorlGlyphEditClipboardEmpty(Widget w);
 void XvorlGlyphEditGetImage(Widget w, BdfBitmap* image);
 BdfGlyphGrid* XvorlGlyphEditGetGrid(Widget w);
-// New glyph (the caller owns it); `unencoded` receives the grid's flag.
-// Null when the glyph is too large for a glyph bitmap.
-BdfGlyph* XvorlGlyphEditGetGlyph(Widget w, Boolean* unencoded);
+// New glyph; `unencoded` receives the grid's flag.  Fails with the reason
+// when the glyph is too large for a glyph bitmap.
+BdfResult<BdfGlyphPtr> XvorlGlyphEditGetGlyph(Widget w, Boolean* unencoded);
 void XvorlGlyphEditCrop(Widget w);
 void XvorlGlyphEditShift(Widget w, int16_t dx, int16_t dy);
 void XvorlGlyphEditRotate(Widget w, int16_t degrees);

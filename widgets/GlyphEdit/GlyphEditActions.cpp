@@ -203,7 +203,9 @@ void geditInsertBitmap(XvorlGlyphEditWidget gw, const BdfBitmap& bitmap) {
             metrics.bbx.height = placed.height;
             metrics.bbx.ascent = int16_t(placed.height - grid->font_bbx.descent);
         }
-        XvorlGlyphEditSetMetrics(w, &metrics);
+        // A grid too large for the paste keeps its size: the paste is
+        // clipped to it.
+        (void)XvorlGlyphEditSetMetrics(w, &metrics);
     }
     bdfGridPasteSelection(grid, std::move(placed));
     geditDrawSelectionCells(gw);
@@ -413,12 +415,12 @@ void geditColorChangeAction(Widget w, XEvent* event, String* params, Cardinal* n
 // ---------------------------------------------------------------------------
 // Public operations
 
-void XvorlGlyphEditSetMetrics(Widget w, BdfMetrics* metrics, int* result) {
+BdfStatus XvorlGlyphEditSetMetrics(Widget w, BdfMetrics* metrics) {
     XvorlGlyphEditWidget gw = geditCheck(w);
-    if (result) *result = BDF_GRID_OK;
-    if (!metrics) return;
+    if (!metrics) return {};
     GeditChange change(gw);
-    if (bdfGridSetFontMetrics(gw->gedit.grid, metrics, result)) {
+    const BdfResult<bool> grew = bdfGridSetFontMetrics(gw->gedit.grid, metrics);
+    if (grew && grew.value()) {
         geditRequestPreferredSize(gw);
         metrics->font_spacing = gw->gedit.grid->spacing;
         XvorlGlyphEditCallbackStruct cb = emptyReport(XVORL_GLYPHEDIT_GLYPH_MODIFIED);
@@ -427,6 +429,7 @@ void XvorlGlyphEditSetMetrics(Widget w, BdfMetrics* metrics, int* result) {
     } else {
         geditClearWithExposure(gw);
     }
+    return grew.status();
 }
 
 void XvorlGlyphEditSetSpacing(Widget w, int spacing, int monowidth) {
@@ -438,7 +441,8 @@ void XvorlGlyphEditSetSpacing(Widget w, int spacing, int monowidth) {
     XvorlGlyphEditGetMetrics(w, &metrics, True);
     metrics.dwidth = uint16_t(std::clamp(monowidth, 0, 65535));
     metrics.bbx.width = metrics.dwidth;
-    XvorlGlyphEditSetMetrics(w, &metrics);
+    // A grid too large for the width keeps its size.
+    (void)XvorlGlyphEditSetMetrics(w, &metrics);
 }
 
 void XvorlGlyphEditCrop(Widget w) {
@@ -463,7 +467,8 @@ void XvorlGlyphEditRotate(Widget w, int16_t degrees) {
     XvorlGlyphEditWidget gw = geditCheck(w);
     GeditChange change(gw);
     bool resized = false;
-    bool changed = bdfGridRotate(gw->gedit.grid, degrees, &resized);
+    // A rotation the grid cannot make room for changes nothing.
+    const bool changed = bdfGridRotate(gw->gedit.grid, degrees, &resized).take();
     // A grown font box needs the new size even when no pixel moved.
     if (changed || resized) growOrClear(gw, resized);
     if (changed) geditReportChange(gw, nullptr);
@@ -473,7 +478,7 @@ void XvorlGlyphEditShear(Widget w, int16_t degrees) {
     XvorlGlyphEditWidget gw = geditCheck(w);
     GeditChange change(gw);
     bool resized = false;
-    bool changed = bdfGridShear(gw->gedit.grid, degrees, &resized);
+    const bool changed = bdfGridShear(gw->gedit.grid, degrees, &resized).take();
     if (changed || resized) growOrClear(gw, resized);
     if (changed) geditReportChange(gw, nullptr);
 }

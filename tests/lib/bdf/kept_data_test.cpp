@@ -382,7 +382,7 @@ TEST(PsfExportOfUnicodeFonts, GlyphsWithoutMappingsStandForTheirCodes) {
         font->glyphs[3].unicode = {0xE2, 0x94, 0x80, 0x41};  // its own mappings win
         std::FILE* file = std::tmpfile();
         BdfOptions options = bdfDefaultOptions();
-        ASSERT_EQ(bdfExportPsfFont(file, font.get(), &options, 0, 0xFFFF), 0);
+        ASSERT_TRUE(bdfExportPsfFont(file, font.get(), &options, 0, 0xFFFF).ok());
         std::vector<uint8_t> bytes(size_t(std::ftell(file)));
         std::rewind(file);
         ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());

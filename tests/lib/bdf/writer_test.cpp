@@ -596,7 +596,7 @@ TEST(BdfWriter, FontBoxOfAnotherHeightKeepsTheCommonAdvance) {
     BdfMetrics metrics;
     metrics.bbx = font.bbx;
     metrics.bbx.height = 9;
-    EXPECT_EQ(bdfSetFontBBX(&font, &metrics), 1);
+    EXPECT_TRUE(bdfSetFontBBX(&font, &metrics));
     EXPECT_EQ(font.monowidth, 5);
     std::string text = save(&font);
     EXPECT_EQ(lineOf(text, "char65", "DWIDTH"), "DWIDTH 5 0");

@@ -87,9 +87,9 @@ struct Outcome {
 
 // What the zlib decoder makes of `input`, fed all at once.
 Outcome zlibDecoded(const Bytes& input) {
-    std::string error;
-    std::unique_ptr<BdfDecoder> decoder = bdfMakeDecoder(BdfCompression::Gzip, &error);
-    EXPECT_TRUE(decoder) << error;
+    BdfResult<std::unique_ptr<BdfDecoder>> made = bdfMakeDecoder(BdfCompression::Gzip);
+    EXPECT_TRUE(made.ok()) << made.error();
+    std::unique_ptr<BdfDecoder> decoder = made.take();
     Outcome out;
     std::span<const uint8_t> rest(input);
     std::vector<uint8_t> buffer(65536);

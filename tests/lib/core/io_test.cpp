@@ -46,6 +46,17 @@ const Codec kCodecs[] = {
 
 void PrintTo(const Codec& codec, std::ostream* out) { *out << codec.name; }
 
+// What a decompressing source yields to bdfReadAll, as whole-file readers
+// take it; a failure leaves `bytes` as they were.
+BdfStatus decompressWhole(Bytes* bytes) {
+    BdfMemorySource raw(*bytes);
+    BdfDecompressSource source(raw);
+    Bytes out;
+    BdfStatus status = bdfReadAll(source, &out);
+    if (status) bytes->swap(out);
+    return status;
+}
+
 class Decompress : public testing::TestWithParam<Codec> {
 protected:
     void SetUp() override {
@@ -108,7 +119,7 @@ TEST_P(Decompress, TheToolsDataIsRecognisedAndReadInReadsOfAnySize) {
     ASSERT_TRUE(whole.ok()) << whole.error();
     EXPECT_TRUE(whole.value() == bytesOf(text));
     Bytes in_place = packed;
-    ASSERT_TRUE(bdfDecompressIfCompressed(&in_place).ok());
+    ASSERT_TRUE(decompressWhole(&in_place).ok());
     EXPECT_TRUE(in_place == bytesOf(text));
 }
 
@@ -133,7 +144,7 @@ TEST_P(Decompress, TruncatedDataIsAnErrorFoundBeforeTheLastByte) {
             EXPECT_LT(r.text.size(), text.size()) << keep;
             EXPECT_EQ(text.compare(0, r.text.size(), r.text), 0) << "what came out is the text";
         }
-        BdfStatus status = bdfDecompressIfCompressed(&cut);
+        BdfStatus status = decompressWhole(&cut);
         EXPECT_FALSE(status.ok());
         EXPECT_EQ(cut.size(), keep) << "left as it was";
     }

@@ -59,10 +59,10 @@ TEST(Buffers, MessagesAndComments) {
     EXPECT_EQ(font.messages, "abc\n");
     EXPECT_EQ(font.messages_len(), 4u);
     bdfAppendComment(&font, "one", 3);
-    EXPECT_EQ(bdfReplaceComments(&font, "x", 0), 0);
+    EXPECT_FALSE(bdfReplaceComments(&font, "x", 0));
     EXPECT_EQ(font.comments, "one\n");
     EXPECT_EQ(font.modified, 0);
-    EXPECT_EQ(bdfReplaceComments(&font, "new", 3), 1);
+    EXPECT_TRUE(bdfReplaceComments(&font, "new", 3));
     EXPECT_EQ(font.comments, "new");
     EXPECT_EQ(font.modified, 1);
 }
@@ -120,7 +120,7 @@ TEST(TextLimit, NamesAtomsAndCommentsEnterAFontWithinTheLimit) {
     bdfAppendComment(&font, utf8.data(), utf8.size());
     EXPECT_EQ(font.comments, std::string(limit - 1, 'a') + "\n");
     std::string comments = "short\n" + std::string(limit + 5, 'c') + "\nlast";
-    ASSERT_EQ(bdfReplaceComments(&font, comments.data(), comments.size()), 1);
+    ASSERT_TRUE(bdfReplaceComments(&font, comments.data(), comments.size()));
     EXPECT_EQ(font.comments, "short\n" + std::string(limit, 'c') + "\nlast");
 
     bdfAddFontPropertyAtom(&font, "COPYRIGHT", std::string(limit + 3, 'x'));

@@ -126,6 +126,120 @@ TEST(PngImageTest, WrittenImagesReadBackInTheEncodingTheirPixelsAllow) {
     }
 }
 
+// Palette images written as they are: every depth, palettes shorter than
+// the depth allows, odd widths, and pixels random enough to need several
+// IDAT chunks.
+struct PaletteCase {
+    const char* what;
+    uint32_t width, height;
+    uint8_t bit_depth;
+    size_t colours;
+    bool has_trns;
+};
+
+const PaletteCase kPalettes[] = {
+    {"1 bit, transparent and white", 13, 3, 1, 2, true},
+    {"2 bits, three colours", 7, 5, 2, 3, false},
+    {"4 bits, sixteen colours", 9, 4, 4, 16, true},
+    {"8 bits, two hundred colours", 201, 3, 8, 200, true},
+    {"8 bits, more than a megabyte compressed", 1200, 1000, 8, 256, false},
+};
+
+BdfIndexedImage makePaletteImage(const PaletteCase& c) {
+    BdfIndexedImage image{c.width, c.height, c.bit_depth, {}, {}};
+    for (size_t i = 0; i < c.colours; ++i) {
+        const uint32_t alpha = c.has_trns && i % 3 == 0 ? uint32_t(i * 7 % 255) : 0xFF;
+        image.palette.push_back(uint32_t(i * 0x9E3779B1u) & 0xFFFFFF00u | alpha);
+    }
+    std::mt19937 random(c.width * 31 + c.height);
+    image.indices.assign(image.rowBytes() * c.height, 0);
+    const unsigned per_byte = 8 / c.bit_depth;
+    for (uint32_t y = 0; y < c.height; ++y)
+        for (uint32_t x = 0; x < c.width; ++x) {
+            const unsigned value = random() % c.colours;
+            image.indices[image.rowBytes() * y + x / per_byte] |=
+                static_cast<uint8_t>(value << (8 - c.bit_depth * (x % per_byte + 1)));
+        }
+    return image;
+}
+
+size_t idatChunks(const Bytes& bytes) {
+    size_t chunks = 0;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const size_t length = size_t{bytes[at]} << 24 | size_t{bytes[at + 1]} << 16 |
+                              size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        if (std::string(bytes.begin() + at + 4, bytes.begin() + at + 8) == "IDAT") ++chunks;
+        at += length + 12;
+    }
+    return chunks;
+}
+
+TEST(PngImageTest, PaletteImagesAreWrittenAsTheyAre) {
+    TempDir dir("png-palette");
+    for (const PaletteCase& c : kPalettes) {
+        SCOPED_TRACE(c.what);
+        const BdfIndexedImage image = makePaletteImage(c);
+        const BdfImage pixels = bdfExpandImage(image);
+        BdfResult<Bytes> bytes = bdfEncodePng(image);
+        ASSERT_TRUE(bytes) << bytes.error();
+        const PngHeader header = headerOf(bytes.value());
+        EXPECT_EQ(header.color_type, 3);
+        EXPECT_EQ(header.bit_depth, c.bit_depth);
+        EXPECT_EQ(header.has_trns, c.has_trns);
+        if (c.width * c.height > (1u << 20)) EXPECT_GT(idatChunks(bytes.value()), 1u);
+
+        BdfResult<BdfImage> read = bdfReadPng(bytes.value(), "palette.png");
+        ASSERT_TRUE(read) << read.error();
+        expectSamePixels(read.value(), pixels);
+        const std::string path = dir.file("palette.png");
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(bdfWritePng(file, image));
+        std::fclose(file);
+        EXPECT_EQ(readBytes(path), bytes.value());
+        if (haveImageMagick()) {
+            std::optional<BdfImage> theirs = decodeWithImageMagick(path);
+            ASSERT_TRUE(theirs);
+            expectSamePixels(*theirs, pixels);
+        }
+    }
+}
+
+TEST(PngImageTest, PaletteImagesThatCannotBeWrittenAreRefused) {
+    const BdfIndexedImage good = makePaletteImage(kPalettes[1]);
+    struct Case {
+        const char* what;
+        void (*spoil)(BdfIndexedImage&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no pixels", [](BdfIndexedImage& i) { i.height = 0; }, "an image without pixels"},
+        {"3 bits", [](BdfIndexedImage& i) { i.bit_depth = 3; },
+         "a palette image of 3 bits per pixel"},
+        {"no colours", [](BdfIndexedImage& i) { i.palette.clear(); },
+         "a palette of 0 colours for 2 bits per pixel"},
+        {"too many colours", [](BdfIndexedImage& i) { i.palette.resize(5); },
+         "a palette of 5 colours for 2 bits per pixel"},
+        {"indices short", [](BdfIndexedImage& i) { i.indices.pop_back(); },
+         "an image whose pixels do not match its size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BdfIndexedImage image = good;
+        c.spoil(image);
+        BdfResult<Bytes> bytes = bdfEncodePng(image);
+        ASSERT_FALSE(bytes);
+        EXPECT_EQ(bytes.error(), c.reason);
+    }
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (full) {
+        BdfStatus status = bdfWritePng(full, good);
+        std::fclose(full);
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.error(), "No space left on device");
+    }
+}
+
 // ImageMagick's own files, of every colour type and depth: their pixels
 // as ImageMagick decodes them (16-bit samples may round the other way).
 TEST(PngImageTest, ReadsEveryColourTypeAndDepthAsImageMagickDoes) {

@@ -189,9 +189,9 @@ TEST_F(Replace, AFileWithSeveralHardLinksIsOverwrittenInPlace) {
     EXPECT_EQ(readFile(path + ".BAK"), "the new version\n");
     EXPECT_NE(statOf(path + ".BAK").st_ino, inode);
     EXPECT_EQ(statOf(path).st_nlink, 2u);
-    BdfFileVersion now;
-    ASSERT_TRUE(bdfFileVersionAt(path, &now));
-    EXPECT_EQ(replacement.written, now);
+    BdfResult<BdfFileVersion> now = bdfFileVersionAt(path);
+    ASSERT_TRUE(now.ok()) << now.error();
+    EXPECT_EQ(replacement.written, now.value());
     EXPECT_EQ(entries(dir),
               (std::vector<std::string>{"font.bdf", "font.bdf.BAK", "other-name.bdf"}));
 }

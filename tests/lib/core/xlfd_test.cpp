@@ -108,7 +108,7 @@ TEST(NewFont, SetDefaultMetricsFollowsPointSize) {
 TEST(XlfdName, FifteenFieldsWithoutCollapsing) {
     const struct {
         const char* name;
-        int xlfd;
+        bool xlfd;
     } cases[] = {
         {"fixed", 0},
         {"", 0},
@@ -121,13 +121,13 @@ TEST(XlfdName, FifteenFieldsWithoutCollapsing) {
     for (const auto& c : cases) EXPECT_EQ(bdfIsXlfdName(c.name), c.xlfd) << c.name;
     BdfFont font;
     font.name = cases[2].name;
-    EXPECT_EQ(bdfHasXlfdName(&font), 1);
-    EXPECT_EQ(bdfHasXlfdName(nullptr), 0);
+    EXPECT_TRUE(bdfHasXlfdName(&font));
+    EXPECT_FALSE(bdfHasXlfdName(nullptr));
 }
 
 TEST(XlfdName, MakeNameForNewFont) {
     BdfFontPtr font = bdfNewFont("fixed", 12, 75, 75, BDF_SPACING_PROPORTIONAL, 1);
-    EXPECT_EQ(bdfHasXlfdName(font.get()), 0);
+    EXPECT_FALSE(bdfHasXlfdName(font.get()));
     EXPECT_EQ(bdfMakeXlfdName(font.get(), "quorvin", "Unknown"),
               "-quorvin-Unknown-Medium-R-Normal--12-120-75-75-P-80-FontSpecific-0");
     font->name = "-quorvin-Unknown-Medium-R-Normal--12-120-75-75-P-80-FontSpecific-0";
@@ -211,18 +211,18 @@ TEST(AverageWidth, FromGlyphWidthsIntoNameAndProperty) {
     font.name = "-A-B-Medium-R-Normal--12-120-75-75-P-80-ISO8859-1";
     font.glyphs.push_back(glyphWithWidth(65, 6));
     font.unencoded.push_back(glyphWithWidth(0, 7));
-    EXPECT_EQ(bdfUpdateAverageWidth(&font), 1);
+    EXPECT_TRUE(bdfUpdateAverageWidth(&font));
     EXPECT_EQ(font.name, "-A-B-Medium-R-Normal--12-120-75-75-P-65-ISO8859-1");
     EXPECT_EQ(intProp(&font, "AVERAGE_WIDTH"), 65);
     EXPECT_EQ(font.modified, 1);
     font.modified = 0;
-    EXPECT_EQ(bdfUpdateAverageWidth(&font), 0);  // already in step
+    EXPECT_FALSE(bdfUpdateAverageWidth(&font));  // already in step
     EXPECT_EQ(font.modified, 0);
 
     BdfFont empty;
     empty.name = "fixed";
     empty.bbx.width = 9;
-    EXPECT_EQ(bdfUpdateAverageWidth(&empty), 1);
+    EXPECT_TRUE(bdfUpdateAverageWidth(&empty));
     EXPECT_EQ(intProp(&empty, "AVERAGE_WIDTH"), 90);
     EXPECT_EQ(empty.name, "fixed");
 }
@@ -233,16 +233,16 @@ TEST(FontBBX, SetFromMetrics) {
     font.bbx = {8, 16, 0, -4, 12, 4};
     BdfMetrics m;
     m.bbx = {8, 16, 1, -3, 13, 3};
-    EXPECT_EQ(bdfSetFontBBX(&font, &m), 0);  // offsets only
+    EXPECT_FALSE(bdfSetFontBBX(&font, &m));  // offsets only
     EXPECT_EQ(font.bbx, m.bbx);
     m.bbx.width = 10;
-    EXPECT_EQ(bdfSetFontBBX(&font, &m), 1);
+    EXPECT_TRUE(bdfSetFontBBX(&font, &m));
     EXPECT_EQ(font.monowidth, 10);
     EXPECT_EQ(font.modified, 0);
     font.spacing = BDF_SPACING_PROPORTIONAL;
     font.monowidth = 3;
     m.bbx.height = 20;
-    EXPECT_EQ(bdfSetFontBBX(&font, &m), 1);
+    EXPECT_TRUE(bdfSetFontBBX(&font, &m));
     EXPECT_EQ(font.monowidth, 3);
 }
 
@@ -253,7 +253,7 @@ TEST(XlfdName, DashesInsideFieldsKeepTheNameAnXlfdName) {
     bdfAddFontPropertyInteger(&font, "AVERAGE_WIDTH", -60);  // right to left
     bdfUpdateNameFromProperties(&font);
     EXPECT_EQ(font.name, "-A-Sans Serif-Medium-R-Normal--12-120-75-75-P-~60-ISO8859-1");
-    EXPECT_EQ(bdfHasXlfdName(&font), 1);
+    EXPECT_TRUE(bdfHasXlfdName(&font));
     // "~" reads back as the minus sign.
     bdfDeleteFontProperty(&font, "AVERAGE_WIDTH");
     bdfUpdatePropertiesFromName(&font);

@@ -120,7 +120,7 @@ TEST(ReplaceGlyphs, PartCases) {
     font->glyphs[5].name = "keep111";
     font->point_size = 12;
     font->resolution_x = 100;
-    EXPECT_EQ(bdfReplaceGlyphs(font.get(), 100, &list, false), 0);
+    EXPECT_FALSE(bdfReplaceGlyphs(font.get(), 100, &list, false));
     EXPECT_EQ(codes(font->glyphs), (std::vector<long>{99, 102, 105, 111}));
     EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"keep99", "g12", "g15", "keep111"}));
     EXPECT_EQ(modifiedCodes(font->encoded_modified), (std::vector<long>{100, 101, 102, 105, 110}));
@@ -139,18 +139,18 @@ TEST(ReplaceGlyphs, PartCases) {
     BdfGlyphList empty;
     bdfCopyGlyphs(source.get(), 100, 102, &empty, false);
     ASSERT_EQ(empty.glyphs_used(), 0u);
-    EXPECT_EQ(bdfReplaceGlyphs(covered.get(), 5, &empty, false), 0);
+    EXPECT_FALSE(bdfReplaceGlyphs(covered.get(), 5, &empty, false));
     EXPECT_EQ(codes(covered->glyphs), (std::vector<long>{30}));
     expectInvariants(*covered);
 
-    EXPECT_EQ(bdfReplaceGlyphs(nullptr, 0, &list, false), 0);
+    EXPECT_FALSE(bdfReplaceGlyphs(nullptr, 0, &list, false));
 }
 
 TEST(ReplaceGlyphs, FontBoxGrowsOnlyInSize) {
     struct Case {
         std::vector<std::string> rows;
         int x_offset, y_offset;
-        int grows;
+        bool grows;
         BdfBBX box;  // width, height, x, y, ascent, descent
     } cases[] = {
         // Inside the 8 x 10 box: nothing.
@@ -177,7 +177,7 @@ TEST(ReplaceGlyphs, FontBoxGrowsOnlyInSize) {
     BdfGlyphList list;
     bdfCopyGlyphs(source.get(), 0, 0, &list, false);
     list.bbx = {8, 10, 0, -2, 8, 2};  // identical box
-    EXPECT_EQ(bdfReplaceGlyphs(font.get(), 0, &list, false), 0);
+    EXPECT_FALSE(bdfReplaceGlyphs(font.get(), 0, &list, false));
 }
 
 TEST(InsertGlyphs, ShiftsAndOverflowsIntoUnencoded) {
@@ -189,7 +189,7 @@ TEST(InsertGlyphs, ShiftsAndOverflowsIntoUnencoded) {
     BdfGlyphList list;
     bdfCopyGlyphs(source.get(), 500, 509, &list, false);  // 10 codes
 
-    EXPECT_EQ(bdfInsertGlyphs(font.get(), 1000, &list), 0);
+    EXPECT_FALSE(bdfInsertGlyphs(font.get(), 1000, &list));
     EXPECT_EQ(codes(font->glyphs),
               (std::vector<long>{10, 999, 1000, 1003, 1009, 1010, 1015, 65535}));
     EXPECT_EQ(names(font->glyphs), (std::vector<std::string>{"f10", "f999", "g500", "g503", "g509",
@@ -224,7 +224,7 @@ TEST(MergeGlyphs, OneBitListIntoFourBitFont) {
     source->glyphs.push_back(makeGlyph(0x11, {"##"}, 0, 0, 1));
     BdfGlyphList list;
     bdfCopyGlyphs(source.get(), 0x10, 0x11, &list, false);
-    EXPECT_EQ(bdfMergeGlyphs(font.get(), 0x41, &list, false), 0);
+    EXPECT_FALSE(bdfMergeGlyphs(font.get(), 0x41, &list, false));
     EXPECT_EQ(list.bpp, 4);  // converted in place
     ASSERT_EQ(codes(font->glyphs), (std::vector<long>{0x41, 0x42}));
     EXPECT_EQ(glyphRows(font->glyphs[0], 4), (std::vector<std::string>{"#..#", "#..."}));
@@ -498,18 +498,18 @@ TEST(GlyphLists, NullAndEmpty) {
     BdfGlyphList list;
     bdfCopyGlyphs(nullptr, 0, 10, &list, false);
     bdfDeleteGlyphs(nullptr, 0, 10, false);
-    EXPECT_EQ(bdfInsertGlyphs(nullptr, 0, &list), 0);
-    EXPECT_EQ(bdfMergeGlyphs(nullptr, 0, &list, false), 0);
+    EXPECT_FALSE(bdfInsertGlyphs(nullptr, 0, &list));
+    EXPECT_FALSE(bdfMergeGlyphs(nullptr, 0, &list, false));
     auto font = makeFont();
     bdfDeleteGlyphs(font.get(), 0, 65535, false);
     bdfDeleteGlyphs(font.get(), 0, 65535, true);
     EXPECT_EQ(font->modified, 0);  // nothing to delete
     bdfCopyGlyphs(font.get(), 0, 65535, &list, false);
     EXPECT_EQ(list.glyphs_used(), 0u);
-    EXPECT_EQ(bdfReplaceGlyphs(font.get(), 0, &list, false), 0);
-    EXPECT_EQ(bdfInsertGlyphs(font.get(), 0, &list), 0);
-    EXPECT_EQ(bdfMergeGlyphs(font.get(), 0, &list, false), 0);
-    EXPECT_EQ(bdfMergeGlyphs(font.get(), 0, &list, true), 0);
+    EXPECT_FALSE(bdfReplaceGlyphs(font.get(), 0, &list, false));
+    EXPECT_FALSE(bdfInsertGlyphs(font.get(), 0, &list));
+    EXPECT_FALSE(bdfMergeGlyphs(font.get(), 0, &list, false));
+    EXPECT_FALSE(bdfMergeGlyphs(font.get(), 0, &list, true));
     EXPECT_TRUE(font->glyphs.empty());
     EXPECT_TRUE(font->unencoded.empty());
     EXPECT_EQ(font->bbx, makeFont()->bbx);

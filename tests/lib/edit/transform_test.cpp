@@ -72,18 +72,18 @@ TEST(Translate, FontBoxFollowsTheGlyphs) {
     // Right edges passing the font box's right edge: it widens by the
     // distance between the glyph's and the font's x offsets.
     auto font = fontOf({makeGlyph(1, {"########"}, 0, 0), makeGlyph(2, {"#"}, 0, 0)});
-    EXPECT_EQ(bdfTranslateGlyphs(font.get(), 2, 0, 1, 1, nullptr, nullptr, false), 1);
+    EXPECT_TRUE(bdfTranslateGlyphs(font.get(), 2, 0, 1, 1, nullptr, nullptr, false));
     EXPECT_EQ(font->glyphs[0].bbx.x_offset, 2);
     EXPECT_EQ(font->bbx.width, 10);
     EXPECT_EQ(font->bbx.x_offset, 0);
     // Glyph 2 moves inside the box: 1, box unchanged.
     BdfBBX before = font->bbx;
-    EXPECT_EQ(bdfTranslateGlyphs(font.get(), 1, 0, 2, 2, nullptr, nullptr, false), 1);
+    EXPECT_TRUE(bdfTranslateGlyphs(font.get(), 1, 0, 2, 2, nullptr, nullptr, false));
     EXPECT_EQ(font->bbx, before);
     EXPECT_TRUE(bdfGlyphModified(font.get(), 2, false));
 
     // Left and down: the box takes the glyph's offsets.
-    EXPECT_EQ(bdfTranslateGlyphs(font.get(), -5, -4, 2, 2, nullptr, nullptr, false), 1);
+    EXPECT_TRUE(bdfTranslateGlyphs(font.get(), -5, -4, 2, 2, nullptr, nullptr, false));
     const BdfGlyph& g = font->glyphs[1];
     EXPECT_EQ(g.bbx.x_offset, -4);
     EXPECT_EQ(g.bbx.y_offset, -4);
@@ -98,14 +98,14 @@ TEST(Translate, FontBoxFollowsTheGlyphs) {
 
     // Up past the ascent.
     auto up = fontOf({makeGlyph(1, kL, 0, 0)});
-    EXPECT_EQ(bdfTranslateGlyphs(up.get(), 0, 6, 0, 65535, nullptr, nullptr, false), 1);
+    EXPECT_TRUE(bdfTranslateGlyphs(up.get(), 0, 6, 0, 65535, nullptr, nullptr, false));
     EXPECT_EQ(up->glyphs[0].bbx.ascent, 10);
     EXPECT_GE(up->bbx.ascent, 10);
     EXPECT_EQ(up->bbx.height, up->bbx.ascent + up->bbx.descent);
 
     auto none = fontOf({makeGlyph(1, kL)});
-    EXPECT_EQ(bdfTranslateGlyphs(none.get(), 0, 0, 0, 65535, nullptr, nullptr, false), 0);
-    EXPECT_EQ(bdfTranslateGlyphs(none.get(), 1, 0, 2, 9, nullptr, nullptr, false), 0);  // no glyph
+    EXPECT_FALSE(bdfTranslateGlyphs(none.get(), 0, 0, 0, 65535, nullptr, nullptr, false));
+    EXPECT_FALSE(bdfTranslateGlyphs(none.get(), 1, 0, 2, 9, nullptr, nullptr, false));  // no glyph
     EXPECT_EQ(none->modified, 0);
 }
 
@@ -123,7 +123,7 @@ TEST(Translate, WideGlyphStaysInsideTheFontBox) {
 TEST(Rotate, PartCases) {
     auto font = fontOf({makeGlyph(1, {"########", "#.......", "#.......", "#......."}, 1, -1)});
     font->glyphs[0].dwidth = 9;
-    EXPECT_EQ(bdfRotateGlyphs(font.get(), 0, 0, 65535, nullptr, nullptr, false), 0);
+    EXPECT_FALSE(bdfRotateGlyphs(font.get(), 0, 0, 65535, nullptr, nullptr, false));
     EXPECT_EQ(font->modified, 0);
 
     ASSERT_EQ(bdfRotateGlyphs(font.get(), 90, 0, 65535, nullptr, nullptr, false), 1);
@@ -157,8 +157,8 @@ TEST(Rotate, FullTurnsAndEquivalentAngles) {
     const std::vector<std::string> shape = {"##...", "#.#..", "#..#.", "####."};
     for (int degrees : {360, -360, 720}) {
         auto font = fontOf({makeGlyph(5, shape)});
-        EXPECT_EQ(bdfRotateGlyphs(font.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false),
-                  1);
+        EXPECT_TRUE(
+            bdfRotateGlyphs(font.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false));
         EXPECT_EQ(glyphRows(font->glyphs[0]), shape) << degrees;
         EXPECT_TRUE(bdfGlyphModified(font.get(), 5, false)) << degrees;
     }
@@ -223,8 +223,8 @@ TEST(Shear, PartCases) {
     std::vector<std::string> rows(10, "########");
     for (int degrees : {46, -46, 0, 90}) {
         auto font = fontOf({makeGlyph(1, rows)});
-        EXPECT_EQ(bdfShearGlyphs(font.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false),
-                  0);
+        EXPECT_FALSE(
+            bdfShearGlyphs(font.get(), int16_t(degrees), 0, 65535, nullptr, nullptr, false));
         EXPECT_EQ(font->glyphs[0].bbx.width, 8);
         EXPECT_EQ(font->modified, 0);
     }
@@ -249,23 +249,23 @@ TEST(Shear, DirectionOfTheSlant) {
               (std::vector<std::string>{"#....", ".#...", "..#..", "...#."}));
     // A small angle on a short glyph moves nothing but still counts.
     auto small = fontOf({makeGlyph(1, {"##", "##"})});
-    EXPECT_EQ(bdfShearGlyphs(small.get(), 10, 0, 65535, nullptr, nullptr, false), 1);
+    EXPECT_TRUE(bdfShearGlyphs(small.get(), 10, 0, 65535, nullptr, nullptr, false));
     EXPECT_EQ(glyphRows(small->glyphs[0]), (std::vector<std::string>{"##", "##"}));
 }
 
 TEST(Embolden, PartCases) {
     // Proportional: a one-pixel stroke becomes two, the glyph one column wider.
     auto font = fontOf({makeGlyph(1, {".#.", ".#.", ".#."})});
-    int resized = -1;
-    EXPECT_EQ(bdfEmboldenGlyphs(font.get(), 0, 65535, nullptr, nullptr, false, &resized), 1);
+    bool resized = true;
+    EXPECT_TRUE(bdfEmboldenGlyphs(font.get(), 0, 65535, nullptr, nullptr, false, &resized));
     EXPECT_EQ(glyphRows(font->glyphs[0]), (std::vector<std::string>{".##.", ".##.", ".##."}));
     EXPECT_EQ(font->glyphs[0].dwidth, 3);  // unchanged
-    EXPECT_EQ(resized, 0);
+    EXPECT_FALSE(resized);
     EXPECT_TRUE(bdfGlyphModified(font.get(), 1, false));
 
     // Character cell: ink in the last column stays put, the width too.
     auto cell = fontOf({makeGlyph(1, {"...#", "...#"})}, 1, BDF_SPACING_CHARCELL);
-    EXPECT_EQ(bdfEmboldenGlyphs(cell.get(), 0, 65535, nullptr, nullptr, false, &resized), 0);
+    EXPECT_FALSE(bdfEmboldenGlyphs(cell.get(), 0, 65535, nullptr, nullptr, false, &resized));
     EXPECT_EQ(glyphRows(cell->glyphs[0]), (std::vector<std::string>{"...#", "...#"}));
     EXPECT_EQ(cell->modified, 0);
 
@@ -279,16 +279,16 @@ TEST(Embolden, PartCases) {
 
     // Widening past the font box grows it and reports so.
     auto wide = fontOf({makeGlyph(1, {".......#"})});
-    EXPECT_EQ(bdfEmboldenGlyphs(wide.get(), 0, 65535, nullptr, nullptr, false, &resized), 1);
-    EXPECT_EQ(resized, 1);
+    EXPECT_TRUE(bdfEmboldenGlyphs(wide.get(), 0, 65535, nullptr, nullptr, false, &resized));
+    EXPECT_TRUE(resized);
     EXPECT_EQ(wide->bbx.width, 9);
 }
 
 TEST(Embolden, GrayValuesSpreadAndBlankGlyphsStay) {
     auto font = fontOf(
         {makeGlyph(1, {"3.1.", "..2."}, 0, 0, 2), makeGlyph(2, {"....", "...."}, 0, 0, 2)}, 2);
-    int resized = 0;
-    EXPECT_EQ(bdfEmboldenGlyphs(font.get(), 0, 65535, nullptr, nullptr, false, &resized), 1);
+    bool resized = true;
+    EXPECT_TRUE(bdfEmboldenGlyphs(font.get(), 0, 65535, nullptr, nullptr, false, &resized));
     EXPECT_EQ(glyphRows(font->glyphs[0], 2), (std::vector<std::string>{"##11.", "..22."}));
     EXPECT_EQ(font->glyphs[1].bbx.width, 4);
     EXPECT_FALSE(bdfGlyphModified(font.get(), 2, false));
@@ -300,7 +300,7 @@ TEST(Embolden, GrayValuesSpreadAndBlankGlyphsStay) {
 }
 
 TEST(Transforms, RangeEndWithoutGlyphLeavesTheNextOneAlone) {
-    using Op = std::function<int(BdfFont*)>;
+    using Op = std::function<bool(BdfFont*)>;
     std::vector<std::pair<const char*, Op>> ops = {
         {"translate",
          [](BdfFont* f) { return bdfTranslateGlyphs(f, 1, 1, 10, 20, nullptr, nullptr, false); }},
@@ -310,13 +310,13 @@ TEST(Transforms, RangeEndWithoutGlyphLeavesTheNextOneAlone) {
          [](BdfFont* f) { return bdfShearGlyphs(f, 20, 10, 20, nullptr, nullptr, false); }},
         {"embolden",
          [](BdfFont* f) {
-             int r;
+             bool r;
              return bdfEmboldenGlyphs(f, 10, 20, nullptr, nullptr, false, &r);
          }},
     };
     for (auto& [name, op] : ops) {
         auto font = fontOf({makeGlyph(9, kL), makeGlyph(15, kL), makeGlyph(21, kL)});
-        EXPECT_EQ(op(font.get()), 1) << name;
+        EXPECT_TRUE(op(font.get())) << name;
         EXPECT_EQ(glyphRows(font->glyphs[0]), kL) << name;
         EXPECT_EQ(glyphRows(font->glyphs[2]), kL) << name;
         EXPECT_EQ(font->glyphs[2].bbx, makeGlyph(21, kL).bbx) << name;
@@ -335,17 +335,17 @@ TEST(Transforms, UnencodedArea) {
         BdfGlyph g = makeGlyph(i, kL);
         font->unencoded.push_back(g);
     }
-    EXPECT_EQ(bdfRotateGlyphs(font.get(), 90, 1, 1, nullptr, nullptr, true), 1);
+    EXPECT_TRUE(bdfRotateGlyphs(font.get(), 90, 1, 1, nullptr, nullptr, true));
     EXPECT_EQ(glyphRows(font->unencoded[0]), kL);
     EXPECT_NE(glyphRows(font->unencoded[1]), kL);
     EXPECT_TRUE(bdfGlyphModified(font.get(), 1, true));
     EXPECT_FALSE(bdfGlyphModified(font.get(), 1, false));
     // Nothing to do in an empty area, or for a null font.
-    EXPECT_EQ(bdfRotateGlyphs(font.get(), 90, 0, 65535, nullptr, nullptr, false), 0);
-    EXPECT_EQ(bdfShearGlyphs(nullptr, 10, 0, 65535, nullptr, nullptr, false), 0);
-    int resized = 7;
-    EXPECT_EQ(bdfEmboldenGlyphs(nullptr, 0, 65535, nullptr, nullptr, false, &resized), 0);
-    EXPECT_EQ(resized, 0);
+    EXPECT_FALSE(bdfRotateGlyphs(font.get(), 90, 0, 65535, nullptr, nullptr, false));
+    EXPECT_FALSE(bdfShearGlyphs(nullptr, 10, 0, 65535, nullptr, nullptr, false));
+    bool resized = true;
+    EXPECT_FALSE(bdfEmboldenGlyphs(nullptr, 0, 65535, nullptr, nullptr, false, &resized));
+    EXPECT_FALSE(resized);
 }
 
 TEST(Transforms, ProgressReports) {
@@ -368,7 +368,7 @@ TEST(Transforms, ProgressReports) {
          BDF_SHEAR_START, BDF_SHEARING},
         {"embolden",
          [&](BdfCallback cb, void* d) {
-             int r;
+             bool r;
              bdfEmboldenGlyphs(font.get(), 10, 19, cb, d, false, &r);
          },
          BDF_EMBOLDEN_START, BDF_EMBOLDENING},
@@ -397,13 +397,13 @@ TEST(Transforms, ResultsBeyondTheBitmapLimitAreRefused) {
     tall.bitmap.assign(65535, 0x81);
     font->glyphs.push_back(tall);
     font->glyphs.push_back(makeGlyph(4, kL));
-    EXPECT_EQ(bdfShearGlyphs(font.get(), 45, 3, 3, nullptr, nullptr, false), 0);
+    EXPECT_FALSE(bdfShearGlyphs(font.get(), 45, 3, 3, nullptr, nullptr, false));
     EXPECT_EQ(font->glyphs[0].bbx.width, 8);
     EXPECT_EQ(font->glyphs[0].bitmap, tall.bitmap);
     EXPECT_FALSE(bdfGlyphModified(font.get(), 3, false));
     EXPECT_NE(font->messages.find("glyph 3 not sheared"), std::string::npos) << font->messages;
     // With another glyph in the range the call runs for that one.
-    EXPECT_EQ(bdfShearGlyphs(font.get(), 45, 3, 4, nullptr, nullptr, false), 1);
+    EXPECT_TRUE(bdfShearGlyphs(font.get(), 45, 3, 4, nullptr, nullptr, false));
     EXPECT_EQ(font->glyphs[0].bbx.width, 8);
     EXPECT_TRUE(bdfGlyphModified(font.get(), 4, false));
 
@@ -417,17 +417,17 @@ TEST(Transforms, ResultsBeyondTheBitmapLimitAreRefused) {
     square.bitmap.assign(size_t(bdfRowBytes(260, 4)) * 260, 0xFF);
     gray->glyphs.push_back(square);
     BdfBBX box = gray->bbx;
-    EXPECT_EQ(bdfRotateGlyphs(gray.get(), 45, 0, 65535, nullptr, nullptr, false), 0);
+    EXPECT_FALSE(bdfRotateGlyphs(gray.get(), 45, 0, 65535, nullptr, nullptr, false));
     EXPECT_EQ(gray->glyphs[0].bitmap, square.bitmap);
     EXPECT_EQ(gray->bbx, box);
     EXPECT_NE(gray->messages.find("glyph 1 not rotated"), std::string::npos);
     // A right angle fits and runs.
-    EXPECT_EQ(bdfRotateGlyphs(gray.get(), 90, 0, 65535, nullptr, nullptr, false), 1);
+    EXPECT_TRUE(bdfRotateGlyphs(gray.get(), 90, 0, 65535, nullptr, nullptr, false));
 
     // Embolden of the 65535-byte glyph cannot add a column; it spreads inside.
-    int resized = 0;
+    bool resized = true;
     font->glyphs[0].bitmap.assign(65535, 0x10);
-    EXPECT_EQ(bdfEmboldenGlyphs(font.get(), 3, 3, nullptr, nullptr, false, &resized), 1);
+    EXPECT_TRUE(bdfEmboldenGlyphs(font.get(), 3, 3, nullptr, nullptr, false, &resized));
     EXPECT_EQ(font->glyphs[0].bbx.width, 8);
     EXPECT_EQ(font->glyphs[0].bitmap[100], 0x18);
 }
@@ -508,7 +508,7 @@ TEST(TransformAlgebra, RealFonts) {
         // Embolden never removes ink; every glyph with ink gains some (except
         // character-cell glyphs whose ink all lies in the last column).
         auto bold = copy();
-        int resized = 0;
+        bool resized = true;
         bdfEmboldenGlyphs(bold.get(), 0, 65535, nullptr, nullptr, false, &resized);
         for (size_t i = 0; i < bold->glyphs.size(); ++i) {
             auto before = inkPositions(original->glyphs[i], original->bpp);

@@ -111,7 +111,7 @@ TEST(UndoHistory, EveryKindOfChangeUndoesAndRedoesExactly) {
          [](BdfFont* f) { bdfShearGlyphs(f, 30, 0, 3, nullptr, nullptr, true); }},
         {"embolden", range(false, 0x20, 0x100),
          [](BdfFont* f) {
-             int resized = 0;
+             bool resized = false;
              bdfEmboldenGlyphs(f, 0x20, 0x100, nullptr, nullptr, false, &resized);
          }},
         {"rename every glyph", [](BdfUndoHistory* h, const BdfFont* f) { bdfUndoNoteNames(h, f); },

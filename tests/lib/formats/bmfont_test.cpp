@@ -293,6 +293,88 @@ TEST(BmfontTest, WritingKeepsWideCodesGrayLevelsAndTheLine) {
     EXPECT_EQ(back->logical_descent, 2);
 }
 
+// A glyph's level at (x, y) in the font of `bpp` bits below: every level
+// appears, the highest too.
+unsigned levelAt(unsigned code, unsigned x, unsigned y, unsigned bpp) {
+    return (code * 7 + x * 3 + y * 5) % (1u << bpp);
+}
+
+// Glyphs of every width from 1 to 11 pixels (so at every bit offset on the
+// page), their rows' unused low bits set: the page shows each glyph's
+// levels at its place as alpha and nothing else, read by us and by
+// ImageMagick.
+TEST(BmfontTest, PagesShowEachGlyphsLevelsAtItsPlaceAndNothingElse) {
+    TempDir dir("bmfont-levels");
+    for (unsigned bpp : {1u, 2u, 4u}) {
+        SCOPED_TRACE(std::to_string(bpp) + " bits per pixel");
+        constexpr unsigned kHeight = 3;
+        std::string text =
+            "STARTFONT 2.1\nFONT -x-Levels-Medium-R-Normal--3-30-75-75-P-60-ISO10646-1\nSIZE 3 75 "
+            "75 " +
+            std::to_string(bpp) +
+            "\nFONTBOUNDINGBOX 11 3 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 3\nFONT_DESCENT 0\n"
+            "ENDPROPERTIES\nCHARS 11\n";
+        for (unsigned w = 1; w <= 11; ++w) {
+            const unsigned code = 64 + w;
+            text += "STARTCHAR g" + std::to_string(w) + "\nENCODING " + std::to_string(code) +
+                    "\nSWIDTH 500 0\nDWIDTH 12 0\nBBX " + std::to_string(w) + " 3 0 0\nBITMAP\n";
+            for (unsigned y = 0; y < kHeight; ++y) {
+                std::vector<uint8_t> row(bdfRowBytes(w, bpp), 0);
+                for (unsigned x = 0; x < w; ++x)
+                    row[x * bpp / 8] |= static_cast<uint8_t>(levelAt(code, x, y, bpp)
+                                                             << (8 - bpp - x * bpp % 8));
+                char hex[3];
+                for (uint8_t b : row) {
+                    std::snprintf(hex, sizeof hex, "%02X", b);
+                    text += hex;
+                }
+                text += "\n";
+            }
+            text += "ENDCHAR\n";
+        }
+        text += "ENDFONT\n";
+        BdfFontPtr font = loadBdfText(text);
+        ASSERT_TRUE(font);
+        ASSERT_EQ(font->bpp, bpp);
+        ASSERT_EQ(font->glyphs.size(), 11u) << font->messages;
+        for (BdfGlyph& g : font->glyphs) {
+            const unsigned used = g.bbx.width * bpp % 8;
+            const uint32_t row_bytes = bdfRowBytes(g.bbx.width, bpp);
+            if (used)
+                for (unsigned y = 0; y < kHeight; ++y)
+                    g.bitmap[(y + 1) * row_bytes - 1] |= static_cast<uint8_t>(0xFF >> used);
+        }
+        ASSERT_TRUE(saveTo(*font, dir.path(), "levels.fnt").ok());
+
+        BdfBmfDescriptor descriptor;
+        const std::vector<uint8_t> fnt = readBytes(dir.file("levels.fnt"));
+        bdfParseBmfText(fnt, &descriptor);
+        ASSERT_EQ(descriptor.chars.size(), 11u);
+        BdfImage expected{uint32_t(descriptor.scale_w), uint32_t(descriptor.scale_h), {}};
+        expected.rgba.assign(size_t(expected.width) * expected.height * 4, 0);
+        const unsigned max_level = (1u << bpp) - 1;
+        for (const BdfBmfChar& c : descriptor.chars)
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const unsigned level = levelAt(unsigned(c.id), x, y, bpp);
+                    if (!level) continue;
+                    uint8_t* p = &expected.rgba[(size_t(c.y + y) * expected.width + c.x + x) * 4];
+                    p[0] = p[1] = p[2] = 255;
+                    p[3] = static_cast<uint8_t>(level * 255 / max_level);
+                }
+        const std::string page = dir.file("levels_0.png");
+        BdfResult<BdfImage> ours = bdfReadPng(readBytes(page), page);
+        ASSERT_TRUE(ours) << ours.error();
+        EXPECT_EQ(ours->width, expected.width);
+        EXPECT_EQ(ours->rgba, expected.rgba);
+        if (haveImageMagick()) {
+            std::optional<BdfImage> theirs = decodeWithImageMagick(page);
+            ASSERT_TRUE(theirs);
+            EXPECT_EQ(theirs->rgba, expected.rgba);
+        }
+    }
+}
+
 TEST(BmfontTest, WriterRefusesWhatItCannotWrite) {
     BdfFontPtr font = loadPcfFont("/usr/share/fonts/X11/misc/6x13.pcf.gz", nullptr);
     if (!font) GTEST_SKIP() << "6x13.pcf.gz or pcf2bdf missing";

@@ -121,7 +121,7 @@ BdfFontPtr loadRealPsf(const std::string& path) {
 std::string savedBdf(BdfFont* font) {
     std::FILE* file = std::tmpfile();
     BdfOptions options = bdfDefaultOptions();
-    bdfSaveFont(file, font, &options, nullptr, nullptr);
+    EXPECT_TRUE(bdfSaveFont(file, font, &options, nullptr, nullptr).ok());
     std::fflush(file);
     long size = std::ftell(file);
     std::rewind(file);

@@ -12,6 +12,7 @@
 #include "bdf.h"
 #include "console_font_files.h"
 #include "core/properties.h"
+#include "format_files.h"
 #include "formats/console.h"
 #include "formats/cpi.h"
 #include "formats/format_table.h"
@@ -258,7 +259,7 @@ TEST(Cpi, TheTableTellsCpiFilesFromKbdCodepageFiles) {
     for (const LayoutCase& layout : kLayouts)
         EXPECT_EQ(bdfDetectFormat(makeCpi(layout.layout, pages)), &BDF_FORMAT_CPI) << layout.name;
     EXPECT_EQ(bdfDetectFormat(makeCp(pages[0].fonts)), &BDF_FORMAT_CP);
-    EXPECT_EQ(bdfFindFormat("CPI"), &BDF_FORMAT_CPI);
+    EXPECT_EQ(formatNamed("CPI"), &BDF_FORMAT_CPI);
 }
 
 }  // namespace

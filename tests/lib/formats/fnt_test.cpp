@@ -20,6 +20,7 @@
 
 #include "bdf.h"
 #include "core/io.h"
+#include "format_files.h"
 #include "formats/fnt.h"
 #include "load_bdf.h"
 #include "test_files.h"
@@ -224,7 +225,7 @@ TEST(FntOpen, BareVersion2FileHasOneFontAtOffsetZero) {
     BdfFntFilePtr file = opened.take();
     EXPECT_EQ(bdfFntFontCount(file.get()), 1u);
     EXPECT_EQ(file->font_offsets, std::vector<uint32_t>{0});
-    EXPECT_EQ(bdfFntGlyphCount(file.get(), 0), 3);
+    EXPECT_EQ(bdfFntGlyphCount(file.get(), 0).value(), 3);
     BdfResult<BdfFontPtr> loaded = bdfLoadFntFont(file.get(), 0, nullptr, nullptr);
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     BdfFontPtr font = loaded.take();
@@ -234,12 +235,7 @@ TEST(FntOpen, BareVersion2FileHasOneFontAtOffsetZero) {
 }
 
 TEST(FntOpen, PathsAndRejectedFiles) {
-    for (const char* path : {static_cast<const char*>(nullptr), ""}) {
-        BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path);
-        EXPECT_FALSE(opened.ok());
-        EXPECT_EQ(opened.error(), "no file name given");
-    }
-    BdfResult<BdfFntFilePtr> missing = bdfOpenFntFile("/nonexistent/font.fon");
+    BdfResult<BdfFntFilePtr> missing = openFntFile("/nonexistent/font.fon");
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), std::strerror(ENOENT));
     EXPECT_EQ(bdfFntFontCount(nullptr), 0u);
@@ -291,7 +287,7 @@ TEST(FntOpen, DamagedFileOnDiskSaysWhy) {
         d.apply(damaged);
         const std::string path = temp.file("damaged.fon");
         ASSERT_TRUE(writeBytes(path, damaged));
-        BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+        BdfResult<BdfFntFilePtr> opened = openFntFile(path);
         EXPECT_FALSE(opened.ok()) << d.what;
         EXPECT_EQ(opened.error(), d.reason) << d.what;
     }
@@ -316,7 +312,7 @@ TEST(FntOpen, ResourceTableSkipsOtherTypesAndNonFonts) {
     EXPECT_EQ(bdfFntFontName(file.get(), 0, false).value(), "Ms-Sans Medium 10pt");
     EXPECT_EQ(bdfFntFontName(file.get(), 1, false).value(), "Ms-Sans Medium 12pt");
     EXPECT_EQ(bdfFntFontName(file.get(), 2, false).error(), "no such font");
-    EXPECT_EQ(bdfFntGlyphCount(file.get(), 5), -1);
+    EXPECT_EQ(bdfFntGlyphCount(file.get(), 5).error(), "no such font");
     EXPECT_EQ(bdfLoadFntFont(file.get(), 2, nullptr, nullptr).error(), "no such font");
     BdfResult<BdfFontPtr> font = bdfLoadFntFont(file.get(), 1, nullptr, nullptr);
     ASSERT_TRUE(font.ok()) << font.error();
@@ -390,12 +386,10 @@ TEST(FntOpen, GzipCompressedFileOpens) {
     ASSERT_NE(gz, nullptr);
     ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), int(bytes.size()));
     gzclose(gz);
-    BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+    BdfResult<BdfFntFilePtr> opened = openFntFile(path);
     EXPECT_TRUE(opened.ok()) << opened.error();
     BdfFntFilePtr file = opened.take();
     EXPECT_EQ(bdfFntFontCount(file.get()), 1u);
-    bdfCloseFntFile(&file);
-    EXPECT_EQ(file, nullptr);
 }
 
 TEST(FntNames, ListTextAndFamily) {
@@ -577,7 +571,7 @@ TEST(FntLoad, LastCharacterBelowFirstGivesAnEmptyPartialFont) {
     BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
     ASSERT_TRUE(opened.ok()) << opened.error();
     BdfFntFilePtr file = opened.take();
-    EXPECT_EQ(bdfFntGlyphCount(file.get(), 0), 0);
+    EXPECT_EQ(bdfFntGlyphCount(file.get(), 0).value(), 0);
     BdfResult<std::string> name = bdfFntFontName(file.get(), 0, false);
     ASSERT_TRUE(name) << name.error();
     EXPECT_FALSE(name.value().empty());  // still listed
@@ -652,7 +646,7 @@ namespace {
 
 // Compares every font of `path` with FreeType, counting the glyphs compared.
 void compareWithFreeType(FT_Library library, const std::string& path, long* compared) {
-    BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+    BdfResult<BdfFntFilePtr> opened = openFntFile(path);
     ASSERT_TRUE(opened.ok()) << path << ": " << opened.error();
     BdfFntFilePtr file = opened.take();
     FT_Face probe = nullptr;
@@ -744,7 +738,7 @@ TEST(FntLoad, RealFontsReadComplete) {
     paths.push_back(std::string(QUORVIN_FIXTURES_DIR) + "/fnt/sserife-0.fnt");
     size_t fonts = 0;
     for (const auto& path : paths) {
-        BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+        BdfResult<BdfFntFilePtr> opened = openFntFile(path);
         ASSERT_TRUE(opened.ok()) << path << ": " << opened.error();
         BdfFntFilePtr file = opened.take();
         for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i, ++fonts) {
@@ -752,7 +746,7 @@ TEST(FntLoad, RealFontsReadComplete) {
             ASSERT_TRUE(loaded.ok()) << path << " font " << i << ": " << loaded.error();
             const BdfFont& font = *loaded.value();
             EXPECT_FALSE(font.partial) << path << " font " << i << ": " << font.messages;
-            EXPECT_EQ(long(font.glyphs_used()), bdfFntGlyphCount(file.get(), i)) << path;
+            EXPECT_EQ(long(font.glyphs_used()), bdfFntGlyphCount(file.get(), i).value()) << path;
             EXPECT_EQ(font.messages, "Font converted from FNT/FON to BDF.\n") << path;
             EXPECT_EQ(file->loaded_end, uint64_t(file->font_offsets[i]) + file->header.size)
                 << path << " font " << i;
@@ -846,7 +840,7 @@ size_t exercise(const std::vector<uint8_t>& bytes) {
     size_t glyphs = 0;
     for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i) {
         (void)bdfFntFontName(file.get(), i, false);
-        bdfFntGlyphCount(file.get(), i);
+        (void)bdfFntGlyphCount(file.get(), i);
         if (BdfFontPtr font = bdfLoadFntFont(file.get(), i, nullptr, nullptr).take()) {
             glyphs += font->glyphs_used();
             for (const auto& g : font->glyphs)
@@ -1007,7 +1001,7 @@ TEST(FntWrite, RealFontsWrittenBackReadTheSame) {
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     long fonts = 0, compared = 0;
     for (const auto& path : paths) {
-        BdfResult<BdfFntFilePtr> opened = bdfOpenFntFile(path.c_str());
+        BdfResult<BdfFntFilePtr> opened = openFntFile(path);
         ASSERT_TRUE(opened.ok()) << path << ": " << opened.error();
         BdfFntFilePtr file = opened.take();
         for (long i = 0; i < long(bdfFntFontCount(file.get())); ++i, ++fonts) {
@@ -1227,7 +1221,7 @@ TEST(FntWrite, RefusedFontAndTheFormatTable) {
         "ENDCHAR\nENDFONT\n");
     ASSERT_TRUE(font);
     ASSERT_EQ(font->glyphs.size(), 1u);
-    EXPECT_EQ(bdfFormatForOutput("out.FON"), &BDF_FORMAT_FNT);
+    EXPECT_EQ(formatForOutput("out.FON"), &BDF_FORMAT_FNT);
     TempDir temp("fntwrite");
     const std::string path = temp.file("refused.fon");
     std::FILE* f = std::fopen(path.c_str(), "wb");

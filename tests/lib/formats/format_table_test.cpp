@@ -13,6 +13,7 @@
 
 #include "bdf.h"
 #include "core/io.h"
+#include "format_files.h"
 #include "formats/bdf_text.h"
 #include "formats/c_header.h"
 #include "formats/console.h"
@@ -187,14 +188,14 @@ TEST(FormatTable, FailuresNameTheFileAsTheFormatSaysIt) {
 }
 
 TEST(FormatTable, WritersAreFoundByExtensionWhateverTheCaseAndCompression) {
-    EXPECT_EQ(bdfFormatForOutput("a/font.PCF.gz"), &BDF_FORMAT_PCF);
-    EXPECT_EQ(bdfFormatForOutput("font.psfu"), &BDF_FORMAT_PSF);
-    EXPECT_EQ(bdfFormatForOutput("font.uni"), &BDF_FORMAT_UNICODE_MAP);
-    EXPECT_EQ(bdfFormatForOutput("font.bdf.xz"), &BDF_FORMAT_BDF);
-    EXPECT_EQ(bdfFormatForOutput("font.otf"), nullptr);
-    EXPECT_EQ(bdfFormatForOutput("dir.v2/font"), nullptr);
+    EXPECT_EQ(formatForOutput("a/font.PCF.gz"), &BDF_FORMAT_PCF);
+    EXPECT_EQ(formatForOutput("font.psfu"), &BDF_FORMAT_PSF);
+    EXPECT_EQ(formatForOutput("font.uni"), &BDF_FORMAT_UNICODE_MAP);
+    EXPECT_EQ(formatForOutput("font.bdf.xz"), &BDF_FORMAT_BDF);
+    EXPECT_EQ(formatForOutput("font.otf"), nullptr);
+    EXPECT_EQ(formatForOutput("dir.v2/font"), nullptr);
     for (const BdfFormat* format : bdfFormats()) {
-        EXPECT_EQ(bdfFindFormat(format->name), format);
+        EXPECT_EQ(formatNamed(format->name), format);
         if (format->save) EXPECT_EQ(bdfFindOutputFormat(format->name), format);
         for (const char* ext : format->save_extensions) {
             if (!ext) continue;
@@ -202,7 +203,7 @@ TEST(FormatTable, WritersAreFoundByExtensionWhateverTheCaseAndCompression) {
             const std::vector<const BdfFormat*> sharing =
                 bdfFormatsForOutput(std::string("f") + ext);
             EXPECT_NE(std::find(sharing.begin(), sharing.end(), format), sharing.end()) << ext;
-            EXPECT_EQ(bdfFormatForOutput(std::string("f") + ext),
+            EXPECT_EQ(formatForOutput(std::string("f") + ext),
                       sharing.size() == 1 ? format : nullptr)
                 << ext;
         }
@@ -233,7 +234,7 @@ TEST(FormatTable, ASharedExtensionChoosesNoWriterUntilTheFormatIsNamed) {
     EXPECT_EQ(bdfFindOutputFormat("gfx"), &BDF_FORMAT_C_HEADER);
     EXPECT_EQ(bdfFindOutputFormat("pcf"), &BDF_FORMAT_PCF);
     EXPECT_EQ(bdfFindOutputFormat("otf"), nullptr);
-    EXPECT_EQ(bdfFormatForOutput("font.H"), &BDF_FORMAT_C_HEADER);
+    EXPECT_EQ(formatForOutput("font.H"), &BDF_FORMAT_C_HEADER);
 }
 
 TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
@@ -263,8 +264,8 @@ TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
     ASSERT_TRUE(proportional);
     BdfFormatOptions options;
     EXPECT_EQ(saved(BDF_FORMAT_PSF, *proportional, options),
-              "!Unable to export as PSF: the font is proportional; PSF needs a character cell "
-              "or monowidth font.");
+              "!Unable to export as PSF: the font is proportional; PSF holds character-cell and "
+              "monowidth fonts only.");
     EXPECT_EQ(saved(BDF_FORMAT_PCF, *proportional, options).rfind("!PCF fonts hold 1-bit", 0), 0u);
 
     BdfFontPtr cell = loadBdfText(
@@ -281,8 +282,7 @@ TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {
               "!Unable to export as PSF: the range 65-65 holds a single code.");
     options.psf = {true, 100, 200};
     EXPECT_EQ(saved(BDF_FORMAT_PSF, *cell, options),
-              "!Unable to export as PSF: no encoded glyph in the range 100-200, or their cell "
-              "is empty.");
+              "!Unable to export as PSF: no encoded glyph in the range 100-200.");
     // The map-only writer writes text whatever the PSF mode says.
     options.psf = {};
     options.font.psf_flags = BDF_PSF_FONT;

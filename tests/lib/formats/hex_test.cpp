@@ -9,6 +9,7 @@
 
 #include "bdf.h"
 #include "bdf/hex_sbit.h"
+#include "format_files.h"
 #include "formats/format_table.h"
 #include "formats/hex.h"
 #include "load_bdf.h"
@@ -261,8 +262,8 @@ TEST(HexRead, TextThatIsNotHexIsRefusedAndNotClaimed) {
     ASSERT_TRUE(font);
     const std::string draw = saved(BDF_FORMAT_HEXDRAW, *font);
     EXPECT_EQ(bdfDetectFormat(bytesOf(draw)), &BDF_FORMAT_HEXDRAW);
-    EXPECT_EQ(bdfFormatForOutput("u.draw"), &BDF_FORMAT_HEXDRAW);
-    EXPECT_EQ(bdfFormatForOutput("u.hex"), &BDF_FORMAT_HEX);
+    EXPECT_EQ(formatForOutput("u.draw"), &BDF_FORMAT_HEXDRAW);
+    EXPECT_EQ(formatForOutput("u.hex"), &BDF_FORMAT_HEX);
 }
 
 TEST(HexdrawRead, ReadsBothCodeLineFormsAndNamesBadGlyphs) {

@@ -446,11 +446,15 @@ TEST(OtbWriter, ExportReplacesTheFileAndReadsBack) {
     ASSERT_TRUE(writeFile(path, "previous"));
     // A refused export leaves the previous file.
     BdfFontPtr refused = smallFont("ISO10646", "1", glyphText(65, 300), 1);
-    BdfStatus status = bdfReplaceFile(
-        path, [&](std::FILE* f) { return bdfExportOtbFont(f, *refused).ok(); });
+    auto save = [](BdfFont& font) {
+        return [&font](std::FILE* f) {
+            return BDF_FORMAT_OTB.save(f, font, BdfFormatOptions(), nullptr, nullptr, nullptr).ok();
+        };
+    };
+    BdfStatus status = bdfReplaceFile(path, save(*refused));
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(readFile(path), "previous");
-    status = bdfReplaceFile(path, [&](std::FILE* f) { return bdfExportOtbFont(f, *font).ok(); });
+    status = bdfReplaceFile(path, save(*font));
     ASSERT_TRUE(status.ok()) << status.error();
     const std::vector<uint8_t> bytes = readBytes(path);
     EXPECT_EQ(bytes.size(), bdfMakeOtbFont(*font).value().size());

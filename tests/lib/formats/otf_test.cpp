@@ -165,7 +165,7 @@ long freetypeAdvance(FT_Face face, FT_ULong code, FT_Int32 flags) {
 }
 
 struct Opened {
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     std::vector<uint8_t> bytes;
     BdfFtFacePtr face;
     explicit Opened(const char* path, long index = 0) : bytes(readBytes(path)) {
@@ -372,7 +372,7 @@ TEST(OtfImport, DejaVuSansMatchesFreeTypeWithProperties) {
 
 TEST(OtfImport, CollectionFacesMatchFreeType) {
     REQUIRE_FILE(kWqy);
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     std::vector<uint8_t> bytes = readBytes(kWqy);
     BdfResult<std::vector<BdfOtfFaceInfo>> listed = bdfOtfListFaces(library.get(), bytes);
     ASSERT_TRUE(listed.ok()) << listed.error();
@@ -609,7 +609,7 @@ TEST(OtfImport, UnusableHorizontalHeader) {
     size_t hhea = tableOffset(bytes, "hhea");
     ASSERT_GT(hhea, 0u);
     std::fill(bytes.begin() + hhea + 4, bytes.begin() + hhea + 8, 0);  // Ascender, Descender
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, 0).take();
     ASSERT_TRUE(face);
     BdfOptions o = sizeOptions(12, 75);
@@ -638,7 +638,7 @@ TEST(OtfImport, FaceFromWhichNoGlyphRenders) {
     ASSERT_GT(maxp, 0u);
     bytes[maxp + 4] = 0;
     bytes[maxp + 5] = 1;
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), bytes, 0).take();
     ASSERT_TRUE(face);
     ASSERT_EQ(face->num_glyphs, 1);
@@ -736,7 +736,7 @@ TEST(OtfImport, DamagedInputsNeverCrash) {
         std::memcpy(bytes.data(), i % 2 ? "ttcf" : "\0\1\0\0", 4);
         inputs.push_back(std::move(bytes));
     }
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     int opened = 0;
     for (const auto& bytes : inputs) {
         BdfResult<std::vector<BdfOtfFaceInfo>> faces = bdfOtfListFaces(library.get(), bytes);
@@ -829,7 +829,7 @@ TEST(OtfImport, AdvancesAreKeptAndMonowidthOnlyWhenEqual) {
         {"different ink, equal advances", {22, 22, 22}, {3, 9, 17}, true},
         {"different ink and advances", {5, 10, 20}, {3, 9, 17}, false},
     };
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     for (const Case& c : cases) {
         const std::vector<uint8_t> otb = otbOf(barFont(c.advances, c.inks));
         ASSERT_FALSE(otb.empty()) << c.what;
@@ -959,7 +959,7 @@ TEST(OtfImport, DefaultCharacterMap) {
         {{{3, 10}, {0, 4}}, 3, 1},
         {{{3, 10}, {0, 4}, {3, 1}}, 0, 3},
     };
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = readBytes(kDejaVu);
         for (auto [platform, encoding] : c.hidden) renameCharmap(bytes, platform, encoding, 77);
@@ -996,7 +996,7 @@ TEST(OtfImport, SingleStrikeFontIsReadAtItsSize) {
     BdfResult<std::vector<uint8_t>> made = bdfMakeOtbFont(*sample);
     ASSERT_TRUE(made.ok()) << made.error();
     const std::vector<uint8_t> otb = made.take();
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     BdfFtFacePtr face = bdfOtfOpenMemoryFace(library.get(), otb, 0).take();
     ASSERT_TRUE(face);
     ASSERT_EQ(face->num_fixed_sizes, 1);
@@ -1105,7 +1105,7 @@ std::pair<size_t, FT_Error> freetypeFailures(FT_Face face) {
 TEST(OtfImport, DamagedFilesArePartial) {
     REQUIRE_FILE(kDejaVu);
     const std::vector<uint8_t> whole = readBytes(kDejaVu);
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     BdfOptions o = sizeOptions(10, 75);
 
     // Cut inside the last tables: FreeType opens the face without them.
@@ -1213,7 +1213,7 @@ TEST(OtfImport, DamagedFilesArePartial) {
 TEST(OtfImport, CopiesOfOneGlyphStopAtTheMemoryLimit) {
     REQUIRE_FILE(kDejaVu);
     std::vector<uint8_t> bytes = readBytes(kDejaVu);
-    BdfFtLibraryPtr library = bdfOtfNewLibrary();
+    BdfFtLibraryPtr library = bdfOtfNewLibrary().take();
     FT_UInt w_index = 0;
     {
         BdfFtFacePtr original = bdfOtfOpenMemoryFace(library.get(), bytes, 0).take();

@@ -1,7 +1,9 @@
 // PSF reading, PSF2 and Unicode-map writing, and the mapping text form.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -31,9 +33,10 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-// Everything written to a temporary stream.
+// Everything written to a temporary stream, and the reason of a refusal
+// or failure ("" on success).
 struct Captured {
-    int result = 0;
+    std::string result;
     Bytes bytes;
 };
 
@@ -41,7 +44,8 @@ template <typename Write>
 Captured capture(Write write) {
     std::FILE* file = std::tmpfile();
     Captured c;
-    c.result = write(file);
+    const BdfStatus status = write(file);
+    c.result = status.error();
     std::fflush(file);
     long size = std::ftell(file);
     std::rewind(file);
@@ -155,7 +159,7 @@ TEST(PsfRead, Psf1TableEntries) {
     EXPECT_EQ(font->glyphs[0].unicode, (Bytes{0xC3, 0xA9}));
     EXPECT_EQ(font->glyphs[1].unicode, (Bytes{0x41, 0xFE, 0x41, 0xCC, 0x8A}));
     BdfPsfMappings m;
-    EXPECT_EQ(bdfPsfDecodeMappings(font->glyphs[1].unicode, &m), 0);
+    EXPECT_TRUE(bdfPsfDecodeMappings(font->glyphs[1].unicode, &m).ok());
     EXPECT_EQ(m.singles, (std::vector<uint32_t>{0x41}));
     ASSERT_EQ(m.sequences.size(), 1u);
     EXPECT_EQ(m.sequences[0], (std::vector<uint32_t>{0x41, 0x30A}));
@@ -381,7 +385,7 @@ TEST(PsfRead, EveryPrefixAndRandomBytes) {
         for (const auto& g : font->glyphs) {
             ASSERT_EQ(g.bitmap.size(), size_t(bdfRowBytes(g.bbx.width, 1)) * g.bbx.height);
             BdfPsfMappings m;
-            ASSERT_EQ(bdfPsfDecodeMappings(g.unicode, &m), 0);
+            ASSERT_TRUE(bdfPsfDecodeMappings(g.unicode, &m).ok());
         }
     };
     for (const Bytes& file : files)
@@ -417,7 +421,7 @@ TEST(PsfWrite, RangeWithGapKeepsPositions) {
     codes.erase(std::find(codes.begin(), codes.end(), 0x40));
     auto font = makeCellFont(codes);
     auto out = exportFont(font.get(), BDF_PSF_ALL, 0x20, 0x7E);
-    ASSERT_EQ(out.result, 0);
+    ASSERT_EQ(out.result, "");
     ASSERT_GE(out.bytes.size(), 32u);
     EXPECT_EQ(le32(out.bytes, 4), 0u);     // version
     EXPECT_EQ(le32(out.bytes, 8), 32u);    // header size
@@ -482,7 +486,7 @@ TEST(PsfWrite, LayoutOfCodesThatDoNotFit) {
 TEST(PsfWrite, AtMost512GlyphsAndTextMapPositions) {
     auto font = makeCellFont(codeRange(0, 599));
     auto out = exportFont(font.get(), BDF_PSF_ALL, 0, 599);
-    ASSERT_EQ(out.result, 0);
+    ASSERT_EQ(out.result, "");
     EXPECT_EQ(le32(out.bytes, 16), 512u);
     auto back = load(out.bytes);
     ASSERT_TRUE(back);
@@ -490,7 +494,7 @@ TEST(PsfWrite, AtMost512GlyphsAndTextMapPositions) {
     EXPECT_EQ(back->glyphs[511].bitmap, font->glyphs[511].bitmap);
 
     auto map = exportFont(font.get(), BDF_PSF_UNIMAP, 0, 599);
-    ASSERT_EQ(map.result, 0);
+    ASSERT_EQ(map.result, "");
     std::string text(map.bytes.begin(), map.bytes.end());
     EXPECT_EQ(text.substr(0, 6), "0x000\n");
     EXPECT_EQ(text.substr(text.size() - 6), "0x1ff\n");
@@ -509,12 +513,12 @@ TEST(PsfWrite, TableByMode) {
     font->glyphs[3].unicode = utf8({0x1F600});
 
     auto only = exportFont(font.get(), BDF_PSF_FONT, 0x40, 0x43);
-    ASSERT_EQ(only.result, 0);
+    ASSERT_EQ(only.result, "");
     EXPECT_EQ(le32(only.bytes, 12), 0u);
     EXPECT_EQ(only.bytes.size(), 32u + 256u * 16u);
 
     auto all = exportFont(font.get(), BDF_PSF_ALL, 0x40, 0x43);
-    ASSERT_EQ(all.result, 0);
+    ASSERT_EQ(all.result, "");
     EXPECT_EQ(le32(all.bytes, 12), 1u);
     Bytes table(all.bytes.begin() + 32 + 256 * 16, all.bytes.end());
     EXPECT_EQ(table, concat({Bytes(0x41, 0xFF),
@@ -536,7 +540,7 @@ TEST(PsfWrite, TextMapLine) {
     font->glyphs[0x42].unicode =
         concat({utf8({0x42, 0x1F600}), {0xFE}, utf8({0x61, 0x301, 0x302})});
     auto map = exportFont(font.get(), BDF_PSF_UNIMAP, 0, 0x50);
-    ASSERT_EQ(map.result, 0);
+    ASSERT_EQ(map.result, "");
     std::string text(map.bytes.begin(), map.bytes.end());
     EXPECT_NE(text.find("\n0x40\n0x41\tU+000e9 U+00041,U+0030a\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n0x42\tU+00042 U+1f600 U+00061,U+00301,U+00302\n"), std::string::npos);
@@ -553,25 +557,27 @@ TEST(PsfWrite, RefusalsWriteNothing) {
         BdfFont* font;
         int32_t mode;
         long first, last;
-        int result;
+        const char* reason;
     } cases[] = {
-        {"proportional", proportional.get(), BDF_PSF_ALL, 0x41, 0x45, BDF_PSF_UNSUITABLE},
-        {"no glyphs", empty.get(), BDF_PSF_ALL, 0, 255, BDF_PSF_UNSUITABLE},
-        {"one code", cell.get(), BDF_PSF_ALL, 0x42, 0x42, BDF_PSF_ONE_GLYPH},
-        {"range without glyphs", cell.get(), BDF_PSF_ALL, 0x100, 0x200, BDF_PSF_UNSUITABLE},
+        {"proportional", proportional.get(), BDF_PSF_ALL, 0x41, 0x45,
+         "the font is proportional; PSF holds character-cell and monowidth fonts only"},
+        {"no glyphs", empty.get(), BDF_PSF_ALL, 0, 255, "the font has no encoded glyphs"},
+        {"one code", cell.get(), BDF_PSF_ALL, 0x42, 0x42, "the range 66-66 holds a single code"},
+        {"range without glyphs", cell.get(), BDF_PSF_ALL, 0x100, 0x200,
+         "no encoded glyph in the range 256-512"},
         {"malformed mapping, with table", bad_mapping.get(), BDF_PSF_ALL, 0x41, 0x45,
-         BDF_PSF_CORRUPT_UTF8},
+         "the Unicode mapping of glyph 67 (0x0043): malformed UTF-8 character at byte 1"},
     };
     for (const auto& c : cases) {
         auto out = exportFont(c.font, c.mode, c.first, c.last);
-        EXPECT_EQ(out.result, c.result) << c.name;
+        EXPECT_EQ(out.result, c.reason) << c.name;
         EXPECT_TRUE(out.bytes.empty()) << c.name;
     }
     // Without the table the malformed mapping does not matter; the text map
     // stops at it and keeps the lines before.
-    EXPECT_EQ(exportFont(bad_mapping.get(), BDF_PSF_FONT, 0x41, 0x45).result, 0);
+    EXPECT_EQ(exportFont(bad_mapping.get(), BDF_PSF_FONT, 0x41, 0x45).result, "");
     auto map = exportFont(bad_mapping.get(), BDF_PSF_UNIMAP, 0x41, 0x45);
-    EXPECT_EQ(map.result, BDF_PSF_CORRUPT_UTF8);
+    EXPECT_NE(map.result.find("glyph 67 (0x0043)"), std::string::npos) << map.result;
     EXPECT_EQ(std::string(map.bytes.begin(), map.bytes.end()), "0x41\n0x42\n");
     // Reversed and out-of-range bounds select the same glyphs.
     EXPECT_EQ(exportFont(cell.get(), BDF_PSF_ALL, 0x45, 0x41).bytes,
@@ -583,9 +589,12 @@ TEST(PsfWrite, WriteErrorIsReported) {
     if (!full) GTEST_SKIP() << "/dev/full is not available";
     auto font = makeCellFont(codeRange(0, 255));
     BdfOptions options = bdfDefaultOptions();
-    EXPECT_EQ(bdfExportPsfFont(full, font.get(), &options, 0, 255), BDF_PSF_WRITE_ERROR);
+    // The system's reason: /dev/full has no space left.
+    const std::string no_space = std::strerror(ENOSPC);
+    EXPECT_EQ(bdfExportPsfFont(full, font.get(), &options, 0, 255).error(), no_space);
+    std::clearerr(full);
     options.psf_flags = BDF_PSF_UNIMAP;
-    EXPECT_EQ(bdfExportPsfFont(full, font.get(), &options, 0, 255), BDF_PSF_WRITE_ERROR);
+    EXPECT_EQ(bdfExportPsfFont(full, font.get(), &options, 0, 255).error(), no_space);
     std::fclose(full);
 }
 
@@ -594,14 +603,17 @@ TEST(PsfWrite, WriteErrorIsReported) {
 TEST(PsfWrite, ACellLargerThanAGlyphIsRefused) {
     auto font = makeCellFont(codeRange(0x41, 0x42));
     // The second glyph far above and right of the first: the cell that
-    // holds both is 4008 pixels square.
+    // holds both is 4008 x 4020 pixels.
     BdfGlyph& far = font->glyphs[1];
     far.bbx.x_offset = 4000;
     far.bbx.y_offset = 4000;
     bdfUpdateBBXDerived(&far.bbx);
     for (int32_t mode : {BDF_PSF_FONT, BDF_PSF_ALL}) {
         Captured out = exportFont(font.get(), mode, 0, 255);
-        EXPECT_EQ(out.result, BDF_PSF_CELL_TOO_LARGE) << mode;
+        EXPECT_EQ(out.result,
+                  "the glyphs' cell of 4008 x 4020 pixels would take 2014020 bytes per PSF "
+                  "glyph, more than the 65535 a glyph may hold")
+            << mode;
         EXPECT_TRUE(out.bytes.empty()) << mode;
     }
 }
@@ -620,7 +632,7 @@ TEST(PsfWrite, GrayInkBecomesSetPixels) {
         }
         const Bytes before = font->glyphs[0].bitmap;
         auto out = exportFont(font.get(), BDF_PSF_FONT, 0, 1);
-        ASSERT_EQ(out.result, 0);
+        ASSERT_EQ(out.result, "");
         auto back = load(out.bytes);
         ASSERT_TRUE(back);
         Bytes expected(8, 0);
@@ -650,7 +662,7 @@ TEST(PsfWrite, GlyphsPlacedInCommonCell) {
     font->glyphs.push_back(glyph(0x2E, 1, 1, 2, 0, {0x80}));
     font->glyphs.push_back(glyph(0x7C, 6, 10, 0, -2, Bytes(10, 0x84)));
     auto out = exportFont(font.get(), BDF_PSF_FONT, 0x2E, 0x7C);
-    ASSERT_EQ(out.result, 0);
+    ASSERT_EQ(out.result, "");
     EXPECT_EQ(le32(out.bytes, 24), 10u);
     EXPECT_EQ(le32(out.bytes, 28), 6u);
     auto back = load(out.bytes);
@@ -687,7 +699,7 @@ TEST(PsfMappingText, StringsToMappings) {
     };
     for (const auto& c : cases) {
         Bytes mapping = {0x99};  // replaced, not appended to
-        EXPECT_EQ(bdfPsfStringsToMappings(c.strings, &mapping), 0);
+        bdfPsfStringsToMappings(c.strings, &mapping);
         EXPECT_EQ(mapping, c.mapping) << c.strings[0];
     }
 }
@@ -852,7 +864,7 @@ TEST(PsfRealFonts, ExportReadBackByUsAndKbd) {
         std::FILE* file = std::fopen(ours.c_str(), "wb");
         ASSERT_TRUE(file);
         BdfOptions options = bdfDefaultOptions();
-        ASSERT_EQ(bdfExportPsfFont(file, &font, &options, 0, font.glyphs.back().encoding), 0);
+        ASSERT_TRUE(bdfExportPsfFont(file, &font, &options, 0, font.glyphs.back().encoding).ok());
         ASSERT_EQ(std::fclose(file), 0);
 
         auto back = bdfLoadPsfFont(readBytes(ours), nullptr, nullptr, nullptr).take();
@@ -911,7 +923,7 @@ TEST(PsfRealFonts, TextMapReadByKbd) {
         ASSERT_TRUE(file);
         BdfOptions options = bdfDefaultOptions();
         options.psf_flags = mode;
-        ASSERT_EQ(bdfExportPsfFont(file, font.get(), &options, 0, 255), 0);
+        ASSERT_TRUE(bdfExportPsfFont(file, font.get(), &options, 0, 255).ok());
         ASSERT_EQ(std::fclose(file), 0);
     }
     std::string text;

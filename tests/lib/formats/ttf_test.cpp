@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 
+#include "format_files.h"
 #include "freetype_pixels.h"
 #include "glyph_art.h"
 #include "load_bdf.h"
@@ -409,7 +410,7 @@ TEST(TrueTypeFormat, TheTableWritesItAndNotesGrayOutlines) {
     const BdfFormat* format = bdfFindOutputFormat("truetype");
     ASSERT_EQ(format, &BDF_FORMAT_TTF);
     EXPECT_EQ(bdfFindOutputFormat("ttf"), &BDF_FORMAT_TTF);
-    EXPECT_EQ(bdfFormatForOutput("x.ttf"), &BDF_FORMAT_TTF);
+    EXPECT_EQ(formatForOutput("x.ttf"), &BDF_FORMAT_TTF);
     BdfFontPtr gray = loadBdfFile(grayFixtures()[0]);
     ASSERT_TRUE(gray);
     TempDir dir("ttf-table");

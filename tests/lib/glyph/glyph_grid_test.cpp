@@ -14,11 +14,9 @@ namespace {
 const BdfBBX kBox8x10 = makeBox(8, 10, 0, -2);
 
 BdfGlyphGridPtr gridOf(const BdfFont& font, long code, bool unencoded = false) {
-    int result = 12345;
-    auto g = bdfMakeGlyphGrid(&font, code, unencoded, &result);
-    EXPECT_EQ(result, BDF_GRID_OK);
-    EXPECT_TRUE(g);
-    return g;
+    BdfResult<BdfGlyphGridPtr> g = bdfMakeGlyphGrid(&font, code, unencoded);
+    EXPECT_TRUE(g.ok()) << g.error();
+    return g.take();
 }
 
 }  // namespace
@@ -47,11 +45,10 @@ TEST(GlyphGridBuild, MissingGlyphGivesEmptyNamedGrid) {
 }
 
 TEST(GlyphGridBuild, NullFontAndBadDepth) {
-    EXPECT_EQ(bdfMakeGlyphGrid(nullptr, 0, false), nullptr);
+    EXPECT_EQ(bdfMakeGlyphGrid(nullptr, 0, false).error(), "no font");
     auto font = makeFont(3, BDF_SPACING_PROPORTIONAL, kBox8x10);
-    int result = 0;
-    EXPECT_EQ(bdfMakeGlyphGrid(font.get(), 0, false, &result), nullptr);
-    EXPECT_EQ(result, BDF_GRID_BAD_DEPTH);
+    EXPECT_EQ(bdfMakeGlyphGrid(font.get(), 0, false).error(),
+              "the font has 3 bits per pixel; glyphs of 1, 2 or 4 can be edited");
 }
 
 TEST(GlyphGridBuild, CopiesFontValuesAndProperties) {
@@ -95,7 +92,7 @@ TEST(GlyphGridBuild, FontOfSeveralWidthsKeepsTheGlyphsAdvance) {
     font->several_widths = true;
     auto narrow = gridOf(*font, 65);
     EXPECT_EQ(narrow->dwidth, 8);
-    auto back = bdfGetGridGlyph(narrow.get());
+    auto back = bdfGetGridGlyph(narrow.get()).take();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->dwidth, 8);
     EXPECT_EQ(gridOf(*font, 66)->dwidth, 16);
@@ -152,7 +149,7 @@ TEST(GlyphGridBuild, OpeningKeepsTheAdvanceOfPaddedGlyphs) {
     EXPECT_EQ(g->dwidth, 9);
     EXPECT_EQ(g->glyph_bbx, makeBox(1, 2, 1, 1));
     EXPECT_EQ(g->modified, 0);
-    auto back = bdfGetGridGlyph(g.get());
+    auto back = bdfGetGridGlyph(g.get()).take();
     EXPECT_EQ(back->dwidth, 9);
     EXPECT_EQ(glyphInk(*back, 1), glyphInk(font->glyphs[0], 1));
 }
@@ -177,7 +174,7 @@ TEST(GlyphGridBuild, GlyphOutsideTheFontBoxStaysInsideTheGrid) {
         auto g = gridOf(*font, 7);
         expectGridInvariants(*g, c.what);
         EXPECT_EQ(gridInk(*g), glyphInk(font->glyphs[0], 1)) << c.what;
-        auto back = bdfGetGridGlyph(g.get());
+        auto back = bdfGetGridGlyph(g.get()).take();
         EXPECT_EQ(back->bbx, font->glyphs[0].bbx) << c.what;
         EXPECT_EQ(back->bitmap, font->glyphs[0].bitmap) << c.what;
     }
@@ -217,7 +214,7 @@ TEST(GlyphGridWriteBack, RoundTripsMetricsAndBitmapAtEveryDepth) {
             font->monowidth = 11;
             auto g = gridOf(*font, 200);
             expectGridInvariants(*g, "built");
-            auto back = bdfGetGridGlyph(g.get());
+            auto back = bdfGetGridGlyph(g.get()).take();
             ASSERT_TRUE(back);
             SCOPED_TRACE(testing::Message() << "bpp " << c.bpp << " row0 " << c.rows[0]);
             EXPECT_EQ(back->name, "sample");
@@ -234,7 +231,7 @@ TEST(GlyphGridWriteBack, RoundTripsMetricsAndBitmapAtEveryDepth) {
 TEST(GlyphGridWriteBack, Swidth) {
     auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {makeGlyph(1, 1, 0, 0, {"#"}, 8)});
     auto g = gridOf(*font, 1);
-    EXPECT_EQ(bdfGetGridGlyph(g.get())->swidth, 640);
+    EXPECT_EQ(bdfGetGridGlyph(g.get()).take()->swidth, 640);
 
     // A glyph's own SWIDTH stays while its advance does, whatever else was
     // edited; a new advance gets the font's width for it.
@@ -242,9 +239,9 @@ TEST(GlyphGridWriteBack, Swidth) {
     g = gridOf(*font, 1);
     bdfGridSetPixel(g.get(), g->base_x, g->base_y - 3, 1);
     ASSERT_EQ(g->dwidth, 8);
-    EXPECT_EQ(bdfGetGridGlyph(g.get())->swidth, 600);
+    EXPECT_EQ(bdfGetGridGlyph(g.get()).take()->swidth, 600);
     g->dwidth = 9;
-    EXPECT_EQ(bdfGetGridGlyph(g.get())->swidth, 720);
+    EXPECT_EQ(bdfGetGridGlyph(g.get()).take()->swidth, 720);
 }
 
 TEST(GlyphGridWriteBack, CodesTheGlyphKeeps) {
@@ -253,9 +250,9 @@ TEST(GlyphGridWriteBack, CodesTheGlyphKeeps) {
     auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {});
     font->unencoded = {glyph};
     font->unencoded[0].encoding = 0;
-    BdfGlyphGridPtr g = bdfMakeGlyphGrid(font.get(), 0, true);
+    BdfGlyphGridPtr g = bdfMakeGlyphGrid(font.get(), 0, true).take();
     ASSERT_TRUE(g);
-    auto back = bdfGetGridGlyph(g.get());
+    auto back = bdfGetGridGlyph(g.get()).take();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->alternate_code, 65);
     EXPECT_EQ(back->wide_code, -1);
@@ -268,7 +265,7 @@ TEST(GlyphGridWriteBack, CharacterCellDropsColumnsOutsideTheCell) {
     for (int x = g->base_x - 2; x <= g->base_x + 8; x++)
         bdfGridSetPixel(g.get(), x, g->base_y - 1, 1);
     ASSERT_EQ(g->glyph_bbx.x_offset, -2);
-    auto back = bdfGetGridGlyph(g.get());
+    auto back = bdfGetGridGlyph(g.get()).take();
     EXPECT_EQ(back->bbx.x_offset, 0);
     EXPECT_EQ(back->bbx.width, 8);
     EXPECT_EQ(back->bitmap, (std::vector<uint8_t>{0xff}));
@@ -427,9 +424,9 @@ TEST(GlyphGridFontMetrics, GrowShrinkAndKeepTheInk) {
         Ink before = gridInk(*g);
         BdfMetrics m;
         m.bbx = c.box;
-        int result = 99;
-        EXPECT_EQ(bdfGridSetFontMetrics(g.get(), &m, &result), c.grows) << c.what;
-        EXPECT_EQ(result, BDF_GRID_OK);
+        BdfResult<bool> grew = bdfGridSetFontMetrics(g.get(), &m);
+        ASSERT_TRUE(grew.ok()) << grew.error();
+        EXPECT_EQ(grew.value(), c.grows) << c.what;
         EXPECT_EQ(g->font_bbx, c.box);
         EXPECT_EQ(gridInk(*g), before) << c.what << ": ink keeps its place at the origin";
         EXPECT_EQ(g->modified, 1);
@@ -447,13 +444,11 @@ TEST(GlyphGridFontMetrics, RefusesGridsBeyondTheLimit) {
     std::vector<uint8_t> bitmap = g->bitmap;
     BdfMetrics m;
     m.bbx = makeBox(BDF_GRID_MAX_SIDE + 1, 10, 0, 0);
-    int result = 0;
-    EXPECT_FALSE(bdfGridSetFontMetrics(g.get(), &m, &result));
-    EXPECT_EQ(result, BDF_GRID_TOO_LARGE);
+    EXPECT_EQ(bdfGridSetFontMetrics(g.get(), &m).error(),
+              "the glyph needs an edit grid larger than 4096 x 4096 pixels");
     EXPECT_EQ(g->bitmap, bitmap);
     EXPECT_EQ(g->font_bbx, kBox8x10);
     EXPECT_EQ(g->modified, 0);
-    EXPECT_STRNE(bdfGridResultMessage(result), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -477,7 +472,7 @@ TEST(GlyphGridLimits, GridsBeyondTheOld16BitSizesWork) {
                              {glyph});
         auto g = gridOf(*font, 5);
         EXPECT_EQ(g->grid_width, std::max(c.width, c.height));
-        auto back = bdfGetGridGlyph(g.get());
+        auto back = bdfGetGridGlyph(g.get()).take();
         ASSERT_TRUE(back);
         EXPECT_EQ(back->bbx, glyph.bbx);
         EXPECT_EQ(back->bitmap, glyph.bitmap);
@@ -492,15 +487,13 @@ TEST(GlyphGridLimits, FontBoxBeyondTheLimitIsRefused) {
     for (BdfBBX box : {makeBox(BDF_GRID_MAX_SIDE + 1, 8, 0, 0), makeBox(8, 60000, 0, 0),
                        makeBox(65535, 65535, -32768, -32768)}) {
         auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, box);
-        int result = 0;
-        EXPECT_EQ(bdfMakeGlyphGrid(font.get(), 0, false, &result), nullptr);
-        EXPECT_EQ(result, BDF_GRID_TOO_LARGE);
+        EXPECT_EQ(bdfMakeGlyphGrid(font.get(), 0, false).error(),
+                  "the glyph needs an edit grid larger than 4096 x 4096 pixels");
     }
     // A glyph far outside a small font box would need a grid beyond the limit.
     auto far = makeFont(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {makeGlyph(1, 1, 30000, 0, {"#"})});
-    int result = 0;
-    EXPECT_EQ(bdfMakeGlyphGrid(far.get(), 1, false, &result), nullptr);
-    EXPECT_EQ(result, BDF_GRID_TOO_LARGE);
+    EXPECT_EQ(bdfMakeGlyphGrid(far.get(), 1, false).error(),
+              "the glyph needs an edit grid larger than 4096 x 4096 pixels");
 }
 
 TEST(GlyphGridLimits, GlyphLargerThanABdfGlyphIsRefusedNotCropped) {
@@ -509,15 +502,13 @@ TEST(GlyphGridLimits, GlyphLargerThanABdfGlyphIsRefusedNotCropped) {
     ASSERT_TRUE(bdfGridSetPixel(g.get(), 0, 0, 1));
     ASSERT_TRUE(bdfGridSetPixel(g.get(), 999, 999, 1));
     // 125 bytes a row for 1000 rows: past what a glyph's bitmap may hold.
-    int result = 0;
-    EXPECT_EQ(bdfGetGridGlyph(g.get(), &result), nullptr);
-    EXPECT_EQ(result, BDF_GRID_GLYPH_TOO_LARGE);
+    EXPECT_EQ(bdfGetGridGlyph(g.get()).error(),
+              "the glyph bitmap would be larger than 65535 bytes");
     // Taking ink away makes it fit again: 125 x 524 = 65500 bytes.
     ASSERT_TRUE(bdfGridClearPixel(g.get(), 999, 999));
     ASSERT_TRUE(bdfGridSetPixel(g.get(), 999, 523, 1));
-    auto back = bdfGetGridGlyph(g.get(), &result);
+    BdfGlyphPtr back = bdfGetGridGlyph(g.get()).take();
     ASSERT_TRUE(back);
-    EXPECT_EQ(result, BDF_GRID_OK);
     EXPECT_EQ(back->bitmap.size(), 65500u);
     EXPECT_EQ(back->bitmap_size(), 65500);
 }
@@ -752,20 +743,21 @@ int expectEveryGlyphRoundTrips(const BdfFont& font, const std::string& what) {
     int identical = 0;
     for (const BdfGlyph& glyph : font.glyphs) {
         SCOPED_TRACE(testing::Message() << "glyph " << glyph.encoding);
-        int result = 1;
-        auto g = bdfMakeGlyphGrid(&font, glyph.encoding, false, &result);
-        if (!g) {
-            ADD_FAILURE() << bdfGridResultMessage(result);
+        BdfResult<BdfGlyphGridPtr> made = bdfMakeGlyphGrid(&font, glyph.encoding, false);
+        if (!made) {
+            ADD_FAILURE() << made.error();
             continue;
         }
+        BdfGlyphGridPtr g = made.take();
         EXPECT_EQ(g->modified, 0);
         EXPECT_EQ(g->name,
                   glyph.name.empty() ? "char" + std::to_string(glyph.encoding) : glyph.name);
-        auto back = bdfGetGridGlyph(g.get(), &result);
-        if (!back) {
-            ADD_FAILURE() << bdfGridResultMessage(result);
+        BdfResult<BdfGlyphPtr> taken = bdfGetGridGlyph(g.get());
+        if (!taken) {
+            ADD_FAILURE() << taken.error();
             continue;
         }
+        BdfGlyphPtr back = taken.take();
         Ink ink = glyphInk(glyph, font.bpp);
         if (font.spacing == BDF_SPACING_CHARCELL) {
             // Character cells keep only the columns from the origin on, as

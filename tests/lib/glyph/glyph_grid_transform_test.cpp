@@ -18,7 +18,7 @@ const BdfBBX kBox8x10 = makeBox(8, 10, 0, -2);
 BdfGlyphGridPtr gridWith(uint16_t bpp, int32_t spacing, BdfBBX box,
                          const std::vector<std::string>& rows, int x_offset = 0, int y_offset = 0) {
     auto font = makeFont(bpp, spacing, box, {makeGlyph(1, bpp, x_offset, y_offset, rows)});
-    auto g = bdfMakeGlyphGrid(font.get(), 1, false);
+    auto g = bdfMakeGlyphGrid(font.get(), 1, false).take();
     EXPECT_TRUE(g);
     return g;
 }
@@ -59,14 +59,14 @@ TEST(GridRotate, ZeroAndFullTurnsDoNothing) {
     Snapshot before(*g);
     for (int degrees : {0, 360, -360, 720}) {
         bool resized = true;
-        EXPECT_FALSE(bdfGridRotate(g.get(), degrees, &resized)) << degrees;
+        EXPECT_FALSE(bdfGridRotate(g.get(), degrees, &resized).value()) << degrees;
         EXPECT_FALSE(resized);
     }
     EXPECT_TRUE(Snapshot(*g) == before);
     EXPECT_EQ(g->modified, 0);
     auto empty = gridWith(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {"."});
-    EXPECT_FALSE(bdfGridRotate(empty.get(), 90, nullptr));
-    EXPECT_FALSE(bdfGridRotate(nullptr, 90, nullptr));
+    EXPECT_FALSE(bdfGridRotate(empty.get(), 90, nullptr).value());
+    EXPECT_FALSE(bdfGridRotate(nullptr, 90, nullptr).value());
 }
 
 TEST(GridRotate, NegativeAnglesEqualTheirPositiveTurn) {
@@ -76,8 +76,8 @@ TEST(GridRotate, NegativeAnglesEqualTheirPositiveTurn) {
     for (const Case& c : cases) {
         auto a = gridWith(2, BDF_SPACING_PROPORTIONAL, kBox8x10, {"3..", "21.", "..1", "2.."});
         auto b = gridWith(2, BDF_SPACING_PROPORTIONAL, kBox8x10, {"3..", "21.", "..1", "2.."});
-        EXPECT_TRUE(bdfGridRotate(a.get(), c.negative, nullptr));
-        EXPECT_TRUE(bdfGridRotate(b.get(), c.positive, nullptr));
+        EXPECT_TRUE(bdfGridRotate(a.get(), c.negative, nullptr).value());
+        EXPECT_TRUE(bdfGridRotate(b.get(), c.positive, nullptr).value());
         EXPECT_TRUE(Snapshot(*a) == Snapshot(*b)) << c.negative;
     }
 }
@@ -92,7 +92,7 @@ TEST(GridRotate, QuarterTurnOfABarAndFontBoxGrowth) {
         auto g = gridWith(1, BDF_SPACING_PROPORTIONAL, makeBox(8, 14, 0, -2),
                           std::vector<std::string>(c.length, "#"));
         bool resized = false;
-        ASSERT_TRUE(bdfGridRotate(g.get(), 90, &resized));
+        ASSERT_TRUE(bdfGridRotate(g.get(), 90, &resized).value());
         EXPECT_EQ(resized, c.grows);
         EXPECT_EQ(g->glyph_bbx.width, c.length);
         EXPECT_EQ(g->glyph_bbx.height, 1);
@@ -127,7 +127,7 @@ TEST(GridRotate, QuarterTurnsAndHalfTurnsComposeToTheImage) {
                          {{270, 270, 180}}};
         for (const auto& s : sequences) {
             for (int a : s.angles) {
-                ASSERT_TRUE(bdfGridRotate(g.get(), a, nullptr));
+                ASSERT_TRUE(bdfGridRotate(g.get(), a, nullptr).value());
                 expectGridInvariants(*g, "turn");
             }
             // The same pixels at the same place relative to the origin.
@@ -137,7 +137,7 @@ TEST(GridRotate, QuarterTurnsAndHalfTurnsComposeToTheImage) {
         auto q = gridWith(2, BDF_SPACING_PROPORTIONAL, makeBox(10, 12, 0, -3), rows);
         Ink before = normalized(gridInk(*q));
         int h = q->glyph_bbx.height;
-        ASSERT_TRUE(bdfGridRotate(q.get(), 90, nullptr));
+        ASSERT_TRUE(bdfGridRotate(q.get(), 90, nullptr).value());
         Ink expected;
         // Ink keys have y upwards; a clockwise screen turn maps (x, y) to (y, w - 1 - x)
         // in those coordinates.
@@ -160,7 +160,7 @@ TEST(GridRotate, SelectionKeepsItsCentreAndStaysInside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, makeBox(16, 16, 0, -4));
-        auto g = bdfMakeGlyphGrid(font.get(), 1, false);
+        auto g = bdfMakeGlyphGrid(font.get(), 1, false).take();
         BdfBitmap bar;  // 2 wide, 6 tall, an L shape
         bar.width = 2;
         bar.height = 6;
@@ -170,7 +170,7 @@ TEST(GridRotate, SelectionKeepsItsCentreAndStaysInside) {
         bdfGridPasteSelection(g.get(), bar);
         int16_t x0, y0, w0, h0;
         ASSERT_TRUE(bdfGridGetSelection(g.get(), &x0, &y0, &w0, &h0));
-        ASSERT_TRUE(bdfGridRotate(g.get(), 90, nullptr));
+        ASSERT_TRUE(bdfGridRotate(g.get(), 90, nullptr).value());
         int16_t x, y, w, h;
         ASSERT_TRUE(bdfGridGetSelection(g.get(), &x, &y, &w, &h));
         EXPECT_EQ(w, 6);
@@ -201,7 +201,7 @@ TEST(GridRotate, SelectionOfAnOtherwiseEmptyGridTurns) {
     bdfGridSetSelection(g.get(), g->glyph_x, g->glyph_y, g->glyph_bbx.width, g->glyph_bbx.height);
     bdfGridEraseSelection(g.get());
     ASSERT_EQ(g->glyph_bbx.width, 0);
-    EXPECT_TRUE(bdfGridRotate(g.get(), 180, nullptr));
+    EXPECT_TRUE(bdfGridRotate(g.get(), 180, nullptr).value());
     EXPECT_EQ(selectionPixel(*g, 2, 2), 1);
     EXPECT_EQ(selectionPixel(*g, 0, 0), 0);
 }
@@ -209,14 +209,14 @@ TEST(GridRotate, SelectionOfAnOtherwiseEmptyGridTurns) {
 TEST(GridRotate, FreeAnglesKeepTheGridConsistent) {
     // A selection holding a full square loses nothing to wrapping at 45 degrees.
     auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, makeBox(30, 30, 0, -5));
-    auto g = bdfMakeGlyphGrid(font.get(), 1, false);
+    auto g = bdfMakeGlyphGrid(font.get(), 1, false).take();
     BdfBitmap square;
     square.width = square.height = 10;
     square.x = square.y = 10;
     square.bitmap.assign(20, 0);
     for (int r = 0; r < 10; r++) square.bitmap[r * 2] = 0xff, square.bitmap[r * 2 + 1] = 0xc0;
     bdfGridPasteSelection(g.get(), square);
-    ASSERT_TRUE(bdfGridRotate(g.get(), 45, nullptr));
+    ASSERT_TRUE(bdfGridRotate(g.get(), 45, nullptr).value());
     int16_t x, y, w, h;
     ASSERT_TRUE(bdfGridGetSelection(g.get(), &x, &y, &w, &h));
     EXPECT_GE(w, 13);
@@ -238,13 +238,13 @@ TEST(GridShear, AngleLimitsAndGrowth) {
     auto g = gridWith(1, BDF_SPACING_PROPORTIONAL, kBox8x10, {"#"});
     Snapshot before(*g);
     for (int degrees : {0, 46, -46, 90, -32768})
-        EXPECT_FALSE(bdfGridShear(g.get(), degrees, nullptr));
+        EXPECT_FALSE(bdfGridShear(g.get(), degrees, nullptr).value());
     EXPECT_TRUE(Snapshot(*g) == before);
 
     auto tall = gridWith(1, BDF_SPACING_PROPORTIONAL, makeBox(8, 16, 0, -4),
                          std::vector<std::string>(10, "####"));
     bool resized = false;
-    ASSERT_TRUE(bdfGridShear(tall.get(), 45, &resized));
+    ASSERT_TRUE(bdfGridShear(tall.get(), 45, &resized).value());
     EXPECT_TRUE(resized);
     EXPECT_GE(tall->font_bbx.width, 14);
     EXPECT_EQ(tall->glyph_bbx.width, 13);
@@ -257,7 +257,7 @@ TEST(GridShear, RowsSlantTheRightWay) {
         SCOPED_TRACE(degrees);
         auto g = gridWith(1, BDF_SPACING_PROPORTIONAL, makeBox(12, 16, 0, -4),
                           std::vector<std::string>(8, "#"));
-        ASSERT_TRUE(bdfGridShear(g.get(), degrees, nullptr));
+        ASSERT_TRUE(bdfGridShear(g.get(), degrees, nullptr).value());
         // Column of the ink in the top and in the bottom row.
         int top = -1, bottom = -1;
         for (int x = 0; x < g->grid_width; x++) {
@@ -300,7 +300,7 @@ TEST(GridShift, GlyphStopsAtTheEdges) {
 
 TEST(GridShift, SelectionMovesAsFarAsTheGridAllows) {
     auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, kBox8x10);
-    auto g = bdfMakeGlyphGrid(font.get(), 1, false);
+    auto g = bdfMakeGlyphGrid(font.get(), 1, false).take();
     BdfBitmap dot;
     dot.width = dot.height = 1;
     dot.bitmap = {0x80};
@@ -422,24 +422,24 @@ TEST(GridTransformLimits, LargeGlyphsRotateAndShearPastTheOld16BitSides) {
     // inside it: compare shapes.
     const Ink start = normalized(gridInk(*g));
     bool resized = false;
-    ASSERT_TRUE(bdfGridRotate(g.get(), 90, &resized));
+    ASSERT_TRUE(bdfGridRotate(g.get(), 90, &resized).value());
     EXPECT_TRUE(resized);
     EXPECT_EQ(g->glyph_bbx.width, 100);
     EXPECT_EQ(g->glyph_bbx.height, 600);
-    ASSERT_TRUE(bdfGridRotate(g.get(), 270, &resized));
+    ASSERT_TRUE(bdfGridRotate(g.get(), 270, &resized).value());
     EXPECT_EQ(normalized(gridInk(*g)), start);
-    ASSERT_TRUE(bdfGridRotate(g.get(), 30, &resized));
+    ASSERT_TRUE(bdfGridRotate(g.get(), 30, &resized).value());
     EXPECT_GT(g->grid_width, 511);
     expectGridInvariants(*g, "30 degrees");
-    ASSERT_TRUE(bdfGridShear(g.get(), 20, &resized));
+    ASSERT_TRUE(bdfGridShear(g.get(), 20, &resized).value());
     expectGridInvariants(*g, "sheared");
-    auto back = bdfGetGridGlyph(g.get());
+    auto back = bdfGetGridGlyph(g.get()).take();
     EXPECT_TRUE(back) << "still a valid glyph";
 }
 
 TEST(GridTransformLimits, GrowthBeyondTheLimitIsRefusedAndChangesNothing) {
     auto font = makeFont(1, BDF_SPACING_PROPORTIONAL, makeBox(4000, 4000, 0, 0));
-    auto g = bdfMakeGlyphGrid(font.get(), 1, false);
+    auto g = bdfMakeGlyphGrid(font.get(), 1, false).take();
     ASSERT_TRUE(g);
     ASSERT_TRUE(bdfGridSetPixel(g.get(), 0, 0, 1));
     ASSERT_TRUE(bdfGridSetPixel(g.get(), 3999, 3999, 1));
@@ -447,28 +447,25 @@ TEST(GridTransformLimits, GrowthBeyondTheLimitIsRefusedAndChangesNothing) {
     Snapshot before(*g);
     struct Case {
         const char* what;
-        bool (*op)(BdfGlyphGrid*, bool*, int*);
+        BdfResult<bool> (*op)(BdfGlyphGrid*, bool*);
     } cases[] = {
-        {"rotate 45",
-         [](BdfGlyphGrid* gr, bool* r, int* res) { return bdfGridRotate(gr, 45, r, res); }},
-        {"shear 30",
-         [](BdfGlyphGrid* gr, bool* r, int* res) { return bdfGridShear(gr, 30, r, res); }},
-        {"shear -10",
-         [](BdfGlyphGrid* gr, bool* r, int* res) { return bdfGridShear(gr, -10, r, res); }},
+        {"rotate 45", [](BdfGlyphGrid* gr, bool* r) { return bdfGridRotate(gr, 45, r); }},
+        {"shear 30", [](BdfGlyphGrid* gr, bool* r) { return bdfGridShear(gr, 30, r); }},
+        {"shear -10", [](BdfGlyphGrid* gr, bool* r) { return bdfGridShear(gr, -10, r); }},
     };
     for (const Case& c : cases) {
         bool resized = true;
-        int result = 0;
-        EXPECT_FALSE(c.op(g.get(), &resized, &result)) << c.what;
+        EXPECT_EQ(c.op(g.get(), &resized).error(),
+                  "the glyph needs an edit grid larger than 4096 x 4096 pixels")
+            << c.what;
         EXPECT_FALSE(resized) << c.what;
-        EXPECT_EQ(result, BDF_GRID_TOO_LARGE) << c.what;
         EXPECT_TRUE(Snapshot(*g) == before) << c.what;
         EXPECT_EQ(g->modified, 0) << c.what;
     }
     // A quarter turn of the square fits the grid it has.
-    int result = 1;
-    EXPECT_TRUE(bdfGridRotate(g.get(), 90, nullptr, &result));
-    EXPECT_EQ(result, BDF_GRID_OK);
+    BdfResult<bool> turned = bdfGridRotate(g.get(), 90, nullptr);
+    ASSERT_TRUE(turned.ok()) << turned.error();
+    EXPECT_TRUE(turned.value());
 }
 
 // ---------------------------------------------------------------------------
@@ -483,7 +480,7 @@ void expectTransformAlgebra(const BdfFont& font, const std::string& what, size_t
     for (size_t i = 0; i < font.glyphs.size(); i += stride) {
         const BdfGlyph& glyph = font.glyphs[i];
         SCOPED_TRACE(testing::Message() << "glyph " << glyph.encoding);
-        auto g = bdfMakeGlyphGrid(&font, glyph.encoding, false);
+        auto g = bdfMakeGlyphGrid(&font, glyph.encoding, false).take();
         ASSERT_TRUE(g);
         if (g->glyph_bbx.width == 0) continue;  // blank glyphs have nothing to move
         // Room on every side, so that no turn or move is cut by the grid's edges.
@@ -491,17 +488,18 @@ void expectTransformAlgebra(const BdfFont& font, const std::string& what, size_t
         roomy.bbx = g->font_bbx;
         int side = 3 * std::max<int>(g->grid_width, 8);
         roomy.bbx = makeBox(side, side, -side / 3, -side / 3);
-        ASSERT_TRUE(bdfGridSetFontMetrics(g.get(), &roomy));
+        ASSERT_TRUE(bdfGridSetFontMetrics(g.get(), &roomy).value());
         const Ink ink = gridInk(*g);
         const Snapshot start(*g);
 
-        for (int turn = 0; turn < 4; turn++) ASSERT_TRUE(bdfGridRotate(g.get(), 90, nullptr));
+        for (int turn = 0; turn < 4; turn++)
+            ASSERT_TRUE(bdfGridRotate(g.get(), 90, nullptr).value());
         EXPECT_EQ(gridInk(*g), ink) << "four quarter turns";
         EXPECT_TRUE(Snapshot(*g) == start) << "four quarter turns";
-        ASSERT_TRUE(bdfGridRotate(g.get(), 180, nullptr));
-        ASSERT_TRUE(bdfGridRotate(g.get(), -180, nullptr));
+        ASSERT_TRUE(bdfGridRotate(g.get(), 180, nullptr).value());
+        ASSERT_TRUE(bdfGridRotate(g.get(), -180, nullptr).value());
         EXPECT_TRUE(Snapshot(*g) == start) << "two half turns";
-        EXPECT_FALSE(bdfGridRotate(g.get(), 360, nullptr));
+        EXPECT_FALSE(bdfGridRotate(g.get(), 360, nullptr).value());
         EXPECT_TRUE(Snapshot(*g) == start) << "a full turn";
 
         for (int direction : {-1, 1}) {
@@ -517,14 +515,15 @@ void expectTransformAlgebra(const BdfFont& font, const std::string& what, size_t
         bdfGridSetSelection(g.get(), g->glyph_x, g->glyph_y, g->glyph_bbx.width,
                             g->glyph_bbx.height);
         bdfGridEraseSelection(g.get());
-        for (int turn = 0; turn < 4; turn++) ASSERT_TRUE(bdfGridRotate(g.get(), -90, nullptr));
+        for (int turn = 0; turn < 4; turn++)
+            ASSERT_TRUE(bdfGridRotate(g.get(), -90, nullptr).value());
         bdfGridFlip(g.get(), -1);
         bdfGridFlip(g.get(), -1);
         bdfGridMergeSelection(g.get());
         bdfGridClearSelection(g.get());
         EXPECT_EQ(gridInk(*g), ink) << "selection turned and flipped";
 
-        auto bold = bdfMakeGlyphGrid(&font, glyph.encoding, false);
+        auto bold = bdfMakeGlyphGrid(&font, glyph.encoding, false).take();
         const Ink before = gridInk(*bold);
         bool added = bdfGridEmbolden(bold.get());
         Ink after = gridInk(*bold);
@@ -538,15 +537,15 @@ void expectTransformAlgebra(const BdfFont& font, const std::string& what, size_t
         // Free angles and shears keep the grid consistent and the glyph valid.
         for (int degrees : {30, -45, 7}) {
             bool resized;
-            ASSERT_TRUE(bdfGridRotate(g.get(), degrees, &resized));
+            ASSERT_TRUE(bdfGridRotate(g.get(), degrees, &resized).value());
             expectGridInvariants(*g, "turned");
         }
         for (int degrees : {20, -30}) {
             bool resized;
-            ASSERT_TRUE(bdfGridShear(g.get(), degrees, &resized));
+            ASSERT_TRUE(bdfGridShear(g.get(), degrees, &resized).value());
             expectGridInvariants(*g, "sheared");
         }
-        EXPECT_TRUE(bdfGetGridGlyph(g.get()));
+        EXPECT_TRUE(bdfGetGridGlyph(g.get()).take());
         checked++;
         if (testing::Test::HasFailure()) return;  // one glyph's report is enough
     }

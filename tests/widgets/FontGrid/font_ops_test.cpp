@@ -191,11 +191,10 @@ TEST_F(FGridFontOps, FontInfoRoundTripAndChanges) {
     rec.clear();
     XvorlFontGridSetMonowidth(w, 11);
     EXPECT_TRUE(rec.calls.empty());
-    int32_t rx = 0, ry = 0;
-    XvorlFontGridFontResolution(w, &rx, &ry);
-    EXPECT_EQ(rx, 75);
-    EXPECT_EQ(ry, 75);
-    EXPECT_EQ(XvorlFontGridFontSpacing(w), BDF_SPACING_MONOWIDTH);
+    const BdfFont* shown = XvorlFontGridFont(w);
+    EXPECT_EQ(shown->resolution_x, 75u);
+    EXPECT_EQ(shown->resolution_y, 75u);
+    EXPECT_EQ(shown->spacing, BDF_SPACING_MONOWIDTH);
 }
 
 TEST_F(FGridFontOps, ALargerFontBoxRemeasuresTheGrid) {

@@ -312,14 +312,16 @@ TEST_F(GEditActions, RotatingATallGlyphGrowsTheGridAndAsksForMoreRoom) {
     }
     EXPECT_EQ(E(w)->core.width, E(w)->gedit.preferred_width);
     EXPECT_EQ(cellsOffScreen(w), 0) << "the whole grown grid is drawn anew";
-    XvorlGlyphEditSetMetrics(w, [] {
-        static BdfMetrics m;
-        m.bbx.width = 40;
-        m.bbx.height = 40;
-        m.bbx.y_offset = -4;
-        bdfUpdateBBXDerived(&m.bbx);
-        return &m;
-    }());
+    EXPECT_TRUE(XvorlGlyphEditSetMetrics(w,
+                                         [] {
+                                             static BdfMetrics m;
+                                             m.bbx.width = 40;
+                                             m.bbx.height = 40;
+                                             m.bbx.y_offset = -4;
+                                             bdfUpdateBBXDerived(&m.bbx);
+                                             return &m;
+                                         }())
+                    .ok());
     s->pump();
     EXPECT_EQ(g->grid_width, 40);
     EXPECT_EQ(E(w)->core.width, 4 + 40 * geditPitch(E(w)));

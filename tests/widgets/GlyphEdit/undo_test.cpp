@@ -118,7 +118,7 @@ TEST_F(GEditUndo, EveryKindOfChangeComesBack) {
              m.bbx.width = 30;
              m.bbx.height = 30;
              bdfUpdateBBXDerived(&m.bbx);
-             XvorlGlyphEditSetMetrics(w, &m);
+             EXPECT_TRUE(XvorlGlyphEditSetMetrics(w, &m).ok());
          }},
         {"crop",
          [](Widget w) {
