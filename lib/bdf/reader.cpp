@@ -979,7 +979,7 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
                 // Inside a glyph, a mapping comment belongs to the glyph
                 // (dropped with a glyph that is not kept), whatever -nc says.
                 if (st.have_encoding) {
-                    std::vector<uint8_t> ignored;
+                    BdfGlyphBytes ignored;
                     if (bdfReadMappingComment(text, st.glyph ? &st.glyph->unicode : &ignored))
                         return st.hold(text.size() + 1) ? kContinue : overLimit(st, line_number);
                 }

@@ -41,7 +41,7 @@ int readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>& glyp
         *glyph_index = g;
         if (g >= declared) return BDF_PSF_LONG_TABLE;
         if (g >= glyphs.size()) return 0;
-        std::vector<uint8_t>& mapping = glyphs[g].unicode;
+        BdfGlyphBytes& mapping = glyphs[g].unicode;
         if (version == 2) {
             uint8_t lead = in.u8();
             if (lead == kEntryEnd) {
