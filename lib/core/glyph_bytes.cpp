@@ -38,8 +38,7 @@ void dropHolder(BlockHeader* header) {
 
 }  // namespace
 
-bool BdfGlyphBytes::equalBytes(const uint8_t* a, size_t a_size, const uint8_t* b,
-                               size_t b_size) {
+bool BdfGlyphBytes::equalBytes(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size) {
     return a_size == b_size && (a_size == 0 || std::memcmp(a, b, a_size) == 0);
 }
 
@@ -120,7 +119,8 @@ BdfGlyphBytes::iterator BdfGlyphBytes::insert(const_iterator at, const uint8_t* 
     const size_t offset = at ? static_cast<size_t>(at - data_) : 0;
     if (count == 0) return data_ + offset;
     const size_t old_size = size_;
-    if (old_size + count > capacity()) reallocate(std::max(old_size + count, old_size * 2), old_size);
+    if (old_size + count > capacity())
+        reallocate(std::max(old_size + count, old_size * 2), old_size);
     std::memmove(data_ + offset + count, data_ + offset, old_size - offset);
     std::memcpy(data_ + offset, bytes, count);
     size_ = static_cast<uint32_t>(old_size + count);

@@ -71,7 +71,9 @@ bool appendUtf8(Bytes* bytes, uint32_t code) {
 
 }  // namespace
 
-bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) { return appendUtf8(bytes, code); }
+bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) {
+    return appendUtf8(bytes, code);
+}
 
 bool bdfPsfAppendUtf8(BdfGlyphBytes* bytes, uint32_t code) { return appendUtf8(bytes, code); }
 

@@ -397,8 +397,8 @@ bool boxEqual(const BdfBBX& a, const BdfBBX& b) {
 
 // ORs the ink of `from` into `to` (a bitmap of box `to_box`) with `from`'s
 // top-left pixel at (column, row).  Pixels falling outside are skipped.
-void orInto(BdfGlyphBytes& to, const BdfBBX& to_box, const BdfGlyph& from, long column,
-            long row, uint32_t bpp) {
+void orInto(BdfGlyphBytes& to, const BdfBBX& to_box, const BdfGlyph& from, long column, long row,
+            uint32_t bpp) {
     uint32_t to_row = bdfRowBytes(to_box.width, bpp), from_row = bdfRowBytes(from.bbx.width, bpp);
     if (to.size() < size_t(to_row) * to_box.height) return;
     for (uint32_t y = 0; y < from.bbx.height; ++y) {
