@@ -1,6 +1,6 @@
 // Owned glyph byte buffers and the arena blocks spans point into.  A block
 // is aligned to its size, so a span finds its block's header from its own
-// address and needs no pointer to it: a glyph's bytes stay 16 bytes.
+// address and needs no pointer to it: a glyph's bytes stay one pointer.
 #include "core/glyph_bytes.h"
 
 #include <algorithm>
@@ -38,54 +38,56 @@ void dropHolder(BlockHeader* header) {
 
 }  // namespace
 
-bool BdfGlyphBytes::equalBytes(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size) {
+bool BdfGlyphBytes::equalBytes(const uint8_t* a, size_t a_size, const uint8_t* b,
+                               size_t b_size) {
     return a_size == b_size && (a_size == 0 || std::memcmp(a, b, a_size) == 0);
 }
 
 void BdfGlyphBytes::release() noexcept {
+    if (!data_) return;
     if (inArena())
         dropHolder(headerOf(data_));
     else
-        std::free(data_);
+        std::free(data_ - kCapacityAt);
     data_ = nullptr;
-    size_ = capacity_ = 0;
 }
 
 void BdfGlyphBytes::reallocate(size_t capacity, size_t keep) {
-    if (capacity >= kArenaSpan) tooLarge();
-    uint8_t* fresh = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
+    if (capacity > kSizeMask) tooLarge();
+    uint8_t* fresh = static_cast<uint8_t*>(std::malloc(kCapacityAt + capacity));
     if (!fresh) throw std::bad_alloc();
+    fresh += kCapacityAt;
     if (keep) std::memcpy(fresh, data_, keep);
     release();
     data_ = fresh;
-    size_ = static_cast<uint32_t>(keep);
-    capacity_ = static_cast<uint32_t>(capacity);
+    setHeader(kCapacityAt, static_cast<uint32_t>(capacity));
+    setHeader(kSizeAt, static_cast<uint32_t>(keep));
 }
 
 void BdfGlyphBytes::reserve(size_t count) {
-    if (count > capacity()) reallocate(count, size_);
+    if (count > capacity()) reallocate(count, size());
 }
 
 void BdfGlyphBytes::resize(size_t count, uint8_t value) {
-    if (count <= size_) {
+    const size_t old_size = size();
+    if (count <= old_size) {
         if (count == 0)
             release();
         else
-            size_ = static_cast<uint32_t>(count);
+            setSize(count);
         return;
     }
-    if (count > capacity()) reallocate(count, size_);
-    std::memset(data_ + size_, value, count - size_);
-    size_ = static_cast<uint32_t>(count);
+    if (count > capacity()) reallocate(count, old_size);
+    std::memset(data_ + old_size, value, count - old_size);
+    setSize(count);
 }
 
 void BdfGlyphBytes::shrink_to_fit() {
-    if (!inArena() && capacity_ > size_) {
-        if (size_ == 0)
-            release();
-        else
-            reallocate(size_, size_);
-    }
+    if (!data_ || inArena() || capacity() == size()) return;
+    if (size() == 0)
+        release();
+    else
+        reallocate(size(), size());
 }
 
 void BdfGlyphBytes::assign(size_t count, uint8_t value) {
@@ -93,9 +95,9 @@ void BdfGlyphBytes::assign(size_t count, uint8_t value) {
         release();
         return;
     }
-    if (inArena() ? count > size_ : count > capacity_) reallocate(count, 0);
+    if (inArena() ? count > size() : count > capacity()) reallocate(count, 0);
     std::memset(data_, value, count);
-    size_ = static_cast<uint32_t>(count);
+    setSize(count);
 }
 
 void BdfGlyphBytes::assign(const uint8_t* bytes, size_t count) {
@@ -104,26 +106,26 @@ void BdfGlyphBytes::assign(const uint8_t* bytes, size_t count) {
         return;
     }
     // The source may lie inside these very bytes.
-    if (bytes >= data_ && bytes < data_ + size_) {
+    if (data_ && bytes >= data_ && bytes < data_ + size()) {
         std::memmove(data_, bytes, count);
-        size_ = static_cast<uint32_t>(count);
+        setSize(count);
         return;
     }
-    if (inArena() ? count > size_ : count > capacity_) reallocate(count, 0);
+    if (inArena() ? count > size() : count > capacity()) reallocate(count, 0);
     std::memcpy(data_, bytes, count);
-    size_ = static_cast<uint32_t>(count);
+    setSize(count);
 }
 
 BdfGlyphBytes::iterator BdfGlyphBytes::insert(const_iterator at, const uint8_t* bytes,
                                               size_t count) {
-    const size_t offset = at ? static_cast<size_t>(at - data_) : 0;
+    const size_t offset = data_ ? static_cast<size_t>(at - data_) : 0;
     if (count == 0) return data_ + offset;
-    const size_t old_size = size_;
+    const size_t old_size = size();
     if (old_size + count > capacity())
         reallocate(std::max(old_size + count, old_size * 2), old_size);
     std::memmove(data_ + offset + count, data_ + offset, old_size - offset);
     std::memcpy(data_ + offset, bytes, count);
-    size_ = static_cast<uint32_t>(old_size + count);
+    setSize(old_size + count);
     return data_ + offset;
 }
 
@@ -134,24 +136,26 @@ BdfGlyphArena::~BdfGlyphArena() {
 uint8_t* BdfGlyphArena::place(BdfGlyphBytes* bytes, size_t count) {
     bytes->release();
     if (count == 0) return nullptr;
-    if (count > kBlockSize - kHeaderSize) {
+    // The span's size word goes in front of it.
+    const size_t needed = BdfGlyphBytes::kSizeAt + count;
+    if (needed > kBlockSize - kHeaderSize) {
         // Larger than any block: a buffer of its own.
         bytes->assign(count, 0);
         return bytes->data();
     }
-    if (!block_ || kBlockSize - used_ < count) {
+    if (!block_ || kBlockSize - used_ < needed) {
         if (block_) dropHolder(reinterpret_cast<BlockHeader*>(block_));
         block_ = nullptr;
         block_ = newBlock();
         used_ = kHeaderSize;
     }
-    uint8_t* span = block_ + used_;
-    used_ += count;
+    uint8_t* span = block_ + used_ + BdfGlyphBytes::kSizeAt;
+    used_ += needed;
     ++reinterpret_cast<BlockHeader*>(block_)->holders;
     std::memset(span, 0, count);
     bytes->data_ = span;
-    bytes->size_ = static_cast<uint32_t>(count);
-    bytes->capacity_ = BdfGlyphBytes::kArenaSpan;
+    bytes->setHeader(BdfGlyphBytes::kSizeAt,
+                     static_cast<uint32_t>(count) | BdfGlyphBytes::kSpanFlag);
     return span;
 }
 

@@ -11,6 +11,7 @@
 // long as one span into it does, so a glyph moved out of its font stays
 // valid when the font is freed; the space of glyphs that left a block is
 // reclaimed when its last span goes (bdfCompactGlyphBytes forces that).
+// The object itself is one pointer: the size sits in front of the bytes.
 //
 // Blocks are not shared between threads: a font and its glyphs are used by
 // one thread at a time.
@@ -18,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -38,29 +40,24 @@ public:
 
     BdfGlyphBytes() noexcept = default;
     explicit BdfGlyphBytes(size_t count, uint8_t value = 0) { assign(count, value); }
-    BdfGlyphBytes(std::initializer_list<uint8_t> bytes) { assign(bytes.begin(), bytes.end()); }
+    BdfGlyphBytes(std::initializer_list<uint8_t> bytes) { assign(bytes.begin(), bytes.size()); }
     BdfGlyphBytes(const std::vector<uint8_t>& bytes) { assign(bytes.data(), bytes.size()); }
-    BdfGlyphBytes(const uint8_t* first, const uint8_t* last) { assign(first, last); }
-    BdfGlyphBytes(const BdfGlyphBytes& other) { assign(other.data_, other.size_); }
-    BdfGlyphBytes(BdfGlyphBytes&& other) noexcept
-        : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
-        other.data_ = nullptr;
-        other.size_ = other.capacity_ = 0;
+    BdfGlyphBytes(const uint8_t* first, const uint8_t* last) {
+        assign(first, static_cast<size_t>(last - first));
     }
+    BdfGlyphBytes(const BdfGlyphBytes& other) { assign(other.data(), other.size()); }
+    BdfGlyphBytes(BdfGlyphBytes&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
     ~BdfGlyphBytes() { release(); }
 
     BdfGlyphBytes& operator=(const BdfGlyphBytes& other) {
-        if (this != &other) assign(other.data_, other.size_);
+        if (this != &other) assign(other.data(), other.size());
         return *this;
     }
     BdfGlyphBytes& operator=(BdfGlyphBytes&& other) noexcept {
         if (this != &other) {
             release();
             data_ = other.data_;
-            size_ = other.size_;
-            capacity_ = other.capacity_;
             other.data_ = nullptr;
-            other.size_ = other.capacity_ = 0;
         }
         return *this;
     }
@@ -69,7 +66,7 @@ public:
         return *this;
     }
     BdfGlyphBytes& operator=(std::initializer_list<uint8_t> bytes) {
-        assign(bytes.begin(), bytes.end());
+        assign(bytes.begin(), bytes.size());
         return *this;
     }
 
@@ -78,25 +75,27 @@ public:
 
     uint8_t* data() noexcept { return data_; }
     const uint8_t* data() const noexcept { return data_; }
-    size_t size() const noexcept { return size_; }
-    bool empty() const noexcept { return size_ == 0; }
+    size_t size() const noexcept { return data_ ? sizeWord() & kSizeMask : 0; }
+    bool empty() const noexcept { return size() == 0; }
     // Bytes held without a reallocation: a span holds just its own.
-    size_t capacity() const noexcept { return inArena() ? size_ : capacity_; }
+    size_t capacity() const noexcept {
+        return !data_ ? 0 : inArena() ? size() : header(kCapacityAt);
+    }
     // The bytes are a span of an arena block, not a buffer of their own.
-    bool inArena() const noexcept { return capacity_ == kArenaSpan; }
+    bool inArena() const noexcept { return data_ && (sizeWord() & kSpanFlag); }
 
     uint8_t& operator[](size_t index) noexcept { return data_[index]; }
     const uint8_t& operator[](size_t index) const noexcept { return data_[index]; }
     uint8_t& front() noexcept { return data_[0]; }
     const uint8_t& front() const noexcept { return data_[0]; }
-    uint8_t& back() noexcept { return data_[size_ - 1]; }
-    const uint8_t& back() const noexcept { return data_[size_ - 1]; }
+    uint8_t& back() noexcept { return data_[size() - 1]; }
+    const uint8_t& back() const noexcept { return data_[size() - 1]; }
     iterator begin() noexcept { return data_; }
-    iterator end() noexcept { return data_ + size_; }
+    iterator end() noexcept { return data_ + size(); }
     const_iterator begin() const noexcept { return data_; }
-    const_iterator end() const noexcept { return data_ + size_; }
-    const_iterator cbegin() const noexcept { return data_; }
-    const_iterator cend() const noexcept { return data_ + size_; }
+    const_iterator end() const noexcept { return data_ + size(); }
+    const_iterator cbegin() const noexcept { return begin(); }
+    const_iterator cend() const noexcept { return end(); }
 
     // Growing keeps the bytes and sets the new ones to `value`; a span that
     // grows moves into a buffer of its own, one that shrinks stays.
@@ -106,8 +105,10 @@ public:
     // Gives back spare capacity of an owned buffer.
     void shrink_to_fit();
     void push_back(uint8_t value) {
-        if (size_ == capacity()) reserve(size_ < 8 ? 8 : size_ * 2);
-        data_[size_++] = value;
+        const size_t count = size();
+        if (count == capacity()) reserve(count < 8 ? 8 : count * 2);
+        data_[count] = value;
+        setSize(count + 1);
     }
 
     void assign(size_t count, uint8_t value);
@@ -131,22 +132,37 @@ public:
     }
     iterator insert(const_iterator at, const uint8_t* bytes, size_t count);
 
-    void swap(BdfGlyphBytes& other) noexcept {
-        std::swap(data_, other.data_);
-        std::swap(size_, other.size_);
-        std::swap(capacity_, other.capacity_);
-    }
+    void swap(BdfGlyphBytes& other) noexcept { std::swap(data_, other.data_); }
 
     friend bool operator==(const BdfGlyphBytes& a, const BdfGlyphBytes& b) {
-        return equalBytes(a.data_, a.size_, b.data_, b.size_);
+        return equalBytes(a.data(), a.size(), b.data(), b.size());
     }
     friend bool operator==(const BdfGlyphBytes& a, const std::vector<uint8_t>& b) {
-        return equalBytes(a.data_, a.size_, b.data(), b.size());
+        return equalBytes(a.data(), a.size(), b.data(), b.size());
     }
 
 private:
     friend class BdfGlyphArena;
-    static constexpr uint32_t kArenaSpan = UINT32_MAX;
+    // The 32-bit words before the bytes: the size (with kSpanFlag for a
+    // span of an arena block), and before it an owned buffer's capacity.
+    static constexpr size_t kSizeAt = 4;
+    static constexpr size_t kCapacityAt = 8;
+    static constexpr uint32_t kSpanFlag = 0x80000000u;
+    static constexpr uint32_t kSizeMask = ~kSpanFlag;
+
+    uint32_t header(size_t at) const noexcept {
+        uint32_t word;
+        std::memcpy(&word, data_ - at, sizeof word);
+        return word;
+    }
+    void setHeader(size_t at, uint32_t word) noexcept {
+        std::memcpy(data_ - at, &word, sizeof word);
+    }
+    uint32_t sizeWord() const noexcept { return header(kSizeAt); }
+    // Sets the size of bytes held, keeping the kind of storage.
+    void setSize(size_t count) noexcept {
+        setHeader(kSizeAt, static_cast<uint32_t>(count) | (sizeWord() & kSpanFlag));
+    }
 
     static bool equalBytes(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size);
     // Drops the bytes: frees an owned buffer, leaves a span's block.
@@ -154,10 +170,10 @@ private:
     // An owned buffer of `capacity` bytes holding the first `keep` bytes.
     void reallocate(size_t capacity, size_t keep);
 
-    uint8_t* data_ = nullptr;
-    uint32_t size_ = 0;
-    uint32_t capacity_ = 0;  // kArenaSpan: a span of an arena block
+    uint8_t* data_ = nullptr;  // null: empty
 };
+
+static_assert(sizeof(BdfGlyphBytes) == sizeof(void*));
 
 inline void swap(BdfGlyphBytes& a, BdfGlyphBytes& b) noexcept { a.swap(b); }
 

@@ -184,6 +184,9 @@ TEST(GlyphBytes, CompactionKeepsEveryBitmap) {
         EXPECT_TRUE(font->glyphs[i].bitmap.inArena()) << i;
         EXPECT_EQ(font->glyphs[i].bitmap, before[i]) << i;
     }
-    // The compacted glyphs share one block, one after the other.
-    EXPECT_EQ(font->glyphs[1].bitmap.data() + 4, font->glyphs[2].bitmap.data());
+    // The compacted glyphs follow each other in one block.
+    const uint8_t* grown = font->glyphs[1].bitmap.data();
+    const uint8_t* next = font->glyphs[2].bitmap.data();
+    EXPECT_GE(next, grown + 4);
+    EXPECT_LT(next, grown + 64);
 }
