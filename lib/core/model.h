@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/glyph_bytes.h"
+#include "core/glyph_name.h"
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -102,7 +103,7 @@ struct BdfBBX {
 // Bitmap layout: `height` rows, top row first, each row
 // (bpp * width + 7) / 8 bytes, pixels packed from the most significant bit.
 struct BdfGlyph {
-    std::string name;      // empty: the glyph has no name
+    BdfGlyphName name;     // empty: the glyph has no name
     int32_t encoding = 0;  // code, or index in the unencoded array
     uint16_t swidth = 0;
     uint16_t dwidth = 0;

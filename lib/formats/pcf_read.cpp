@@ -259,6 +259,7 @@ private:
     long too_large_ = 0, out_of_range_ = 0, outside_ = 0, nameless_ = 0;
     size_t bitmap_bytes_ = 0;
     BdfGlyphArena arena_;  // every bitmap of the font
+    std::string name_;     // the glyph name being read
     bool over_limit_ = false;
 };
 
@@ -690,10 +691,12 @@ bool PcfReader::makeGlyph(uint32_t index, BdfGlyph* glyph) {
         glyph->swidth = bdfComputeSwidth(glyph->dwidth, font_->point_size, font_->resolution_x);
     int32_t name_offset = 0;
     if (name_offsets_.at(index, &name_offset)) {
-        if (poolString(name_pool_, name_offset, &glyph->name))
-            cleanLineText(&glyph->name);
-        else
+        if (poolString(name_pool_, name_offset, &name_)) {
+            cleanLineText(&name_);
+            glyph->name = name_;
+        } else {
             ++nameless_;
+        }
     }
     return true;
 }

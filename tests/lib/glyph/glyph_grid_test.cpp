@@ -760,7 +760,7 @@ int expectEveryGlyphRoundTrips(const BdfFont& font, const std::string& what) {
         }
         EXPECT_EQ(g->modified, 0);
         EXPECT_EQ(g->name,
-                  glyph.name.empty() ? "char" + std::to_string(glyph.encoding) : glyph.name);
+                  glyph.name.empty() ? "char" + std::to_string(glyph.encoding) : glyph.name.str());
         auto back = bdfGetGridGlyph(g.get(), &result);
         if (!back) {
             ADD_FAILURE() << bdfGridResultMessage(result);
