@@ -127,6 +127,9 @@ public:
     friend std::strong_ordering operator<=>(const BdfGlyphName& a, const std::string& b) noexcept {
         return a.view() <=> std::string_view(b);
     }
+    friend std::strong_ordering operator<=>(const BdfGlyphName& a, const char* b) noexcept {
+        return a.view() <=> std::string_view(b ? b : "");
+    }
     friend std::string operator+(const BdfGlyphName& a, std::string_view b) {
         std::string joined(a.view());
         joined += b;
