@@ -38,8 +38,7 @@ void dropHolder(BlockHeader* header) {
 
 }  // namespace
 
-bool BdfGlyphBytes::equalBytes(const uint8_t* a, size_t a_size, const uint8_t* b,
-                               size_t b_size) {
+bool BdfGlyphBytes::equalBytes(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size) {
     return a_size == b_size && (a_size == 0 || std::memcmp(a, b, a_size) == 0);
 }
 

@@ -117,8 +117,7 @@ public:
     friend bool operator==(const BdfGlyphName& a, const char* b) noexcept {
         return a.view() == std::string_view(b ? b : "");
     }
-    friend std::strong_ordering operator<=>(const BdfGlyphName& a,
-                                            const BdfGlyphName& b) noexcept {
+    friend std::strong_ordering operator<=>(const BdfGlyphName& a, const BdfGlyphName& b) noexcept {
         return a.view() <=> b.view();
     }
     friend std::strong_ordering operator<=>(const BdfGlyphName& a, std::string_view b) noexcept {
