@@ -6,7 +6,8 @@
 # a run without a display.
 QUORVIN_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libfreetype-dev zlib1g-dev libdeflate-dev liblzma-dev libbz2-dev libzstd-dev
+  libfreetype-dev zlib1g-dev libdeflate-dev liblzma-dev libbz2-dev libzstd-dev libpng-dev
+  libexpat1-dev nlohmann-json3-dev
   libx11-dev libxt-dev libxmu-dev libmotif-dev
   xvfb xfonts-base xfonts-75dpi xfonts-100dpi
 )

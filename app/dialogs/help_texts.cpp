@@ -94,9 +94,9 @@ Save (Ctrl+S): writes the font to its file; the previous version is kept as FILE
 
 Save As (Ctrl+W): writes the font to a file chosen in the file dialog.
 
-Import > PK/GF Font (Ctrl+K), Console Font (Ctrl+L), Windows Font (Ctrl+B), TrueType Font (Ctrl+Y), HEX Font, Hexdraw Font, Server Font (Ctrl+G): read a font of another format into this editor, replacing its font once the new one has been read (a modified font is offered for saving first). The editor then takes a name ending in .bdf beside the imported file; a font of the server stays unnamed.
+Import > PK/GF Font (Ctrl+K), Console Font (Ctrl+L), Windows Font (Ctrl+B), TrueType Font (Ctrl+Y), HEX Font, Hexdraw Font, BMFont, Server Font (Ctrl+G): read a font of another format into this editor, replacing its font once the new one has been read (a modified font is offered for saving first). A BMFont descriptor (.fnt, in its text, XML, JSON or binary form) reads its PNG pages from its own folder. The editor then takes a name ending in .bdf beside the imported file; a font of the server stays unnamed.
 
-Export > PSF (Ctrl+F): writes a PSF2 console font, with or without its Unicode table, or the table alone as a text map; a selected range limits the glyphs. Export > HEX: writes a HEX font, Export > Hexdraw the same glyphs drawn in '-' and '#'. Export needs encoded glyphs.
+Export > PSF (Ctrl+F): writes a PSF2 console font, with or without its Unicode table, or the table alone as a text map; a selected range limits the glyphs. Export > HEX: writes a HEX font, Export > Hexdraw the same glyphs drawn in '-' and '#'. Export > BMFont writes a text .fnt descriptor and its page NAME_0.png beside it, white glyphs on transparent. Export needs encoded glyphs.
 
 File > Open also reads PCF fonts, the compiled format of the X server, and File > Export > PCF writes one. A PCF font read takes the name ending in .bdf beside its file, as an imported font does; Save writes BDF there and leaves the PCF file alone.
 

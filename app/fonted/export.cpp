@@ -146,6 +146,9 @@ bool writeExport(FontEditor* ed, BdfFont* font, const std::string& path, std::st
     if (!s.unencoded && s.start != -1 && s.end != -1 && s.start != s.end)
         options.psf = {true, s.start, s.end};
     const std::string base(bdfBaseName(path));
+    // Formats that write files beside it (BMFont's page) find the folder here.
+    options.file_name = base;
+    options.directory = bdfDirectoryName(path);
     std::vector<std::string> notes;
     std::string refusal;
     bool ok = false;

@@ -51,6 +51,7 @@ bool importByFormat(long n, const std::string& path, const BdfFormat& format) {
     BdfFormatOptions options;
     options.font = appSettings.font_options;
     options.file_name = name;
+    options.directory = bdfDirectoryName(path);
     BdfResult<BdfLoadedFonts> result = BdfFailure{"not read"};
     const bool with_progress = appSettings.progress_bar != 0;
     RunFontOperation(ed, [&](BdfCallback callback) {

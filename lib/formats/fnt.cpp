@@ -219,7 +219,8 @@ const char* bdfFntCharsetRegistry(uint8_t charset, int* encoding) {
         {128, "JISX0208.1983", 0}, {129, "MSHangul", 0}, {134, "GB2312.1980", 0},
         {136, "Big5", 0},          {161, "CP1253", 1},   {162, "CP1254", 1},
         {177, "CP1255", 1},        {178, "CP1256", 1},   {186, "CP1257", 1},
-        {204, "CP1251", 1},        {238, "CP1250", 1},   {255, "OEM", 0},
+        {163, "CP1258", 1},        {204, "CP1251", 1},   {222, "CP874", 1},
+        {238, "CP1250", 1},        {255, "OEM", 0},
     };
     for (const auto& e : kTable)
         if (e.charset == charset) {
@@ -709,8 +710,10 @@ BdfResult<std::string> listFntFormat(std::span<const uint8_t> bytes,
 const BdfFormat BDF_FORMAT_FNT = {
     .name = "FNT",
     .description = "Windows FNT/FON",
-    .save_extensions = {".fon"},
-    .save_description = "Windows font resource file (version 3.0 FNT, 1 bit)",
+    .save_extensions = {".fon", ".fnt"},
+    .save_description =
+        "Windows font resource file (version 3.0 FNT, 1 bit); a bare FNT when "
+        "the name ends in .fnt",
     .probe = probeFnt,
     .load = loadFntFormat,
     .save = bdfSaveFonFormat,

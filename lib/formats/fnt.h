@@ -128,7 +128,10 @@ const char* bdfFntFamilyStyle(uint8_t pitch_and_family);
 // others left out and said so in `notes`.  Fails for a font with no glyph
 // it can hold.
 BdfResult<std::vector<uint8_t>> bdfMakeFonFile(BdfFont& font, std::vector<std::string>* notes);
-// The format table's writer of it.
+// The same FNT alone, as a bare .fnt file holds it.
+BdfResult<std::vector<uint8_t>> bdfMakeFntResource(BdfFont& font, std::vector<std::string>* notes);
+// The format table's writer of them: the bare FNT when options.file_name
+// ends in ".fnt", else the .fon file.
 BdfStatus bdfSaveFonFormat(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
                            BdfCallback callback, void* client_data,
                            std::vector<std::string>* notes);

@@ -416,6 +416,13 @@ std::string moduleName(const std::string& face) {
 
 }  // namespace
 
+BdfResult<std::vector<uint8_t>> bdfMakeFntResource(BdfFont& font, std::vector<std::string>* notes) {
+    std::vector<std::string> ignored;
+    BdfResult<FntImage> image = makeFnt(font, notes ? notes : &ignored);
+    if (!image) return bdfFailure(image.error());
+    return std::move(image->bytes);
+}
+
 BdfResult<std::vector<uint8_t>> bdfMakeFonFile(BdfFont& font, std::vector<std::string>* notes) {
     std::vector<std::string> ignored;
     if (!notes) notes = &ignored;
@@ -427,9 +434,14 @@ BdfResult<std::vector<uint8_t>> bdfMakeFonFile(BdfFont& font, std::vector<std::s
     return makeNe(fonts, module);
 }
 
-BdfStatus bdfSaveFonFormat(std::FILE* file, BdfFont& font, const BdfFormatOptions&, BdfCallback,
-                           void*, std::vector<std::string>* notes) {
-    BdfResult<std::vector<uint8_t>> bytes = bdfMakeFonFile(font, notes);
+BdfStatus bdfSaveFonFormat(std::FILE* file, BdfFont& font, const BdfFormatOptions& options,
+                           BdfCallback, void*, std::vector<std::string>* notes) {
+    // A name ending in .fnt asks for the font resource alone.
+    const std::string& name = options.file_name;
+    const bool bare = name.size() >= 4 &&
+                      sameText(std::string_view(name).substr(name.size() - 4), ".fnt");
+    BdfResult<std::vector<uint8_t>> bytes = bare ? bdfMakeFntResource(font, notes)
+                                                 : bdfMakeFonFile(font, notes);
     if (!bytes) return bdfFailure("Unable to export as a Windows font: " + bytes.error() + ".");
     const std::vector<uint8_t>& b = bytes.value();
     if (std::fwrite(b.data(), 1, b.size(), file) != b.size() || std::fflush(file) != 0 ||

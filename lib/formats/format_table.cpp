@@ -6,6 +6,7 @@
 
 #include "core/paths.h"
 #include "formats/bdf_text.h"
+#include "formats/bmfont.h"
 #include "formats/c_header.h"
 #include "formats/console.h"
 #include "formats/cpi.h"
@@ -14,6 +15,7 @@
 #include "formats/otb.h"
 #include "formats/otf.h"
 #include "formats/pcf.h"
+#include "formats/png_chart.h"
 #include "formats/psf.h"
 #include "formats/tex_fonts.h"
 
@@ -26,7 +28,8 @@ const std::vector<const BdfFormat*>& bdfFormats() {
         &BDF_FORMAT_VFONT,        &BDF_FORMAT_CP,       &BDF_FORMAT_RAW,
         &BDF_FORMAT_UNICODE_MAP,  &BDF_FORMAT_FNT,      &BDF_FORMAT_OTF,
         &BDF_FORMAT_OTB,          &BDF_FORMAT_PCF,      &BDF_FORMAT_PKGF,
-        &BDF_FORMAT_CPI,          &BDF_FORMAT_C_HEADER,
+        &BDF_FORMAT_CPI,          &BDF_FORMAT_C_HEADER, &BDF_FORMAT_PNG,
+        &BDF_FORMAT_BMFONT,
     };
     return formats;
 }

@@ -23,9 +23,9 @@
 #include "core/model.h"
 #include "core/result.h"
 
-// PSF and C header output: the codes exported (what the file holds is the BdfOptions'
-// psf_flags).  Without a range, the font's encoded glyphs from first to
-// last.
+// PSF, C header and PNG chart output: the codes exported (what a PSF
+// file holds is the BdfOptions' psf_flags).  Without a range, the font's
+// encoded glyphs from first to last.
 struct BdfPsfExportOptions {
     bool has_range = false;
     long first = 0;
@@ -53,6 +53,14 @@ struct BdfFntImportOptions {
     bool chosen = false;
 };
 
+// PNG output: a chart of the glyphs, or with `has_text` a specimen of
+// `text` (UTF-8); each font pixel drawn `scale` pixels square.
+struct BdfPngExportOptions {
+    int32_t scale = 1;
+    bool has_text = false;
+    std::string text;
+};
+
 // What a reader or writer is told.
 struct BdfFormatOptions {
     BdfOptions font = bdfDefaultOptions();
@@ -60,12 +68,20 @@ struct BdfFormatOptions {
     // of formats that keep no name of their own and the messages.  Empty
     // for standard input.
     std::string file_name;
+    // The folder of that file, for formats whose files name others beside
+    // them (BMFont pages); empty when there is none to use (bytes from
+    // memory): such formats then read and write no other file.
+    std::string directory;
     // Keep the fonts that could be read when another font of the same file
     // cannot be read (Windows files of several fonts).
     bool keep_partial = false;
     BdfPsfExportOptions psf;
     BdfOtfImportOptions otf;
     BdfFntImportOptions fnt;
+    BdfPngExportOptions png;
+    // Which file a writer of several files per font (a chart's pages)
+    // writes, from 0.
+    size_t file_index = 0;
     // The program named in an SBIT metrics file.
     std::string generator;
 };
@@ -112,6 +128,10 @@ using BdfFormatSave = BdfStatus (*)(std::FILE* file, BdfFont& font, const BdfFor
 using BdfFormatStreamLoad = BdfResult<BdfLoadedFonts> (*)(BdfSource& source,
                                                           const BdfFormatOptions& options,
                                                           BdfCallback callback, void* client_data);
+// Optional: how many files writing the font makes (a chart too tall for
+// one image makes pages); each is written by `save` with its file_index.
+// Without it, one.  A font the format cannot hold may be refused here.
+using BdfFormatFileCount = BdfResult<size_t> (*)(BdfFont& font, const BdfFormatOptions& options);
 // Optional: what a file holds (faces, fonts), as lines of text.
 using BdfFormatList = BdfResult<std::string> (*)(std::span<const uint8_t> bytes,
                                                  const BdfFormatOptions& options);
@@ -144,6 +164,7 @@ struct BdfFormat {
     BdfFormatSave save = nullptr;
     BdfFormatStreamLoad load_stream = nullptr;
     BdfFormatList list = nullptr;
+    BdfFormatFileCount file_count = nullptr;
     // "console font": load failures read "Problem loading console font
     // 'NAME': reason"; null when the reasons are complete.
     const char* failure_noun = nullptr;

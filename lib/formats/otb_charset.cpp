@@ -38,6 +38,12 @@ struct IconvChoice {
     ByteForm form = ByteForm::Single;
 };
 
+// "CP" and digits: a Windows or DOS code page, iconv's name as it stands.
+bool isCodePageName(const std::string& registry) {
+    if (registry.size() < 3 || registry.size() > 6 || !startsWith(registry, "CP")) return false;
+    return registry.find_first_not_of("0123456789", 2) == std::string::npos;
+}
+
 // The iconv charset for a registry and encoding, tried in this order: the
 // sets whose X names differ from iconv's, then REGISTRY-ENCODING, then the
 // encoding alone (MICROSOFT-CP1251, PARATYPE-PT154).
@@ -49,6 +55,8 @@ IconvChoice iconvChoiceFor(const std::string& registry, const std::string& encod
     if (startsWith(registry, "JISX0201")) return {"SHIFT_JIS", ByteForm::Single};
     if (startsWith(registry, "BIG5")) return {"BIG5", ByteForm::Double};
     if (startsWith(registry, "ISO8859")) return {"ISO-8859-" + encoding, ByteForm::Single};
+    // Windows code pages as the Windows font reader names them: CP1251-1.
+    if (isCodePageName(registry)) return {registry, ByteForm::Single};
     const std::string candidates[] = {registry + "-" + encoding, encoding};
     for (const std::string& name : candidates) {
         if (name.empty() || name == "-") continue;

@@ -33,7 +33,9 @@
     X(psf_roundtrip_fuzz)       \
     X(options_load_fuzz)        \
     X(format_table_fuzz)        \
-    X(hex_load_fuzz)
+    X(hex_load_fuzz)            \
+    X(png_read_fuzz)            \
+    X(bmfont_load_fuzz)
 // clang-format on
 
 #define DECLARE_CHECK(name) extern "C" int name##_check(const uint8_t* data, size_t size);

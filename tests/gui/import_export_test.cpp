@@ -417,6 +417,45 @@ TEST_F(ImportExportTest, PsfExportsInTheThreeModesAndHexMatchTheConverter) {
     EXPECT_FALSE(exists(home / "t.bdf"));
 }
 
+TEST_F(ImportExportTest, ABmfontImportsWithItsPagesAndExportsBesideItsDescriptor) {
+    const std::string fixtures = std::string(QUORVIN_SOURCE_DIR) + "/tests/data/fixtures/bmfont/";
+    for (const char* name : {"sample-xml.fnt", "sample_0.png", "sample_1.png"})
+        ASSERT_TRUE(writeFile(home / name, readFile(fixtures + name)));
+    Program q({}, home.path());
+    Window w = screen->waitFor(editorTitle("(unnamed0)"));
+    ASSERT_NE(w, 0u);
+    menuMnemonics(screen, w, {"f", "i"}, {"b"});
+    Window d = screen->waitFor("quorvin: Import BMFont");
+    ASSERT_NE(d, 0u) << screen->describe();
+    enterPath(d, home / "sample-xml.fnt");
+    ASSERT_TRUE(screen->waitGone("quorvin: Import BMFont")) << screen->describe();
+    w = screen->waitFor(editorTitle("sample-xml.bdf", true));
+    ASSERT_NE(w, 0u) << screen->describe();
+    auto mine = savedAs(w, home / "sample-xml.bdf", editorTitle("sample-xml.bdf"));
+    auto theirs = converted(shellQuote(home / "sample-xml.fnt"), home / "converted.bdf");
+    ASSERT_TRUE(mine && theirs);
+    EXPECT_EQ(mine->glyphs.size(), 5u);
+    expectSameFont(*mine, *theirs, "BMFont");
+
+    // Exported under another name: the descriptor and its page beside it,
+    // which read back to the same glyphs.
+    menuMnemonics(screen, w, {"f", "x"}, {"b"});
+    d = screen->waitFor("quorvin: Export BMFont");
+    ASSERT_NE(d, 0u) << screen->describe();
+    enterPath(d, home / "out.fnt");
+    ASSERT_TRUE(screen->waitGone("quorvin: Export BMFont")) << screen->describe();
+    ASSERT_TRUE(waitUntil([&] { return exists(home / "out_0.png"); }));
+    EXPECT_NE(readFile(home / "out.fnt").find("page id=0 file=\"out_0.png\""), std::string::npos);
+    auto again = converted(shellQuote(home / "out.fnt"), home / "again.bdf");
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->glyphs.size(), theirs->glyphs.size());
+    for (size_t i = 0; i < again->glyphs.size(); ++i) {
+        EXPECT_EQ(again->glyphs[i].bbx, theirs->glyphs[i].bbx) << i;
+        EXPECT_EQ(again->glyphs[i].bitmap, theirs->glyphs[i].bitmap) << i;
+    }
+    EXPECT_EQ(q.errors(), "");
+}
+
 TEST_F(ImportExportTest, AFailingExportIsReportedAndLeavesTheOldFile) {
     const std::string source = consoleFontsDir() + "/Lat15-Terminus16.psf.gz";
     if (!exists(source)) GTEST_SKIP() << source;

@@ -61,9 +61,11 @@ struct ConvertOutputFormat {
     const BdfFormat* format = nullptr;
     std::vector<std::string> extensions;  // with the dot: ".bdf"
     std::string description;
-    // Writes one font; false on a write error or when the font cannot be
-    // written in this format (message in `error`).
-    std::function<bool(ConvertContext& ctx, BdfFont& font, std::FILE* file, std::string* error)>
+    // Writes one font to `file`, the output `path` ("-" for standard
+    // output); false on a write error or when the font cannot be written
+    // in this format (message in `error`).
+    std::function<bool(ConvertContext& ctx, BdfFont& font, const std::string& path, std::FILE* file,
+                       std::string* error)>
         write;
 };
 

@@ -260,6 +260,39 @@ std::vector<std::string> outputNames(const std::string& output,
     return names;
 }
 
+// One file to write: a font, or one of the files a format writes a font
+// as (a chart's pages, numbered from 1 after the font's name).
+struct OutputFile {
+    std::string name;
+    BdfFont* font = nullptr;
+    size_t index = 0;
+};
+
+std::vector<OutputFile> outputFiles(ConvertContext& ctx, const ConvertOutputFormat& output,
+                                    const std::vector<std::string>& names,
+                                    const std::vector<ConvertLoadedFont>& fonts) {
+    std::vector<OutputFile> files;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        size_t count = 1;
+        if (output.format && output.format->file_count) {
+            BdfResult<size_t> counted = output.format->file_count(
+                *fonts[i].font, convertFormatOptions(ctx, names[i]));
+            if (!counted) throw Failure("cannot write " + names[i] + ": " + counted.error());
+            count = counted.value();
+        }
+        if (count == 1) {
+            files.push_back({names[i], fonts[i].font.get(), 0});
+            continue;
+        }
+        const size_t dot = bdfFormatExtensionStart(names[i]);
+        for (size_t k = 0; k < count; ++k)
+            files.push_back(
+                {names[i].substr(0, dot) + "-" + std::to_string(k + 1) + names[i].substr(dot),
+                 fonts[i].font.get(), k});
+    }
+    return files;
+}
+
 struct CommandLine {
     std::vector<std::string> positional;
     bool help = false;
@@ -509,28 +542,32 @@ int run(int argc, char** argv) {
                 throw Failure(input_name + " holds " + std::to_string(fonts.size()) +
                               " fonts; name an OUTPUT file to write them all");
             std::string write_error;
-            if (!output_format->write(ctx, *fonts[0].font, stdout, &write_error) ||
+            if (outputFiles(ctx, *output_format, {"-"}, fonts).size() > 1)
+                throw Failure("the output of " + input_name +
+                              " is several files; name an OUTPUT file to write them all");
+            if (!output_format->write(ctx, *fonts[0].font, "-", stdout, &write_error) ||
                 std::fflush(stdout) != 0 || std::ferror(stdout))
                 throw Failure("cannot write standard output" +
                               (write_error.empty() ? std::string() : ": " + write_error));
             return kExitOk;
         }
 
-        const std::vector<std::string> names = outputNames(ctx.output_path, fonts);
+        const std::vector<OutputFile> files = outputFiles(
+            ctx, *output_format, outputNames(ctx.output_path, fonts), fonts);
         // A file is replaced by a rename, which its write protection would
         // not stop: refuse it as opening it for writing would (as the
         // editor does), before any output is written.
-        for (const std::string& name : names)
-            if (BdfStatus writable = bdfCheckWritable(name); !writable)
-                throw Failure("cannot write " + name + ": " + writable.error());
-        for (size_t i = 0; i < fonts.size(); ++i) {
+        for (const OutputFile& file : files)
+            if (BdfStatus writable = bdfCheckWritable(file.name); !writable)
+                throw Failure("cannot write " + file.name + ": " + writable.error());
+        for (const OutputFile& output : files) {
             std::string write_error;
-            BdfFont& font = *fonts[i].font;
-            BdfStatus written = bdfReplaceFile(names[i], [&](std::FILE* file) {
-                return output_format->write(ctx, font, file, &write_error);
+            ctx.format_options.file_index = output.index;
+            BdfStatus written = bdfReplaceFile(output.name, [&](std::FILE* file) {
+                return output_format->write(ctx, *output.font, output.name, file, &write_error);
             });
             if (!written)
-                throw Failure("cannot write " + names[i] + ": " +
+                throw Failure("cannot write " + output.name + ": " +
                               (write_error.empty() ? written.error() : write_error));
         }
         return kExitOk;

@@ -81,11 +81,11 @@ ConvertOutputFormat outputFrom(const BdfFormat& format) {
     for (const char* extension : format.save_extensions)
         if (extension) output.extensions.push_back(extension);
     output.description = format.save_description;
-    output.write = [&format](ConvertContext& ctx, BdfFont& font, std::FILE* file,
-                             std::string* error) {
+    output.write = [&format](ConvertContext& ctx, BdfFont& font, const std::string& path,
+                             std::FILE* file, std::string* error) {
         std::vector<std::string> notes;
-        BdfStatus written = format.save(file, font, convertFormatOptions(ctx, ctx.output_path),
-                                        nullptr, nullptr, &notes);
+        BdfStatus written = format.save(file, font, convertFormatOptions(ctx, path), nullptr,
+                                        nullptr, &notes);
         if (!written) {
             *error = written.error();
             return false;
@@ -119,8 +119,10 @@ ConvertRegistry& ConvertRegistry::instance() {
 BdfFormatOptions convertFormatOptions(const ConvertContext& ctx, const std::string& path) {
     BdfFormatOptions options = ctx.format_options;
     options.font = ctx.options;
-    options.file_name = path == "-" || path.empty() ? std::string()
-                                                    : std::string(bdfBaseName(path));
+    const bool named = !(path == "-" || path.empty());
+    options.file_name = named ? std::string(bdfBaseName(path)) : std::string();
+    // Standard input's BMFont pages come from the current folder.
+    options.directory = named ? bdfDirectoryName(path) : std::string(".");
     options.keep_partial = ctx.keep_partial;
     options.psf.has_range = ctx.has_range;
     options.psf.first = ctx.range_start;

@@ -439,7 +439,8 @@ TEST(FntNames, WeightAndCharsetTables) {
         int encoding;
     } sets[] = {{0, "ISO8859", 1},         {1, "WinDefault", 0}, {2, "Symbol", 0},
                 {128, "JISX0208.1983", 0}, {204, "CP1251", 1},   {238, "CP1250", 1},
-                {255, "OEM", 0},           {77, "Unknown", 0}};
+                {222, "CP874", 1},         {163, "CP1258", 1},   {255, "OEM", 0},
+                {77, "Unknown", 0}};
     for (const auto& c : sets) {
         int encoding = -1;
         EXPECT_STREQ(bdfFntCharsetRegistry(c.charset, &encoding), c.registry);

@@ -254,8 +254,8 @@ TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
             EXPECT_TRUE(format->export_entry.dialog_title && format->export_entry.pattern);
         }
     }
-    EXPECT_EQ(import_ranks.size(), 6u);
-    EXPECT_EQ(export_ranks.size(), 7u);
+    EXPECT_EQ(import_ranks.size(), 7u);
+    EXPECT_EQ(export_ranks.size(), 8u);
 }
 
 TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {

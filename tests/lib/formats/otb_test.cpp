@@ -268,6 +268,9 @@ TEST(OtbCharset, CodesBecomeTheirCharacters) {
         {"ISO8859", "2", 0x141, -1, BdfCharsetKind::Converted},  // past one byte
         {"KOI8", "R", 0xC1, 0x430, BdfCharsetKind::Converted},
         {"Microsoft", "CP1251", 0xC0, 0x410, BdfCharsetKind::Converted},
+        {"CP1251", "1", 0xC0, 0x410, BdfCharsetKind::Converted},  // Windows fonts' names
+        {"CP874", "1", 0xA1, 0xE01, BdfCharsetKind::Converted},
+        {"CP", "1", 0x41, 0x41, BdfCharsetKind::Symbol},
         {"JISX0208.1983", "0", 0x2422, 0x3042, BdfCharsetKind::Converted},
         {"KSC5601.1987", "0", 0x3021, 0xAC00, BdfCharsetKind::Converted},
         {"JISX0208.1983", "0", 0x41, 0x41, BdfCharsetKind::Converted},
