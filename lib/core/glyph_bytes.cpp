@@ -17,6 +17,7 @@ struct BlockHeader {
     size_t holders;
 };
 constexpr size_t kHeaderSize = (sizeof(BlockHeader) + 15) / 16 * 16;
+static_assert(kBlockSize - kHeaderSize >= 2 + 0x7FFF, "a block holds the largest span");
 
 BlockHeader* headerOf(const uint8_t* inside) {
     return reinterpret_cast<BlockHeader*>(reinterpret_cast<uintptr_t>(inside) &
@@ -52,7 +53,7 @@ void BdfGlyphBytes::release() noexcept {
 }
 
 void BdfGlyphBytes::reallocate(size_t capacity, size_t keep) {
-    if (capacity > kSizeMask) tooLarge();
+    if (capacity > kMaxOwned) tooLarge();
     uint8_t* fresh = static_cast<uint8_t*>(std::malloc(kCapacityAt + capacity));
     if (!fresh) throw std::bad_alloc();
     fresh += kCapacityAt;
@@ -136,9 +137,9 @@ uint8_t* BdfGlyphArena::place(BdfGlyphBytes* bytes, size_t count) {
     bytes->release();
     if (count == 0) return nullptr;
     // The span's size word goes in front of it.
-    const size_t needed = BdfGlyphBytes::kSizeAt + count;
-    if (needed > kBlockSize - kHeaderSize) {
-        // Larger than any block: a buffer of its own.
+    const size_t needed = BdfGlyphBytes::kSpanSizeAt + count;
+    if (count > BdfGlyphBytes::kMaxSpan) {
+        // Larger than a span's size word holds: a buffer of its own.
         bytes->assign(count, 0);
         return bytes->data();
     }
@@ -148,13 +149,12 @@ uint8_t* BdfGlyphArena::place(BdfGlyphBytes* bytes, size_t count) {
         block_ = newBlock();
         used_ = kHeaderSize;
     }
-    uint8_t* span = block_ + used_ + BdfGlyphBytes::kSizeAt;
+    uint8_t* span = block_ + used_ + BdfGlyphBytes::kSpanSizeAt;
     used_ += needed;
     ++reinterpret_cast<BlockHeader*>(block_)->holders;
     std::memset(span, 0, count);
     bytes->data_ = span;
-    bytes->setHeader(BdfGlyphBytes::kSizeAt,
-                     static_cast<uint32_t>(count) | BdfGlyphBytes::kSpanFlag);
+    bytes->setSpanWord(static_cast<uint16_t>(count | BdfGlyphBytes::kSpanFlag));
     return span;
 }
 

@@ -75,14 +75,18 @@ public:
 
     uint8_t* data() noexcept { return data_; }
     const uint8_t* data() const noexcept { return data_; }
-    size_t size() const noexcept { return data_ ? sizeWord() & kSizeMask : 0; }
+    size_t size() const noexcept {
+        if (!data_) return 0;
+        const uint16_t span = spanWord();
+        return span & kSpanFlag ? span & ~kSpanFlag : header(kSizeAt);
+    }
     bool empty() const noexcept { return size() == 0; }
     // Bytes held without a reallocation: a span holds just its own.
     size_t capacity() const noexcept {
         return !data_ ? 0 : inArena() ? size() : header(kCapacityAt);
     }
     // The bytes are a span of an arena block, not a buffer of their own.
-    bool inArena() const noexcept { return data_ && (sizeWord() & kSpanFlag); }
+    bool inArena() const noexcept { return data_ && (spanWord() & kSpanFlag); }
 
     uint8_t& operator[](size_t index) noexcept { return data_[index]; }
     const uint8_t& operator[](size_t index) const noexcept { return data_[index]; }
@@ -143,12 +147,16 @@ public:
 
 private:
     friend class BdfGlyphArena;
-    // The 32-bit words before the bytes: the size (with kSpanFlag for a
-    // span of an arena block), and before it an owned buffer's capacity.
+    // Before an owned buffer's bytes: its capacity and size, 32 bits each,
+    // the size below 2^31.  Before a span: its size in 16 bits with
+    // kSpanFlag, where an owned buffer has the size's high half (the flag
+    // bit clear).
     static constexpr size_t kSizeAt = 4;
     static constexpr size_t kCapacityAt = 8;
-    static constexpr uint32_t kSpanFlag = 0x80000000u;
-    static constexpr uint32_t kSizeMask = ~kSpanFlag;
+    static constexpr size_t kSpanSizeAt = 2;
+    static constexpr uint16_t kSpanFlag = 0x8000u;
+    static constexpr uint32_t kMaxOwned = 0x7FFFFFFFu;
+    static constexpr size_t kMaxSpan = 0x7FFFu;
 
     uint32_t header(size_t at) const noexcept {
         uint32_t word;
@@ -158,10 +166,21 @@ private:
     void setHeader(size_t at, uint32_t word) noexcept {
         std::memcpy(data_ - at, &word, sizeof word);
     }
-    uint32_t sizeWord() const noexcept { return header(kSizeAt); }
-    // Sets the size of bytes held, keeping the kind of storage.
+    uint16_t spanWord() const noexcept {
+        uint16_t word;
+        std::memcpy(&word, data_ - kSpanSizeAt, sizeof word);
+        return word;
+    }
+    void setSpanWord(uint16_t word) noexcept {
+        std::memcpy(data_ - kSpanSizeAt, &word, sizeof word);
+    }
+    // Sets the size of bytes held, keeping the kind of storage (a span only
+    // ever shrinks).
     void setSize(size_t count) noexcept {
-        setHeader(kSizeAt, static_cast<uint32_t>(count) | (sizeWord() & kSpanFlag));
+        if (inArena())
+            setSpanWord(static_cast<uint16_t>(count | kSpanFlag));
+        else
+            setHeader(kSizeAt, static_cast<uint32_t>(count));
     }
 
     static bool equalBytes(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size);

@@ -141,11 +141,11 @@ TEST(GlyphBytes, BehavesAsAByteVector) {
 
 TEST(GlyphBytes, ArenaFillsBlocksWithoutOverlap) {
     BdfGlyphArena arena;
-    // Several blocks' worth, with sizes up to the largest bitmap.
+    // Several blocks' worth, with sizes up to the largest span.
     std::vector<BdfGlyphBytes> spans;
     size_t total = 0;
     for (size_t i = 0; total < (size_t(3) << 20); ++i) {
-        const size_t count = i % 7 == 6 ? BDF_MAX_BITMAP_SIZE : 1 + i % 61;
+        const size_t count = i % 7 == 6 ? 32767 : 1 + i % 61;
         spans.push_back(placed(arena, count, static_cast<uint8_t>(i)));
         total += count;
     }
@@ -159,11 +159,14 @@ TEST(GlyphBytes, ArenaFillsBlocksWithoutOverlap) {
     BdfGlyphBytes again;
     const uint8_t* zeros = arena.place(&again, 100);
     for (int k = 0; k < 100; ++k) EXPECT_EQ(zeros[k], 0);
-    // More than a block holds gets a buffer of its own.
+    // The largest bitmaps get buffers of their own, zeroed as well.
     BdfGlyphBytes huge;
-    arena.place(&huge, size_t(1) << 20);
+    arena.place(&huge, BDF_MAX_BITMAP_SIZE);
     EXPECT_FALSE(huge.inArena());
-    EXPECT_EQ(huge.size(), size_t(1) << 20);
+    EXPECT_EQ(huge.size(), BDF_MAX_BITMAP_SIZE);
+    EXPECT_EQ(huge[BDF_MAX_BITMAP_SIZE - 1], 0);
+    huge.resize(40000);
+    EXPECT_EQ(huge.size(), 40000u);
 }
 
 TEST(GlyphBytes, CompactionKeepsEveryBitmap) {
