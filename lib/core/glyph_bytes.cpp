@@ -121,6 +121,11 @@ BdfGlyphBytes::iterator BdfGlyphBytes::insert(const_iterator at, const uint8_t* 
     const size_t offset = data_ ? static_cast<size_t>(at - data_) : 0;
     if (count == 0) return data_ + offset;
     const size_t old_size = size();
+    if (data_ && bytes >= data_ && bytes < data_ + old_size) {
+        // Bytes of its own, which a reallocation would free.
+        const std::vector<uint8_t> inserted(bytes, bytes + count);
+        return insert(at, inserted.data(), count);
+    }
     if (old_size + count > capacity())
         reallocate(std::max(old_size + count, old_size * 2), old_size);
     std::memmove(data_ + offset + count, data_ + offset, old_size - offset);

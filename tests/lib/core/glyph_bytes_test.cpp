@@ -120,6 +120,10 @@ TEST(GlyphBytes, BehavesAsAByteVector) {
     EXPECT_EQ(bytes, (Bytes{1, 8, 9, 2, 3}));
     bytes.insert(bytes.end(), last.begin(), last.end());
     EXPECT_EQ(bytes.back(), 4);
+    bytes.shrink_to_fit();
+    bytes.insert(bytes.begin(), bytes.data() + 3, 2);  // its own bytes, reallocated
+    EXPECT_EQ(bytes, (Bytes{2, 3, 1, 8, 9, 2, 3, 4}));
+    bytes.assign(bytes.begin() + 2, bytes.end());
     // Assigning a part of itself.
     bytes.assign(bytes.begin() + 1, bytes.begin() + 3);
     EXPECT_EQ(bytes, (Bytes{8, 9}));
