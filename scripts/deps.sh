@@ -7,13 +7,14 @@
 QUORVIN_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libfreetype-dev zlib1g-dev libdeflate-dev liblzma-dev libbz2-dev libzstd-dev libpng-dev
-  libexpat1-dev nlohmann-json3-dev
+  libexpat1-dev nlohmann-json3-dev libwoff-dev
   libx11-dev libxt-dev libxmu-dev libmotif-dev
   xvfb xfonts-base xfonts-75dpi xfonts-100dpi
 )
 # What the tests and the benchmarks add (./test.sh): the test frameworks,
 # the X tools they drive the editor with, the fuzzing compiler, and the real
-# fonts and independent tools they check against.
+# fonts and independent tools they check against (Chromium for the
+# specimen page: about 110 MB, installed in seconds, its test a second).
 QUORVIN_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev
   xdotool x11-utils x11-apps imagemagick xfonts-utils xz-utils bzip2 zstd
@@ -21,6 +22,7 @@ QUORVIN_TEST_PACKAGES=(
   fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei fonts-terminus-otb xfonts-terminus
   unicode-data texlive-binaries clang libclang-rt-14-dev clang-format time
   fonts-unifont fonts-urw-base35
+  woff2 opentype-sanitizer python3-fonttools fontconfig chromium
 )
 # What checking the Debian package adds (scripts/package-check.sh).
 QUORVIN_PACKAGE_PACKAGES=(dpkg-dev lintian desktop-file-utils appstream)

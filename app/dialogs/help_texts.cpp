@@ -104,6 +104,8 @@ File > Export > OpenType Bitmap writes the font as an OpenType font that holds o
 
 File > Export > C Header (Adafruit GFX) writes the font as a C header (.h) for the Adafruit GFX library of microcontroller displays: the glyphs of the codes from the first to the last encoded glyph or of the selected range, codes without a glyph as empty glyphs, one bit deep (a gray font's every inked pixel is set), named after the font's family and pixel size.
 
+File > Export > WOFF2 Web Font and WOFF 1.0 Web Font write the font as a web font (.woff2, .woff): its TrueType form with pixel outlines and the bitmap strike, compressed. HTML Specimen Page writes a page (.html) that carries the WOFF2 and shows the font at 1, 2 and 3 times its pixel size, with its name, glyph count and properties.
+
 Exit (Ctrl+F4) in the first window ends the program, asking about modified fonts and glyphs; Close (Ctrl+F4) in the others hides the window, asking about its modified font. The accelerator is set with close_accelerator and close_accelerator_text.
 
 Edit menu:
@@ -131,6 +133,8 @@ Font Name > Make XLFD Name: gives a font without an XLFD name one made from its 
 Name Glyphs > Unicode Names, Adobe Names: rename the glyphs from the Unicode data file (name_file) or the Adobe glyph list (adobe_name_file) of the configuration. Name Glyphs > Unicode Values > uniXXXX, 0xUUUU, U+XXXX, \uXXXX: name every glyph after its code in that form.
 
 Test Glyphs (Ctrl+Z): shows or hides the glyph test window. While it is open, every glyph selected in any font editor (with a click, or Ctrl+Return for the glyph at the cursor) is set at the end of its line, to see how the glyphs look together.
+
+Compare With... (Ctrl+Shift+D): compares the font with a font file (of any format that quorvin-convert reads, recognised by its content), chosen in a file dialog. A window lists the glyphs changed, added, removed and moved to another code, then the properties and font values that differ, as quorvin-convert --diff finds them, the file's font being the old one. Selecting a line selects its glyph in the font grid and shows the two bitmaps side by side, the old one left, the row on the baseline marked _ and each row that differs *. Compare Again reads the file again.
 
 Setup (Ctrl+T): the setup dialog (see Setup Dialog).
 

@@ -392,6 +392,11 @@ void UpdateMessagesItem(FontEditor* ed) {
     XtSetSensitive(ed->messages, messages && *messages);
 }
 
+void ShowGridView(FontEditor* ed, bool unencoded) {
+    XvorlFontGridViewUnencoded(ed->font_grid, unencoded ? True : False);
+    SetLabel(ed->view_encoding, unencoded ? "Encoded" : "Unencoded");
+}
+
 std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph) {
     std::string name;
     int ascent = 0, descent = 0, right = 0, left = 0;

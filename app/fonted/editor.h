@@ -108,6 +108,9 @@ void ShowSelectionInfo(FontEditor* ed);
 // Paging buttons' sensitivity and the page field from the grid.
 void UpdatePageControls(FontEditor* ed);
 void UpdateMessagesItem(FontEditor* ed);
+// Shows the grid's encoded or unencoded glyphs, the View menu's item then
+// naming the other view.
+void ShowGridView(FontEditor* ed, bool unencoded);
 // The file name or "(unnamed%ld)".
 std::string EditorLabel(const FontEditor* ed);
 // The file name or "unnamed%ld.bdf": the name a save dialog proposes.

@@ -18,6 +18,7 @@
 #include "FontGrid/FontGrid.h"
 #include "core/settings.h"
 #include "dialogs/comments.h"
+#include "dialogs/compare.h"
 #include "dialogs/font_info.h"
 #include "dialogs/glyph_test.h"
 #include "dialogs/help.h"
@@ -310,6 +311,10 @@ void fontInfoCallback(Widget w, XtPointer client_data, XtPointer) {
 
 void testGlyphsCallback(Widget, XtPointer, XtPointer) { ToggleGlyphTestWindow(); }
 
+void compareCallback(Widget w, XtPointer client_data, XtPointer) {
+    if (FontEditor* ed = usableEditor(w, client_data)) ShowCompareDialog(ed->id);
+}
+
 void hexNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, 'x'); }
 void plusNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '+'); }
 void backslashNamesCallback(Widget w, XtPointer c, XtPointer) { nameByCode(w, c, '\\'); }
@@ -405,13 +410,7 @@ void viewEncodingCallback(Widget w, XtPointer client_data, XtPointer) {
     if (!ed) return;
     XvorlFontGridPageInfo info;
     XvorlFontGridGetPageInfo(ed->font_grid, &info);
-    if (info.unencoded) {
-        XvorlFontGridViewUnencoded(ed->font_grid, False);
-        SetLabel(ed->view_encoding, "Unencoded");
-    } else {
-        XvorlFontGridViewUnencoded(ed->font_grid, True);
-        SetLabel(ed->view_encoding, "Encoded");
-    }
+    ShowGridView(ed, !info.unencoded);
 }
 
 void viewDirectionCallback(Widget w, XtPointer client_data, XtPointer) {
@@ -604,6 +603,7 @@ void CreateEditorMenus(FontEditor* ed, Widget menubar) {
     item(prefix, "\\uXXXX", XK_backslash, nullptr, nullptr, backslashNamesCallback, n);
     ed->test_glyphs = item(edit, "Test Glyphs", XK_T, "Ctrl<Key>z", "Ctrl+Z", testGlyphsCallback,
                            n);
+    item(edit, "Compare With...", XK_W, "Ctrl Shift<Key>d", "Ctrl+Shift+D", compareCallback, n);
     separator(edit, name("quorvin_editor_%ld_editsep4"));
     item(edit, "Setup", XK_S, "Ctrl<Key>t", "Ctrl+T", setupCallback, n);
 

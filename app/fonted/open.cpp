@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "dialogs/comments.h"
+#include "dialogs/compare.h"
 #include "dialogs/font_info.h"
 #include "dialogs/glyph_test.h"
 #include "dialogs/otf_select.h"
@@ -165,20 +166,26 @@ void ShowOpenDialog(EditorId n) {
         XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
         XtSetValues(openDialog, args, na);
     } else {
-        openDialog = XmCreateFileSelectionDialog(appState.toplevel,
-                                                 STR("quorvin_open_file_sel_box"), args, na);
+        openDialog = CreateSharedFileDialog("quorvin_open_file_sel_box", args, na, &openShared,
+                                            openOkCallback, cancelCallback);
         XtVaSetValues(XtParent(openDialog), XmNtitle, title.c_str(), nullptr);
-        XtVaSetValues(openDialog, XmNautoUnmanage, False, nullptr);
-        openShared.shell = XtParent(openDialog);
-        openShared.child = openDialog;
-        AddGuardedCallback(openDialog, XmNokCallback, openOkCallback, &openShared);
-        XtAddCallback(openDialog, XmNcancelCallback, cancelCallback, nullptr);
-        XtUnmanageChild(XmFileSelectionBoxGetChild(openDialog, XmDIALOG_HELP_BUTTON));
     }
     XmStringFree(pattern);
     if (directory) XmStringFree(directory);
     // Sized for what it lists now, and placed for that size.
     openShared.show(n, [] { SizeFileDialog(openDialog); });
+}
+
+Widget CreateSharedFileDialog(const char* name, ArgList args, Cardinal count, SharedDialog* shared,
+                              XtCallbackProc ok, XtCallbackProc cancel) {
+    Widget dialog = XmCreateFileSelectionDialog(appState.toplevel, STR(name), args, count);
+    XtVaSetValues(dialog, XmNautoUnmanage, False, nullptr);
+    shared->shell = XtParent(dialog);
+    shared->child = dialog;
+    AddGuardedCallback(dialog, XmNokCallback, ok, shared);
+    XtAddCallback(dialog, XmNcancelCallback, cancel, nullptr);
+    XtUnmanageChild(XmFileSelectionBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+    return dialog;
 }
 
 std::string EditorFileFor(const std::string& path, BdfFontFileFormat format) {
@@ -237,6 +244,7 @@ bool InstallFont(EditorId n, const std::string& path, BdfFont* font) {
     RefreshFontInfo(n);
     RefreshComments(n);
     RefreshProperties(n);
+    RefreshComparison(n);
     if (ed->partial_unreported) {
         ed->partial_unreported = false;
         reportPartialRead(n);

@@ -11,6 +11,7 @@
 #include "bdf.h"
 #include "fonted/editor.h"
 #include "formats/font_file.h"
+#include "ui/shared_dialog.h"
 
 void ShowOpenDialog(EditorId n);
 // Before editor n's font is replaced: closes its glyph editors as Close
@@ -45,6 +46,12 @@ void ProposeFileName(Widget dialog, const char* directory, const std::string& fi
 // The Filter button of a save dialog (client data: its SharedDialog): the
 // name of the editor's file proposed in the directory filtered.
 void SaveDialogFilterCallback(Widget, XtPointer client_data, XtPointer);
+// Makes a file dialog shared by the editors as they all are: not unmanaged
+// by its buttons, OK run through the out-of-memory guard with `shared` as
+// client data, `cancel` on Cancel, no Help button; `shared` notes its
+// shell and box.
+Widget CreateSharedFileDialog(const char* name, ArgList args, Cardinal count, SharedDialog* shared,
+                              XtCallbackProc ok, XtCallbackProc cancel);
 // Gives a file dialog about to be shown a width where its fields and the
 // names in its lists read fully.
 void SizeFileDialog(Widget dialog);

@@ -8,6 +8,17 @@
 
 #include "core/model.h"
 
+std::string bdfPropertyText(const BdfProperty& p) {
+    switch (p.format) {
+        case BDF_PROPERTY_INTEGER:
+            return std::to_string(p.value.int32);
+        case BDF_PROPERTY_CARDINAL:
+            return std::to_string(p.value.card32);
+        default:
+            return p.value.atom;
+    }
+}
+
 int64_t bdfPropertyNumber(const BdfProperty& p) {
     switch (p.format) {
         case BDF_PROPERTY_INTEGER:

@@ -15,6 +15,9 @@ void bdfDeleteFontProperty(BdfFont* font, const char* name);
 // The property's value as a number, whatever format it is stored in (an
 // atom is parsed as a signed decimal number).
 int64_t bdfPropertyNumber(const BdfProperty& property);
+// The property's value as text: an atom as it is kept, a number in
+// decimal (what a property gives an XLFD name's field).
+std::string bdfPropertyText(const BdfProperty& property);
 // Atom values are kept as a BDF file writes them between its quotes, a
 // double quote inside doubled; formats that store the text itself (PCF,
 // OpenType names) go through these.

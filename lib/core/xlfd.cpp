@@ -85,18 +85,6 @@ uint32_t fieldUnsigned(const std::string& text) {
     return bdfParseUnsigned(text.c_str(), nullptr, 10);
 }
 
-// The text a property contributes to a name field.
-std::string propertyText(const BdfProperty& p) {
-    switch (p.format) {
-        case BDF_PROPERTY_INTEGER:
-            return std::to_string(p.value.int32);
-        case BDF_PROPERTY_CARDINAL:
-            return std::to_string(p.value.card32);
-        default:
-            return p.value.atom;
-    }
-}
-
 const BdfProperty* findProperty(const BdfFont* font, const char* name) {
     return bdfGetFontProperty(const_cast<BdfFont*>(font), name);
 }
@@ -110,7 +98,9 @@ void widthSum(const BdfFont* font, uint64_t* sum, uint64_t* count) {
     *count = font->glyphs.size() + font->unencoded.size();
 }
 
-const char* spacingLetter(int32_t spacing) {
+}  // namespace
+
+const char* bdfSpacingLetter(int32_t spacing) {
     switch (spacing) {
         case BDF_SPACING_MONOWIDTH:
             return "M";
@@ -120,8 +110,6 @@ const char* spacingLetter(int32_t spacing) {
             return "P";
     }
 }
-
-}  // namespace
 
 BdfFontPtr bdfNewFont(const char* name, int32_t point_size, int32_t resolution_x,
                       int32_t resolution_y, int32_t spacing, int32_t bpp) {
@@ -152,7 +140,7 @@ BdfFontPtr bdfNewFont(const char* name, int32_t point_size, int32_t resolution_x
     bdfAddFontPropertyInteger(font.get(), "FONT_ASCENT", m.ascent);
     bdfAddFontPropertyInteger(font.get(), "FONT_DESCENT", m.descent);
     bdfAddFontPropertyInteger(font.get(), "AVERAGE_WIDTH", m.width * 10);
-    bdfAddFontPropertyAtom(font.get(), "SPACING", spacingLetter(font->spacing));
+    bdfAddFontPropertyAtom(font.get(), "SPACING", bdfSpacingLetter(font->spacing));
     font->modified = 0;
     return font;
 }
@@ -182,14 +170,14 @@ std::string bdfMakeXlfdName(const BdfFont* font, const char* foundry, const char
     auto atomOr = [&](const char* property, const char* fallback, bool empty_is_absent) {
         const BdfProperty* p = findProperty(font, property);
         if (p) {
-            std::string text = propertyText(*p);
+            std::string text = bdfPropertyText(*p);
             if (!(empty_is_absent && text.empty())) return text;
         }
         return std::string(fallback ? fallback : "");
     };
     auto numberOr = [&](const char* property, int64_t fallback) {
         const BdfProperty* p = findProperty(font, property);
-        return p ? propertyText(*p) : std::to_string(fallback);
+        return p ? bdfPropertyText(*p) : std::to_string(fallback);
     };
 
     fields[1] = atomOr("FOUNDRY", foundry, false);
@@ -206,13 +194,13 @@ std::string bdfMakeXlfdName(const BdfFont* font, const char* foundry, const char
     fields[10] = numberOr("RESOLUTION_Y", font->resolution_y);
 
     const BdfProperty* spacing = findProperty(font, "SPACING");
-    std::string spacing_text = spacing ? propertyText(*spacing) : std::string();
+    std::string spacing_text = spacing ? bdfPropertyText(*spacing) : std::string();
     fields[11] = spacing && !spacing_text.empty() ? spacing_text.substr(0, 1)
-                                                  : std::string(spacingLetter(font->spacing));
+                                                  : std::string(bdfSpacingLetter(font->spacing));
 
     const BdfProperty* average = findProperty(font, "AVERAGE_WIDTH");
     if (average) {
-        fields[12] = propertyText(*average);
+        fields[12] = bdfPropertyText(*average);
     } else {
         uint64_t sum, count;
         widthSum(font, &sum, &count);
@@ -230,7 +218,7 @@ void bdfUpdateNameFromProperties(BdfFont* font) {
     std::vector<std::string> fields = splitName(font->name);
     for (size_t i = 0; i < 14; ++i) {
         const BdfProperty* p = findProperty(font, kXlfdProperties[i]);
-        if (p) fields[i + 1] = propertyText(*p);
+        if (p) fields[i + 1] = bdfPropertyText(*p);
     }
     font->name = joinName(fields);
     font->modified = 1;

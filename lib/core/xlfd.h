@@ -10,6 +10,8 @@
 BdfFontPtr bdfNewFont(const char* name, int32_t point_size, int32_t resolution_x,
                       int32_t resolution_y, int32_t spacing, int32_t bpp);
 void bdfSetDefaultMetrics(BdfFont* font);
+// The spacing's letter as XLFD names and SPACING write it: "P", "M" or "C".
+const char* bdfSpacingLetter(int32_t spacing);
 int bdfIsXlfdName(std::string_view name);
 int bdfHasXlfdName(const BdfFont* font);
 // New XLFD name, or an empty string when the font already has one.

@@ -17,7 +17,10 @@
 #include "formats/pcf.h"
 #include "formats/png_chart.h"
 #include "formats/psf.h"
+#include "formats/specimen_html.h"
 #include "formats/tex_fonts.h"
+#include "formats/ttf.h"
+#include "formats/woff.h"
 
 const std::vector<const BdfFormat*>& bdfFormats() {
     // The order of the converter's lists; a tie of probe scores goes to the
@@ -29,7 +32,8 @@ const std::vector<const BdfFormat*>& bdfFormats() {
         &BDF_FORMAT_UNICODE_MAP,  &BDF_FORMAT_FNT,      &BDF_FORMAT_OTF,
         &BDF_FORMAT_OTB,          &BDF_FORMAT_PCF,      &BDF_FORMAT_PKGF,
         &BDF_FORMAT_CPI,          &BDF_FORMAT_C_HEADER, &BDF_FORMAT_PNG,
-        &BDF_FORMAT_BMFONT,
+        &BDF_FORMAT_BMFONT,       &BDF_FORMAT_TTF,      &BDF_FORMAT_WOFF2,
+        &BDF_FORMAT_WOFF,         &BDF_FORMAT_SPECIMEN,
     };
     return formats;
 }
@@ -94,7 +98,9 @@ const BdfFormat* bdfFindOutputFormat(std::string_view name,
                                      std::span<const BdfFormat* const> formats) {
     const std::string wanted = lowerCase(name);
     for (const BdfFormat* format : formats)
-        if (format->save && lowerCase(format->name) == wanted) return format;
+        if (format->save && (lowerCase(format->name) == wanted ||
+                             (format->short_name && lowerCase(format->short_name) == wanted)))
+            return format;
     return nullptr;
 }
 

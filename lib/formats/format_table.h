@@ -153,6 +153,7 @@ struct BdfFormatMenuEntry {
 
 struct BdfFormat {
     const char* name = nullptr;         // short, stable: "PCF"
+    const char* short_name = nullptr;   // another name the converter takes ("TTF"), or null
     const char* description = nullptr;  // for lists of inputs and outputs
     // Written files: the extensions that choose this writer, with the dot,
     // the first being the one proposed.  A fixed array, so that the
@@ -194,8 +195,8 @@ std::vector<const BdfFormat*> bdfFormatsForOutput(
 // extension is shared).
 const BdfFormat* bdfFormatForOutput(std::string_view path);
 
-// The format with a writer called `name`, case not mattering ("pcf"), or
-// null.
+// The format with a writer called `name` or `short_name`, case not
+// mattering ("pcf"), or null.
 const BdfFormat* bdfFindOutputFormat(std::string_view name,
                                      std::span<const BdfFormat* const> formats = bdfFormats());
 

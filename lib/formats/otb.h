@@ -4,13 +4,8 @@
 // hmtx, maxp, name, OS/2, post).  2- and 4-bit fonts become gray strikes
 // of that depth.
 //
-// Glyph images are cut to their ink and stored with small metrics (the
-// strike is horizontal only, and big metrics add nothing but vertical
-// ones), bit-aligned in 1-bit strikes and byte-aligned in gray ones; runs of glyphs that share one
-// advance are stored with the metrics held once in the index (constant-metrics images) where that
-// is smaller.  Glyph 0 is .notdef (the DEFAULT_CHAR glyph's image when the font has one, else
-// blank); the glyphs follow in character order. What codes mean follows the font's charset
-// (formats/otb_charset.h).
+// The glyphs are those of formats/sfnt_glyphs.h, stored as formats/
+// sfnt_strike.h says.
 #pragma once
 
 #include <cstdint>
@@ -22,15 +17,10 @@
 #include "core/result.h"
 #include "formats/format_table.h"
 #include "formats/otb_charset.h"
+#include "formats/sfnt_glyphs.h"
 
 // What an export did besides writing.
-struct BdfOtbReport {
-    BdfCharset charset;
-    long glyphs = 0;    // glyphs written, .notdef included
-    long unmapped = 0;  // glyphs left out: their code has no character
-    long nameless = 0;  // unencoded glyphs without a code, left out
-    int32_t pixel_size = 0;
-};
+using BdfOtbReport = BdfSfntReport;
 
 // The whole file in memory.  Fails with the reason for fonts an sfnt
 // strike cannot hold: no glyph with a code, more than 65535 glyphs, a

@@ -10,97 +10,9 @@
 
 #include "core/psf_mappings.h"
 #include "formats/otb_charset.h"
+#include "formats/png_drawing.h"
 
 namespace {
-
-// Colours, 0xRRGGBB, on white paper.  The tinted ones are never a gray of
-// a level.
-constexpr uint32_t kGridLine = 0xA8B4C8;
-constexpr uint32_t kNoGlyph = 0xE4E8F0;
-constexpr uint32_t kLabel = 0x203050;
-
-// The labels' own letters: 3 by 5 pixels, each row three bits, the left one
-// the highest.  Lower-case letters are drawn upper-case, but for the x of
-// "0x"; anything else not here as a question mark.
-struct LabelGlyph {
-    char c;
-    char rows[6];
-};
-
-constexpr LabelGlyph kLabelGlyphs[] = {
-    {'0', "75557"}, {'1', "26227"},  {'2', "71747"},  {'3', "71317"}, {'4', "55711"},
-    {'5', "74717"}, {'6', "74757"},  {'7', "71122"},  {'8', "75757"}, {'9', "75717"},
-    {'A', "25755"}, {'B', "65656"},  {'C', "34443"},  {'D', "65556"}, {'E', "74647"},
-    {'F', "74644"}, {'G', "34553"},  {'H', "55755"},  {'I', "72227"}, {'J', "11152"},
-    {'K', "55655"}, {'L', "44447"},  {'M', "57755"},  {'N', "65555"}, {'O', "25552"},
-    {'P', "65644"}, {'Q', "25563"},  {'R', "65655"},  {'S', "34216"}, {'T', "72222"},
-    {'U', "55557"}, {'V', "55552"},  {'W', "55775"},  {'X', "55255"}, {'Y', "55222"},
-    {'Z', "71247"}, {'x', "00525"},  {' ', "00000"},  {'-', "00700"}, {'_', "00007"},
-    {'.', "00002"}, {',', "00024"},  {':', "02020"},  {';', "02024"}, {'+', "02720"},
-    {'*', "05250"}, {'/', "11244"},  {'\\', "44211"}, {'(', "12221"}, {')', "42224"},
-    {'[', "32223"}, {']', "62226"},  {'{', "32623"},  {'}', "62326"}, {'<', "12421"},
-    {'>', "42124"}, {'\'', "22000"}, {'"', "55000"},  {'`', "42000"}, {'!', "22202"},
-    {'?', "61202"}, {'=', "07070"},  {'#', "57575"},  {'&', "25253"}, {'%', "51245"},
-    {'@', "75743"}, {'|', "22222"},  {'~', "03600"},  {'^', "25000"}, {'$', "36236"},
-};
-
-const LabelGlyph& labelGlyph(char c) {
-    if (c != 'x') c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const LabelGlyph& g : kLabelGlyphs)
-        if (g.c == c) return g;
-    return labelGlyph('?');
-}
-
-constexpr int64_t kLabelAdvance = 4;  // label pixels from one letter to the next
-constexpr int64_t kLabelHeight = 5;
-
-int64_t labelWidth(size_t letters, int64_t label_scale) {
-    return letters == 0 ? 0 : (static_cast<int64_t>(letters) * kLabelAdvance - 1) * label_scale;
-}
-
-void fillRect(BdfImage& image, int64_t x, int64_t y, int64_t w, int64_t h, uint32_t colour) {
-    const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
-    const int64_t x1 = std::min<int64_t>(x + w, image.width);
-    const int64_t y1 = std::min<int64_t>(y + h, image.height);
-    for (int64_t row = y0; row < y1; ++row)
-        for (int64_t column = x0; column < x1; ++column) {
-            uint8_t* p = &image.rgba[(static_cast<size_t>(row) * image.width + column) * 4];
-            p[0] = static_cast<uint8_t>(colour >> 16);
-            p[1] = static_cast<uint8_t>(colour >> 8);
-            p[2] = static_cast<uint8_t>(colour);
-            p[3] = 0xFF;
-        }
-}
-
-// Draws `text` with its top left at (x, y); letters past `right` are left
-// out.
-void drawLabel(BdfImage& image, const std::string& text, int64_t x, int64_t y, int64_t scale,
-               int64_t right) {
-    for (char c : text) {
-        if (x + 3 * scale > right) return;
-        const LabelGlyph& g = labelGlyph(c);
-        for (int row = 0; row < 5; ++row)
-            for (int column = 0; column < 3; ++column)
-                if ((g.rows[row] - '0') & (4 >> column))
-                    fillRect(image, x + column * scale, y + row * scale, scale, scale, kLabel);
-        x += kLabelAdvance * scale;
-    }
-}
-
-BdfImage blankImage(int64_t width, int64_t height) {
-    BdfImage image;
-    image.width = static_cast<uint32_t>(width);
-    image.height = static_cast<uint32_t>(height);
-    image.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0xFF);
-    return image;
-}
-
-// The gray of a pixel value: 0 white, the highest level black.
-uint32_t levelColour(int value, int bpp) {
-    const int top = (1 << bpp) - 1;
-    const uint32_t gray = static_cast<uint32_t>(255 - (value * 255 + top / 2) / top);
-    return gray << 16 | gray << 8 | gray;
-}
 
 // The rows of a glyph's bitmap that it really holds: a bitmap shorter than
 // its box (which the model should not allow) draws no more than it has.
@@ -125,10 +37,10 @@ void drawGlyph(BdfImage& image, const BdfGlyph& glyph, int bpp, int64_t x, int64
             if (value == 0) continue;
             const int64_t px = left + gx * scale, py = top + gy * scale;
             if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
-            const uint32_t colour = levelColour(value, bpp);
+            const uint32_t colour = bdfPngLevelColour(value, bpp);
             const uint8_t* now = &image.rgba[(static_cast<size_t>(py) * image.width + px) * 4];
             if (now[0] == now[1] && now[1] == now[2] && now[0] < (colour & 0xFF)) continue;
-            fillRect(image, px, py, scale, scale, colour);
+            bdfPngFillRect(image, px, py, scale, scale, colour);
         }
 }
 
@@ -240,8 +152,8 @@ BdfResult<BdfPngChartLayout> bdfPngChartLayout(BdfFont& font, const BdfFormatOpt
     const int64_t cell_pixels_x = cell_width * s + 1, cell_pixels_y = cell_height * s + 1;
 
     const int64_t margin = kMargin * ls;
-    const int64_t grid_left = margin + labelWidth(6, ls) + kGap * ls + 1;
-    const int64_t grid_top = margin + 2 * (kLabelHeight + kGap) * ls + 1;
+    const int64_t grid_left = margin + bdfPngLabelWidth(6, ls) + kGap * ls + 1;
+    const int64_t grid_top = margin + 2 * (BDF_PNG_LABEL_HEIGHT + kGap) * ls + 1;
     const int64_t grid_right = grid_left + 16 * cell_pixels_x;
     const int64_t width = grid_right + margin;
     const int64_t fixed_height = grid_top + margin;
@@ -260,7 +172,7 @@ BdfResult<BdfPngChartLayout> bdfPngChartLayout(BdfFont& font, const BdfFormatOpt
     layout.pages = 1;
     for (int pass = 0; pass < 2; ++pass) {
         const std::string title = titleOf(font, options, layout.pages - 1, layout.pages);
-        const int64_t title_width = labelWidth(title.size(), ls) + 2 * margin;
+        const int64_t title_width = bdfPngLabelWidth(title.size(), ls) + 2 * margin;
         layout.width = static_cast<uint32_t>(
             std::max(width, std::min<int64_t>(title_width, BDF_PNG_MAX_SIDE)));
         const int64_t page_height = std::min<int64_t>(BDF_PNG_MAX_SIDE,
@@ -287,24 +199,25 @@ BdfResult<BdfImage> bdfRenderPngChart(BdfFont& font, const BdfFormatOptions& opt
     const int64_t s = layout.scale, ls = layout.label_scale;
     const size_t first_row = page * layout.rows_per_page;
     const size_t rows = std::min<size_t>(layout.rows_per_page, layout.row_codes.size() - first_row);
-    BdfImage image = blankImage(layout.width, layout.heightFor(static_cast<uint32_t>(rows)));
+    BdfImage image = bdfPngBlankImage(layout.width, layout.heightFor(static_cast<uint32_t>(rows)));
 
     const int64_t margin = kMargin * ls;
-    drawLabel(image, titleOf(font, options, page, layout.pages), margin, margin, ls,
-              image.width - margin);
+    bdfPngDrawLabel(image, titleOf(font, options, page, layout.pages), margin, margin, ls,
+                    image.width - margin);
 
     const int64_t cell_x = int64_t{layout.cell_width} * s, cell_y = int64_t{layout.cell_height} * s;
     const int64_t grid_left = layout.grid_left, grid_top = layout.grid_top;
     const int64_t grid_width = 16 * (cell_x + 1) + 1;
     const int64_t grid_height = static_cast<int64_t>(rows) * (cell_y + 1) + 1;
-    const int64_t header_y = margin + (kLabelHeight + kGap) * ls;
+    const int64_t header_y = margin + (BDF_PNG_LABEL_HEIGHT + kGap) * ls;
     for (int column = 0; column < 16; ++column) {
         const int64_t x = grid_left + column * (cell_x + 1);
-        drawLabel(image, std::string(1, "0123456789ABCDEF"[column]), x + (cell_x - 3 * ls) / 2,
-                  header_y, ls, image.width);
-        fillRect(image, x - 1, grid_top - 1, 1, grid_height, kGridLine);
+        bdfPngDrawLabel(image, std::string(1, "0123456789ABCDEF"[column]),
+                        x + (cell_x - 3 * ls) / 2, header_y, ls, image.width);
+        bdfPngFillRect(image, x - 1, grid_top - 1, 1, grid_height, BDF_PNG_GRID_LINE);
     }
-    fillRect(image, grid_left - 1 + 16 * (cell_x + 1), grid_top - 1, 1, grid_height, kGridLine);
+    bdfPngFillRect(image, grid_left - 1 + 16 * (cell_x + 1), grid_top - 1, 1, grid_height,
+                   BDF_PNG_GRID_LINE);
 
     const bool unicode = codesAreUnicode(font);
     const int bpp = bppOf(font);
@@ -315,9 +228,10 @@ BdfResult<BdfImage> bdfRenderPngChart(BdfFont& font, const BdfFormatOptions& opt
     for (size_t r = 0; r < rows; ++r) {
         const uint32_t row_code = layout.row_codes[first_row + r];
         const int64_t y = grid_top + static_cast<int64_t>(r) * (cell_y + 1);
-        fillRect(image, grid_left - 1, y - 1, grid_width, 1, kGridLine);
-        drawLabel(image, codeLabel(row_code, unicode), margin,
-                  y + std::max<int64_t>(0, (cell_y - kLabelHeight * ls) / 2), ls, grid_left);
+        bdfPngFillRect(image, grid_left - 1, y - 1, grid_width, 1, BDF_PNG_GRID_LINE);
+        bdfPngDrawLabel(image, codeLabel(row_code, unicode), margin,
+                        y + std::max<int64_t>(0, (cell_y - BDF_PNG_LABEL_HEIGHT * ls) / 2), ls,
+                        grid_left);
         for (int column = 0; column < 16; ++column) {
             const uint32_t code = row_code + column;
             const int64_t x = grid_left + column * (cell_x + 1);
@@ -325,15 +239,15 @@ BdfResult<BdfImage> bdfRenderPngChart(BdfFont& font, const BdfFormatOptions& opt
                 ++glyph;
             if (glyph == font.glyphs.end() || static_cast<uint32_t>(glyph->encoding) != code ||
                 !inRange(*glyph, options)) {
-                fillRect(image, x, y, cell_x, cell_y, kNoGlyph);
+                bdfPngFillRect(image, x, y, cell_x, cell_y, BDF_PNG_NO_GLYPH);
                 continue;
             }
             drawGlyph(image, *glyph, bpp, x + int64_t{layout.origin_x} * s,
                       y + int64_t{layout.ascent} * s, s);
         }
     }
-    fillRect(image, grid_left - 1, grid_top - 1 + static_cast<int64_t>(rows) * (cell_y + 1),
-             grid_width, 1, kGridLine);
+    bdfPngFillRect(image, grid_left - 1, grid_top - 1 + static_cast<int64_t>(rows) * (cell_y + 1),
+                   grid_width, 1, BDF_PNG_GRID_LINE);
     return image;
 }
 
@@ -433,7 +347,7 @@ BdfResult<BdfImage> bdfRenderPngSpecimen(BdfFont& font, const BdfFormatOptions& 
         width * height > BDF_PNG_MAX_PIXELS)
         return bdfFailure(tooLarge("the specimen", width, height));
 
-    BdfImage image = blankImage(width, height);
+    BdfImage image = bdfPngBlankImage(width, height);
     const int bpp = bppOf(font);
     pen = 0;
     const int64_t origin_x = margin - extent.left * s, baseline = margin + extent.top * s;

@@ -35,7 +35,9 @@
     X(format_table_fuzz)        \
     X(hex_load_fuzz)            \
     X(png_read_fuzz)            \
-    X(bmfont_load_fuzz)
+    X(bmfont_load_fuzz)         \
+    X(woff_fuzz)                \
+    X(font_diff_fuzz)
 // clang-format on
 
 #define DECLARE_CHECK(name) extern "C" int name##_check(const uint8_t* data, size_t size);

@@ -151,6 +151,16 @@ inline std::string shellTitle(Widget shell) {
 
 inline bool poppedUp(Widget shell) { return reinterpret_cast<ShellWidget>(shell)->shell.popped_up; }
 
+// The message of the error dialog when it is up, which is then taken down;
+// empty when it is not up.
+inline std::string dismissErrorDialog() {
+    Widget e = XtNameToWidget(appState.toplevel, "*pramel_error_dialog");
+    if (!e || !XtIsManaged(e)) return "";
+    std::string out = compoundText(e, XmNmessageString);
+    XtUnmanageChild(e);
+    return out;
+}
+
 // Answers the next question once it is up: `answer` gets the question
 // dialog.  It looks every 20 ms rather than once after a fixed wait: a
 // question asked while an event is handled (a window manager's close, a

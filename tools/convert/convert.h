@@ -86,6 +86,13 @@ struct ConvertOption {
         handle;
 };
 
+// Reads a font file as INPUT is read: recognised by its content, the
+// reader's messages on standard error (unless -q), a font whose reading
+// stopped early refused unless --partial.  False with the message (naming
+// the file) in `error`.
+using ConvertFontReader = std::function<bool(
+    const std::string& path, std::vector<ConvertLoadedFont>* fonts, std::string* error)>;
+
 struct ConvertContext {
     BdfOptions options = bdfDefaultOptions();
     bool quiet = false;
@@ -126,6 +133,15 @@ struct ConvertContext {
     std::function<bool(ConvertContext& ctx, std::vector<ConvertLoadedFont>* fonts,
                        std::string* error)>
         input_override;
+
+    // A command that takes the place of the conversion (--diff,
+    // --text-dump), named `command_name` in messages: it gets the
+    // positional arguments and a reader of font files, and returns the exit
+    // status.  The glyph operations do not apply to its fonts.
+    std::string command_name;
+    std::function<int(ConvertContext& ctx, const std::vector<std::string>& arguments,
+                      const ConvertFontReader& read)>
+        command;
 
     // A message on standard error prefixed with the program name.
     void warn(const std::string& text) const;

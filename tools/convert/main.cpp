@@ -176,6 +176,7 @@ void printHelp(std::FILE* out, const ConvertRegistry& reg, const std::string& pr
     std::fputs("\nOutput formats (the --to NAME, then the extensions that choose it):\n", out);
     for (const auto& output : reg.outputs()) {
         std::string left = convertFormatNameShown(*output.format);
+        if (output.format->short_name) left += std::string(" or ") + output.format->short_name;
         for (const std::string& extension : output.extensions) left += " " + extension;
         std::fprintf(out, "  %-20s", left.c_str());
         if (left.size() >= 20) std::fprintf(out, "\n%22s", "");
@@ -417,6 +418,51 @@ void readInput(const ConvertRegistry& reg, ConvertContext& ctx, const std::strin
         throw Failure(input_name + ": " + error);
 }
 
+// A font whose reading stopped before its end is refused unless --partial
+// keeps it: writing or using the part that was read as if it were the font
+// would lose the rest without a word.
+void checkComplete(const ConvertContext& ctx, const std::string& input_name, const BdfFont& font) {
+    if (!font.partial) return;
+    if (!ctx.keep_partial)
+        throw Failure(input_name +
+                      ": reading stopped before the end of the font (see the "
+                      "messages); --partial keeps the part that was read");
+    ctx.warn(input_name +
+             ": reading stopped before the end of the font; keeping "
+             "the part that was read (--partial)");
+}
+
+// Runs the command an option put in place of the conversion, with a reader
+// that reads each of its files as INPUT is read.
+int runCommand(const ConvertRegistry& reg, ConvertContext& ctx,
+               const std::vector<std::string>& arguments) {
+    if (!ctx.operations.empty()) {
+        std::fprintf(stderr, "%s: glyph operations do not apply to %s\n", ctx.program.c_str(),
+                     ctx.command_name.c_str());
+        return kExitUsage;
+    }
+    auto read = [&reg, &ctx](const std::string& path, std::vector<ConvertLoadedFont>* fonts,
+                             std::string* error) {
+        ctx.input_path = path;
+        const std::string input_name = path == "-" ? std::string("standard input") : path;
+        try {
+            readInput(reg, ctx, input_name, fonts);
+            std::erase_if(*fonts, [](const ConvertLoadedFont& f) { return !f.font; });
+            if (fonts->empty()) throw Failure(input_name + ": no font found");
+            for (const ConvertLoadedFont& loaded : *fonts) {
+                size_t printed = 0;
+                printMessages(ctx, input_name, *loaded.font, &printed);
+                checkComplete(ctx, input_name, *loaded.font);
+            }
+        } catch (const Failure& f) {
+            *error = f.text();
+            return false;
+        }
+        return true;
+    };
+    return ctx.command(ctx, arguments, read);
+}
+
 int run(int argc, char** argv) {
     const ConvertRegistry& reg = ConvertRegistry::instance();
     ConvertContext ctx;
@@ -431,6 +477,7 @@ int run(int argc, char** argv) {
             std::printf("%s %s\n", ctx.program.c_str(), QUORVIN_VERSION);
             return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
         }
+        if (ctx.command) return runCommand(reg, ctx, line.positional);
         const size_t inputs = ctx.input_override ? 0 : 1;
         if (line.positional.size() < inputs) throw UsageError{"no INPUT given"};
         if (line.positional.size() > inputs + 1)
@@ -500,17 +547,7 @@ int run(int argc, char** argv) {
         for (auto& loaded : fonts) {
             size_t printed = 0;
             printMessages(ctx, input_name, *loaded.font, &printed);
-            // Writing or using the part that was read as if it were the
-            // font would lose the rest without a word.
-            if (loaded.font->partial) {
-                if (!ctx.keep_partial)
-                    throw Failure(input_name +
-                                  ": reading stopped before the end of the font (see the "
-                                  "messages); --partial keeps the part that was read");
-                ctx.warn(input_name +
-                         ": reading stopped before the end of the font; keeping "
-                         "the part that was read (--partial)");
-            }
+            checkComplete(ctx, input_name, *loaded.font);
             for (const auto& operation : ctx.operations) {
                 std::string op_error;
                 const BdfBBX cell = loaded.font->bbx;

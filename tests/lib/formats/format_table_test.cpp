@@ -255,7 +255,7 @@ TEST(FormatTable, MenuEntriesBelongToFormatsThatDoWhatTheyOffer) {
         }
     }
     EXPECT_EQ(import_ranks.size(), 7u);
-    EXPECT_EQ(export_ranks.size(), 8u);
+    EXPECT_EQ(export_ranks.size(), 12u);
 }
 
 TEST(FormatTable, WritersRefuseWhatTheyCannotHoldBeforeWriting) {

@@ -18,6 +18,7 @@
 #include "load_bdf.h"
 #include "real_fonts.h"
 #include "run_program.h"
+#include "sfnt_files.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -26,55 +27,12 @@ namespace {
 
 const std::string kMisc = "/usr/share/fonts/X11/misc/";
 
-struct Table {
-    uint32_t checksum = 0, offset = 0, length = 0;
-};
-
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
-           b[at + 3];
-}
-
-uint32_t sum32(const std::vector<uint8_t>& b, size_t at, size_t length) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < length; i += 4) {
-        uint32_t word = 0;
-        for (size_t k = 0; k < 4; ++k) word = (word << 8) | (i + k < length ? b[at + i + k] : 0);
-        sum += word;
-    }
-    return sum;
-}
-
-// The table directory; every table's checksum is checked on the way (head
-// with its checkSumAdjustment taken as 0), and the whole file's sum.
-std::map<std::string, Table> checkedTables(const std::vector<uint8_t>& file) {
-    std::map<std::string, Table> tables;
-    EXPECT_GE(file.size(), 12u);
-    if (file.size() < 12) return tables;
-    const uint32_t count = (uint32_t(file[4]) << 8) | file[5];
-    EXPECT_GE(file.size(), 12 + 16 * size_t(count));
-    for (uint32_t i = 0; i < count && 12 + 16 * (i + 1) <= file.size(); ++i) {
-        const size_t at = 12 + 16 * i;
-        const std::string tag(file.begin() + at, file.begin() + at + 4);
-        Table t{be32(file, at + 4), be32(file, at + 8), be32(file, at + 12)};
-        EXPECT_EQ(t.offset % 4, 0u) << tag;
-        EXPECT_LE(size_t(t.offset) + t.length, file.size()) << tag;
-        if (size_t(t.offset) + t.length > file.size()) continue;
-        uint32_t sum = sum32(file, t.offset, t.length);
-        if (tag == "head") sum -= be32(file, t.offset + 8);
-        EXPECT_EQ(sum, t.checksum) << tag;
-        tables[tag] = t;
-    }
-    EXPECT_EQ(sum32(file, 0, file.size()), 0xB1B0AFBAu) << "head.checkSumAdjustment";
-    return tables;
-}
-
 // Writes the font as DIR/NAME.otb; empty (and a failure) when it cannot.
 std::string writeOtb(const BdfFont& font, const std::string& path) {
     BdfResult<std::vector<uint8_t>> bytes = bdfMakeOtbFont(font);
     EXPECT_TRUE(bytes.ok()) << bytes.error();
     if (!bytes || !writeBytes(path, bytes.value())) return std::string();
-    checkedTables(bytes.value());
+    checkedSfntTables(bytes.value());
     return path;
 }
 
@@ -86,28 +44,9 @@ void expectSameCharacters(const std::string& bdf, const std::string& otb, const 
     std::map<unsigned long, FtGlyph> original, written;
     ASSERT_EQ(freetypeGlyphs(bdf, &original), "");
     ASSERT_EQ(freetypeGlyphs(otb, &written), "");
-    BdfCharsetMapper mapper(font);
-    std::map<unsigned long, FtGlyph> expected;
-    for (auto& [code, glyph] : original) {
-        const int64_t character = mapper.map(uint32_t(code));
-        if (character >= 0) expected.emplace(character, glyph);
-    }
+    const std::map<unsigned long, FtGlyph> expected = byCharacter(original, font);
     ASSERT_GT(expected.size(), 0u);
-    size_t differ = 0;
-    for (const auto& [code, glyph] : expected) {
-        auto it = written.find(code);
-        if (it == written.end()) {
-            ADD_FAILURE() << otb << ": character " << code << " lost";
-        } else if (!(it->second == glyph)) {
-            ADD_FAILURE() << otb << ": character " << code << " advance " << glyph.advance << " -> "
-                          << it->second.advance << ", ink " << glyph.ink.size() << " -> "
-                          << it->second.ink.size() << " points";
-        } else {
-            continue;
-        }
-        if (++differ == 5) return;
-    }
-    EXPECT_EQ(written.size(), expected.size()) << otb;
+    expectSameGlyphs(expected, written, otb);
 }
 
 struct Sample {
@@ -383,7 +322,7 @@ TEST(OtbLimits, FontsAStrikeCannotHoldAreRefused) {
 
 // A signed 16-bit number of a table of the file.
 int16_t tableShort(const std::vector<uint8_t>& file, const std::string& tag, size_t at) {
-    const std::map<std::string, Table> tables = checkedTables(file);
+    const std::map<std::string, SfntTable> tables = checkedSfntTables(file);
     const auto it = tables.find(tag);
     EXPECT_NE(it, tables.end()) << tag;
     if (it == tables.end() || at + 2 > it->second.length) return 0;
@@ -515,7 +454,7 @@ TEST(OtbWriter, ExportReplacesTheFileAndReadsBack) {
     ASSERT_TRUE(status.ok()) << status.error();
     const std::vector<uint8_t> bytes = readBytes(path);
     EXPECT_EQ(bytes.size(), bdfMakeOtbFont(*font).value().size());
-    checkedTables(bytes);
+    checkedSfntTables(bytes);
     std::map<unsigned long, FtGlyph> glyphs;
     ASSERT_EQ(freetypeGlyphs(path, &glyphs), "");
     EXPECT_EQ(glyphs.size(), 2u);
