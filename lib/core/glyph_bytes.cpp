@@ -139,13 +139,49 @@ BdfGlyphArena::~BdfGlyphArena() {
 }
 
 uint8_t* BdfGlyphArena::place(BdfGlyphBytes* bytes, size_t count) {
+    uint8_t* span = reserveSpan(bytes, count);
+    if (span) std::memset(span, 0, count);
+    return span;
+}
+
+void BdfGlyphArena::copy(BdfGlyphBytes* bytes, const BdfGlyphBytes& source) {
+    if (bytes == &source) return;
+    // The source may be a span this call would release.
+    BdfGlyphBytes fresh;
+    if (uint8_t* span = reserveSpan(&fresh, source.size()))
+        std::memcpy(span, source.data(), source.size());
+    *bytes = std::move(fresh);
+}
+
+char* BdfGlyphArena::placeText(size_t length) {
+    if (length > BdfGlyphBytes::kMaxSpan) return nullptr;
+    // Offsets inside a block have the alignment of addresses.
+    auto textAt = [](size_t used) { return (used + 4 + 1) / 4 * 4 + 2; };
+    if (!block_ || textAt(used_) + length + 1 > kBlockSize) {
+        if (block_) dropHolder(reinterpret_cast<BlockHeader*>(block_));
+        block_ = nullptr;
+        block_ = newBlock();
+        used_ = kHeaderSize;
+    }
+    const size_t at = textAt(used_);
+    used_ = at + length + 1;
+    ++reinterpret_cast<BlockHeader*>(block_)->holders;
+    return reinterpret_cast<char*>(block_ + at);
+}
+
+void BdfGlyphArena::releaseText(const char* text) noexcept {
+    dropHolder(headerOf(reinterpret_cast<const uint8_t*>(text)));
+}
+
+uint8_t* BdfGlyphArena::reserveSpan(BdfGlyphBytes* bytes, size_t count) {
     bytes->release();
     if (count == 0) return nullptr;
     // The span's size word goes in front of it.
     const size_t needed = BdfGlyphBytes::kSpanSizeAt + count;
     if (count > BdfGlyphBytes::kMaxSpan) {
         // Larger than a span's size word holds: a buffer of its own.
-        bytes->assign(count, 0);
+        bytes->reallocate(count, 0);
+        bytes->setSize(count);
         return bytes->data();
     }
     if (!block_ || kBlockSize - used_ < needed) {
@@ -157,7 +193,6 @@ uint8_t* BdfGlyphArena::place(BdfGlyphBytes* bytes, size_t count) {
     uint8_t* span = block_ + used_ + BdfGlyphBytes::kSpanSizeAt;
     used_ += needed;
     ++reinterpret_cast<BlockHeader*>(block_)->holders;
-    std::memset(span, 0, count);
     bytes->data_ = span;
     bytes->setSpanWord(static_cast<uint16_t>(count | BdfGlyphBytes::kSpanFlag));
     return span;

@@ -208,10 +208,22 @@ public:
     // Makes `bytes` hold `count` zero bytes, a span of the current block
     // (a new block when it is full), and returns them to be filled.
     uint8_t* place(BdfGlyphBytes* bytes, size_t count);
+    // Makes `bytes` a span holding a copy of `source`: copies of many glyphs
+    // share blocks, never the source's bytes.
+    void copy(BdfGlyphBytes* bytes, const BdfGlyphBytes& source);
     // Moves what `bytes` holds into the arena.
     void adopt(BdfGlyphBytes* bytes);
 
+    // Room for a name's text of `length` bytes (BdfGlyphName's layout: its
+    // 32-bit length in front, a NUL after, the text at 2 more than a
+    // multiple of 4), held until releaseText; null when too long.
+    char* placeText(size_t length);
+    static void releaseText(const char* text) noexcept;
+
 private:
+    // Like place, with the bytes left for the caller to fill.
+    uint8_t* reserveSpan(BdfGlyphBytes* bytes, size_t count);
+
     uint8_t* block_ = nullptr;  // the block being filled, or null
     size_t used_ = 0;           // bytes of it handed out, header included
 };

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/glyph_bytes.h"
+
 namespace {
 
 constexpr size_t kLengthSize = sizeof(uint32_t);
@@ -24,7 +26,12 @@ size_t BdfGlyphName::size() const noexcept {
 }
 
 void BdfGlyphName::release() noexcept {
-    if (word_ != 0 && !isInline()) std::free(const_cast<char*>(heapText()) - kLengthSize);
+    if (word_ != 0 && !isInline()) {
+        if (inArena())
+            BdfGlyphArena::releaseText(heapText());
+        else
+            std::free(const_cast<char*>(heapText()) - kLengthSize);
+    }
     word_ = 0;
 }
 
@@ -50,4 +57,20 @@ void BdfGlyphName::assign(std::string_view text) {
     // The text may be this very name's: it is copied before the old goes.
     release();
     word_ = fresh;
+}
+
+void BdfGlyphName::assign(const BdfGlyphName& other, BdfGlyphArena& arena) {
+    if (this == &other) return;
+    const std::string_view text = other.view();
+    char* placed = text.size() > kInlineMax ? arena.placeText(text.size()) : nullptr;
+    if (!placed) {
+        assign(text);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    std::memcpy(placed - kLengthSize, &length, sizeof length);
+    std::memcpy(placed, text.data(), text.size());
+    placed[text.size()] = '\0';
+    release();
+    word_ = reinterpret_cast<uintptr_t>(placed);
 }

@@ -3,6 +3,8 @@
 // Fonts hold tens of thousands of glyphs whose names are short (GNU
 // Unifont's "U+0041"); a std::string costs 32 bytes for each.  A name of up
 // to 6 bytes is kept inside the object, a longer one in a buffer of its own.
+// A copy made through a glyph arena keeps a longer name in the arena's
+// block (names are never written in place, so sharing a block is safe).
 // It reads as a std::string_view and compares, converts and concatenates
 // as a std::string does.
 #pragma once
@@ -15,6 +17,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+
+class BdfGlyphArena;
 
 class BdfGlyphName {
 public:
@@ -56,6 +60,8 @@ public:
     }
 
     void assign(std::string_view text);
+    // Assigns a copy of `other`, a longer text placed in `arena`.
+    void assign(const BdfGlyphName& other, BdfGlyphArena& arena);
     void assign(const char* text, size_t length) { assign(std::string_view(text, length)); }
     void assign(size_t count, char c) { assign(std::string(count, c)); }
     void clear() noexcept { release(); }
@@ -149,10 +155,13 @@ private:
                   "the inline mark is the low bit of the pointer's first byte");
     // Inline: the first byte is (length << 1) | 1, the text follows with
     // its terminating NUL.  Otherwise the word is null (empty) or points to
-    // a NUL-terminated buffer with its 32-bit length in front.
+    // NUL-terminated text with its 32-bit length in front: a buffer of its
+    // own (the text at a multiple of 4) or text in an arena block (2 more
+    // than a multiple of 4).
     static constexpr size_t kInlineMax = sizeof(uintptr_t) - 2;
 
     bool isInline() const noexcept { return word_ & 1; }
+    bool inArena() const noexcept { return word_ & 2; }
     const char* inlineText() const noexcept { return reinterpret_cast<const char*>(&word_) + 1; }
     const char* heapText() const noexcept { return reinterpret_cast<const char*>(word_); }
     void release() noexcept;

@@ -232,6 +232,30 @@ void bdfCompactGlyphBytes(BdfFont* font) {
         for (BdfGlyph& g : *glyphs) arena.adopt(&g.bitmap);
 }
 
+void bdfCopyGlyph(BdfGlyphArena& arena, const BdfGlyph& from, BdfGlyph* to) {
+    if (&from == to) return;
+    // Binding every member stops compiling when one is added: copy it here
+    // too.  The bytes go through the arena, the rest is copied as it is.
+    const auto& [name, encoding, swidth, dwidth, bbx, bitmap, unicode, wide_code,
+                 alternate_code] = from;
+    to->name.assign(name, arena);
+    to->encoding = encoding;
+    to->swidth = swidth;
+    to->dwidth = dwidth;
+    to->bbx = bbx;
+    to->wide_code = wide_code;
+    to->alternate_code = alternate_code;
+    arena.copy(&to->bitmap, bitmap);
+    arena.copy(&to->unicode, unicode);
+}
+
+std::vector<BdfGlyph> bdfCopyGlyphRun(const BdfGlyph* first, const BdfGlyph* last) {
+    std::vector<BdfGlyph> copies(static_cast<size_t>(last - first));
+    BdfGlyphArena arena;
+    for (size_t i = 0; i < copies.size(); ++i) bdfCopyGlyph(arena, first[i], &copies[i]);
+    return copies;
+}
+
 void bdfSetModified(BdfFont* font, int new_state) {
     if (!font || font->modified == new_state) return;
     if (new_state == 0) {

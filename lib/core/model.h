@@ -259,6 +259,12 @@ void bdfFreeFont(BdfFont* font);
 // Moves every glyph's bitmap into fresh arena blocks, so that the space of
 // bitmaps that were replaced, grew or left the font is given back.
 void bdfCompactGlyphBytes(BdfFont* font);
+// Makes `to` a copy of `from` whose bytes are spans of `arena`: copying a
+// run of glyphs through one arena takes a few blocks, not a buffer for
+// every glyph.
+void bdfCopyGlyph(BdfGlyphArena& arena, const BdfGlyph& from, BdfGlyph* to);
+// Copies of glyphs [first, last), their bytes in fresh arena blocks.
+std::vector<BdfGlyph> bdfCopyGlyphRun(const BdfGlyph* first, const BdfGlyph* last);
 void bdfSetModified(BdfFont* font, int new_state);
 bool bdfGlyphModified(const BdfFont* font, long code, bool unencoded);
 // Marks glyph `code` of the chosen area changed (and the font modified).

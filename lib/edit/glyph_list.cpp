@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "core/model.h"
@@ -205,20 +206,27 @@ private:
 // (its advance is the same); one that comes without (0) gets the font's
 // for its advance.
 void fillPasted(BdfGlyph& slot, const BdfGlyph& source, uint16_t bpp, long code,
-                SwidthCache& swidth) {
-    slot = source;
+                SwidthCache& swidth, BdfGlyphArena& arena) {
     size_t size = bitmapBytes(source.bbx.width, source.bbx.height, bpp);
-    if (slot.bitmap.size() != size) slot.bitmap.resize(size, 0);
+    bdfCopyGlyph(arena, source, &slot);
+    if (slot.bitmap.size() != size) {
+        // Cut or padded with zeros inside the arena, not in a buffer of
+        // its own.
+        BdfGlyphBytes fitted;
+        if (uint8_t* bytes = arena.place(&fitted, size))
+            std::memcpy(bytes, slot.bitmap.data(), std::min(size, slot.bitmap.size()));
+        slot.bitmap = std::move(fitted);
+    }
     bdfUpdateBBXDerived(&slot.bbx);
     slot.encoding = static_cast<int32_t>(code);
     if (slot.swidth == 0) slot.swidth = swidth(slot.dwidth);
 }
 
 bool pastedCopy(const BdfGlyph& source, uint16_t bpp, const BdfFont& font, long code,
-                BdfGlyph* out) {
+                BdfGlyph* out, BdfGlyphArena& arena) {
     if (!pastable(source, bpp)) return false;
     SwidthCache swidth(font);
-    fillPasted(*out, source, bpp, code, swidth);
+    fillPasted(*out, source, bpp, code, swidth, arena);
     return true;
 }
 
@@ -373,8 +381,9 @@ bool replaceGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencoded
     bool changed = pasted > 0 || hi > lo;
     SwidthCache swidth(*font);
     uint16_t bpp = font->bpp;
+    BdfGlyphArena arena;
     spliceGlyphs(glyphs, lo, hi, pasted, [&](size_t j, BdfGlyph& slot) {
-        fillPasted(slot, *pasting[j].first, bpp, pasting[j].second, swidth);
+        fillPasted(slot, *pasting[j].first, bpp, pasting[j].second, swidth, arena);
         // Codes past the grid and alternate codes belong to unencoded
         // glyphs only.
         if (!unencoded) slot.wide_code = slot.alternate_code = -1;
@@ -472,7 +481,7 @@ void bdfCopyGlyphs(const BdfFont* font, long start, long end, BdfGlyphList* list
     list->end = static_cast<int32_t>(end);
     const std::vector<BdfGlyph>& glyphs = unencoded ? font->unencoded : font->glyphs;
     auto [lo, hi] = areaRange(glyphs, start, end, unencoded);
-    list->glyphs.assign(glyphs.begin() + lo, glyphs.begin() + hi);
+    list->glyphs = bdfCopyGlyphRun(glyphs.data() + lo, glyphs.data() + hi);
     list->bbx = enclosingBox(list->glyphs.data(), list->glyphs.data() + list->glyphs.size(),
                              font->bbx.width);
 }
@@ -550,6 +559,7 @@ bool bdfMergeGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencode
     bool grows = !list->glyphs.empty() && fontBoxGrowth(*font, list->bbx, &grown);
     long lstart = std::min(list->start, list->end);
     std::vector<std::pair<size_t, BdfGlyph>> inserts;
+    BdfGlyphArena arena;
     size_t i = first, refused = 0;
     bool changed = false;
     for (const BdfGlyph* l : orderedListGlyphs(*list)) {
@@ -563,7 +573,7 @@ bool bdfMergeGlyphs(BdfFont* font, long start, BdfGlyphList* list, bool unencode
             }
         } else {
             BdfGlyph copy;
-            if (!pastedCopy(*l, font->bpp, *font, code, &copy)) {
+            if (!pastedCopy(*l, font->bpp, *font, code, &copy, arena)) {
                 ++refused;
                 continue;
             }

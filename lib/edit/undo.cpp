@@ -108,7 +108,7 @@ size_t fieldsBytes(const BdfFontFields& f) {
 std::vector<BdfGlyph> copyRange(const std::vector<BdfGlyph>& glyphs, long start, long end) {
     size_t lo = bdfLowerBound(glyphs, start);
     size_t hi = std::max(lo, bdfLowerBound(glyphs, end + 1));
-    return std::vector<BdfGlyph>(glyphs.begin() + long(lo), glyphs.begin() + long(hi));
+    return bdfCopyGlyphRun(glyphs.data() + lo, glyphs.data() + hi);
 }
 
 bool rangeEquals(const std::vector<BdfGlyph>& glyphs, long start, long end,

@@ -197,3 +197,66 @@ TEST(GlyphBytes, CompactionKeepsEveryBitmap) {
     EXPECT_GE(next, grown + 4);
     EXPECT_LT(next, grown + 64);
 }
+
+TEST(GlyphBytes, CopiedGlyphRunsShareBlocksButNoBytes) {
+    BdfFontPtr font = loadBdfText(fontText(300));
+    ASSERT_TRUE(font);
+    // Names past the inline limit, one empty, and mapping bytes on a few.
+    for (BdfGlyph& g : font->glyphs) g.name = "a-longer-name-" + std::to_string(g.encoding);
+    font->glyphs[5].name.clear();
+    font->glyphs[7].unicode = Bytes{0x41, 0xFF};
+    font->glyphs[8].bitmap.resize(3);  // an owned buffer, not a span
+    font->glyphs[8].bitmap.resize(2);
+
+    BdfGlyphList list;
+    bdfCopyGlyphs(font.get(), 0, 65535, &list, false);
+    ASSERT_EQ(list.glyphs.size(), 300u);
+    BdfFont pasted;
+    bdfReplaceGlyphs(&pasted, 0, &list, false);
+    ASSERT_EQ(pasted.glyphs.size(), 300u);
+    // Pasting cuts or pads a bitmap to its box.
+    BdfGlyphList uneven;
+    bdfCopyGlyphs(&pasted, 9, 10, &uneven, false);
+    uneven.glyphs[0].bitmap.resize(1);
+    uneven.glyphs[1].bitmap.resize(5, 0x22);
+    bdfReplaceGlyphs(&pasted, 9, &uneven, false);
+    EXPECT_EQ(pasted.glyphs[9].bitmap, (Bytes{0x09, 0x00}));
+    EXPECT_EQ(pasted.glyphs[10].bitmap, (Bytes{0x0A, 0xF5}));
+    EXPECT_TRUE(pasted.glyphs[9].bitmap.inArena());
+    pasted.glyphs[9].bitmap = font->glyphs[9].bitmap;
+    const std::vector<BdfGlyph> snapshot = bdfCopyGlyphRun(
+        font->glyphs.data(), font->glyphs.data() + font->glyphs.size());
+
+    const std::vector<BdfGlyph>* copied[] = {&list.glyphs, &pasted.glyphs, &snapshot};
+    for (const std::vector<BdfGlyph>* copies : copied)
+        for (size_t i = 0; i < 300; ++i) {
+            const BdfGlyph& from = font->glyphs[i];
+            const BdfGlyph& to = (*copies)[i];
+            EXPECT_TRUE(to.bitmap.inArena()) << i;
+            EXPECT_NE(to.bitmap.data(), from.bitmap.data()) << i;
+            EXPECT_EQ(to.bitmap, from.bitmap) << i;
+            EXPECT_EQ(to.unicode, from.unicode) << i;
+            EXPECT_EQ(to.name, from.name) << i;
+            if (!from.name.empty()) EXPECT_NE(to.name.c_str(), from.name.c_str()) << i;
+            EXPECT_EQ(to.encoding, from.encoding) << i;
+            EXPECT_EQ(to.bbx, from.bbx) << i;
+        }
+    // Editing a copy leaves the source and the other copies alone.
+    list.glyphs[7].bitmap[0] ^= 0xFF;
+    list.glyphs[7].unicode[0] = 0;
+    EXPECT_EQ(font->glyphs[7].bitmap, (Bytes{0x07, 0xF8}));
+    EXPECT_EQ(font->glyphs[7].unicode, (Bytes{0x41, 0xFF}));
+    EXPECT_EQ(pasted.glyphs[7].bitmap, (Bytes{0x07, 0xF8}));
+    EXPECT_EQ(list.glyphs[8].bitmap, (Bytes{0x08, 0xF7}));
+
+    // The copies outlive the font and the list they came from (the
+    // sanitizer build checks), and copying a list over itself keeps it.
+    font.reset();
+    bdfCopyGlyphs(&pasted, 0, 65535, &list, false);
+    list.glyphs = bdfCopyGlyphRun(list.glyphs.data(), list.glyphs.data() + 200);
+    pasted.glyphs.clear();
+    ASSERT_EQ(list.glyphs.size(), 200u);
+    EXPECT_EQ(list.glyphs[199].name, "a-longer-name-199");
+    EXPECT_EQ(list.glyphs[199].bitmap, (Bytes{0xC7, 0x38}));
+    EXPECT_TRUE(list.glyphs[5].name.empty());
+}

@@ -76,3 +76,29 @@ TEST(GlyphName, ComparesConvertsAndJoinsAsAString) {
     std::unordered_set<BdfGlyphName> names{a, b, BdfGlyphName("A")};
     EXPECT_EQ(names.size(), 2u);
 }
+
+TEST(GlyphName, ArenaCopiesKeepTheirTextAfterTheArenaAndSource) {
+    std::vector<BdfGlyphName> copies(41);
+    {
+        BdfGlyphArena arena;
+        for (size_t length = 0; length <= 40; ++length) {
+            const BdfGlyphName source(std::string(length, char('a' + length % 26)));
+            copies[length] = "to be replaced by the copy";
+            copies[length].assign(source, arena);
+            EXPECT_EQ(copies[length], source) << length;
+        }
+        copies[3].assign(copies[3], arena);  // itself
+    }
+    for (size_t length = 0; length <= 40; ++length) {
+        const std::string expected(length, char('a' + length % 26));
+        EXPECT_EQ(copies[length].view(), expected) << length;
+        EXPECT_EQ(std::strlen(copies[length].c_str()), length) << length;
+    }
+    // Copying, moving and replacing an arena name work as for any other.
+    BdfGlyphName copied = copies[20];
+    BdfGlyphName moved = std::move(copies[30]);
+    copies[40] = "short";
+    EXPECT_EQ(copied.view(), std::string(20, 'u'));
+    EXPECT_EQ(moved.view(), std::string(30, 'e'));
+    EXPECT_EQ(copies[40], "short");
+}
