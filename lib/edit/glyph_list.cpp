@@ -222,8 +222,8 @@ void fillPasted(BdfGlyph& slot, const BdfGlyph& source, uint16_t bpp, long code,
     if (slot.swidth == 0) slot.swidth = swidth(slot.dwidth);
 }
 
-bool pastedCopy(const BdfGlyph& source, uint16_t bpp, const BdfFont& font, long code,
-                BdfGlyph* out, BdfGlyphArena& arena) {
+bool pastedCopy(const BdfGlyph& source, uint16_t bpp, const BdfFont& font, long code, BdfGlyph* out,
+                BdfGlyphArena& arena) {
     if (!pastable(source, bpp)) return false;
     SwidthCache swidth(font);
     fillPasted(*out, source, bpp, code, swidth, arena);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "bdf/writer.h"
@@ -73,7 +74,8 @@ struct OutGlyph {
 bool fitsShort(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 // The box of the glyph's set pixels as PCF metrics; a glyph without ink
-// has an empty box at the origin.
+// has an empty box at the origin.  Only the first and last byte with ink
+// of each row can hold the row's outermost pixels.
 Metrics inkMetrics(const BdfGlyph& g, const Metrics& m) {
     Metrics ink;
     ink.width = m.width;
@@ -82,15 +84,15 @@ Metrics inkMetrics(const BdfGlyph& g, const Metrics& m) {
     int first_row = -1, last_row = -1, first_col = g.bbx.width, last_col = -1;
     for (uint32_t y = 0; y < g.bbx.height; ++y) {
         const uint8_t* row = g.bitmap.data() + static_cast<size_t>(y) * row_bytes;
-        for (uint32_t j = 0; j < row_bytes; ++j) {
-            if (!row[j]) continue;
-            if (first_row < 0) first_row = static_cast<int>(y);
-            last_row = static_cast<int>(y);
-            const int lead = std::countl_zero(row[j]);
-            const int trail = std::countr_zero(row[j]);
-            first_col = std::min(first_col, static_cast<int>(j * 8) + lead);
-            last_col = std::max(last_col, static_cast<int>(j * 8) + 7 - trail);
-        }
+        uint32_t first = 0;
+        while (first < row_bytes && !row[first]) ++first;
+        if (first == row_bytes) continue;
+        uint32_t last = row_bytes - 1;
+        while (!row[last]) --last;
+        if (first_row < 0) first_row = static_cast<int>(y);
+        last_row = static_cast<int>(y);
+        first_col = std::min(first_col, static_cast<int>(first * 8) + std::countl_zero(row[first]));
+        last_col = std::max(last_col, static_cast<int>(last * 8) + 7 - std::countr_zero(row[last]));
     }
     if (first_row < 0) return ink;
     ink.left = static_cast<int16_t>(m.left + first_col);
@@ -140,7 +142,15 @@ bool allCompressible(const std::vector<OutGlyph>& glyphs, bool ink) {
 class PcfWriter {
 public:
     PcfWriter(BdfFont* font, const BdfOptions& options) : font_(font), options_(options) {}
-    BdfResult<std::vector<uint8_t>> write();
+    // Lays the file out; its bytes are then before(), bitmaps(), after().
+    BdfStatus write();
+    std::span<const uint8_t> before() const {
+        return std::span<const uint8_t>(out_.bytes).first(bitmaps_at_);
+    }
+    std::span<const uint8_t> bitmaps() const { return bitmaps_.bytes; }
+    std::span<const uint8_t> after() const {
+        return std::span<const uint8_t>(out_.bytes).subspan(bitmaps_at_);
+    }
 
 private:
     BdfStatus prepareGlyphs();
@@ -162,6 +172,10 @@ private:
     uint64_t pad_sizes_[4] = {};         // bitmap sizes for each padding
     bool with_ink_ = false;              // some glyph's ink box is not its box
     std::vector<uint8_t> accelerators_;  // the accelerators table once written
+    // The file but for the glyph bitmaps, which go at bitmaps_at_: they are
+    // written from where they were built, not copied into it.
+    Buffer out_;
+    size_t bitmaps_at_ = 0;
 };
 
 BdfStatus PcfWriter::addGlyph(const BdfGlyph& g, int32_t code, std::string_view name) {
@@ -420,8 +434,8 @@ void PcfWriter::bitmapsTable(Buffer& b) {
     b.u32(static_cast<uint32_t>(glyphs_.size()));
     for (const OutGlyph& g : glyphs_) b.u32(g.bitmap_offset);
     for (uint64_t size : pad_sizes_) b.u32(static_cast<uint32_t>(size));
-    b.append(bitmaps_.bytes.data(), bitmaps_.size());
-    b.align4();
+    // Rows of whole words: the bitmaps keep the tables after them aligned.
+    bitmaps_at_ = b.size();
 }
 
 void PcfWriter::encodingsTable(Buffer& b) {
@@ -488,10 +502,10 @@ void PcfWriter::namesTable(Buffer& b) {
     b.align4();
 }
 
-BdfResult<std::vector<uint8_t>> PcfWriter::write() {
-    if (BdfStatus holds = bdfCheckPcfFont(*font_); !holds) return bdfFailure(holds.error());
+BdfStatus PcfWriter::write() {
+    if (BdfStatus holds = bdfCheckPcfFont(*font_); !holds) return holds;
     BdfStatus prepared = prepareGlyphs();
-    if (!prepared) return bdfFailure(prepared.error());
+    if (!prepared) return prepared;
     if (pad_sizes_[3] > UINT32_MAX) return bdfFailure("the font is too large for a PCF file");
 
     using Fill = void (PcfWriter::*)(Buffer&);
@@ -509,23 +523,25 @@ BdfResult<std::vector<uint8_t>> PcfWriter::write() {
     tables.push_back({pcf::kGlyphNames, &PcfWriter::namesTable});
     tables.push_back({pcf::kBdfAccelerators, &PcfWriter::acceleratorsTable});
 
-    // The tables are written one after another into the file's bytes after
-    // room for the directory, which is filled in last: the bitmaps are
-    // copied once.  The room reserved is what the tables take at most but
-    // for the properties, the names and the encodings.
-    Buffer out;
+    // The tables are written one after another after room for the
+    // directory, which is filled in last.  The room reserved is what the
+    // tables take at most but for the properties, the names and the
+    // encodings.
+    Buffer& out = out_;
     const size_t directory = 8 + tables.size() * 16;
-    out.bytes.reserve(directory + bitmaps_.size() + glyphs_.size() * (2 * pcf::kMetricsSize + 12) +
-                      (2u << 20));
+    out.bytes.reserve(directory + glyphs_.size() * (2 * pcf::kMetricsSize + 12) + (2u << 20));
     bdfAdviseHugePages(out.bytes.data(), out.bytes.capacity());
     out.bytes.resize(directory);
-    std::vector<std::pair<size_t, size_t>> placed;  // offset, size
+    // Offsets and sizes in the file, where the bitmaps come between.
+    std::vector<std::pair<size_t, size_t>> placed;
     placed.reserve(tables.size());
     for (const Table& t : tables) {
         const size_t start = out.size();
+        const size_t shift = bitmaps_at_ ? bitmaps_.size() : 0;
         (this->*t.fill)(out);
-        if (out.size() > UINT32_MAX) return bdfFailure("the font is too large for a PCF file");
-        placed.emplace_back(start, out.size() - start);
+        const size_t end = out.size() + (bitmaps_at_ ? bitmaps_.size() : 0);
+        if (end > UINT32_MAX) return bdfFailure("the font is too large for a PCF file");
+        placed.emplace_back(start + shift, end - (start + shift));
     }
     uint8_t* entry = out.bytes.data();
     auto put32 = [&entry](uint32_t v) {
@@ -535,7 +551,8 @@ BdfResult<std::vector<uint8_t>> PcfWriter::write() {
     entry += 4;
     put32(static_cast<uint32_t>(tables.size()));
     for (size_t i = 0; i < tables.size(); ++i) {
-        const uint8_t* table = out.bytes.data() + placed[i].first;
+        const size_t at = placed[i].first;
+        const uint8_t* table = out.bytes.data() + (at > bitmaps_at_ ? at - bitmaps_.size() : at);
         put32(tables[i].type);
         // Each table's format word is its first word.
         put32(table[0] | uint32_t(table[1]) << 8 | uint32_t(table[2]) << 16 |
@@ -543,7 +560,7 @@ BdfResult<std::vector<uint8_t>> PcfWriter::write() {
         put32(static_cast<uint32_t>(placed[i].second));
         put32(static_cast<uint32_t>(placed[i].first));
     }
-    return std::move(out.bytes);
+    return BdfStatus();
 }
 
 }  // namespace
@@ -559,14 +576,23 @@ BdfResult<std::vector<uint8_t>> bdfMakePcfFont(BdfFont* font, const BdfOptions* 
     if (!font) return bdfFailure("no font");
     BdfOptions o = options ? *options : bdfDefaultOptions();
     PcfWriter writer(font, o);
-    return writer.write();
+    if (BdfStatus written = writer.write(); !written) return bdfFailure(written.error());
+    std::vector<uint8_t> bytes;
+    bytes.reserve(writer.before().size() + writer.bitmaps().size() + writer.after().size());
+    for (std::span<const uint8_t> part : {writer.before(), writer.bitmaps(), writer.after()})
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
 }
 
 BdfStatus bdfSavePcfFont(std::FILE* file, BdfFont* font, const BdfOptions* options) {
     if (!file) return bdfFailure("no file to write");
-    BdfResult<std::vector<uint8_t>> bytes = bdfMakePcfFont(font, options);
-    if (!bytes) return bdfFailure(bytes.error());
-    return bdfWriteFileBytes(file, bytes.value());
+    if (!font) return bdfFailure("no font");
+    BdfOptions o = options ? *options : bdfDefaultOptions();
+    PcfWriter writer(font, o);
+    if (BdfStatus written = writer.write(); !written) return written;
+    for (std::span<const uint8_t> part : {writer.before(), writer.bitmaps(), writer.after()})
+        if (BdfStatus s = bdfWriteFileBytes(file, part); !s) return s;
+    return BdfStatus();
 }
 
 std::vector<std::string> bdfPcfExportNotes(const BdfFont& font) {
