@@ -213,8 +213,9 @@ void fillPasted(BdfGlyph& slot, const BdfGlyph& source, uint16_t bpp, long code,
         // Cut or padded with zeros inside the arena, not in a buffer of
         // its own.
         BdfGlyphBytes fitted;
-        if (uint8_t* bytes = arena.place(&fitted, size))
-            std::memcpy(bytes, slot.bitmap.data(), std::min(size, slot.bitmap.size()));
+        const size_t kept = std::min(size, slot.bitmap.size());
+        uint8_t* bytes = arena.place(&fitted, size);
+        if (kept) std::memcpy(bytes, slot.bitmap.data(), kept);
         slot.bitmap = std::move(fitted);
     }
     bdfUpdateBBXDerived(&slot.bbx);
