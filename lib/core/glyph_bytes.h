@@ -196,8 +196,9 @@ static_assert(sizeof(BdfGlyphBytes) == sizeof(void*));
 
 inline void swap(BdfGlyphBytes& a, BdfGlyphBytes& b) noexcept { a.swap(b); }
 
-// Hands out spans of large blocks, filled in turn: one arena per font read.
-// Blocks outlive the arena while spans into them are alive.
+// Hands out spans of large blocks, filled in turn: one arena per font read
+// or per copy of many glyphs (their bytes and their longer names).  Blocks
+// outlive the arena while spans and names in them are alive.
 class BdfGlyphArena {
 public:
     BdfGlyphArena() = default;
