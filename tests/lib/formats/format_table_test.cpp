@@ -196,7 +196,9 @@ TEST(FormatTable, WritersAreFoundByExtensionWhateverTheCaseAndCompression) {
     EXPECT_EQ(formatForOutput("dir.v2/font"), nullptr);
     for (const BdfFormat* format : bdfFormats()) {
         EXPECT_EQ(formatNamed(format->name), format);
-        if (format->save) EXPECT_EQ(bdfFindOutputFormat(format->name), format);
+        if (format->save) {
+            EXPECT_EQ(bdfFindOutputFormat(format->name), format);
+        }
         for (const char* ext : format->save_extensions) {
             if (!ext) continue;
             // An extension of several formats chooses none of them alone.
