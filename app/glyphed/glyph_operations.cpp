@@ -23,8 +23,9 @@ void applyToGlyph(Widget, XtPointer client_data, OperationRecord* r) {
 }
 
 void refuseTurn(const GlyphEditor* ge, const char* verb, const BdfStatus& turned) {
-    if (!turned) ShowGlyphEditorError(ge, "The glyph cannot be " + std::string(verb) + ": " +
-                                              turned.error() + ".");
+    if (!turned)
+        ShowGlyphEditorError(
+            ge, "The glyph cannot be " + std::string(verb) + ": " + turned.error() + ".");
 }
 
 }  // namespace

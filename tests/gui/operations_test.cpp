@@ -654,11 +654,12 @@ TEST_F(OperationsTest, AGlyphEditorRotatesAndShearsItsGlyphWithoutTheRangeChoice
 // corners: any turn off the axes or shear needs a wider grid.
 std::string widestGlyphFont() {
     const std::string blank(size_t(BDF_GRID_MAX_SIDE / 8) * 2, '0');
-    std::string text = "STARTFONT 2.1\nFONT -test-wide-medium-r-normal--100-1000-75-75-p-40960-"
-                       "iso10646-1\nSIZE 100 75 75\nFONTBOUNDINGBOX 4096 100 0 0\n"
-                       "STARTPROPERTIES 2\nFONT_ASCENT 100\nFONT_DESCENT 0\nENDPROPERTIES\n"
-                       "CHARS 1\nSTARTCHAR wide\nENCODING 65\nSWIDTH 29491 0\nDWIDTH 4096 0\n"
-                       "BBX 4096 100 0 0\nBITMAP\n";
+    std::string text =
+        "STARTFONT 2.1\nFONT -test-wide-medium-r-normal--100-1000-75-75-p-40960-"
+        "iso10646-1\nSIZE 100 75 75\nFONTBOUNDINGBOX 4096 100 0 0\n"
+        "STARTPROPERTIES 2\nFONT_ASCENT 100\nFONT_DESCENT 0\nENDPROPERTIES\n"
+        "CHARS 1\nSTARTCHAR wide\nENCODING 65\nSWIDTH 29491 0\nDWIDTH 4096 0\n"
+        "BBX 4096 100 0 0\nBITMAP\n";
     for (int y = 0; y < 100; ++y) {
         std::string row = blank;
         if (y == 0) row.replace(0, 2, "80");

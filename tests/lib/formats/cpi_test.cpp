@@ -162,7 +162,8 @@ TEST(Cpi, CutFilesArePartialOrFailWithTheReason) {
         for (size_t size = 0; size <= whole.size(); size += (size < 200 ? 1 : 97)) {
             const Bytes cut(whole.begin(), whole.begin() + long(size));
             SCOPED_TRACE(size);
-            BdfResult<BdfLoadedFonts> loaded = BDF_FORMAT_CPI.load(cut, every_font, nullptr, nullptr);
+            BdfResult<BdfLoadedFonts> loaded = BDF_FORMAT_CPI.load(cut, every_font, nullptr,
+                                                                   nullptr);
             if (!loaded) {
                 EXPECT_FALSE(loaded.error().empty());
                 continue;
