@@ -402,7 +402,7 @@ std::string GlyphInfoText(int base, long code, const BdfGlyph* glyph) {
     int ascent = 0, descent = 0, right = 0, left = 0;
     if (glyph) {
         name = glyph->name.empty() ? Format("char%ld", static_cast<long>(glyph->encoding))
-                                   : glyph->name;
+                                   : glyph->name.str();
         ascent = glyph->bbx.ascent;
         descent = glyph->bbx.descent;
         right = glyph->bbx.width + glyph->bbx.x_offset;

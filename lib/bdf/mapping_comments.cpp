@@ -128,3 +128,10 @@ bool bdfReadMappingComment(std::string_view text, std::vector<uint8_t>* mapping)
     mapping->insert(mapping->end(), bytes.begin(), bytes.end());
     return true;
 }
+
+bool bdfReadMappingComment(std::string_view text, BdfGlyphBytes* mapping) {
+    std::vector<uint8_t> bytes;
+    if (!bdfReadMappingComment(text, &bytes)) return false;
+    mapping->insert(mapping->end(), bytes.data(), bytes.size());
+    return true;
+}

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/glyph_bytes.h"
+
 // A glyph's PSF mappings travel in the BDF file as comment lines inside
 // its STARTCHAR section, which other BDF readers skip:
 //   COMMENT PSF_UNICODE U+00C5 ; U+0041 U+030A
@@ -16,3 +18,4 @@ std::vector<std::string> bdfMappingCommentLines(const std::vector<uint8_t>& mapp
 // Appends the bytes of a mapping comment's text to `mapping`; false (and
 // `mapping` unchanged) when the text is not such a comment.
 bool bdfReadMappingComment(std::string_view text, std::vector<uint8_t>* mapping);
+bool bdfReadMappingComment(std::string_view text, BdfGlyphBytes* mapping);

@@ -209,6 +209,7 @@ struct ReadState {
     uint32_t bytes_per_row = 0;
     uint32_t height = 0;            // rows of the current bitmap
     uint8_t* bitmap = nullptr;      // the current glyph's bitmap
+    BdfGlyphArena arena;            // every bitmap of the font
     uint8_t last_byte_mask = 0xFF;  // the bits of a row's last byte inside the width
     std::string pending_name;
     long code = -1;  // the glyph's encoding (index when unencoded), for messages
@@ -838,8 +839,7 @@ int startBitmap(ReadState& st, long line_number) {
     st.bytes_per_row = bdfRowBytes(g.bbx.width, st.font->bpp);
     st.height = g.bbx.height;
     if (!st.hold(size_t(st.bytes_per_row) * st.height)) return overLimit(st, line_number);
-    g.bitmap.assign(size_t(st.bytes_per_row) * st.height, 0);
-    st.bitmap = g.bitmap.data();
+    st.bitmap = st.arena.place(&g.bitmap, size_t(st.bytes_per_row) * st.height);
     uint32_t used_bits = (uint32_t(g.bbx.width) * st.font->bpp) % 8;
     st.last_byte_mask = used_bits ? static_cast<uint8_t>(0xFF << (8 - used_bits)) : 0xFF;
     st.row = 0;
@@ -979,7 +979,7 @@ int glyphKeywordLine(ReadState& st, char* line, long length, long line_number,
                 // Inside a glyph, a mapping comment belongs to the glyph
                 // (dropped with a glyph that is not kept), whatever -nc says.
                 if (st.have_encoding) {
-                    std::vector<uint8_t> ignored;
+                    BdfGlyphBytes ignored;
                     if (bdfReadMappingComment(text, st.glyph ? &st.glyph->unicode : &ignored))
                         return st.hold(text.size() + 1) ? kContinue : overLimit(st, line_number);
                 }

@@ -225,6 +225,13 @@ BdfOptions bdfDefaultOptions() {
 
 void bdfFreeFont(BdfFont* font) { delete font; }
 
+void bdfCompactGlyphBytes(BdfFont* font) {
+    if (!font) return;
+    BdfGlyphArena arena;
+    for (auto* glyphs : {&font->glyphs, &font->unencoded, &font->overflow.glyphs})
+        for (BdfGlyph& g : *glyphs) arena.adopt(&g.bitmap);
+}
+
 void bdfSetModified(BdfFont* font, int new_state) {
     if (!font || font->modified == new_state) return;
     if (new_state == 0) {

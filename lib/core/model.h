@@ -18,6 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/glyph_bytes.h"
+#include "core/glyph_name.h"
+
 // ---------------------------------------------------------------------------
 // Constants
 
@@ -100,13 +103,13 @@ struct BdfBBX {
 // Bitmap layout: `height` rows, top row first, each row
 // (bpp * width + 7) / 8 bytes, pixels packed from the most significant bit.
 struct BdfGlyph {
-    std::string name;      // empty: the glyph has no name
+    BdfGlyphName name;     // empty: the glyph has no name
     int32_t encoding = 0;  // code, or index in the unencoded array
     uint16_t swidth = 0;
     uint16_t dwidth = 0;
     BdfBBX bbx;
-    std::vector<uint8_t> bitmap;   // bitmap_size() bytes
-    std::vector<uint8_t> unicode;  // PSF Unicode mapping bytes (formats/psf.h)
+    BdfGlyphBytes bitmap;   // bitmap_size() bytes
+    BdfGlyphBytes unicode;  // PSF Unicode mapping bytes (formats/psf.h)
     // An unencoded glyph read with a code past 65535 keeps it here
     // (bdfIsWideCode); -1 for every other glyph.
     int32_t wide_code = -1;
@@ -253,6 +256,9 @@ void bdfDefaultOptions(BdfOptions* options);
 BdfOptions bdfDefaultOptions();
 
 void bdfFreeFont(BdfFont* font);
+// Moves every glyph's bitmap into fresh arena blocks, so that the space of
+// bitmaps that were replaced, grew or left the font is given back.
+void bdfCompactGlyphBytes(BdfFont* font);
 void bdfSetModified(BdfFont* font, int new_state);
 bool bdfGlyphModified(const BdfFont* font, long code, bool unencoded);
 // Marks glyph `code` of the chosen area changed (and the font modified).

@@ -44,7 +44,11 @@ size_t bdfPsfDecodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_
     return size_t(follow) + 1;
 }
 
-bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) {
+namespace {
+
+// Appends the UTF-8 bytes of `code` to any byte container.
+template <typename Bytes>
+bool appendUtf8(Bytes* bytes, uint32_t code) {
     if (code < 0x80) {
         bytes->push_back(uint8_t(code));
     } else if (code < 0x800) {
@@ -64,6 +68,14 @@ bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) {
     }
     return true;
 }
+
+}  // namespace
+
+bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code) {
+    return appendUtf8(bytes, code);
+}
+
+bool bdfPsfAppendUtf8(BdfGlyphBytes* bytes, uint32_t code) { return appendUtf8(bytes, code); }
 
 BdfStatus bdfPsfDecodeMappings(std::span<const uint8_t> mapping, BdfPsfMappings* out) {
     out->singles.clear();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/glyph_bytes.h"
 #include "core/result.h"
 
 // The continuation bytes that follow a lead byte, or -1 when the byte
@@ -41,6 +42,7 @@ size_t bdfPsfDecodeCharacter(std::span<const uint8_t> bytes, size_t pos, uint32_
 // Appends the UTF-8 form of `code` (up to 0x1FFFFF; larger codes are
 // dropped and false is returned).
 bool bdfPsfAppendUtf8(std::vector<uint8_t>* bytes, uint32_t code);
+bool bdfPsfAppendUtf8(BdfGlyphBytes* bytes, uint32_t code);
 
 // One string "U+%05lx" per single mapping, then one per sequence with its
 // codes separated by single spaces, in stored order.  Decoding stops at a

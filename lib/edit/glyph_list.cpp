@@ -397,8 +397,8 @@ bool boxEqual(const BdfBBX& a, const BdfBBX& b) {
 
 // ORs the ink of `from` into `to` (a bitmap of box `to_box`) with `from`'s
 // top-left pixel at (column, row).  Pixels falling outside are skipped.
-void orInto(std::vector<uint8_t>& to, const BdfBBX& to_box, const BdfGlyph& from, long column,
-            long row, uint32_t bpp) {
+void orInto(BdfGlyphBytes& to, const BdfBBX& to_box, const BdfGlyph& from, long column, long row,
+            uint32_t bpp) {
     uint32_t to_row = bdfRowBytes(to_box.width, bpp), from_row = bdfRowBytes(from.bbx.width, bpp);
     if (to.size() < size_t(to_row) * to_box.height) return;
     for (uint32_t y = 0; y < from.bbx.height; ++y) {
@@ -428,7 +428,7 @@ bool mergeGlyph(const BdfFont& font, BdfGlyph& f, const BdfGlyph& l) {
         orInto(f.bitmap, f.bbx, l, long(l.bbx.x_offset) - f.bbx.x_offset,
                long(f.bbx.ascent) - l.bbx.ascent, bpp);
     } else if (boxEqual(u, l.bbx)) {
-        std::vector<uint8_t> bitmap = l.bitmap;
+        BdfGlyphBytes bitmap = l.bitmap;
         bitmap.resize(bitmapBytes(l.bbx.width, l.bbx.height, bpp), 0);
         orInto(bitmap, l.bbx, f, long(f.bbx.x_offset) - l.bbx.x_offset,
                long(l.bbx.ascent) - f.bbx.ascent, bpp);
@@ -440,7 +440,7 @@ bool mergeGlyph(const BdfFont& font, BdfGlyph& f, const BdfGlyph& l) {
     } else {
         size_t size = bitmapBytes(u.width, u.height, bpp);
         if (size > BDF_MAX_BITMAP_SIZE) return false;
-        std::vector<uint8_t> bitmap(size, 0);
+        BdfGlyphBytes bitmap(size, 0);
         orInto(bitmap, u, f, std::labs(long(u.x_offset) - f.bbx.x_offset),
                long(u.ascent) - f.bbx.ascent, bpp);
         orInto(bitmap, u, l, std::labs(long(u.x_offset) - l.bbx.x_offset),

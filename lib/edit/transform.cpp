@@ -556,7 +556,7 @@ bool bdfRotateGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCa
     Progress progress(callback, client_data, BDF_ROTATE_START, BDF_ROTATING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
     Scratch scratch;
-    std::vector<uint8_t> spare;
+    BdfGlyphBytes spare;
     RotationLayouts layouts(r, bpp);
     RowMapper mapper(r);
     bool rotated = false;
@@ -636,7 +636,7 @@ bool bdfShearGlyphs(BdfFont* font, int16_t degrees, long start, long end, BdfCal
 
     Progress progress(callback, client_data, BDF_SHEAR_START, BDF_SHEARING, start, end);
     auto [lo, hi] = glyphRange(*glyphs, start, end, unencoded);
-    std::vector<uint8_t> spare;  // the next glyph's new bitmap
+    BdfGlyphBytes spare;  // the next glyph's new bitmap
     bool sheared = false;
     BdfBBX& f = font->bbx;
     auto moved = [&](long y, long h) {

@@ -85,7 +85,7 @@ size_t stringBytes(const std::string& s) {
 }
 
 size_t glyphHeapBytes(const BdfGlyph& g) {
-    return stringBytes(g.name) + g.bitmap.capacity() + g.unicode.capacity();
+    return g.name.heapBytes() + g.bitmap.capacity() + g.unicode.capacity();
 }
 
 size_t glyphsBytes(const std::vector<BdfGlyph>& glyphs) {
@@ -392,7 +392,7 @@ bool endStep(BdfUndoHistory* history, const BdfFont* font) {
         bool same = glyphs.size() == n.held.size() &&
                     std::equal(
                         glyphs.begin(), glyphs.end(), n.held.begin(),
-                        [](const BdfGlyph& g, const std::string& name) { return g.name == name; });
+                        [](const BdfGlyph& g, const BdfGlyphName& name) { return g.name == name; });
         if (!same) names.push_back(std::move(n));
     }
     step.names = std::move(names);

@@ -64,7 +64,7 @@ struct BdfUndoSplice {
 // bitmaps stay).
 struct BdfUndoNames {
     bool unencoded = false;
-    std::vector<std::string> held;
+    std::vector<BdfGlyphName> held;
 };
 
 struct BdfUndoStep {

@@ -87,16 +87,17 @@ BdfFontPtr bdfLoadCellFont(std::span<const uint8_t> bytes, const CellFontLayout&
     const uint8_t spare_mask = uint8_t(0xFF << ((8 - layout.width % 8) % 8));
     bdfReport(callback, client_data, BDF_LOAD_START, 0, int32_t(count));
     font->glyphs.resize(count);
+    BdfGlyphArena arena;
     for (uint32_t i = 0; i < count; ++i) {
         BdfGlyph& glyph = font->glyphs[i];
         glyph.encoding = int32_t(i);
         glyph.dwidth = uint16_t(layout.width);
         glyph.swidth = swidth;
         glyph.bbx = font->bbx;
-        glyph.bitmap.assign(glyph_size, 0);
+        uint8_t* bitmap = arena.place(&glyph.bitmap, glyph_size);
         const size_t start = layout.offset + size_t(i) * glyph_size;
         const size_t take = std::min(glyph_size, bytes.size() - start);
-        std::memcpy(glyph.bitmap.data(), bytes.data() + start, take);
+        if (take) std::memcpy(bitmap, bytes.data() + start, take);
         // The bits after a row's last pixel stay clear, as in every bitmap.
         if (spare_mask != 0xFF)
             for (uint32_t row = 0; row < height; ++row)
@@ -318,6 +319,7 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
 
     bdfReport(callback, client_data, BDF_LOAD_START, 0, count);
     font->glyphs.reserve(size_t(count));
+    BdfGlyphArena arena;
     int32_t done = 0;
     long cut = 0, first_cut = -1, short_counts = 0, first_short = -1;
     for (size_t code = 0; code < 256; ++code) {
@@ -340,8 +342,8 @@ BdfFontPtr loadVfont(const BdfByteReader& in, BdfCallback callback, void* client
             const size_t take = std::min<size_t>(size, e.byte_count);
             if (start + take > in.size() && cut++ == 0) first_cut = long(code);
             if (take < size && short_counts++ == 0) first_short = long(code);
-            glyph.bitmap.assign(size, 0);
-            for (size_t k = 0; k < take; ++k) glyph.bitmap[k] = in.at(start + k);
+            uint8_t* bitmap = arena.place(&glyph.bitmap, size);
+            for (size_t k = 0; k < take; ++k) bitmap[k] = in.at(start + k);
         } else {
             bdfAppendMessageF(font.get(),
                               "Sun vfont glyph %ld has an empty box (%d x %d); its bitmap is "

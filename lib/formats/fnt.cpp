@@ -428,6 +428,7 @@ struct MissingGlyphs {
 void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& table, FontBytes& in,
                    const FntLayout& layout, uint32_t n, BdfFont* font, MissingGlyphs* missing,
                    BdfCallback callback, void* client_data) {
+    BdfGlyphArena arena;
     for (uint32_t i = 0; i < table.size(); ++i) {
         const BdfFntGlyphEntry& e = table[i];
         const uint32_t strips = (uint32_t(e.width) + 7) / 8;
@@ -455,7 +456,7 @@ void convertGlyphs(const BdfFntHeader& h, const std::vector<BdfFntGlyphEntry>& t
         g.bbx.descent = layout.descent;
         g.bbx.x_offset = 0;
         g.bbx.y_offset = static_cast<int16_t>(-layout.descent);
-        g.bitmap.assign(size, 0);
+        arena.place(&g.bitmap, size);
         // Column strips of 8 pixels, each pixel_height bytes, left to right:
         // row r of strip s is byte s * height + r.
         if (size) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -219,7 +220,8 @@ public:
         glyph.bbx.x_offset = 0;
         glyph.bbx.y_offset = -BDF_HEX_DESCENT;
         bdfUpdateBBXDerived(&glyph.bbx);
-        glyph.bitmap.assign(cell.bits, cell.bits + cell.width / 8 * BDF_HEX_ROWS);
+        const size_t size = cell.width / 8 * BDF_HEX_ROWS;
+        if (size) std::memcpy(arena_.place(&glyph.bitmap, size), cell.bits, size);
         widest_ = std::max(widest_, cell.width);
     }
 
@@ -267,6 +269,7 @@ private:
     long unsorted_ = 0;
     long glyph_count_ = 0;
     uint32_t widest_ = 0;
+    BdfGlyphArena arena_;  // every bitmap of the font
 };
 
 void reportProgress(BdfCallback callback, void* client_data, size_t done, size_t total) {

@@ -425,7 +425,7 @@ InkBox findInk(const MonoBitmap& bitmap) {
 
 // Copies columns [left, left + width) of rows [top, top + height) into a
 // packed bitmap of (width + 7) / 8 bytes per row.
-void copyInk(const MonoBitmap& src, const InkBox& ink, std::vector<uint8_t>* out) {
+void copyInk(const MonoBitmap& src, const InkBox& ink, BdfGlyphBytes* out) {
     const unsigned width = ink.right - ink.left + 1;
     const unsigned height = ink.bottom - ink.top + 1;
     const size_t dst_row = (width + 7) / 8;

@@ -258,6 +258,8 @@ private:
 
     long too_large_ = 0, out_of_range_ = 0, outside_ = 0, nameless_ = 0;
     size_t bitmap_bytes_ = 0;
+    BdfGlyphArena arena_;  // every bitmap of the font
+    std::string name_;     // the glyph name being read
     bool over_limit_ = false;
 };
 
@@ -665,16 +667,15 @@ bool PcfReader::makeGlyph(uint32_t index, BdfGlyph* glyph) {
         const uint8_t* src = bitmap_data_.data() + offset;
         const int spare = static_cast<int>(row_bytes * 8 - static_cast<uint32_t>(width));
         const uint8_t last_mask = static_cast<uint8_t>(0xFF << spare);
+        uint8_t* dst = arena_.place(&glyph->bitmap, size);
         if (stride == row_bytes) {
-            glyph->bitmap.assign(src, src + size);
+            std::memcpy(dst, src, size);
             if (last_mask != 0xFF)
                 for (size_t end = row_bytes; end <= size; end += row_bytes)
-                    glyph->bitmap[end - 1] &= last_mask;
+                    dst[end - 1] &= last_mask;
         } else {
             // Rows are a few bytes: copied byte by byte, which beats a
             // call for each.
-            glyph->bitmap.resize(size);
-            uint8_t* dst = glyph->bitmap.data();
             for (int32_t y = 0; y < height; ++y, src += stride, dst += row_bytes) {
                 for (uint32_t x = 0; x < row_bytes; ++x) dst[x] = src[x];
                 dst[row_bytes - 1] &= last_mask;
@@ -690,10 +691,12 @@ bool PcfReader::makeGlyph(uint32_t index, BdfGlyph* glyph) {
         glyph->swidth = bdfComputeSwidth(glyph->dwidth, font_->point_size, font_->resolution_x);
     int32_t name_offset = 0;
     if (name_offsets_.at(index, &name_offset)) {
-        if (poolString(name_pool_, name_offset, &glyph->name))
-            cleanLineText(&glyph->name);
-        else
+        if (poolString(name_pool_, name_offset, &name_)) {
+            cleanLineText(&name_);
+            glyph->name = name_;
+        } else {
             ++nameless_;
+        }
     }
     return true;
 }

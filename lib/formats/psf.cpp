@@ -49,7 +49,7 @@ TableEnd readUnicodeTable(BdfByteReader& in, int version, std::vector<BdfGlyph>&
         *glyph_index = g;
         if (g >= declared) return TableEnd::Long;
         if (g >= glyphs.size()) return TableEnd::Read;
-        std::vector<uint8_t>& mapping = glyphs[g].unicode;
+        BdfGlyphBytes& mapping = glyphs[g].unicode;
         if (version == 2) {
             uint8_t lead = in.u8();
             if (lead == kEntryEnd) {
@@ -212,16 +212,17 @@ BdfResult<BdfFontPtr> bdfLoadPsfFont(std::span<const uint8_t> bytes, BdfCallback
     const int32_t total = int32_t(kept);
     bdfReport(callback, client_data, BDF_LOAD_START, 0, total);
     font->glyphs.resize(size_t(kept));
+    BdfGlyphArena arena;
     for (size_t i = 0; i < kept; ++i) {
         BdfGlyph& glyph = font->glyphs[i];
         glyph.encoding = int32_t(i);
         glyph.dwidth = uint16_t(width);
         glyph.swidth = swidth;
         glyph.bbx = font->bbx;
-        glyph.bitmap.assign(size_t(needed), 0);
+        uint8_t* bitmap = arena.place(&glyph.bitmap, size_t(needed));
         const uint64_t offset = data_offset + uint64_t(i) * charsize;
         const size_t take = size_t(std::min<uint64_t>(needed, bytes.size() - offset));
-        std::memcpy(glyph.bitmap.data(), bytes.data() + offset, take);
+        if (take) std::memcpy(bitmap, bytes.data() + offset, take);
         if (spare_mask != 0xFF)
             for (uint32_t row = 0; row < height; ++row)
                 glyph.bitmap[size_t(row) * row_bytes + row_bytes - 1] &= spare_mask;

@@ -492,13 +492,13 @@ TEST(BadInput, EndlessInputStopsAtTheInputLimit) {
 }
 
 TEST(BadInput, AFontHoldsNoMoreThanTheLimit) {
-    // Small unencoded glyphs cost more in memory than in text: what the
-    // font holds stops reading before the input does.
+    // Unencoded glyphs whose rows the text leaves out cost more in memory
+    // than in text: what the font holds stops reading before the input does.
     const std::string head =
         "STARTFONT 2.1\nFONT f\nSIZE 10 72 72\nFONTBOUNDINGBOX 8 10 0 -2\nSTARTPROPERTIES 2\n"
         "FONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n";
     EndlessSource source(head,
-                         "STARTCHAR\nENCODING -1\nSWIDTH 0 0\nDWIDTH 0 0\nBBX 0 0 0 0\n"
+                         "STARTCHAR\nENCODING -1\nSWIDTH 0 0\nDWIDTH 8 0\nBBX 8 64 0 0\n"
                          "BITMAP\nENDCHAR\n");
     auto font = bdfLoadFont(source, nullptr, nullptr, nullptr).take();
     ASSERT_TRUE(font);

@@ -751,7 +751,7 @@ int expectEveryGlyphRoundTrips(const BdfFont& font, const std::string& what) {
         BdfGlyphGridPtr g = made.take();
         EXPECT_EQ(g->modified, 0);
         EXPECT_EQ(g->name,
-                  glyph.name.empty() ? "char" + std::to_string(glyph.encoding) : glyph.name);
+                  glyph.name.empty() ? "char" + std::to_string(glyph.encoding) : glyph.name.str());
         BdfResult<BdfGlyphPtr> taken = bdfGetGridGlyph(g.get());
         if (!taken) {
             ADD_FAILURE() << taken.error();
