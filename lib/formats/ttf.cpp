@@ -7,16 +7,15 @@
 #include <atomic>
 #include <bit>
 #include <cctype>
+#include <cstdio>
 #include <functional>
-#include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "core/byte_writer.h"
 #include "formats/pixel_outline.h"
 #include "formats/sfnt_strike.h"
 #include "formats/sfnt_tables.h"
+#include "formats/sfnt_tasks.h"
 
 namespace {
 
@@ -319,35 +318,6 @@ void traceOutlines(const BdfSfntLayout& L, std::atomic<uint64_t>* glyf_bytes, Ou
     }
 }
 
-// Runs the tasks, at the same time when `together` (the first on the
-// calling thread and each other one on a thread of its own where one can
-// be started), else in turn.  False when a task ran out of memory.
-bool runTasks(const std::vector<std::function<void()>>& tasks, bool together) {
-    std::atomic<bool> failed{false};
-    auto guarded = [&failed](const std::function<void()>& task) {
-        try {
-            task();
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < tasks.size(); ++i) {
-        if (!together) {
-            guarded(tasks[i]);
-            continue;
-        }
-        try {
-            threads.emplace_back(guarded, std::cref(tasks[i]));
-        } catch (const std::system_error&) {
-            guarded(tasks[i]);
-        }
-    }
-    if (!tasks.empty()) guarded(tasks[0]);
-    for (std::thread& t : threads) t.join();
-    return !failed;
-}
-
 // Glyphs per worker below which more workers cost more than they save.
 constexpr size_t kGlyphsPerWorker = 4096;
 
@@ -364,9 +334,7 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
 
     // The outlines in parts, the strike and the glyph names, all at once.
     const size_t count = L.glyphs.size();
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = std::clamp<size_t>(count / kGlyphsPerWorker, 1,
-                                              std::min<size_t>(cores, 8));
+    const size_t workers = bdfSfntWorkersFor(count, kGlyphsPerWorker, 8);
     // Parts of about the same work, which grows with the ink box.
     std::vector<uint64_t> work(count + 1, 0);
     for (size_t g = 0; g < count; ++g)
@@ -390,7 +358,7 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     std::vector<std::string> names;
     tasks.push_back([&] { rep.glyph_names = glyphNames(L, &names, &rep.names_left_out); });
     // Small fonts are quicker made in turn than with threads started.
-    if (!runTasks(tasks, count >= kGlyphsPerWorker))
+    if (!bdfSfntRunTasks(tasks, count >= kGlyphsPerWorker))
         return bdfFailure("there is not enough memory for its outlines");
 
     std::vector<BdfSfntBox> boxes;
