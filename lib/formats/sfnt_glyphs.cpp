@@ -238,7 +238,7 @@ BdfResult<BdfSfntLayout> bdfSfntLayoutOf(const BdfFont& font, const char* holder
     // The ink boxes, the most of the work, on several threads in large
     // fonts; each box goes to its own place.
     std::vector<BdfSfntBox> inks(coded.size());
-    if (!bdfSfntForRanges(coded.size(), kGlyphsPerInkWorker, [&](size_t first, size_t last) {
+    if (!bdfSfntForRanges(coded.size(), kGlyphsPerInkWorker, 8, [&](size_t first, size_t last) {
             for (size_t i = first; i < last; ++i)
                 inks[i] = bdfSfntInkOf(*coded[i].glyph, L.form.bpp);
         }))

@@ -3,8 +3,10 @@
 #include "formats/sfnt_strike.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/byte_writer.h"
+#include "formats/sfnt_tasks.h"
 
 namespace {
 
@@ -148,6 +150,16 @@ void lineMetrics(BdfByteWriter& w, const LineMetrics& m) {
     w.i8(0);
 }
 
+// Where one glyph's image goes in EBDT, and the box it holds.
+struct ImagePlace {
+    uint32_t glyph = 0;
+    size_t offset = 0;
+    BdfSfntBox box;
+};
+
+// Images per worker below which more workers cost more than they save.
+constexpr size_t kImagesPerWorker = 8192;
+
 }  // namespace
 
 void bdfSfntBuildStrike(const BdfSfntLayout& L, std::vector<uint8_t>* eblc,
@@ -158,7 +170,15 @@ void bdfSfntBuildStrike(const BdfSfntLayout& L, std::vector<uint8_t>* eblc,
     data.u16(0);
     BdfByteWriter index;  // the index subtable array and the subtables
     index.zeros(runs.size() * 8);
-    std::vector<uint8_t> image;
+    // The index and the metrics first, with room left for each image (its
+    // size follows from its box); the images are packed into their places
+    // afterwards, on several threads in large fonts.
+    std::vector<ImagePlace> places;
+    places.reserve(L.glyphs.size());
+    auto leaveRoom = [&](uint32_t g, const BdfSfntBox& box) {
+        places.push_back({g, data.size(), box});
+        data.zeros(L.form.bytes(box));
+    };
     for (size_t r = 0; r < runs.size(); ++r) {
         const IndexRun& run = runs[r];
         index.patch16(r * 8, run.first);
@@ -179,11 +199,7 @@ void bdfSfntBuildStrike(const BdfSfntLayout& L, std::vector<uint8_t>* eblc,
             index.i8(-b.width / 2);  // vertical metrics: centred, unused here
             index.i8(0);
             index.u8(b.height);
-            for (uint32_t g = run.first; g <= run.last; ++g) {
-                image.clear();
-                packImage(L.glyphs[g], b, L.form, &image);
-                data.append(image);
-            }
+            for (uint32_t g = run.first; g <= run.last; ++g) leaveRoom(g, b);
         } else {
             index.u16(3);
             index.u16(L.form.byte_aligned ? 1 : 2);  // small metrics
@@ -192,14 +208,25 @@ void bdfSfntBuildStrike(const BdfSfntLayout& L, std::vector<uint8_t>* eblc,
                 index.u16(data.size() - image_start);
                 const BdfSfntGlyph& sg = L.glyphs[g];
                 smallMetrics(data, sg.ink, sg.advance);
-                image.clear();
-                packImage(sg, sg.ink, L.form, &image);
-                data.append(image);
+                leaveRoom(g, sg.ink);
             }
             index.u16(data.size() - image_start);
             index.align(4);
         }
     }
+    std::vector<uint8_t> images = data.take();
+    const bool packed = bdfSfntForRanges(
+        places.size(), kImagesPerWorker, 4, [&](size_t first, size_t last) {
+            std::vector<uint8_t> image;
+            for (size_t i = first; i < last; ++i) {
+                const ImagePlace& place = places[i];
+                image.clear();
+                packImage(L.glyphs[place.glyph], place.box, L.form, &image);
+                const size_t size = std::min<size_t>(image.size(), L.form.bytes(place.box));
+                std::copy_n(image.begin(), size, images.begin() + ptrdiff_t(place.offset));
+            }
+        });
+    if (!packed) throw std::bad_alloc();
 
     LineMetrics m{L.ascent, -L.descent, 0, 127, 127, -128, 127};
     for (const BdfSfntGlyph& sg : L.glyphs) {
@@ -230,5 +257,5 @@ void bdfSfntBuildStrike(const BdfSfntLayout& L, std::vector<uint8_t>* eblc,
     w.i8(1);  // horizontal metrics
     w.append(index.bytes());
     *eblc = w.take();
-    *ebdt = data.take();
+    *ebdt = std::move(images);
 }

@@ -39,9 +39,9 @@ size_t bdfSfntWorkersFor(size_t count, size_t per_worker, size_t most) {
                               std::min(cores, std::max<size_t>(most, 1)));
 }
 
-bool bdfSfntForRanges(size_t count, size_t per_worker,
+bool bdfSfntForRanges(size_t count, size_t per_worker, size_t most,
                       const std::function<void(size_t first, size_t last)>& work) {
-    const size_t workers = bdfSfntWorkersFor(count, per_worker, 8);
+    const size_t workers = bdfSfntWorkersFor(count, per_worker, most);
     std::vector<std::function<void()>> tasks;
     for (size_t k = 0; k < workers; ++k) {
         const size_t first = count * k / workers, last = count * (k + 1) / workers;

@@ -18,7 +18,7 @@ bool bdfSfntRunTasks(const std::vector<std::function<void()>>& tasks, bool toget
 size_t bdfSfntWorkersFor(size_t count, size_t per_worker, size_t most);
 
 // Calls `work(first, last)` over consecutive ranges of 0..count - 1, on
-// several threads when the items are many (at least `per_worker` each).
-// False when a call ran out of memory.
-bool bdfSfntForRanges(size_t count, size_t per_worker,
+// up to `most` threads when the items are many (at least `per_worker`
+// each).  False when a call ran out of memory.
+bool bdfSfntForRanges(size_t count, size_t per_worker, size_t most,
                       const std::function<void(size_t first, size_t last)>& work);

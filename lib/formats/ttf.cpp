@@ -271,14 +271,20 @@ struct OutlinePart {
 // What glyf holds at most: loca's 32-bit offsets reach no further.
 constexpr uint64_t kMostGlyfBytes = 0xFFFFFFF0u;
 
-// `glyf_bytes` counts what all the workers have made, so that a font
-// whose outlines cannot be held stops them all early.
+// What a worker makes before it adds to the count of all: a count that
+// every glyph touched would be fought over by the workers' caches.
+constexpr uint64_t kCountedBytes = uint64_t(1) << 20;
+
+// `glyf_bytes` counts what all the workers have made (to within
+// kCountedBytes each), so that a font whose outlines cannot be held stops
+// them all early.
 void traceOutlines(const BdfSfntLayout& L, std::atomic<uint64_t>* glyf_bytes, OutlinePart* part) {
     // Gray fonts: the pixels at or above half intensity.
     const uint32_t threshold = 1u << (L.form.bpp - 1);
     BdfOutlineScratch scratch;
     BdfPixelOutline outline;
     std::vector<uint8_t> flags;
+    uint64_t uncounted = 0;  // bytes made, not yet in `glyf_bytes`
     part->offsets.reserve(part->last - part->first);
     part->boxes.reserve(part->last - part->first);
     // About what the glyphs take (a byte per pixel of their boxes and some),
@@ -311,10 +317,13 @@ void traceOutlines(const BdfSfntLayout& L, std::atomic<uint64_t>* glyf_bytes, Ou
         part->contours += long(outline.contour_ends.size());
         const size_t before = part->glyf.size();
         appendGlyph(outline, L.scale, &flags, &part->glyf);
-        if (*glyf_bytes += part->glyf.size() - before; *glyf_bytes > kMostGlyfBytes) {
+        uncounted += part->glyf.size() - before;
+        if (uncounted < kCountedBytes) continue;
+        if (*glyf_bytes += uncounted; *glyf_bytes > kMostGlyfBytes) {
             part->refusal = "its outlines pass the 4 GB a TrueType font holds";
             return;
         }
+        uncounted = 0;
     }
 }
 
