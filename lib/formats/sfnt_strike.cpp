@@ -169,6 +169,22 @@ void bdfSfntBuildStrike(const BdfSfntLayout& L, std::vector<uint8_t>* eblc,
     data.u16(2);
     data.u16(0);
     BdfByteWriter index;  // the index subtable array and the subtables
+    // Their sizes, for room made once: constant runs hold each image and
+    // a 20-byte subtable, the others each glyph's metrics and image and
+    // an offset for it (and one more, and padding).
+    size_t data_size = data.size(), index_size = runs.size() * 8;
+    for (const IndexRun& run : runs) {
+        if (run.constant) {
+            data_size += size_t(run.last - run.first + 1) * L.form.bytes(run.box);
+            index_size += 20;
+            continue;
+        }
+        for (uint32_t g = run.first; g <= run.last; ++g)
+            data_size += 5 + size_t(L.form.bytes(L.glyphs[g].ink));
+        index_size += 8 + 2 * size_t(run.last - run.first + 2) + 3;
+    }
+    data.reserve(data_size);
+    index.reserve(index_size);
     index.zeros(runs.size() * 8);
     // The index and the metrics first, with room left for each image (its
     // size follows from its box); the images are packed into their places

@@ -330,6 +330,9 @@ void traceOutlines(const BdfSfntLayout& L, std::atomic<uint64_t>* glyf_bytes, Ou
 // Glyphs per worker below which more workers cost more than they save.
 constexpr size_t kGlyphsPerWorker = 4096;
 
+// Parts of the outlines for each worker.
+constexpr size_t kPartsPerWorker = 8;
+
 BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* report) {
     BdfTrueTypeReport local;
     BdfTrueTypeReport& rep = report ? *report : local;
@@ -344,22 +347,31 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     // The outlines in parts, the strike and the glyph names, all at once.
     const size_t count = L.glyphs.size();
     const size_t workers = bdfSfntWorkersFor(count, kGlyphsPerWorker, 8);
-    // Parts of about the same work, which grows with the ink box.
+    // Parts of about the same work, which grows with the ink box; several
+    // for each worker, taken in turn by whichever worker is free, so that a
+    // worker the system holds up does not hold up the rest.  Each part's
+    // outlines go to its own place: the order the workers run in changes
+    // nothing.
     std::vector<uint64_t> work(count + 1, 0);
     for (size_t g = 0; g < count; ++g)
         work[g + 1] = work[g] + 32 + uint64_t(L.glyphs[g].ink.width) * L.glyphs[g].ink.height;
-    std::vector<OutlinePart> parts(workers);
-    std::atomic<uint64_t> glyf_bytes{0};
-    std::vector<std::function<void()>> tasks;
-    for (size_t k = 0, g = 0; k < workers; ++k) {
+    const size_t part_count = workers == 1 ? 1 : workers * kPartsPerWorker;
+    std::vector<OutlinePart> parts(part_count);
+    for (size_t k = 0, g = 0; k < part_count; ++k) {
         parts[k].first = g;
-        const uint64_t until = work[count] * (k + 1) / workers;
+        const uint64_t until = work[count] * (k + 1) / part_count;
         while (g < count && work[g + 1] <= until) ++g;
-        parts[k].last = k + 1 == workers ? count : g;
+        parts[k].last = k + 1 == part_count ? count : g;
         g = parts[k].last;
-        tasks.push_back(
-            [&L, &glyf_bytes, part = &parts[k]] { traceOutlines(L, &glyf_bytes, part); });
     }
+    std::atomic<uint64_t> glyf_bytes{0};
+    std::atomic<size_t> next_part{0};
+    std::vector<std::function<void()>> tasks;
+    for (size_t k = 0; k < workers; ++k)
+        tasks.push_back([&L, &glyf_bytes, &next_part, &parts] {
+            for (size_t p; (p = next_part++) < parts.size();)
+                traceOutlines(L, &glyf_bytes, &parts[p]);
+        });
     BdfSfntTables tables;
     std::vector<uint8_t>& eblc = tables["EBLC"];
     std::vector<uint8_t>& ebdt = tables["EBDT"];
