@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/byte_writer.h"
@@ -377,7 +378,13 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     std::vector<uint8_t>& ebdt = tables["EBDT"];
     tasks.push_back([&L, &eblc, &ebdt] { bdfSfntBuildStrike(L, &eblc, &ebdt); });
     std::vector<std::string> names;
-    tasks.push_back([&] { rep.glyph_names = glyphNames(L, &names, &rep.names_left_out); });
+    std::vector<uint8_t> post;
+    tasks.push_back([&] {
+        rep.glyph_names = glyphNames(L, &names, &rep.names_left_out);
+        post = bdfSfntPost(L, rep.glyph_names ? &names : nullptr);
+    });
+    std::optional<BdfResult<std::vector<uint8_t>>> cmap;
+    tasks.push_back([&cmap, &L] { cmap.emplace(bdfSfntCmap(L)); });
     // Small fonts are quicker made in turn than with threads started.
     if (!bdfSfntRunTasks(tasks, count >= kGlyphsPerWorker))
         return bdfFailure("there is not enough memory for its outlines");
@@ -399,12 +406,18 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     const bool long_offsets = glyf_size > 0x1FFFC;
     // The parts follow one another in glyf as they are.
     std::vector<std::vector<uint8_t>>& glyf = tables.pieces["glyf"];
-    BdfByteWriter loca;
-    auto offset = [&](uint32_t at) {
-        if (long_offsets)
-            loca.u32(at);
-        else
-            loca.u16(at / 2);
+    std::vector<uint8_t>& loca = tables["loca"];
+    loca.resize((count + 1) * (long_offsets ? 4 : 2));
+    uint8_t* to = loca.data();
+    auto offset = [&to, long_offsets](uint32_t at) {
+        if (long_offsets) {
+            *to++ = uint8_t(at >> 24);
+            *to++ = uint8_t(at >> 16);
+        } else {
+            at /= 2;
+        }
+        *to++ = uint8_t(at >> 8);
+        *to++ = uint8_t(at);
     };
     uint32_t base = 0;
     for (OutlinePart& part : parts) {
@@ -413,7 +426,6 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
         glyf.push_back(std::move(part.glyf));
     }
     offset(base);
-    tables["loca"] = loca.take();
 
     const BdfSfntExtents extents = bdfSfntExtentsOf(L, boxes);
     const BdfSfntStyle style = bdfSfntStyleOf(font);
@@ -421,9 +433,8 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     BdfSfntNameTexts texts;
     texts.version = versionOf(font, &revision);
     texts.notice = true;
-    BdfResult<std::vector<uint8_t>> cmap = bdfSfntCmap(L);
-    if (!cmap) return bdfFailure(cmap.error());
-    tables["cmap"] = cmap.take();
+    if (!cmap->ok()) return bdfFailure(cmap->error());
+    tables["cmap"] = cmap->take();
     tables["name"] = bdfSfntName(font, style, texts);
     tables["head"] = bdfSfntHead(L, extents, style, revision, long_offsets);
     bdfSfntHorizontal(L, boxes, extents, &tables["hhea"], &tables["hmtx"]);
@@ -441,7 +452,7 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
         tables["maxp"] = w.take();
     }
     tables["OS/2"] = bdfSfntOs2(L, extents, style);
-    tables["post"] = bdfSfntPost(L, rep.glyph_names ? &names : nullptr);
+    tables["post"] = std::move(post);
     return tables;
 }
 
