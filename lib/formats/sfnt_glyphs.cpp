@@ -208,8 +208,10 @@ BdfResult<BdfSfntLayout> bdfSfntLayoutOf(const BdfFont& font, const char* holder
         }
         coded.push_back({uint32_t(g.wide_code), &g});
     }
-    std::stable_sort(coded.begin(), coded.end(),
-                     [](const Coded& a, const Coded& b) { return a.code < b.code; });
+    // Most fonts come in character order already.
+    auto byCode = [](const Coded& a, const Coded& b) { return a.code < b.code; };
+    if (!std::is_sorted(coded.begin(), coded.end(), byCode))
+        std::stable_sort(coded.begin(), coded.end(), byCode);
     const size_t before = coded.size();
     coded.erase(std::unique(coded.begin(), coded.end(),
                             [](const Coded& a, const Coded& b) { return a.code == b.code; }),

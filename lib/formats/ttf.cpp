@@ -29,23 +29,47 @@ constexpr int kMinUnitsPerEm = 256;
 constexpr uint8_t ON_CURVE = 0x01, X_SHORT = 0x02, Y_SHORT = 0x04, REPEAT = 0x08,
                   X_SAME_OR_POSITIVE = 0x10, Y_SAME_OR_POSITIVE = 0x20;
 
+// Work space of appendGlyph, kept between glyphs.
+struct GlyfScratch {
+    struct Move {
+        int dx, dy;
+    };
+    std::vector<Move> moves;     // from each point's predecessor, in font units
+    std::vector<uint8_t> flags;  // the glyph's flags as written
+};
+
 // Appends one simple glyph of the outline, in font units (`scale` per
 // pixel), padded to 4 bytes.  Each point moves along one axis from the one
 // before (the first one from the origin may move along both), so the other
 // coordinate is "the same" and costs no byte.
-void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flags,
+void appendGlyph(const BdfPixelOutline& o, int scale, GlyfScratch* scratch,
                  std::vector<uint8_t>* out) {
     const size_t n = o.points.size();
     const size_t contours = o.contour_ends.size();
-    // The flags and the sizes of the parts: flags (three or more equal ones
-    // as one with a repeat count), then the x and the y coordinates.
-    flags->resize(n);
+    // The moves, the sizes of the coordinates, and the flags (three or more
+    // equal ones as one with a repeat count), in one pass.
+    std::vector<GlyfScratch::Move>& moves = scratch->moves;
+    std::vector<uint8_t>& flags = scratch->flags;
+    moves.resize(n);
+    flags.clear();
     size_t x_bytes = 0, y_bytes = 0;
     int last_x = 0, last_y = 0;
+    uint8_t run_flag = 0;
+    size_t run = 0;
+    auto endRun = [&flags, &run_flag, &run] {
+        if (run >= 3) {
+            flags.push_back(run_flag | REPEAT);
+            flags.push_back(uint8_t(run - 1));
+        } else {
+            flags.insert(flags.end(), run, run_flag);
+        }
+    };
     for (size_t i = 0; i < n; ++i) {
-        const int dx = o.points[i].x * scale - last_x, dy = o.points[i].y * scale - last_y;
-        last_x += dx;
-        last_y += dy;
+        const int x = o.points[i].x * scale, y = o.points[i].y * scale;
+        const int dx = x - last_x, dy = y - last_y;
+        last_x = x;
+        last_y = y;
+        moves[i] = {dx, dy};
         uint8_t flag = ON_CURVE;
         if (dx == 0) {
             flag |= X_SAME_OR_POSITIVE;
@@ -63,20 +87,16 @@ void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flag
         } else {
             y_bytes += 2;
         }
-        (*flags)[i] = flag;
+        if (run > 0 && flag == run_flag && run < 256) {
+            ++run;
+        } else {
+            if (run > 0) endRun();
+            run_flag = flag;
+            run = 1;
+        }
     }
-    size_t flag_bytes = 0;
-    auto runAt = [&](size_t i) {
-        size_t run = 1;
-        while (i + run < n && (*flags)[i + run] == (*flags)[i] && run < 256) ++run;
-        return run;
-    };
-    for (size_t i = 0; i < n;) {
-        const size_t run = runAt(i);
-        flag_bytes += run >= 3 ? 2 : run;
-        i += run;
-    }
-    const size_t size = 10 + 2 * contours + 2 + flag_bytes + x_bytes + y_bytes;
+    if (run > 0) endRun();
+    const size_t size = 10 + 2 * contours + 2 + flags.size() + x_bytes + y_bytes;
     const size_t at = out->size();
     out->resize(at + ((size + 3) & ~size_t(3)));
     uint8_t* p = out->data() + at;
@@ -91,16 +111,7 @@ void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flag
     put16(o.box.top() * scale);
     for (uint32_t end : o.contour_ends) put16(int(end));
     put16(0);  // no instructions
-    for (size_t i = 0; i < n;) {
-        const size_t run = runAt(i);
-        if (run >= 3) {
-            *p++ = (*flags)[i] | REPEAT;
-            *p++ = uint8_t(run - 1);
-        } else {
-            for (size_t k = 0; k < run; ++k) *p++ = (*flags)[i];
-        }
-        i += run;
-    }
+    p = std::copy(flags.begin(), flags.end(), p);
     uint8_t* xs = p;
     uint8_t* ys = xs + x_bytes;
     auto put = [](uint8_t*& to, int delta) {
@@ -112,13 +123,9 @@ void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flag
             *to++ = uint8_t(delta);
         }
     };
-    last_x = last_y = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const int x = o.points[i].x * scale, y = o.points[i].y * scale;
-        put(xs, x - last_x);
-        put(ys, y - last_y);
-        last_x = x;
-        last_y = y;
+    for (const GlyfScratch::Move& m : moves) {
+        put(xs, m.dx);
+        put(ys, m.dy);
     }
 }
 
@@ -284,7 +291,7 @@ void traceOutlines(const BdfSfntLayout& L, std::atomic<uint64_t>* glyf_bytes, Ou
     const uint32_t threshold = 1u << (L.form.bpp - 1);
     BdfOutlineScratch scratch;
     BdfPixelOutline outline;
-    std::vector<uint8_t> flags;
+    GlyfScratch glyf_scratch;
     uint64_t uncounted = 0;  // bytes made, not yet in `glyf_bytes`
     part->offsets.reserve(part->last - part->first);
     part->boxes.reserve(part->last - part->first);
@@ -317,7 +324,7 @@ void traceOutlines(const BdfSfntLayout& L, std::atomic<uint64_t>* glyf_bytes, Ou
         part->points += long(outline.points.size());
         part->contours += long(outline.contour_ends.size());
         const size_t before = part->glyf.size();
-        appendGlyph(outline, L.scale, &flags, &part->glyf);
+        appendGlyph(outline, L.scale, &glyf_scratch, &part->glyf);
         uncounted += part->glyf.size() - before;
         if (uncounted < kCountedBytes) continue;
         if (*glyf_bytes += uncounted; *glyf_bytes > kMostGlyfBytes) {
