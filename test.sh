@@ -8,7 +8,9 @@ cd "$(dirname "$0")"
 quorvin_install_deps
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# QUORVIN_WERROR=ON (as CI sets it) fails the build on any warning.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORVIN_WERROR="${QUORVIN_WERROR:-OFF}" >/dev/null
 cmake --build build -j "$jobs"
 cd build
 ctest --output-on-failure -j "$jobs" --timeout 600 --no-tests=error

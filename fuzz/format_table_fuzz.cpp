@@ -54,6 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(loaded.ok() || !loaded.error().empty());
     if (!loaded) return 0;
     FUZZ_CHECK(!loaded->fonts.empty());
+    // A file that offers a choice lists at least the fonts read from it,
+    // each under a name.
+    if (format->choices) {
+        BdfResult<std::vector<BdfFontChoice>> choices = format->choices(bytes);
+        FUZZ_CHECK(choices.ok() || !choices.error().empty());
+        if (choices) {
+            FUZZ_CHECK(loaded->fonts.size() <= choices->size());
+            for (const BdfFontChoice& choice : choices.value()) FUZZ_CHECK(!choice.name.empty());
+        }
+    }
     // Only the fonts of a small input are written: the writers have their
     // own targets, and this one is for the table's glue.
     const bool write = size < 16384;

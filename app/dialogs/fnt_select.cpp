@@ -1,4 +1,5 @@
-// The Windows font selection dialog and the import of Windows font files.
+// The font selection dialog and the import of the files that offer a
+// choice of fonts (Windows and CPI files).
 //
 // The dialog waits in a nested event loop without a grab: other windows
 // stay usable while it is up, and only one import can wait on it at a time.
@@ -25,8 +26,6 @@
 #include "fonted/open.h"
 #include "fonted/run_operation.h"
 #include "fonted/save.h"
-#include "formats/cpi.h"
-#include "formats/fnt.h"
 #include "ui/loop.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -137,12 +136,6 @@ void combinedProgress(BdfCallbackRecord* record, void* client_data) {
     UpdateProgressDialog(&combined, const_cast<char*>(p->name.c_str()));
 }
 
-// The path a font of the file gets: "helv.fon" with a 10-point font gives
-// helv10.bdf.
-std::string fontPath(const std::string& path, const BdfFont& font) {
-    return ImportedFontPath(path, std::to_string(long(font.point_size)) + ".bdf");
-}
-
 // Shows the list and waits for a button; the chosen indexes (all for
 // Import All), empty for Cancel or nothing selected.
 std::vector<long> chooseFonts(const char* kind, const std::vector<std::string>& names, long n) {
@@ -210,80 +203,75 @@ bool readChosenFile(const std::string& path, const std::string& name, std::vecto
 }
 
 // The first font goes into editor n, the others into new editors; when
-// the user keeps the old font of n, none is opened.
-void installChosenFonts(long n, std::vector<std::pair<std::string, BdfFontPtr>>* fonts) {
+// the user keeps the old font of n, none is opened and the result is false.
+bool installChosenFonts(long n, std::vector<std::pair<std::string, BdfFontPtr>>* fonts) {
     for (size_t k = 0; k < fonts->size(); ++k) {
         auto& [bdf_path, font] = (*fonts)[k];
         if (k == 0) {
-            if (!InstallImportedFont(n, bdf_path, std::move(font))) break;
+            if (!InstallImportedFont(n, bdf_path, std::move(font))) return false;
         } else {
             OpenImportedFontEditor(bdf_path, std::move(font));
         }
     }
+    return true;
+}
+
+// A failure of the format's: formats with a failure noun word it as the
+// converter does, the others as the editor's own font dialogs.
+std::string failureText(const BdfFormat& format, const char* what, const std::string& name,
+                        const std::string& reason) {
+    if (format.failure_noun) return bdfLoadFailureText(format, name, reason);
+    return std::string(what) + " font '" + name + "'.\n" + reason;
 }
 
 }  // namespace
 
-FontFileImport ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font,
-                                 std::string* bdf_path) {
+bool ImportChosenFonts(const std::string& path, long n, const BdfFormat& format) {
     FontEditor* ed = EditorAt(n);
-    if (!ed) return FontFileImport::Nothing;
+    if (!ed || !format.choices || !format.load) return false;
     const std::string name(bdfBaseName(path));
     std::vector<uint8_t> bytes;
-    if (!readChosenFile(path, name, &bytes)) return FontFileImport::Nothing;
-    BdfResult<BdfFntFilePtr> opened_file = bdfOpenFntBytes(bytes);
-    if (!opened_file) {
-        ShowErrorDialog("Unable to open font '" + name + "'.\n" + opened_file.error());
-        return FontFileImport::Nothing;
+    if (!readChosenFile(path, name, &bytes)) return false;
+    BdfResult<std::vector<BdfFontChoice>> listed = format.choices(bytes);
+    if (listed && listed->empty()) listed = bdfFailure("the file holds no font");
+    if (!listed) {
+        ShowErrorDialog(failureText(format, "Unable to open", name, listed.error()));
+        return false;
     }
-    BdfFntFilePtr file = opened_file.take();
-    bytes.clear();
-    bytes.shrink_to_fit();
-
-    if (bdfFntFontCount(file.get()) == 1) {
-        BdfResult<BdfFontPtr> result = BdfFailure{"not read"};
-        RunFontOperation(ed, [&](BdfCallback callback) {
-            result = bdfLoadFntFont(file.get(), 0, callback, const_cast<char*>(name.c_str()));
-        });
-        if (result) *font = result.take();
-        if (!*font) {
-            ShowErrorDialog("Problem loading font '" + name + "'.\n" +
-                            (result ? std::string() : result.error()));
-            return FontFileImport::Nothing;
+    const std::vector<BdfFontChoice>& fonts = listed.value();
+    std::vector<long> chosen = {0};
+    if (fonts.size() > 1) {
+        std::vector<std::string> names;
+        for (const BdfFontChoice& font : fonts) names.push_back(font.name);
+        // The calling editor takes no other work while the dialog waits.
+        ++ed->busy;
+        chosen = chooseFonts(format.choice_title ? format.choice_title : format.name, names, n);
+        --ed->busy;
+        if (chosen.empty()) {
+            popDown();
+            return false;
         }
-        *bdf_path = fontPath(path, **font);
-        popDown();
-        return FontFileImport::OneFont;
-    }
-
-    std::vector<std::string> names;
-    for (long i = 0; i < bdfFntFontCount(file.get()); ++i) {
-        BdfResult<std::string> font_name = bdfFntFontName(file.get(), i, false);
-        names.push_back(font_name ? font_name.value() : "(unreadable: " + font_name.error() + ")");
-    }
-    // The calling editor takes no other work while the dialog waits.
-    ++ed->busy;
-    std::vector<long> chosen = chooseFonts("Windows", names, n);
-    --ed->busy;
-    if (chosen.empty()) {
-        popDown();
-        return FontFileImport::Nothing;
     }
 
     CombinedProgress progress;
     progress.name = name;
-    // A font whose header cannot be read adds nothing: it fails to load.
-    for (long i : chosen) progress.total += bdfFntGlyphCount(file.get(), i).take();
-    std::vector<BdfFontPtr> loaded;
+    for (long i : chosen) progress.total += fonts[size_t(i)].glyph_count;
+    BdfFormatOptions options;
+    options.font = appSettings.font_options;
+    options.file_name = name;
+    options.directory = bdfDirectoryName(path);
+    std::vector<std::pair<std::string, BdfFontPtr>> loaded;
     // Fonts that do not load are left out, and said so with the first reason.
     size_t left_out = 0;
     std::string reason;
     RunFontOperation(ed, [&](BdfCallback callback) {
         for (long i : chosen) {
-            BdfResult<BdfFontPtr> one = bdfLoadFntFont(
-                file.get(), i, callback ? combinedProgress : nullptr, &progress);
-            if (one && one.value()) {
-                loaded.push_back(one.take());
+            options.fnt = {i, true};
+            BdfResult<BdfLoadedFonts> one = format.load(
+                bytes, options, callback ? combinedProgress : nullptr, &progress);
+            if (one && !one->fonts.empty() && one->fonts.front().font) {
+                loaded.emplace_back(ImportedFontPath(path, fonts[size_t(i)].suffix + ".bdf"),
+                                    std::move(one->fonts.front().font));
                 continue;
             }
             ++left_out;
@@ -292,72 +280,15 @@ FontFileImport ImportWindowsFont(const std::string& path, long n, BdfFontPtr* fo
     });
     // Fonts left out never complete the bar.
     HideProgressDialog();
+    popDown();
     if (loaded.empty()) {
-        ShowErrorDialog("Problem loading font '" + name + "'.\n" + reason);
-        popDown();
-        return FontFileImport::Nothing;
+        ShowErrorDialog(failureText(format, "Problem loading", name, reason));
+        return false;
     }
     if (left_out)
         ShowErrorDialog(Format("%zu of the %zu fonts chosen in '%s' could not be read:\n%s",
                                left_out, chosen.size(), name.c_str(), reason.c_str()));
-    std::vector<std::pair<std::string, BdfFontPtr>> named;
-    for (BdfFontPtr& font : loaded) {
-        std::string bdf_path = fontPath(path, *font);
-        named.emplace_back(std::move(bdf_path), std::move(font));
-    }
-    installChosenFonts(n, &named);
-    popDown();
-    return FontFileImport::InEditors;
-}
-
-bool ImportCpiFont(const std::string& path, long n) {
-    FontEditor* ed = EditorAt(n);
-    if (!ed) return false;
-    const std::string name(bdfBaseName(path));
-    std::vector<uint8_t> bytes;
-    if (!readChosenFile(path, name, &bytes)) return false;
-    BdfResult<BdfCpiFile> scanned = bdfScanCpi(bytes);
-    if (!scanned) {
-        ShowErrorDialog(bdfLoadFailureText(BDF_FORMAT_CPI, name, scanned.error()));
-        return false;
-    }
-    const BdfCpiFile& file = scanned.value();
-    std::vector<long> chosen = {0};
-    if (file.fonts.size() > 1) {
-        std::vector<std::string> names;
-        for (const BdfCpiFont& font : file.fonts) names.push_back(bdfCpiFontName(font));
-        ++ed->busy;
-        chosen = chooseFonts("CPI", names, n);
-        --ed->busy;
-        if (chosen.empty()) {
-            popDown();
-            return false;
-        }
-    }
-    CombinedProgress progress;
-    progress.name = name;
-    for (long i : chosen) progress.total += long(file.fonts[size_t(i)].count);
-    std::vector<std::pair<std::string, BdfFontPtr>> loaded;
-    std::string reason;
-    RunFontOperation(ed, [&](BdfCallback callback) {
-        for (long i : chosen) {
-            BdfResult<BdfFontPtr> one = bdfLoadCpiFont(
-                bytes, file, size_t(i), callback ? combinedProgress : nullptr, &progress);
-            if (!one) {
-                if (reason.empty()) reason = one.error();
-                continue;
-            }
-            const std::string suffix = bdfCpiFontSuffix(file.fonts[size_t(i)]);
-            one.value()->name = std::string(name.substr(0, bdfExtensionStart(name))) + suffix;
-            loaded.emplace_back(ImportedFontPath(path, suffix + ".bdf"), one.take());
-        }
-    });
-    HideProgressDialog();
-    popDown();
-    if (loaded.empty()) {
-        ShowErrorDialog(bdfLoadFailureText(BDF_FORMAT_CPI, name, reason));
-        return false;
-    }
-    installChosenFonts(n, &loaded);
-    return true;
+    // A file of several fonts has put them into editors even when editor n
+    // kept its own.
+    return installChosenFonts(n, &loaded) || fonts.size() > 1;
 }

@@ -1,29 +1,20 @@
-// The Windows font selection dialog: the import of a .FNT, .FON, .EXE or
-// .DLL file.  A file with one font is converted at once; for several the
-// dialog lists them and imports the selected ones (or all), each into its
-// own font editor.
+// The font selection dialog: the import of a file that holds several fonts
+// to choose among (Windows .FNT, .FON, .EXE and .DLL files, DOS CPI files).
+// A file with one font is converted at once; for several the dialog lists
+// them and imports the selected ones (or all), each into its own font
+// editor.
 #pragma once
 
 #include <string>
 
 #include "bdf.h"
+#include "formats/format_table.h"
 
-// What an import of a file of several fonts did.
-enum class FontFileImport {
-    Nothing,    // failures have been reported, or the user cancelled
-    OneFont,    // the file held one font, handed back to be installed
-    InEditors,  // the chosen fonts are in editors already
-};
-
-// Imports the Windows font file `path` for editor n.  A file of one font
-// gives it back in `font` with the ".bdf" path it should carry in
-// `bdf_path` (the caller installs it).
-FontFileImport ImportWindowsFont(const std::string& path, long n, BdfFontPtr* font,
-                                 std::string* bdf_path);
-
-// Imports the DOS CPI file `path` for editor n: one font at once, else the
-// same dialog lists every code page and cell size ("CP 850 8x16") and the
-// chosen fonts go into editors, named with their code page and height
-// ("ega-850-16.bdf").  Whether fonts were imported (failures have been
-// reported).
-bool ImportCpiFont(const std::string& path, long n);
+// Imports the file `path` of `format`, which offers a choice of fonts
+// (BdfFormat::choices), for editor n: a file of one font is read at once;
+// for several the dialog lists them ("CP 850 8x16") and the chosen ones
+// (or all) are read.  The first goes into editor n, the others into new
+// editors, each under the file's name with the font's suffix
+// ("helv10.bdf", "ega-850-16.bdf").  False after a failure (reported), a
+// Cancel, or when editor n kept its font for the only one read.
+bool ImportChosenFonts(const std::string& path, long n, const BdfFormat& format);

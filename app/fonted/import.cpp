@@ -23,8 +23,6 @@
 #include "fonted/run_operation.h"
 #include "fonted/save.h"
 #include "formats/console.h"
-#include "formats/cpi.h"
-#include "formats/fnt.h"
 #include "formats/otf.h"
 #include "ui/messages.h"
 #include "ui/motif.h"
@@ -83,27 +81,15 @@ bool importByFormat(long n, const std::string& path, const BdfFormat& format) {
     return true;
 }
 
-bool startsAsCpi(const std::string& path) {
+// Whether the file's first bytes are `format`'s, raw as they are stored.
+bool startsAs(const std::string& path, const BdfFormat& format) {
+    if (!format.probe) return false;
     std::FILE* file = bdfOpenRegularFile(path);
     if (!file) return false;
-    uint8_t head[8] = {};
-    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::vector<uint8_t> head(BDF_PROBE_PREFIX);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
     std::fclose(file);
-    return bdfCpiForm(std::span<const uint8_t>(head, got)) >= 0;
-}
-
-bool importWindowsFont(long n, const std::string& path) {
-    BdfFontPtr font;
-    std::string bdf_path;
-    switch (ImportWindowsFont(path, n, &font, &bdf_path)) {
-        case FontFileImport::OneFont:
-            return InstallImportedFont(n, bdf_path, std::move(font));
-        case FontFileImport::InEditors:
-            return true;
-        case FontFileImport::Nothing:
-            break;
-    }
-    return false;
+    return format.probe(head) > 0;
 }
 
 }  // namespace
@@ -141,16 +127,20 @@ bool OfferSaveBeforeImport(long n) { return AgreeToReplaceFont(n, false); }
 bool ImportChosenFile(long n, const std::string& path) {
     FontEditor* ed = EditorAt(n);
     if (!ed || path.empty() || !ed->import_format) return false;
-    // The formats whose files hold a choice ask it in their own dialog.
-    if (ed->import_format == &BDF_FORMAT_FNT) return importWindowsFont(n, path);
-    // The console import reads a CPI file's every code page through its
-    // selection, not the first code page alone.
-    if (ed->import_format == &BDF_FORMAT_PSF && startsAsCpi(path)) return ImportCpiFont(path, n);
-    if (ed->import_format == &BDF_FORMAT_OTF) {
+    const BdfFormat* format = ed->import_format;
+    // An import that takes another format's files too (CPI files in the
+    // console import) reads them as that format: every code page of a CPI
+    // file to choose from, not the first alone.
+    if (const BdfFormat* also = format->import_entry.also_reads; also && startsAs(path, *also))
+        format = also;
+    if (format->choices) return ImportChosenFonts(path, n, *format);
+    // OpenType asks for a face and a character map in a dialog of its own,
+    // made from FreeType's view of the file.
+    if (format == &BDF_FORMAT_OTF) {
         ImportOpenTypeFile(n, path);
         return false;
     }
-    return importByFormat(n, path, *ed->import_format);
+    return importByFormat(n, path, *format);
 }
 
 std::string ImportedFontPath(const std::string& path, const std::string& suffix) {

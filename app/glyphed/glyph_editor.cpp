@@ -187,10 +187,10 @@ void toolboxActivated(Widget w, XtPointer client_data, XtPointer call_data) {
             XvorlGlyphEditFlip(ge->editor, 2);
             break;
         case XVORL_TOOLBOX_ROTATE_LEFT:
-            XvorlGlyphEditRotate(ge->editor, -90);
+            RotateEditedGlyph(ge, -90);
             break;
         case XVORL_TOOLBOX_ROTATE_RIGHT:
-            XvorlGlyphEditRotate(ge->editor, 90);
+            RotateEditedGlyph(ge, 90);
             break;
         case XVORL_TOOLBOX_SHEAR:
             OpenGlyphAngleDialog(ge, OP_SHEAR);

@@ -13,6 +13,9 @@ public:
     size_t size() const { return bytes_.size(); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     std::vector<uint8_t> take() { return std::move(bytes_); }
+    // Room for `total` bytes in all, so that writing up to them never moves
+    // the bytes.
+    void reserve(size_t total) { bytes_.reserve(total); }
 
     void u8(uint32_t value) { bytes_.push_back(static_cast<uint8_t>(value)); }
     void i8(int32_t value) { u8(static_cast<uint32_t>(value)); }

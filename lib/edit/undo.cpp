@@ -482,8 +482,8 @@ size_t bdfUndoStepBytes(const BdfUndoStep& step) {
     for (const BdfUndoSplice& s : step.splices) n += glyphsBytes(s.held) + glyphsBytes(s.tail);
     n += step.names.capacity() * sizeof(BdfUndoNames);
     for (const BdfUndoNames& names : step.names) {
-        n += names.held.capacity() * sizeof(std::string);
-        for (const std::string& name : names.held) n += stringBytes(name);
+        n += names.held.capacity() * sizeof(BdfGlyphName);
+        for (const BdfGlyphName& name : names.held) n += name.heapBytes();
     }
     if (step.fields) n += fieldsBytes(*step.fields);
     n += (step.toggled_encoded.capacity() + step.toggled_unencoded.capacity()) * sizeof(uint32_t);

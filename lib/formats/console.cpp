@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/properties.h"
 #include "core/xlfd.h"
+#include "formats/cpi.h"
 #include "formats/file_signature.h"
 #include "formats/psf.h"
 
@@ -601,7 +602,8 @@ const BdfFormat BDF_FORMAT_PSF = {
                      .accelerator_text = "Ctrl+L",
                      .rank = 2,
                      .dialog_title = "Import Console Font",
-                     .pattern = "*"},
+                     .pattern = "*",
+                     .also_reads = &BDF_FORMAT_CPI},
     .export_entry = {.label = "PSF",
                      .mnemonic = 'P',
                      .accelerator = "Ctrl<Key>f",

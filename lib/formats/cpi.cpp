@@ -356,6 +356,15 @@ BdfResult<BdfLoadedFonts> loadCpiFormat(std::span<const uint8_t> bytes,
     return loaded;
 }
 
+BdfResult<std::vector<BdfFontChoice>> cpiChoices(std::span<const uint8_t> bytes) {
+    BdfResult<BdfCpiFile> scanned = bdfScanCpi(bytes);
+    if (!scanned) return bdfFailure(scanned.error());
+    std::vector<BdfFontChoice> choices;
+    for (const BdfCpiFont& font : scanned->fonts)
+        choices.push_back({bdfCpiFontName(font), bdfCpiFontSuffix(font), long(font.count)});
+    return choices;
+}
+
 BdfResult<std::string> listCpiFormat(std::span<const uint8_t> bytes, const BdfFormatOptions&) {
     BdfResult<BdfCpiFile> scanned = bdfScanCpi(bytes);
     if (!scanned) return bdfFailure(scanned.error());
@@ -374,5 +383,7 @@ const BdfFormat BDF_FORMAT_CPI = {
     .probe = probeCpi,
     .load = loadCpiFormat,
     .list = listCpiFormat,
+    .choices = cpiChoices,
+    .choice_title = "CPI",
     .failure_noun = "console font",
 };

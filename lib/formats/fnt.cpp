@@ -677,21 +677,32 @@ BdfResult<BdfLoadedFonts> loadFntFormat(std::span<const uint8_t> bytes,
     return loaded;
 }
 
-// The fonts as the Windows font selection dialog lists them.
+// The fonts as the Windows font selection dialog lists them; a font whose
+// header cannot be read is listed with the reason (it fails to load).
+BdfResult<std::vector<BdfFontChoice>> fntChoices(std::span<const uint8_t> bytes) {
+    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
+    if (!opened) return bdfFailure(opened.error());
+    BdfFntFile* file = opened->get();
+    std::vector<BdfFontChoice> choices;
+    for (long i = 0; i < long(bdfFntFontCount(file)); ++i) {
+        BdfFontChoice choice;
+        BdfResult<std::string> font_name = bdfFntFontName(file, i, false);
+        choice.name = font_name ? font_name.value() : "(unreadable: " + font_name.error() + ")";
+        if (bdfFntReadHeader(file, i)) choice.suffix = std::to_string(file->header.point_size);
+        choice.glyph_count = bdfFntGlyphCount(file, i).take();
+        choices.push_back(std::move(choice));
+    }
+    return choices;
+}
+
 BdfResult<std::string> listFntFormat(std::span<const uint8_t> bytes,
                                      const BdfFormatOptions& options) {
     const std::string name = options.file_name.empty() ? "standard input" : options.file_name;
-    BdfResult<BdfFntFilePtr> opened = bdfOpenFntBytes(bytes);
-    if (!opened) return bdfFailure("Unable to open font '" + name + "': " + opened.error());
-    BdfFntFile* file = opened->get();
-    const long count = bdfFntFontCount(file);
-    std::string out = "Fonts: " + std::to_string(count) + "\n";
-    for (long i = 0; i < count; ++i) {
-        BdfResult<std::string> font_name = bdfFntFontName(file, i, false);
-        const std::string text = font_name ? font_name.value()
-                                           : "(unreadable: " + font_name.error() + ")";
-        out += "Font " + std::to_string(i) + ": " + text + "\n";
-    }
+    BdfResult<std::vector<BdfFontChoice>> choices = fntChoices(bytes);
+    if (!choices) return bdfFailure("Unable to open font '" + name + "': " + choices.error());
+    std::string out = "Fonts: " + std::to_string(choices->size()) + "\n";
+    for (size_t i = 0; i < choices->size(); ++i)
+        out += "Font " + std::to_string(i) + ": " + choices.value()[i].name + "\n";
     return out;
 }
 
@@ -708,6 +719,8 @@ const BdfFormat BDF_FORMAT_FNT = {
     .load = loadFntFormat,
     .save = bdfSaveFonFormat,
     .list = listFntFormat,
+    .choices = fntChoices,
+    .choice_title = "Windows",
     .import_entry = {.label = "Windows Font",
                      .mnemonic = 'W',
                      .accelerator = "Ctrl<Key>b",

@@ -141,6 +141,21 @@ using BdfFormatFileCount = BdfResult<size_t> (*)(BdfFont& font, const BdfFormatO
 using BdfFormatList = BdfResult<std::string> (*)(std::span<const uint8_t> bytes,
                                                  const BdfFormatOptions& options);
 
+// One font of a file that holds several, as a choice of them lists it.
+struct BdfFontChoice {
+    std::string name;  // "MS Sans Serif 10pt", "CP 850 8x16"
+    // Ends the name the font is saved under: "10" makes helv.fon's font
+    // helv10.bdf, "-850-16" ega.cpi's ega-850-16.bdf.
+    std::string suffix;
+    long glyph_count = 0;  // for one progress report over the fonts chosen
+};
+// Optional: the fonts of a file that offers a choice of them (the fonts of
+// a Windows or CPI file), each read by `load` with BdfFormatOptions::fnt
+// naming it.  Fails with the bare reason when the file holds none.
+using BdfFormatChoices = BdfResult<std::vector<BdfFontChoice>> (*)(std::span<const uint8_t> bytes);
+
+struct BdfFormat;
+
 // An entry of the editor's Import or Export menu and the file dialog it
 // opens.  Menus list their entries by `rank`.
 struct BdfFormatMenuEntry {
@@ -154,6 +169,10 @@ struct BdfFormatMenuEntry {
     const char* dialog_title = nullptr;
     const char* pattern = nullptr;
     const char* extension = nullptr;
+    // Another format whose files the import takes as well, recognised by
+    // that format's probe on the file's first bytes (the console import
+    // takes CPI files).
+    const BdfFormat* also_reads = nullptr;
 };
 
 struct BdfFormat {
@@ -172,6 +191,10 @@ struct BdfFormat {
     BdfFormatStreamLoad load_stream = nullptr;
     BdfFormatList list = nullptr;
     BdfFormatFileCount file_count = nullptr;
+    // With `choices`, the editor's import asks which fonts to read in a
+    // dialog titled after `choice_title` ("Windows": "Windows Font Select").
+    BdfFormatChoices choices = nullptr;
+    const char* choice_title = nullptr;
     // "console font": load failures read "Problem loading console font
     // 'NAME': reason"; null when the reasons are complete.
     const char* failure_noun = nullptr;

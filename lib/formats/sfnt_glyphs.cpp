@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/properties.h"
+#include "formats/sfnt_tasks.h"
 
 BdfSfntBox bdfSfntUnite(const BdfSfntBox& a, const BdfSfntBox& b) {
     if (a.empty()) return b;
@@ -84,6 +85,9 @@ int64_t bdfSfntNumber(const BdfFont& font, const char* name, int64_t fallback) {
 }
 
 namespace {
+
+// Glyphs per worker below which more workers cost more than they save.
+constexpr size_t kGlyphsPerInkWorker = 8192;
 
 int pixelSizeOf(const BdfFont& font) {
     int64_t size = bdfSfntNumber(font, "PIXEL_SIZE", 0);
@@ -204,8 +208,10 @@ BdfResult<BdfSfntLayout> bdfSfntLayoutOf(const BdfFont& font, const char* holder
         }
         coded.push_back({uint32_t(g.wide_code), &g});
     }
-    std::stable_sort(coded.begin(), coded.end(),
-                     [](const Coded& a, const Coded& b) { return a.code < b.code; });
+    // Most fonts come in character order already.
+    auto byCode = [](const Coded& a, const Coded& b) { return a.code < b.code; };
+    if (!std::is_sorted(coded.begin(), coded.end(), byCode))
+        std::stable_sort(coded.begin(), coded.end(), byCode);
     const size_t before = coded.size();
     coded.erase(std::unique(coded.begin(), coded.end(),
                             [](const Coded& a, const Coded& b) { return a.code == b.code; }),
@@ -231,14 +237,23 @@ BdfResult<BdfSfntLayout> bdfSfntLayoutOf(const BdfFont& font, const char* holder
             notdef.ink = bdfSfntInkOf(*d, L.form.bpp);
         }
     }
+    // The ink boxes, the most of the work, on several threads in large
+    // fonts; each box goes to its own place.
+    std::vector<BdfSfntBox> inks(coded.size());
+    if (!bdfSfntForRanges(coded.size(), kGlyphsPerInkWorker, 8, [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i)
+                inks[i] = bdfSfntInkOf(*coded[i].glyph, L.form.bpp);
+        }))
+        return bdfFailure("there is not enough memory for its glyphs");
     L.glyphs.reserve(coded.size() + 1);
     L.glyphs.push_back(notdef);
-    for (const Coded& c : coded) {
+    for (size_t i = 0; i < coded.size(); ++i) {
+        const Coded& c = coded[i];
         BdfSfntGlyph sg;
         sg.glyph = c.glyph;
         sg.code = c.code;
         sg.advance = advanceOf(*c.glyph);
-        sg.ink = bdfSfntInkOf(*c.glyph, L.form.bpp);
+        sg.ink = inks[i];
         if (!bdfSfntFitsStrike(sg.ink, sg.advance))
             return bdfFailure("glyph " + std::to_string(c.glyph->encoding) +
                               " is too large for the 8-bit metrics of a bitmap strike");

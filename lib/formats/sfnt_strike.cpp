@@ -3,8 +3,10 @@
 #include "formats/sfnt_strike.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/byte_writer.h"
+#include "formats/sfnt_tasks.h"
 
 namespace {
 
@@ -65,12 +67,15 @@ struct IndexRun {
     BdfSfntBox box;         // constant: the shared image box
 };
 
-void smallMetrics(BdfByteWriter& w, const BdfSfntBox& box, int advance) {
-    w.u8(box.height);
-    w.u8(box.width);
-    w.i8(box.empty() ? 0 : box.left);
-    w.i8(box.empty() ? 0 : box.top());
-    w.u8(advance);
+// Height, width, bearings and advance, a byte each.
+constexpr size_t kSmallMetricsSize = 5;
+
+void smallMetrics(uint8_t* to, const BdfSfntBox& box, int advance) {
+    to[0] = uint8_t(box.height);
+    to[1] = uint8_t(box.width);
+    to[2] = uint8_t(box.empty() ? 0 : box.left);
+    to[3] = uint8_t(box.empty() ? 0 : box.top());
+    to[4] = uint8_t(advance);
 }
 
 // Splits the glyphs into runs: each run of one advance is stored with
@@ -148,23 +153,42 @@ void lineMetrics(BdfByteWriter& w, const LineMetrics& m) {
     w.i8(0);
 }
 
+// Where one glyph's image goes in EBDT, and the box it holds.
+struct ImagePlace {
+    uint32_t glyph = 0;
+    size_t offset = 0;
+    BdfSfntBox box;
+    bool with_metrics = false;  // small metrics just before the image
+};
+
+// Images per worker below which more workers cost more than they save.
+constexpr size_t kImagesPerWorker = 8192;
+
 }  // namespace
 
 void bdfSfntBuildStrike(const BdfSfntLayout& L, std::vector<uint8_t>* eblc,
                         std::vector<uint8_t>* ebdt) {
     const std::vector<IndexRun> runs = planRuns(L);
-    BdfByteWriter data;
-    data.u16(2);
-    data.u16(0);
     BdfByteWriter index;  // the index subtable array and the subtables
+    // Its size, for room made once: constant runs hold a 20-byte subtable,
+    // the others an offset for each glyph (and one more, and padding).
+    size_t index_size = runs.size() * 8;
+    for (const IndexRun& run : runs)
+        index_size += run.constant ? 20 : 8 + 2 * size_t(run.last - run.first + 2) + 3;
+    index.reserve(index_size);
     index.zeros(runs.size() * 8);
-    std::vector<uint8_t> image;
+    // The index first, with the place of each image in EBDT (its size
+    // follows from its box); the images and their metrics are written into
+    // their places afterwards, on several threads in large fonts.
+    std::vector<ImagePlace> places;
+    places.reserve(L.glyphs.size());
+    size_t data_size = 4;  // the version
     for (size_t r = 0; r < runs.size(); ++r) {
         const IndexRun& run = runs[r];
         index.patch16(r * 8, run.first);
         index.patch16(r * 8 + 2, run.last);
         index.patch32(r * 8 + 4, uint32_t(index.size()));
-        const uint32_t image_start = uint32_t(data.size());
+        const uint32_t image_start = uint32_t(data_size);
         if (run.constant) {
             index.u16(2);
             index.u16(5);
@@ -180,26 +204,39 @@ void bdfSfntBuildStrike(const BdfSfntLayout& L, std::vector<uint8_t>* eblc,
             index.i8(0);
             index.u8(b.height);
             for (uint32_t g = run.first; g <= run.last; ++g) {
-                image.clear();
-                packImage(L.glyphs[g], b, L.form, &image);
-                data.append(image);
+                places.push_back({g, data_size, b, false});
+                data_size += L.form.bytes(b);
             }
         } else {
             index.u16(3);
             index.u16(L.form.byte_aligned ? 1 : 2);  // small metrics
             index.u32(image_start);
             for (uint32_t g = run.first; g <= run.last; ++g) {
-                index.u16(data.size() - image_start);
-                const BdfSfntGlyph& sg = L.glyphs[g];
-                smallMetrics(data, sg.ink, sg.advance);
-                image.clear();
-                packImage(sg, sg.ink, L.form, &image);
-                data.append(image);
+                index.u16(uint32_t(data_size - image_start));
+                places.push_back({g, data_size + kSmallMetricsSize, L.glyphs[g].ink, true});
+                data_size += kSmallMetricsSize + L.form.bytes(L.glyphs[g].ink);
             }
-            index.u16(data.size() - image_start);
+            index.u16(uint32_t(data_size - image_start));
             index.align(4);
         }
     }
+    std::vector<uint8_t> images(data_size, 0);
+    images[1] = 2;  // version 2.0
+    const bool packed = bdfSfntForRanges(
+        places.size(), kImagesPerWorker, 4, [&](size_t first, size_t last) {
+            std::vector<uint8_t> image;
+            for (size_t i = first; i < last; ++i) {
+                const ImagePlace& place = places[i];
+                if (place.with_metrics)
+                    smallMetrics(images.data() + place.offset - kSmallMetricsSize, place.box,
+                                 L.glyphs[place.glyph].advance);
+                image.clear();
+                packImage(L.glyphs[place.glyph], place.box, L.form, &image);
+                const size_t size = std::min<size_t>(image.size(), L.form.bytes(place.box));
+                std::copy_n(image.begin(), size, images.begin() + ptrdiff_t(place.offset));
+            }
+        });
+    if (!packed) throw std::bad_alloc();
 
     LineMetrics m{L.ascent, -L.descent, 0, 127, 127, -128, 127};
     for (const BdfSfntGlyph& sg : L.glyphs) {
@@ -230,5 +267,5 @@ void bdfSfntBuildStrike(const BdfSfntLayout& L, std::vector<uint8_t>* eblc,
     w.i8(1);  // horizontal metrics
     w.append(index.bytes());
     *eblc = w.take();
-    *ebdt = data.take();
+    *ebdt = std::move(images);
 }

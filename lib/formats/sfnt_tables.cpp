@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "core/byte_writer.h"
 #include "core/psf_mappings.h"
+#include "formats/sfnt_tasks.h"
 
 namespace {
 
@@ -161,16 +163,21 @@ int64_t postItalicAngle(int64_t xlfd_angle) { return (xlfd_angle - 90 * 64) * 65
 
 // The sum of the table's big-endian 32-bit words, the last one padded with
 // zeros.
-uint32_t checksum(const std::vector<uint8_t>& table) {
-    const uint8_t* b = table.data();
-    const size_t whole = table.size() / 4 * 4;
+// The sum of the big-endian words of `size` bytes, the last word padded
+// with zeros.
+uint32_t checksum(const uint8_t* b, size_t size) {
+    const size_t whole = size / 4 * 4;
     uint32_t sum = 0;
     for (size_t i = 0; i < whole; i += 4)
         sum += (uint32_t(b[i]) << 24) | (uint32_t(b[i + 1]) << 16) | (uint32_t(b[i + 2]) << 8) |
                b[i + 3];
     uint32_t last = 0;
-    for (size_t i = whole; i < whole + 4; ++i) last = (last << 8) | (i < table.size() ? b[i] : 0);
-    return sum + (whole < table.size() ? last : 0);
+    for (size_t i = whole; i < whole + 4; ++i) last = (last << 8) | (i < size ? b[i] : 0);
+    return sum + (whole < size ? last : 0);
+}
+
+uint32_t checksum(const std::vector<uint8_t>& table) {
+    return checksum(table.data(), table.size());
 }
 
 }  // namespace
@@ -476,6 +483,42 @@ size_t sizeOf(const std::vector<std::vector<uint8_t>>& pieces) {
     return size;
 }
 
+// Bytes of a piece summed by one task: whole words, so that the sums of a
+// piece's chunks add up to its own.
+constexpr size_t kChecksumChunk = size_t(1) << 18;
+
+// Chunks per worker below which more workers cost more than they save.
+constexpr size_t kChecksumChunksPerWorker = 8;
+
+// The checksum of each table, its pieces (of large fonts) summed in chunks
+// on several threads.
+std::vector<uint32_t> tableChecksums(const BdfSfntTables& tables) {
+    struct Chunk {
+        const uint8_t* bytes;
+        size_t size;
+        size_t table;
+        uint32_t sum = 0;
+    };
+    std::vector<Chunk> chunks;
+    size_t t = 0;
+    for (const auto& entry : tables.pieces) {
+        for (const std::vector<uint8_t>& piece : entry.second)
+            for (size_t at = 0; at < piece.size(); at += kChecksumChunk)
+                chunks.push_back(
+                    {piece.data() + at, std::min(kChecksumChunk, piece.size() - at), t});
+        ++t;
+    }
+    if (!bdfSfntForRanges(chunks.size(), kChecksumChunksPerWorker, 4,
+                          [&chunks](size_t first, size_t last) {
+                              for (size_t i = first; i < last; ++i)
+                                  chunks[i].sum = checksum(chunks[i].bytes, chunks[i].size);
+                          }))
+        throw std::bad_alloc();
+    std::vector<uint32_t> sums(tables.pieces.size(), 0);
+    for (const Chunk& chunk : chunks) sums[chunk.table] += chunk.sum;
+    return sums;
+}
+
 Directory directoryOf(const BdfSfntTables& tables) {
     const uint32_t count = uint32_t(tables.pieces.size());
     int selector = 0;
@@ -490,9 +533,10 @@ Directory directoryOf(const BdfSfntTables& tables) {
     uint32_t offset = 12 + 16 * count;
     uint32_t sum = 0;
     Directory d;
+    const std::vector<uint32_t> table_sums = tableChecksums(tables);
+    size_t t = 0;
     for (const auto& [tag, pieces] : tables.pieces) {
-        uint32_t table_sum = 0;
-        for (const std::vector<uint8_t>& piece : pieces) table_sum += checksum(piece);
+        const uint32_t table_sum = table_sums[t++];
         const size_t size = sizeOf(pieces);
         sum += table_sum;
         w.tag(tag);

@@ -7,16 +7,16 @@
 #include <atomic>
 #include <bit>
 #include <cctype>
+#include <cstdio>
 #include <functional>
-#include <new>
+#include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "core/byte_writer.h"
 #include "formats/pixel_outline.h"
 #include "formats/sfnt_strike.h"
 #include "formats/sfnt_tables.h"
+#include "formats/sfnt_tasks.h"
 
 namespace {
 
@@ -29,23 +29,47 @@ constexpr int kMinUnitsPerEm = 256;
 constexpr uint8_t ON_CURVE = 0x01, X_SHORT = 0x02, Y_SHORT = 0x04, REPEAT = 0x08,
                   X_SAME_OR_POSITIVE = 0x10, Y_SAME_OR_POSITIVE = 0x20;
 
+// Work space of appendGlyph, kept between glyphs.
+struct GlyfScratch {
+    struct Move {
+        int dx, dy;
+    };
+    std::vector<Move> moves;     // from each point's predecessor, in font units
+    std::vector<uint8_t> flags;  // the glyph's flags as written
+};
+
 // Appends one simple glyph of the outline, in font units (`scale` per
 // pixel), padded to 4 bytes.  Each point moves along one axis from the one
 // before (the first one from the origin may move along both), so the other
 // coordinate is "the same" and costs no byte.
-void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flags,
+void appendGlyph(const BdfPixelOutline& o, int scale, GlyfScratch* scratch,
                  std::vector<uint8_t>* out) {
     const size_t n = o.points.size();
     const size_t contours = o.contour_ends.size();
-    // The flags and the sizes of the parts: flags (three or more equal ones
-    // as one with a repeat count), then the x and the y coordinates.
-    flags->resize(n);
+    // The moves, the sizes of the coordinates, and the flags (three or more
+    // equal ones as one with a repeat count), in one pass.
+    std::vector<GlyfScratch::Move>& moves = scratch->moves;
+    std::vector<uint8_t>& flags = scratch->flags;
+    moves.resize(n);
+    flags.clear();
     size_t x_bytes = 0, y_bytes = 0;
     int last_x = 0, last_y = 0;
+    uint8_t run_flag = 0;
+    size_t run = 0;
+    auto endRun = [&flags, &run_flag, &run] {
+        if (run >= 3) {
+            flags.push_back(run_flag | REPEAT);
+            flags.push_back(uint8_t(run - 1));
+        } else {
+            flags.insert(flags.end(), run, run_flag);
+        }
+    };
     for (size_t i = 0; i < n; ++i) {
-        const int dx = o.points[i].x * scale - last_x, dy = o.points[i].y * scale - last_y;
-        last_x += dx;
-        last_y += dy;
+        const int x = o.points[i].x * scale, y = o.points[i].y * scale;
+        const int dx = x - last_x, dy = y - last_y;
+        last_x = x;
+        last_y = y;
+        moves[i] = {dx, dy};
         uint8_t flag = ON_CURVE;
         if (dx == 0) {
             flag |= X_SAME_OR_POSITIVE;
@@ -63,20 +87,16 @@ void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flag
         } else {
             y_bytes += 2;
         }
-        (*flags)[i] = flag;
+        if (run > 0 && flag == run_flag && run < 256) {
+            ++run;
+        } else {
+            if (run > 0) endRun();
+            run_flag = flag;
+            run = 1;
+        }
     }
-    size_t flag_bytes = 0;
-    auto runAt = [&](size_t i) {
-        size_t run = 1;
-        while (i + run < n && (*flags)[i + run] == (*flags)[i] && run < 256) ++run;
-        return run;
-    };
-    for (size_t i = 0; i < n;) {
-        const size_t run = runAt(i);
-        flag_bytes += run >= 3 ? 2 : run;
-        i += run;
-    }
-    const size_t size = 10 + 2 * contours + 2 + flag_bytes + x_bytes + y_bytes;
+    if (run > 0) endRun();
+    const size_t size = 10 + 2 * contours + 2 + flags.size() + x_bytes + y_bytes;
     const size_t at = out->size();
     out->resize(at + ((size + 3) & ~size_t(3)));
     uint8_t* p = out->data() + at;
@@ -91,16 +111,7 @@ void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flag
     put16(o.box.top() * scale);
     for (uint32_t end : o.contour_ends) put16(int(end));
     put16(0);  // no instructions
-    for (size_t i = 0; i < n;) {
-        const size_t run = runAt(i);
-        if (run >= 3) {
-            *p++ = (*flags)[i] | REPEAT;
-            *p++ = uint8_t(run - 1);
-        } else {
-            for (size_t k = 0; k < run; ++k) *p++ = (*flags)[i];
-        }
-        i += run;
-    }
+    p = std::copy(flags.begin(), flags.end(), p);
     uint8_t* xs = p;
     uint8_t* ys = xs + x_bytes;
     auto put = [](uint8_t*& to, int delta) {
@@ -112,13 +123,9 @@ void appendGlyph(const BdfPixelOutline& o, int scale, std::vector<uint8_t>* flag
             *to++ = uint8_t(delta);
         }
     };
-    last_x = last_y = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const int x = o.points[i].x * scale, y = o.points[i].y * scale;
-        put(xs, x - last_x);
-        put(ys, y - last_y);
-        last_x = x;
-        last_y = y;
+    for (const GlyfScratch::Move& m : moves) {
+        put(xs, m.dx);
+        put(ys, m.dy);
     }
 }
 
@@ -272,14 +279,20 @@ struct OutlinePart {
 // What glyf holds at most: loca's 32-bit offsets reach no further.
 constexpr uint64_t kMostGlyfBytes = 0xFFFFFFF0u;
 
-// `glyf_bytes` counts what all the workers have made, so that a font
-// whose outlines cannot be held stops them all early.
+// What a worker makes before it adds to the count of all: a count that
+// every glyph touched would be fought over by the workers' caches.
+constexpr uint64_t kCountedBytes = uint64_t(1) << 20;
+
+// `glyf_bytes` counts what all the workers have made (to within
+// kCountedBytes each), so that a font whose outlines cannot be held stops
+// them all early.
 void traceOutlines(const BdfSfntLayout& L, std::atomic<uint64_t>* glyf_bytes, OutlinePart* part) {
     // Gray fonts: the pixels at or above half intensity.
     const uint32_t threshold = 1u << (L.form.bpp - 1);
     BdfOutlineScratch scratch;
     BdfPixelOutline outline;
-    std::vector<uint8_t> flags;
+    GlyfScratch glyf_scratch;
+    uint64_t uncounted = 0;  // bytes made, not yet in `glyf_bytes`
     part->offsets.reserve(part->last - part->first);
     part->boxes.reserve(part->last - part->first);
     // About what the glyphs take (a byte per pixel of their boxes and some),
@@ -311,45 +324,22 @@ void traceOutlines(const BdfSfntLayout& L, std::atomic<uint64_t>* glyf_bytes, Ou
         part->points += long(outline.points.size());
         part->contours += long(outline.contour_ends.size());
         const size_t before = part->glyf.size();
-        appendGlyph(outline, L.scale, &flags, &part->glyf);
-        if (*glyf_bytes += part->glyf.size() - before; *glyf_bytes > kMostGlyfBytes) {
+        appendGlyph(outline, L.scale, &glyf_scratch, &part->glyf);
+        uncounted += part->glyf.size() - before;
+        if (uncounted < kCountedBytes) continue;
+        if (*glyf_bytes += uncounted; *glyf_bytes > kMostGlyfBytes) {
             part->refusal = "its outlines pass the 4 GB a TrueType font holds";
             return;
         }
+        uncounted = 0;
     }
-}
-
-// Runs the tasks, at the same time when `together` (the first on the
-// calling thread and each other one on a thread of its own where one can
-// be started), else in turn.  False when a task ran out of memory.
-bool runTasks(const std::vector<std::function<void()>>& tasks, bool together) {
-    std::atomic<bool> failed{false};
-    auto guarded = [&failed](const std::function<void()>& task) {
-        try {
-            task();
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < tasks.size(); ++i) {
-        if (!together) {
-            guarded(tasks[i]);
-            continue;
-        }
-        try {
-            threads.emplace_back(guarded, std::cref(tasks[i]));
-        } catch (const std::system_error&) {
-            guarded(tasks[i]);
-        }
-    }
-    if (!tasks.empty()) guarded(tasks[0]);
-    for (std::thread& t : threads) t.join();
-    return !failed;
 }
 
 // Glyphs per worker below which more workers cost more than they save.
 constexpr size_t kGlyphsPerWorker = 4096;
+
+// Parts of the outlines for each worker.
+constexpr size_t kPartsPerWorker = 8;
 
 BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* report) {
     BdfTrueTypeReport local;
@@ -364,33 +354,46 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
 
     // The outlines in parts, the strike and the glyph names, all at once.
     const size_t count = L.glyphs.size();
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = std::clamp<size_t>(count / kGlyphsPerWorker, 1,
-                                              std::min<size_t>(cores, 8));
-    // Parts of about the same work, which grows with the ink box.
+    const size_t workers = bdfSfntWorkersFor(count, kGlyphsPerWorker, 8);
+    // Parts of about the same work, which grows with the ink box; several
+    // for each worker, taken in turn by whichever worker is free, so that a
+    // worker the system holds up does not hold up the rest.  Each part's
+    // outlines go to its own place: the order the workers run in changes
+    // nothing.
     std::vector<uint64_t> work(count + 1, 0);
     for (size_t g = 0; g < count; ++g)
         work[g + 1] = work[g] + 32 + uint64_t(L.glyphs[g].ink.width) * L.glyphs[g].ink.height;
-    std::vector<OutlinePart> parts(workers);
-    std::atomic<uint64_t> glyf_bytes{0};
-    std::vector<std::function<void()>> tasks;
-    for (size_t k = 0, g = 0; k < workers; ++k) {
+    const size_t part_count = workers == 1 ? 1 : workers * kPartsPerWorker;
+    std::vector<OutlinePart> parts(part_count);
+    for (size_t k = 0, g = 0; k < part_count; ++k) {
         parts[k].first = g;
-        const uint64_t until = work[count] * (k + 1) / workers;
+        const uint64_t until = work[count] * (k + 1) / part_count;
         while (g < count && work[g + 1] <= until) ++g;
-        parts[k].last = k + 1 == workers ? count : g;
+        parts[k].last = k + 1 == part_count ? count : g;
         g = parts[k].last;
-        tasks.push_back(
-            [&L, &glyf_bytes, part = &parts[k]] { traceOutlines(L, &glyf_bytes, part); });
     }
+    std::atomic<uint64_t> glyf_bytes{0};
+    std::atomic<size_t> next_part{0};
+    std::vector<std::function<void()>> tasks;
+    for (size_t k = 0; k < workers; ++k)
+        tasks.push_back([&L, &glyf_bytes, &next_part, &parts] {
+            for (size_t p; (p = next_part++) < parts.size();)
+                traceOutlines(L, &glyf_bytes, &parts[p]);
+        });
     BdfSfntTables tables;
     std::vector<uint8_t>& eblc = tables["EBLC"];
     std::vector<uint8_t>& ebdt = tables["EBDT"];
     tasks.push_back([&L, &eblc, &ebdt] { bdfSfntBuildStrike(L, &eblc, &ebdt); });
     std::vector<std::string> names;
-    tasks.push_back([&] { rep.glyph_names = glyphNames(L, &names, &rep.names_left_out); });
+    std::vector<uint8_t> post;
+    tasks.push_back([&] {
+        rep.glyph_names = glyphNames(L, &names, &rep.names_left_out);
+        post = bdfSfntPost(L, rep.glyph_names ? &names : nullptr);
+    });
+    std::optional<BdfResult<std::vector<uint8_t>>> cmap;
+    tasks.push_back([&cmap, &L] { cmap.emplace(bdfSfntCmap(L)); });
     // Small fonts are quicker made in turn than with threads started.
-    if (!runTasks(tasks, count >= kGlyphsPerWorker))
+    if (!bdfSfntRunTasks(tasks, count >= kGlyphsPerWorker))
         return bdfFailure("there is not enough memory for its outlines");
 
     std::vector<BdfSfntBox> boxes;
@@ -410,12 +413,18 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     const bool long_offsets = glyf_size > 0x1FFFC;
     // The parts follow one another in glyf as they are.
     std::vector<std::vector<uint8_t>>& glyf = tables.pieces["glyf"];
-    BdfByteWriter loca;
-    auto offset = [&](uint32_t at) {
-        if (long_offsets)
-            loca.u32(at);
-        else
-            loca.u16(at / 2);
+    std::vector<uint8_t>& loca = tables["loca"];
+    loca.resize((count + 1) * (long_offsets ? 4 : 2));
+    uint8_t* to = loca.data();
+    auto offset = [&to, long_offsets](uint32_t at) {
+        if (long_offsets) {
+            *to++ = uint8_t(at >> 24);
+            *to++ = uint8_t(at >> 16);
+        } else {
+            at /= 2;
+        }
+        *to++ = uint8_t(at >> 8);
+        *to++ = uint8_t(at);
     };
     uint32_t base = 0;
     for (OutlinePart& part : parts) {
@@ -424,7 +433,6 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
         glyf.push_back(std::move(part.glyf));
     }
     offset(base);
-    tables["loca"] = loca.take();
 
     const BdfSfntExtents extents = bdfSfntExtentsOf(L, boxes);
     const BdfSfntStyle style = bdfSfntStyleOf(font);
@@ -432,9 +440,8 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
     BdfSfntNameTexts texts;
     texts.version = versionOf(font, &revision);
     texts.notice = true;
-    BdfResult<std::vector<uint8_t>> cmap = bdfSfntCmap(L);
-    if (!cmap) return bdfFailure(cmap.error());
-    tables["cmap"] = cmap.take();
+    if (!cmap->ok()) return bdfFailure(cmap->error());
+    tables["cmap"] = cmap->take();
     tables["name"] = bdfSfntName(font, style, texts);
     tables["head"] = bdfSfntHead(L, extents, style, revision, long_offsets);
     bdfSfntHorizontal(L, boxes, extents, &tables["hhea"], &tables["hmtx"]);
@@ -452,7 +459,7 @@ BdfResult<BdfSfntTables> trueTypeTables(const BdfFont& font, BdfTrueTypeReport* 
         tables["maxp"] = w.take();
     }
     tables["OS/2"] = bdfSfntOs2(L, extents, style);
-    tables["post"] = bdfSfntPost(L, rep.glyph_names ? &names : nullptr);
+    tables["post"] = std::move(post);
     return tables;
 }
 

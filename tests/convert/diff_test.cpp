@@ -316,12 +316,13 @@ TEST_F(ConvertDiff, TextDumpServesGitAsTextconvDriver) {
         convert("-q " + shellQuote(repo + "/font.bdf") + " " + shellQuote(repo + "/font.pcf.gz"))
             .status,
         0);
-    if (with_psf)
+    if (with_psf) {
         ASSERT_EQ(
             convert("-q " + shellQuote(psf_source) + " --range 0x41 --rotate 180 --range 0-255 " +
                     shellQuote(repo + "/font.psf"))
                 .status,
             0);
+    }
     if (with_psf) fs::rename(repo + "/font.psf", repo + "/font.psf.gz");
 
     for (const char* file : {"font.bdf", "font.pcf.gz"}) {

@@ -482,5 +482,7 @@ TEST_F(KeptData, HexExportReadBackByHex2bdf) {
                 ++narrow_with_ink_beyond;
         }
     }
-    if (fonts.size() > 1) EXPECT_GT(narrow_with_ink_beyond, 30u);
+    if (fonts.size() > 1) {
+        EXPECT_GT(narrow_with_ink_beyond, 30u);
+    }
 }

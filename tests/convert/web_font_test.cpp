@@ -148,7 +148,9 @@ TEST_F(ConvertWebFont, Woff2DecompressGivesBackAFontWithTheSameGlyphs) {
         ASSERT_EQ(freetypeGlyphs(path("font.ttf"), &unpacked), "");
         EXPECT_GT(original.size(), 90u);
         EXPECT_EQ(unpacked, original);
-        if (fonttools) EXPECT_EQ(compare("glyphs", path("sfnt.ttf"), path("font.ttf")), "same\n");
+        if (fonttools) {
+            EXPECT_EQ(compare("glyphs", path("sfnt.ttf"), path("font.ttf")), "same\n");
+        }
     }
 }
 

@@ -650,6 +650,66 @@ TEST_F(OperationsTest, AGlyphEditorRotatesAndShearsItsGlyphWithoutTheRangeChoice
     EXPECT_TRUE(XtIsSensitive(all));
 }
 
+// A glyph as wide as the widest edit grid, 100 rows tall, inked in two
+// corners: any turn off the axes or shear needs a wider grid.
+std::string widestGlyphFont() {
+    const std::string blank(size_t(BDF_GRID_MAX_SIDE / 8) * 2, '0');
+    std::string text =
+        "STARTFONT 2.1\nFONT -test-wide-medium-r-normal--100-1000-75-75-p-40960-"
+        "iso10646-1\nSIZE 100 75 75\nFONTBOUNDINGBOX 4096 100 0 0\n"
+        "STARTPROPERTIES 2\nFONT_ASCENT 100\nFONT_DESCENT 0\nENDPROPERTIES\n"
+        "CHARS 1\nSTARTCHAR wide\nENCODING 65\nSWIDTH 29491 0\nDWIDTH 4096 0\n"
+        "BBX 4096 100 0 0\nBITMAP\n";
+    for (int y = 0; y < 100; ++y) {
+        std::string row = blank;
+        if (y == 0) row.replace(0, 2, "80");
+        if (y == 99) row.replace(row.size() - 2, 2, "01");
+        text += row + "\n";
+    }
+    return text + "ENDCHAR\nENDFONT\n";
+}
+
+TEST_F(OperationsTest, AGlyphEditorSaysWhyATurnNeedingTooLargeAGridChangesNothing) {
+    const std::string path = session->home() + "/widest.bdf";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(widestGlyphFont().c_str(), f);
+    std::fclose(f);
+    const long n = CreateFontEditor(session->toplevel(), path.c_str(), true);
+    ASSERT_GE(n, 0);
+    ShowFontEditor(n);
+    session->pump();
+    GlyphEditor* ge = openGlyphEditor(EditorAt(n), 65);
+    ASSERT_NE(ge, nullptr);
+    const std::vector<uint8_t> before = image(ge);
+    const int side = XvorlGlyphEditGetGrid(ge->editor)->grid_width;
+    const std::string why = "the glyph needs an edit grid larger than 4096 x 4096 pixels.";
+    const struct {
+        int button;
+        const char* angle;
+        std::string message;
+    } cases[] = {
+        {XVORL_TOOLBOX_ROTATE, "1", "The glyph cannot be rotated: " + why},
+        {XVORL_TOOLBOX_ROTATE, "-179", "The glyph cannot be rotated: " + why},
+        {XVORL_TOOLBOX_SHEAR, "10", "The glyph cannot be sheared: " + why},
+        {XVORL_TOOLBOX_SHEAR, "-45", "The glyph cannot be sheared: " + why},
+    };
+    for (const auto& c : cases) {
+        pressToolbox(ge, c.button);
+        type(dialogChild("quorvin_otherops_shell", "*quorvin_otherops_angle"), c.angle);
+        press(dialogChild("quorvin_otherops_shell", "*quorvin_otherops_button_form.Rotate"));
+        session->pump();
+        EXPECT_EQ(errorText(), c.message);
+        EXPECT_EQ(XvorlGlyphEditGetGrid(ge->editor)->grid_width, side) << c.message;
+        EXPECT_TRUE(image(ge) == before) << c.message;
+        EXPECT_FALSE(XtIsSensitive(ge->update)) << "nothing waits to be updated";
+    }
+    // A quarter turn fits: it turns without a message.
+    pressToolbox(ge, XVORL_TOOLBOX_ROTATE_RIGHT);
+    EXPECT_EQ(errorText(), "");
+    EXPECT_FALSE(image(ge) == before);
+}
+
 TEST_F(OperationsTest, ClicksOnTheToolboxsAngleButtonsOpenTheDialogAndTurnsAct) {
     FontEditor* ed = openFont("clicks.bdf");
     GlyphEditor* ge = openGlyphEditor(ed, 66);

@@ -73,13 +73,13 @@ void putLe32(Bytes* b, uint32_t v) {
 }  // namespace
 
 Bytes makeCpi(CpiLayout layout, const std::vector<CpiCodepage>& pages, uint32_t next_of_last) {
-    Bytes b;
-    b.push_back(layout == CpiLayout::DrFont ? 0x7F : 0xFF);
+    // The 16-byte file header: the tag byte, the 7-character id, zeros.
+    Bytes b(16, 0);
+    b[0] = layout == CpiLayout::DrFont ? 0x7F : 0xFF;
     const char* id = layout == CpiLayout::FontNt   ? "FONT.NT"
                      : layout == CpiLayout::DrFont ? "DRFONT "
                                                    : "FONT   ";
-    b.insert(b.end(), id, id + 7);
-    b.resize(16, 0);
+    std::copy(id, id + 7, b.begin() + 1);
     putLe16(&b, 1);
     b.push_back(1);
     std::vector<uint8_t> heights;

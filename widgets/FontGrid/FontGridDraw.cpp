@@ -255,7 +255,8 @@ XRectangle rect(int x, int y, int w, int h) {
     return {short(x), short(y), (unsigned short)std::max(w, 0), (unsigned short)std::max(h, 0)};
 }
 
-enum : uint8_t { kLabelPlain = 0, kLabelGlyph = 1, kLabelModified = 2 };
+// The looks of a cell label, kept as bytes in the cell records.
+constexpr uint8_t kLabelPlain = 0, kLabelGlyph = 1, kLabelModified = 2;
 
 // The label look of a cell (kLabel*), for the patterns.
 uint8_t addLabel(XvorlFontGridWidget fw, CellBatch& batch, long code, int x, int y,

@@ -109,8 +109,10 @@ BdfGlyphGrid* XvorlGlyphEditGetGrid(Widget w);
 BdfResult<BdfGlyphPtr> XvorlGlyphEditGetGlyph(Widget w, Boolean* unencoded);
 void XvorlGlyphEditCrop(Widget w);
 void XvorlGlyphEditShift(Widget w, int16_t dx, int16_t dy);
-void XvorlGlyphEditRotate(Widget w, int16_t degrees);
-void XvorlGlyphEditShear(Widget w, int16_t degrees);
+// Rotate and shear fail with the reason, the glyph unchanged, when the
+// font box would need a grid larger than BDF_GRID_MAX_SIDE.
+BdfStatus XvorlGlyphEditRotate(Widget w, int16_t degrees);
+BdfStatus XvorlGlyphEditShear(Widget w, int16_t degrees);
 void XvorlGlyphEditEmbolden(Widget w);
 // Direction 1 flips horizontally, any other value vertically.
 void XvorlGlyphEditFlip(Widget w, int direction);

@@ -254,10 +254,10 @@ void geditShiftAction(Widget w, XEvent*, String* params, Cardinal* num_params) {
 
 void geditRotateAction(Widget w, XEvent*, String* params, Cardinal* num_params) {
     if (!asEdit(w)->gedit.focused || *num_params == 0) return;
-    if (params[0][0] == '+')
-        XvorlGlyphEditRotate(w, 1);
-    else if (params[0][0] == '-')
-        XvorlGlyphEditRotate(w, -1);
+    const int16_t step = params[0][0] == '+' ? 1 : params[0][0] == '-' ? -1 : 0;
+    // A key has no dialog to say why the grid cannot grow: the bell tells
+    // that nothing turned.
+    if (step && !XvorlGlyphEditRotate(w, step)) XBell(XtDisplay(w), 0);
 }
 
 void geditFlipAction(Widget w, XEvent*, String* params, Cardinal* num_params) {
@@ -463,24 +463,34 @@ void XvorlGlyphEditFlip(Widget w, int direction) {
     shiftAfterTransform(gw, bdfGridFlip(gw->gedit.grid, direction == 1 ? -1 : 1));
 }
 
-void XvorlGlyphEditRotate(Widget w, int16_t degrees) {
-    XvorlGlyphEditWidget gw = geditCheck(w);
-    GeditChange change(gw);
-    bool resized = false;
-    // A rotation the grid cannot make room for changes nothing.
-    const bool changed = bdfGridRotate(gw->gedit.grid, degrees, &resized).take();
+namespace {
+
+// Shows what a rotation or shear did; one the grid cannot make room for
+// changed nothing and gives its reason back.
+BdfStatus showTurn(XvorlGlyphEditWidget gw, const BdfResult<bool>& turned, bool resized) {
+    if (!turned) return turned.status();
     // A grown font box needs the new size even when no pixel moved.
-    if (changed || resized) growOrClear(gw, resized);
-    if (changed) geditReportChange(gw, nullptr);
+    if (turned.value() || resized) growOrClear(gw, resized);
+    if (turned.value()) geditReportChange(gw, nullptr);
+    return {};
 }
 
-void XvorlGlyphEditShear(Widget w, int16_t degrees) {
+}  // namespace
+
+BdfStatus XvorlGlyphEditRotate(Widget w, int16_t degrees) {
     XvorlGlyphEditWidget gw = geditCheck(w);
     GeditChange change(gw);
     bool resized = false;
-    const bool changed = bdfGridShear(gw->gedit.grid, degrees, &resized).take();
-    if (changed || resized) growOrClear(gw, resized);
-    if (changed) geditReportChange(gw, nullptr);
+    BdfResult<bool> turned = bdfGridRotate(gw->gedit.grid, degrees, &resized);
+    return showTurn(gw, turned, resized);
+}
+
+BdfStatus XvorlGlyphEditShear(Widget w, int16_t degrees) {
+    XvorlGlyphEditWidget gw = geditCheck(w);
+    GeditChange change(gw);
+    bool resized = false;
+    BdfResult<bool> turned = bdfGridShear(gw->gedit.grid, degrees, &resized);
+    return showTurn(gw, turned, resized);
 }
 
 void XvorlGlyphEditEmbolden(Widget w) {

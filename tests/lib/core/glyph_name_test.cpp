@@ -21,7 +21,9 @@ TEST(GlyphName, KeepsEveryLengthAcrossTheInlineLimit) {
 
         BdfGlyphName copy = name;
         EXPECT_EQ(copy, name);
-        if (length > 6) EXPECT_NE(copy.c_str(), name.c_str()) << "a copy owns its text";
+        if (length > 6) {
+            EXPECT_NE(copy.c_str(), name.c_str()) << "a copy owns its text";
+        }
         BdfGlyphName moved = std::move(copy);
         EXPECT_EQ(moved, text);
         EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): moved-from is empty

@@ -149,7 +149,7 @@ BdfIndexedImage makePaletteImage(const PaletteCase& c) {
     BdfIndexedImage image{c.width, c.height, c.bit_depth, {}, {}};
     for (size_t i = 0; i < c.colours; ++i) {
         const uint32_t alpha = c.has_trns && i % 3 == 0 ? uint32_t(i * 7 % 255) : 0xFF;
-        image.palette.push_back(uint32_t(i * 0x9E3779B1u) & 0xFFFFFF00u | alpha);
+        image.palette.push_back((uint32_t(i * 0x9E3779B1u) & 0xFFFFFF00u) | alpha);
     }
     std::mt19937 random(c.width * 31 + c.height);
     image.indices.assign(image.rowBytes() * c.height, 0);
@@ -186,7 +186,9 @@ TEST(PngImageTest, PaletteImagesAreWrittenAsTheyAre) {
         EXPECT_EQ(header.color_type, 3);
         EXPECT_EQ(header.bit_depth, c.bit_depth);
         EXPECT_EQ(header.has_trns, c.has_trns);
-        if (c.width * c.height > (1u << 20)) EXPECT_GT(idatChunks(bytes.value()), 1u);
+        if (c.width * c.height > (1u << 20)) {
+            EXPECT_GT(idatChunks(bytes.value()), 1u);
+        }
 
         BdfResult<BdfImage> read = bdfReadPng(bytes.value(), "palette.png");
         ASSERT_TRUE(read) << read.error();

@@ -81,7 +81,9 @@ void expectSampleGlyphs(const BdfFont& font, const std::vector<int32_t>& codes) 
             if (candidate.encoding == e.code) g = &candidate;
         if (!g) continue;
         EXPECT_EQ(g->bbx.x_offset, e.x_offset);
-        if (!e.rows.empty()) EXPECT_EQ(g->bbx.y_offset, e.y_offset);
+        if (!e.rows.empty()) {
+            EXPECT_EQ(g->bbx.y_offset, e.y_offset);
+        }
         EXPECT_EQ(g->dwidth, e.dwidth);
         EXPECT_EQ(glyphArt(*g), e.rows);
     }
@@ -194,7 +196,9 @@ TEST(BmfontTest, PageNamesStayInTheDescriptorsFolder) {
         BdfResult<std::string> path = bdfBmfPagePath("dir", c.name);
         if (c.path) {
             EXPECT_TRUE(path.ok()) << c.name << ": " << path.error();
-            if (path) EXPECT_EQ(path.value(), c.path);
+            if (path) {
+                EXPECT_EQ(path.value(), c.path);
+            }
         } else {
             EXPECT_FALSE(path.ok()) << c.name << " gave " << (path ? path.value() : "");
         }
@@ -239,7 +243,9 @@ TEST(BmfontTest, DebianFontsRoundTrip) {
             EXPECT_EQ(theirs->width, ours->width);
             EXPECT_EQ(theirs->rgba, ours->rgba);
             for (size_t i = 0; i < ours->rgba.size(); i += 4)
-                if (ours->rgba[i + 3]) ASSERT_EQ(ours->rgba[i], 255) << i;
+                if (ours->rgba[i + 3]) {
+                    ASSERT_EQ(ours->rgba[i], 255) << i;
+                }
         }
     }
 }
@@ -484,7 +490,9 @@ TEST(BmfontTest, DamagedDescriptorsKeepWhatTheyHold) {
         std::vector<int32_t> codes;
         for (const BdfGlyph& g : font->glyphs) codes.push_back(g.encoding);
         EXPECT_EQ(codes, c.codes);
-        if (c.message) EXPECT_TRUE(hasMessage(*font, c.message)) << font->messages;
+        if (c.message) {
+            EXPECT_TRUE(hasMessage(*font, c.message)) << font->messages;
+        }
     }
 }
 

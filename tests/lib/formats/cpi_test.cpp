@@ -157,11 +157,13 @@ TEST(Cpi, CutFilesArePartialOrFailWithTheReason) {
         SCOPED_TRACE(layout.name);
         const Bytes whole = makeCpi(layout.layout, pages);
         size_t fonts_of_whole = 0;
+        BdfFormatOptions every_font;
+        every_font.fnt = {-1, true};
         for (size_t size = 0; size <= whole.size(); size += (size < 200 ? 1 : 97)) {
             const Bytes cut(whole.begin(), whole.begin() + long(size));
             SCOPED_TRACE(size);
-            BdfResult<BdfLoadedFonts> loaded = BDF_FORMAT_CPI.load(
-                cut, BdfFormatOptions{.fnt = {-1, true}}, nullptr, nullptr);
+            BdfResult<BdfLoadedFonts> loaded = BDF_FORMAT_CPI.load(cut, every_font, nullptr,
+                                                                   nullptr);
             if (!loaded) {
                 EXPECT_FALSE(loaded.error().empty());
                 continue;
@@ -170,10 +172,14 @@ TEST(Cpi, CutFilesArePartialOrFailWithTheReason) {
             bool any_partial = false;
             for (const BdfLoadedFont& f : loaded->fonts) {
                 any_partial |= f.font->partial;
-                if (f.font->partial) EXPECT_FALSE(f.font->messages.empty());
+                if (f.font->partial) {
+                    EXPECT_FALSE(f.font->messages.empty());
+                }
             }
             fonts_of_whole = loaded->fonts.size();
-            if (size < whole.size()) EXPECT_TRUE(any_partial);
+            if (size < whole.size()) {
+                EXPECT_TRUE(any_partial);
+            }
         }
         EXPECT_EQ(fonts_of_whole, 4u);
         BdfResult<BdfLoadedFonts> full = loadThroughTable(whole, -1, true);

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "bdf.h"
+#include "console_font_files.h"
 #include "core/io.h"
 #include "format_files.h"
 #include "formats/bdf_text.h"
 #include "formats/c_header.h"
 #include "formats/console.h"
+#include "formats/cpi.h"
 #include "formats/fnt.h"
 #include "formats/format_table.h"
 #include "formats/hex.h"
@@ -154,6 +156,65 @@ TEST(FormatTable, MultiFontFilesGiveEveryFontItsSuffix) {
     EXPECT_EQ(list->rfind("Fonts: 3\n", 0), 0u) << list.value();
 }
 
+// A file offering a choice of fonts lists them as `list` does, each with
+// the suffix and glyph count of the font `load` reads when it is chosen
+// (the suffix that reading them all gives it).
+TEST(FormatTable, ChoicesNameTheFontsThatLoadReads) {
+    CpFont small;
+    small.height = 8;
+    small.glyphs.assign(256 * 8, 0x18);
+    CpFont large;
+    large.glyphs.assign(256 * 16, 0x3C);
+    const Bytes cpi = makeCpi(CpiLayout::Font, {{850, 1, {large, small}}, {437, 1, {large}}});
+    struct Case {
+        const BdfFormat* format;
+        std::string file_name;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> suffixes;
+    };
+    std::vector<Case> cases = {{&BDF_FORMAT_CPI, "ega.cpi", cpi, {"-850-16", "-850-8", "-437-16"}}};
+    std::vector<uint8_t> fon = readInflated("/usr/share/wine/fonts/sserife.fon");
+    if (!fon.empty()) cases.push_back({&BDF_FORMAT_FNT, "sserife.fon", fon, {"8", "10", "12"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file_name);
+        ASSERT_NE(c.format->choices, nullptr);
+        EXPECT_NE(c.format->choice_title, nullptr);
+        BdfResult<std::vector<BdfFontChoice>> choices = c.format->choices(c.bytes);
+        ASSERT_TRUE(choices) << choices.error();
+        BdfFormatOptions options;
+        options.file_name = c.file_name;
+        BdfResult<std::string> list = c.format->list(c.bytes, options);
+        ASSERT_TRUE(list) << list.error();
+        std::vector<std::string> suffixes;
+        for (size_t i = 0; i < choices->size(); ++i) {
+            const BdfFontChoice& choice = choices.value()[i];
+            suffixes.push_back(choice.suffix);
+            EXPECT_NE(list->find("Font " + std::to_string(i) + ": " + choice.name + "\n"),
+                      std::string::npos)
+                << list.value();
+            options.fnt = {long(i), true};
+            BdfResult<BdfLoadedFonts> one = c.format->load(c.bytes, options, nullptr, nullptr);
+            ASSERT_TRUE(one) << one.error();
+            ASSERT_EQ(one->fonts.size(), 1u);
+            EXPECT_EQ(choice.glyph_count, long(one->fonts[0].font->glyphs.size())) << i;
+        }
+        EXPECT_EQ(suffixes, c.suffixes);
+        options.fnt = {-1, true};
+        BdfResult<BdfLoadedFonts> all = c.format->load(c.bytes, options, nullptr, nullptr);
+        ASSERT_TRUE(all) << all.error();
+        std::vector<std::string> loaded_suffixes;
+        for (const BdfLoadedFont& f : all->fonts) loaded_suffixes.push_back(f.suffix);
+        EXPECT_EQ(loaded_suffixes, c.suffixes);
+    }
+    // Bytes of neither format: the reason, no list.
+    const std::vector<uint8_t> junk(64, 'x');
+    for (const BdfFormat* format : bdfFormats()) {
+        if (format->choices) {
+            EXPECT_FALSE(format->choices(junk)) << format->name;
+        }
+    }
+}
+
 TEST(FormatTable, OpenTypeOptionsChooseFaceAndSize) {
     std::vector<uint8_t> bytes = readInflated("/usr/share/fonts/truetype/freefont/FreeMono.ttf");
     if (bytes.empty()) GTEST_SKIP() << "no FreeMono.ttf";
@@ -196,7 +257,9 @@ TEST(FormatTable, WritersAreFoundByExtensionWhateverTheCaseAndCompression) {
     EXPECT_EQ(formatForOutput("dir.v2/font"), nullptr);
     for (const BdfFormat* format : bdfFormats()) {
         EXPECT_EQ(formatNamed(format->name), format);
-        if (format->save) EXPECT_EQ(bdfFindOutputFormat(format->name), format);
+        if (format->save) {
+            EXPECT_EQ(bdfFindOutputFormat(format->name), format);
+        }
         for (const char* ext : format->save_extensions) {
             if (!ext) continue;
             // An extension of several formats chooses none of them alone.

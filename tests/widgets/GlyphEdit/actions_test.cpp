@@ -304,7 +304,7 @@ TEST_F(GEditActions, RotatingATallGlyphGrowsTheGridAndAsksForMoreRoom) {
     const BdfGlyphGrid* g = XvorlGlyphEditGetGrid(w);
     int side = g->grid_width;
     Dimension width = E(w)->core.width;
-    XvorlGlyphEditRotate(w, 90);
+    ASSERT_TRUE(XvorlGlyphEditRotate(w, 90).ok());
     s->pump();
     EXPECT_GT(g->font_bbx.width, 4);
     if (g->grid_width > side) {

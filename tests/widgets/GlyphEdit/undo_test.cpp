@@ -97,8 +97,8 @@ TEST_F(GEditUndo, EveryKindOfChangeComesBack) {
     } cases[] = {
         {"shift", [](Widget w) { XvorlGlyphEditShift(w, 2, 1); }},
         {"flip", [](Widget w) { XvorlGlyphEditFlip(w, 0); }},
-        {"rotate", [](Widget w) { XvorlGlyphEditRotate(w, 30); }},
-        {"shear", [](Widget w) { XvorlGlyphEditShear(w, 20); }},
+        {"rotate", [](Widget w) { EXPECT_TRUE(XvorlGlyphEditRotate(w, 30).ok()); }},
+        {"shear", [](Widget w) { EXPECT_TRUE(XvorlGlyphEditShear(w, 20).ok()); }},
         {"embolden", [](Widget w) { XvorlGlyphEditEmbolden(w); }},
         {"select all and shift",
          [](Widget w) {
@@ -153,8 +153,8 @@ TEST_F(GEditUndo, UndoAfterTheGridGrewRestoresItsSize) {
     Widget w = focused(makeEditGrid(1, 4, 16, 0, bar));
     Snapshot start = snap(w);
     Dimension width = E(w)->core.width;
-    XvorlGlyphEditRotate(w, 45);
-    XvorlGlyphEditRotate(w, 45);
+    ASSERT_TRUE(XvorlGlyphEditRotate(w, 45).ok());
+    ASSERT_TRUE(XvorlGlyphEditRotate(w, 45).ok());
     s->pump();
     Snapshot grown = snap(w);
     ASSERT_GT(grown.font_bbx.width, start.font_bbx.width);
