@@ -237,7 +237,9 @@ TEST(GlyphBytes, CopiedGlyphRunsShareBlocksButNoBytes) {
             EXPECT_EQ(to.bitmap, from.bitmap) << i;
             EXPECT_EQ(to.unicode, from.unicode) << i;
             EXPECT_EQ(to.name, from.name) << i;
-            if (!from.name.empty()) EXPECT_NE(to.name.c_str(), from.name.c_str()) << i;
+            if (!from.name.empty()) {
+                EXPECT_NE(to.name.c_str(), from.name.c_str()) << i;
+            }
             EXPECT_EQ(to.encoding, from.encoding) << i;
             EXPECT_EQ(to.bbx, from.bbx) << i;
         }
