@@ -64,7 +64,8 @@ bool bdfWriteAll(int fd, const void* data, size_t size) {
 BdfStatus bdfWriteFileBytes(std::FILE* file, std::span<const uint8_t> bytes) {
     if (!file) return bdfFailure("no file to write");
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+    // An empty piece may have no storage at all: fwrite must not see its null.
+    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) ||
         std::fflush(file) != 0 || std::ferror(file))
         return bdfWriteFailure();
     return {};
