@@ -110,6 +110,11 @@ const BdfLibraryApi<PngApi>& pngApi() {
 // The functions, once an entry point has seen them loaded.
 const PngApi& lib() { return *pngApi().get(); }
 
+// Where libpng's errors jump to (what the png_jmpbuf macro gives).
+jmp_buf& jumpTarget(png_structp png) {
+    return *lib().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf));
+}
+
 // The largest block libpng may allocate, and how many ancillary chunks a
 // read keeps.  libpng reads a chunk whole into a cleared buffer before it
 // checks the CRC, and some versions do so whatever the chunk limit says:
@@ -203,7 +208,7 @@ bool decodePng(PngState& state, uint32_t max_side, BdfImage& image, bool& too_la
         state.out_of_memory = true;
         return false;
     }
-    if (setjmp((*lib().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf))))) {
+    if (setjmp(jumpTarget(png))) {
         lib().png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -274,28 +279,30 @@ void encodeDirectRow(const BdfImage& image, uint32_t y, int color_type, std::vec
     }
 }
 
-png_structp createWriter(PngState& state) {
-    png_structp png = lib().png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onError,
-                                                    onWarning);
-    if (!png) state.out_of_memory = true;
-    return png;
+// A writer and its info record writing through `state`, or false with the
+// lack of memory noted.  The caller sets its own jump target (setjmp must
+// be called in the frame that libpng's errors return to).
+bool createWriter(PngState& state, png_structp* png, png_infop* info) {
+    *png = lib().png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
+    *info = *png ? lib().png_create_info_struct(*png) : nullptr;
+    if (!*info) {
+        if (*png) lib().png_destroy_write_struct(png, nullptr);
+        state.out_of_memory = true;
+        return false;
+    }
+    lib().png_set_write_fn(*png, &state, writeBytes, flushBytes);
+    return true;
 }
 
 bool encodeDirect(PngState& state, const BdfImage& image, const DirectEncoding& encoding,
                   std::vector<uint8_t>& row) {
-    png_structp png = createWriter(state);
-    if (!png) return false;
-    png_infop info = lib().png_create_info_struct(png);
-    if (!info) {
-        lib().png_destroy_write_struct(&png, nullptr);
-        state.out_of_memory = true;
-        return false;
-    }
-    if (setjmp((*lib().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf))))) {
+    png_structp png;
+    png_infop info;
+    if (!createWriter(state, &png, &info)) return false;
+    if (setjmp(jumpTarget(png))) {
         lib().png_destroy_write_struct(&png, &info);
         return false;
     }
-    lib().png_set_write_fn(png, &state, writeBytes, flushBytes);
     lib().png_set_IHDR(png, info, image.width, image.height, encoding.bit_depth,
                        encoding.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                        PNG_FILTER_TYPE_DEFAULT);
@@ -338,19 +345,13 @@ bool compressRows(const BdfIndexedImage& image, std::vector<uint8_t>& stream) {
 // which libdeflate has compressed in one go.
 bool encodeIndexed(PngState& state, const BdfIndexedImage& image,
                    const std::vector<uint8_t>& stream) {
-    png_structp png = createWriter(state);
-    if (!png) return false;
-    png_infop info = lib().png_create_info_struct(png);
-    if (!info) {
-        lib().png_destroy_write_struct(&png, nullptr);
-        state.out_of_memory = true;
-        return false;
-    }
-    if (setjmp((*lib().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf))))) {
+    png_structp png;
+    png_infop info;
+    if (!createWriter(state, &png, &info)) return false;
+    if (setjmp(jumpTarget(png))) {
         lib().png_destroy_write_struct(&png, &info);
         return false;
     }
-    lib().png_set_write_fn(png, &state, writeBytes, flushBytes);
     lib().png_set_IHDR(png, info, image.width, image.height, image.bit_depth,
                        PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                        PNG_FILTER_TYPE_DEFAULT);
